@@ -1,0 +1,159 @@
+#include "app/data/config/app_startup.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/data/repository/auth_repo.h"
+#include "app/flavors.h"
+#include "app/generated/translations.h"
+#include "app/start_the_app.h"
+#include "app/ui/components/app_loader.h"
+#include "app/utils/app_texts_styles.h"
+#include "build_settings.h"
+#include "fenmark/app/data/remote/api_service.h"
+#include "fenmark/app/fenmark_module.h"
+#include "platform/engine/engine_host.h"
+#include "platform/plugins/firebase_core/firebase_core.h"
+#include "platform/plugins/single_instance/single_instance.h"
+#include "platform/plugins/window_manager/window_manager.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
+
+namespace {
+using plugins::WindowManager;
+
+QString describe(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
+}
+
+// What shows when start-up stopped before the root view: the window with the reason, so that a
+// later start that finds this instance brings up something the user can close.
+void showStartupFailure(engine::EngineHost* host, const QString& reason) {
+  if (!host || host->isReadyToShow()) return;
+  auto* view = new QWidget;
+  auto* layout = new QVBoxLayout(view);
+  auto* label = new QLabel(QStringLiteral("Varnel could not start.\n") + reason, view);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  layout->addWidget(label);
+  host->setRootView(view);
+  WindowManager::instance().setTitle(QStringLiteral("Varnel"));
+  WindowManager::instance().show();
+}
+
+QCoro::Task<> discard(QCoro::Task<std::optional<QString>> task) { co_await task; }
+}  // namespace
+
+QString singleInstancePipeName() {
+  QString name = qEnvironmentVariable("VARNEL_INSTANCE_NAME");
+  return name.isEmpty() ? QStringLiteral("varnel_desktop") : name;
+}
+
+void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrace) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const fenmark::HttpClientError& e) {
+    if (e.response) {
+      qWarning().noquote() << QStringLiteral("Got error : %1 -> %2").arg(e.response->statusCode).arg(e.response->statusMessage);
+    } else {
+      qWarning().noquote() << QStringLiteral("Got error : ") + QString::fromUtf8(e.what());
+    }
+    return;
+  } catch (const std::exception& e) {
+    qWarning().noquote() << QString::fromUtf8(e.what()) << "\n" << QString::fromStdString(stackTrace);
+    return;
+  } catch (...) {
+    qWarning().noquote() << "unknown error" << QString::fromStdString(stackTrace);
+  }
+}
+
+QCoro::Task<> _initServices() {
+  reactive::Deps::put(new ThemeService, {}, true);
+  co_return;
+}
+
+QCoro::Task<> _setupDesktop() {
+  auto& wm = WindowManager::instance();
+  co_await wm.waitUntilReadyToShow();
+  wm.setTitleBarStyle(plugins::TitleBarStyle::normal, true);
+  if (wm.isFullScreen()) wm.setFullScreen(false);
+  if (wm.isMaximized()) wm.unmaximize();
+  if (wm.isMinimized()) wm.restore();
+  wm.setSize(QSize(1000, 600));
+  wm.center();
+  wm.setMinimumSize(QSize(400, 600));
+  wm.setBackgroundColor(QColor(0, 0, 0, 0));
+  wm.setTitle(QStringLiteral("Varnel"));
+  wm.show();
+  wm.focus();
+}
+
+QCoro::Task<> initializeCoreApp() {
+  initLogger();
+  try {
+    auto o = F::firebaseWindows();
+    co_await plugins::FirebaseCore::initializeApp(
+        {o.apiKey, o.appId, o.messagingSenderId, o.projectId, o.authDomain, o.storageBucket, o.measurementId});
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("Firebase Init Error: ") + QString::fromUtf8(e.what()) + QStringLiteral(",Stack trace: "));
+  }
+  reactive::spawn(fenmark::initializeModule(), "initializeModule");
+  QString storeError = co_await _Store::init();
+  if (!storeError.isEmpty()) logE(storeError);
+  Loader::configure(LoaderStyle{});
+  UserProvider::loadUser();
+  LocaleProvider::loadCurrentLocale();
+  co_await _initServices();
+  co_await reactive::Deps::find<ThemeService>()->init();
+  ApiClient::initialize({{QStringLiteral("Accept"), QStringLiteral("application/json")}},
+                        {std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
+  reactive::spawn(_setupDesktop(), "_setupDesktop");
+  reactive::spawn(discard(AuthRepository::getPublicIpAddress()), "getPublicIpAddress");
+}
+
+QCoro::Task<> appMain(engine::EngineHost* host, QStringList arguments) {
+  try {
+    engine::setCurrentHost(host);
+    AppTextStyles::registerFonts();
+    F::setAppFlavor(flavorByName(QString::fromLatin1(build_settings::kFlavor)));
+    auto& wm = WindowManager::instance();
+    co_await wm.ensureInitialized();
+    wm.setTitleBarStyle(plugins::TitleBarStyle::normal, true);
+
+    auto* guard = new plugins::SingleInstance(singleInstancePipeName(), qApp);
+    if (!guard->claim()) {
+      guard->sendToRunning(arguments);
+      QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+      co_return;
+    }
+    QObject::connect(guard, &plugins::SingleInstance::argumentsReceived, qApp, [](const QStringList&) {
+      WindowManager::instance().show();
+      WindowManager::instance().focus();
+    });
+
+    co_await initializeCoreApp();
+    reactive::Deps::put(new AppTranslations, {}, true);
+    TranslationApi::loadTranslations();
+    host->setRootView(new StartTheApp);
+  } catch (...) {
+    auto error = std::current_exception();
+    letMeHandleAllErrors(error, {});
+    showStartupFailure(host, describe(error));
+  }
+}

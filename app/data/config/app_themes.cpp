@@ -1,0 +1,109 @@
+#include "app/data/config/app_themes.h"
+
+namespace {
+AppTheme makeLight() {
+  AppTheme t;
+  t.dark = false;
+  t.fontFamily = QStringLiteral("ProductSans");
+  t.pageBackground = Qt::white;
+  t.appBarBackground = Qt::white;
+  t.appBarIcons = Qt::black;
+  t.primary = Qt::white;
+  t.onPrimary = Qt::white;
+  t.secondary = QColor(0x03DAC6);
+  t.onSecondary = Qt::black;
+  t.error = QColor(0xB00020);
+  t.onError = Qt::white;
+  t.surface = Qt::white;
+  t.onSurface = Qt::black;
+  t.fabBackground = Qt::white;
+  t.menuHover = QColor(0xE9ECEF);
+  t.snackBarBackground = QColor(0x1E1F2B);
+  t.snackBarAction = Qt::white;
+  t.icons = QColor(0x696D77);
+  t.popupBackground = Qt::white;
+  t.textColor = Qt::black;
+  t.plainButtonText = Qt::white;
+  t.textButtonForeground = QColor(0x171818);
+  t.raisedBackground = QColor(0x0C0015);
+  t.raisedForeground = Qt::white;
+  t.raisedDisabled = QColor(0xA4A4A4);
+  t.unselectedControl = Qt::white;
+  t.inputBorder = Qt::black;
+  t.inputEnabled = QColor(0x696D77);
+  t.inputFocused = QColor(0x1DA1F2);
+  t.inputError = QColor(0xFF6188);
+  t.prefixText = QColor(0x696D77);
+  return t;
+}
+
+AppTheme makeDark() {
+  AppTheme t = makeLight();
+  t.dark = true;
+  t.pageBackground = QColor(0x0C0015);
+  t.appBarBackground = QColor(0x0C0015);
+  t.appBarIcons = Qt::white;
+  t.primary = QColor(0x0C0015);
+  t.onPrimary = Qt::black;
+  t.error = QColor(0xCF6679);
+  t.onError = Qt::black;
+  t.surface = QColor(0x121212);
+  t.onSurface = Qt::white;
+  t.fabBackground = QColor(0x0C0015);
+  t.menuHover = QColor(0xAFAFAF);
+  t.popupBackground = Qt::black;
+  t.textColor = Qt::white;
+  t.plainButtonText = QColor(0x0C0015);
+  t.textButtonForeground = QColor(0xD1CFCF);
+  t.raisedBackground = Qt::white;
+  t.raisedForeground = Qt::black;
+  t.unselectedControl = QColor(0x0C0015);
+  return t;
+}
+}  // namespace
+
+const AppTheme& AppThemes::lightTheme() {
+  static const AppTheme t = makeLight();
+  return t;
+}
+const AppTheme& AppThemes::darkTheme() {
+  static const AppTheme t = makeDark();
+  return t;
+}
+
+QPalette AppTheme::palette() const {
+  QPalette p;
+  p.setColor(QPalette::Window, pageBackground);
+  p.setColor(QPalette::WindowText, textColor);
+  p.setColor(QPalette::Base, pageBackground);
+  p.setColor(QPalette::AlternateBase, surface);
+  p.setColor(QPalette::Text, textColor);
+  p.setColor(QPalette::Button, pageBackground);
+  p.setColor(QPalette::ButtonText, textColor);
+  p.setColor(QPalette::ToolTipBase, popupBackground);
+  p.setColor(QPalette::ToolTipText, textColor);
+  p.setColor(QPalette::PlaceholderText, icons);
+  p.setColor(QPalette::Highlight, inputFocused);
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, inputFocused);
+  p.setColor(QPalette::BrightText, onError);
+  p.setColor(QPalette::Disabled, QPalette::Text, raisedDisabled);
+  p.setColor(QPalette::Disabled, QPalette::WindowText, raisedDisabled);
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, raisedDisabled);
+  return p;
+}
+
+QString AppTheme::styleSheet() const {
+  auto c = [](const QColor& col) { return col.name(QColor::HexRgb); };
+  return QStringLiteral(
+             "QMenu { background: %1; color: %2; border-radius: %3px; padding: 4px; }"
+             "QMenu::item:selected { background: %4; }"
+             "QLineEdit, QTextEdit, QPlainTextEdit { border: 1px solid %5; border-radius: %6px; background: transparent; color: %2; }"
+             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border-color: %7; }"
+             "QPushButton[raised=\"true\"] { background: %8; color: %9; border: none; border-radius: 24px; min-width: 50px; min-height: 48px; padding: 0 16px; }"
+             "QPushButton[raised=\"true\"]:disabled { background: %10; }"
+             "QToolTip { background: %1; color: %2; }")
+      .arg(c(popupBackground), c(textColor), QString::number(popupRadius), c(menuHover), c(inputEnabled),
+           QString::number(inputRadius), c(inputFocused), c(raisedBackground), c(raisedForeground))
+      .arg(c(raisedDisabled));
+}

@@ -1,0 +1,82 @@
+#include "app/data/local/store/local_store.h"
+
+#include <QDir>
+
+#include "app/data/config/app_settings.h"
+#include "app/data/local/store/secret_vault.h"
+#include "platform/kv_store/kv_store.h"
+
+QString _Store::filePath() { return QDir(AppSettings::dataDir()).filePath(QStringLiteral("varnel_store.json")); }
+
+QCoro::Task<QString> _Store::init() {
+  QString error = kv::KvStore::shared().open(filePath());
+  co_await SecretVault::instance().load();
+  co_return error;
+}
+
+QJsonValue _Store::read(const QString& key) {
+  if (SecretVault::isSecretKey(key)) {
+    auto v = SecretVault::instance().read(key);
+    return v ? QJsonValue(*v) : QJsonValue();
+  }
+  return kv::KvStore::shared().read(key);
+}
+
+void _Store::write(const QString& key, const QJsonValue& value) {
+  if (SecretVault::isSecretKey(key)) SecretVault::instance().write(key, value.toString());
+  else kv::KvStore::shared().write(key, value);
+}
+
+void _Store::remove(const QString& key) {
+  if (SecretVault::isSecretKey(key)) SecretVault::instance().remove(key);
+  else kv::KvStore::shared().remove(key);
+}
+
+template <typename T>
+std::optional<T> _StoreObject<T>::load() const {
+  return StoreValueTraits<T>::fromJson(_Store::read(key_));
+}
+template <typename T>
+void _StoreObject<T>::save(const T& v) const {
+  _Store::write(key_, StoreValueTraits<T>::toJson(v));
+}
+template <typename T>
+void _StoreObject<T>::drop() const {
+  _Store::remove(key_);
+}
+template class _StoreObject<QString>;
+template class _StoreObject<int>;
+
+_StoreObject<QString>& LocalStore::authToken() {
+  static _StoreObject<QString> cell(QStringLiteral("auth_token"));
+  return cell;
+}
+_StoreObject<QString>& LocalStore::refreshToken() {
+  static _StoreObject<QString> cell(QStringLiteral("refreshToken"));
+  return cell;
+}
+_StoreObject<QString>& LocalStore::ipAddress() {
+  static _StoreObject<QString> cell(QStringLiteral("ipAddress"));
+  return cell;
+}
+_StoreObject<QString>& LocalStore::user() {
+  static _StoreObject<QString> cell(QStringLiteral("user_data"));
+  return cell;
+}
+_StoreObject<int>& LocalStore::themeMode() {
+  static _StoreObject<int> cell(QStringLiteral("theme_mode"));
+  return cell;
+}
+_StoreObject<QString>& LocalStore::currentLocale() {
+  static _StoreObject<QString> cell(QStringLiteral("current_locale"));
+  return cell;
+}
+
+void LocalStore::reloadAll() {
+  authToken().reload();
+  refreshToken().reload();
+  ipAddress().reload();
+  user().reload();
+  themeMode().reload();
+  currentLocale().reload();
+}

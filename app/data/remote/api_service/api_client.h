@@ -1,0 +1,94 @@
+// The one process-wide HTTP client of the backend API: request building by content type, the
+// interceptor chain, reply decoding, and a plain file download through the save-as dialog.
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/data/remote/api_service/http_types.h"
+
+class HttpInterceptor {
+ public:
+  virtual ~HttpInterceptor() = default;
+  virtual QCoro::Task<HttpRequest> onRequest(HttpRequest request) { co_return request; }
+  virtual QCoro::Task<HttpResponse> onResponse(HttpResponse response) { co_return response; }
+  virtual QCoro::Task<> onError(std::exception_ptr error, QString stackTrace) { co_return; }
+};
+
+class ApiClient {
+ public:
+  // Only the first call has an effect.
+  static void initialize(HeaderMap defaultHeaders, QList<std::shared_ptr<HttpInterceptor>> interceptors);
+  // Throws std::logic_error before initialize.
+  static ApiClient& instance();
+  static bool isInitialized();
+  static void resetForTests();
+
+  // The decoded reply: JSON when the reply is labelled JSON, else its text; Undefined for an
+  // empty reply body. The status code is not looked at.
+  QCoro::Task<QJsonValue> get(QString path, HeaderMap headers = {}, bool useInterceptors = true);
+  QCoro::Task<HttpResponse> getRaw(QString path, HeaderMap headers = {}, bool useInterceptors = true);
+  QCoro::Task<QJsonValue> post(QString path, ApiBody body = {}, HeaderMap headers = {}, bool useDefaultHeaders = true);
+
+  // With a parser: nothing for an empty reply (the parser is not called), else the parser's result.
+  template <typename T>
+  QCoro::Task<std::optional<T>> get(QString path, std::function<T(const QJsonValue&)> parser, HeaderMap headers = {},
+                                    bool useInterceptors = true) {
+    QJsonValue v = co_await get(std::move(path), std::move(headers), useInterceptors);
+    if (v.isUndefined()) co_return std::nullopt;
+    co_return parser(v);
+  }
+  template <typename T>
+  QCoro::Task<std::optional<T>> post(QString path, ApiBody body, std::function<T(const QJsonValue&)> parser,
+                                     HeaderMap headers = {}, bool useDefaultHeaders = true) {
+    QJsonValue v = co_await post(std::move(path), std::move(body), std::move(headers), useDefaultHeaders);
+    if (v.isUndefined()) co_return std::nullopt;
+    co_return parser(v);
+  }
+
+  // Downloads base URL + path and offers it in the save-as dialog. Never fails towards the caller.
+  QCoro::Task<> downloadAndSaveFile(QString path, QString fileName, QString extension);
+
+  // The request as it would be sent (steps before the interceptors); exposed for the tests.
+  HttpRequest buildRequest(const QString& method, const QString& path, const ApiBody& body, const HeaderMap& headers,
+                           bool useDefaultHeaders) const;
+  static QJsonValue _parseBody(const HttpResponse& response);
+  QString baseUrl() const { return baseUrl_; }
+  QNetworkAccessManager* transport() { return &transport_; }
+  // Sends a request through the transport alone (no interceptors); throws HttpException on a
+  // transport failure.
+  QCoro::Task<HttpResponse> send(HttpRequest request);
+
+ private:
+  ApiClient(QString baseUrl, HeaderMap defaultHeaders, QList<std::shared_ptr<HttpInterceptor>> interceptors);
+  QCoro::Task<HttpResponse> run(HttpRequest request, bool useInterceptors);
+  QString resolve(const QString& path) const;
+
+  QString baseUrl_;
+  HeaderMap defaultHeaders_;
+  QList<std::shared_ptr<HttpInterceptor>> interceptors_;
+  QNetworkAccessManager transport_;
+};
+
+// The renewed auth token a reply carries at its top level, if any.
+std::optional<QString> renewedAccessToken(const QJsonValue& reply);
+
+// The convention of every backend caller: when the reply carries a renewed `access_token`, store
+// it and send the same request once more; a token in the repeated reply is stored, nothing more.
+// `send` is a plain callable returning a fresh QCoro::Task<QJsonValue> each time.
+void storeRenewedToken(const QString& token);
+template <typename Send>
+QCoro::Task<QJsonValue> withTokenRenewal(Send send) {
+  QJsonValue reply = co_await send();
+  if (auto token = renewedAccessToken(reply)) {
+    storeRenewedToken(*token);
+    reply = co_await send();
+    if (auto again = renewedAccessToken(reply)) storeRenewedToken(*again);
+  }
+  co_return reply;
+}

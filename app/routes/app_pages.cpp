@@ -1,0 +1,11 @@
+#include "app/routes/app_pages.h"
+
+#include "app/modules/splash/views/splash_view.h"
+
+QList<reactive::RouteEntry> AppPages::routes() {
+  using reactive::RouteEntry;
+  using reactive::RouteSettings;
+  return {
+      {QStringLiteral("/splash"), [](const RouteSettings&) -> QWidget* { return new SplashView; }, {}, {}},
+  };
+}

@@ -1,0 +1,88 @@
+#include "app/utils/app_texts_styles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QStringList>
+
+QFont TextStyle::font() const {
+  QFont f(family);
+  f.setPixelSize(size);
+  f.setWeight(QFont::Weight(weight));
+  return f;
+}
+
+QString TextStyle::css() const {
+  QString out = QStringLiteral("font-family: '%1'; font-size: %2px; font-weight: %3; line-height: %4;")
+                    .arg(family)
+                    .arg(size)
+                    .arg(weight)
+                    .arg(height * 100, 0, 'f', 0) + QStringLiteral("%;");
+  if (color) out += QStringLiteral(" color: %1;").arg(color->name(QColor::HexArgb));
+  return out;
+}
+
+TextStyle AppTextStyles::style8400Sans() { return {kWorkSans, 8, 400, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style8700Sans() { return {kWorkSans, 8, 700, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style10400Sans() { return {kWorkSans, 10, 400, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style10500Sans() { return {kWorkSans, 10, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style10600Sans() { return {kWorkSans, 10, 600, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style10700Sans() { return {kWorkSans, 10, 700, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style11400Sans() { return {kWorkSans, 11, 400, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style12400Sans() { return {kWorkSans, 12, 400, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style12500Sans() { return {kWorkSans, 12, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style12600Sans() { return {kWorkSans, 12, 600, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style12700SansForButton() { return {kWorkSans, 12, 700, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style12700SansGreen() { return {kWorkSans, 12, 700, 1.5, QColor::fromRgba(0xFF18AE81u)}; }
+TextStyle AppTextStyles::style12700SansOrange() { return {kWorkSans, 12, 700, 1.5, QColor::fromRgba(0xFFED933Fu)}; }
+TextStyle AppTextStyles::style13400Sans() { return {kWorkSans, 13, 400, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style13500Sans() { return {kWorkSans, 13, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style14400Sans() { return {kWorkSans, 14, 400, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style14400BlackSans() { return {kWorkSans, 14, 400, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style14500Sans() { return {kWorkSans, 14, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style14500Noto() { return {kNotoSans, 14, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style14600Sans() { return {kWorkSans, 14, 600, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style14600DarkBlueSans() { return {kWorkSans, 14, 600, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style14700SansGreen() { return {kWorkSans, 14, 700, 1.5, QColor::fromRgba(0xFF18AE81u)}; }
+TextStyle AppTextStyles::style14700SansOrange() { return {kWorkSans, 14, 700, 1.0, QColor::fromRgba(0xFFED933Fu)}; }
+TextStyle AppTextStyles::style15400Roboto() { return {kWorkSans, 15, 400, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style15700SansForChatScreen() { return {kWorkSans, 15, 700, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style16400Sans() { return {kWorkSans, 16, 400, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style16400SansBold() { return {kWorkSans, 16, 700, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style16500Sans() { return {kWorkSans, 16, 500, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style16600Sans() { return {kWorkSans, 16, 600, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style16700Sans() { return {kWorkSans, 16, 700, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style17500Sans() { return {kWorkSans, 17, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style17700SansForButton() { return {kWorkSans, 17, 700, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style18400Sans() { return {kWorkSans, 18, 400, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style18500TextFieldSans() { return {kWorkSans, 18, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style18600Sans() { return {kWorkSans, 18, 600, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style20500Sans() { return {kWorkSans, 20, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style20600Sans() { return {kWorkSans, 20, 600, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style20700Sans() { return {kWorkSans, 20, 700, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style22600Sans() { return {kWorkSans, 22, 600, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style24500Sans() { return {kWorkSans, 24, 500, 1.5, std::nullopt}; }
+TextStyle AppTextStyles::style24700Sans() { return {kWorkSans, 24, 700, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style32700Sans() { return {kWorkSans, 32, 700, 1.0, std::nullopt}; }
+TextStyle AppTextStyles::style40600Sans() { return {kWorkSans, 40, 600, 1.0, std::nullopt}; }
+
+QStringList AppTextStyles::registerFonts() {
+  QStringList families;
+  QStringList dirs{QCoreApplication::applicationDirPath() + "/data/fonts", QCoreApplication::applicationDirPath() + "/../bin/data/fonts",
+                   QCoreApplication::applicationDirPath() + "/../fonts"};
+  QString extra = qEnvironmentVariable("VARNEL_FONT_DIR");
+  if (!extra.isEmpty()) dirs.prepend(extra);
+  for (const QString& d : dirs) {
+    QDir dir(d);
+    const auto files = dir.entryInfoList({"*.woff2", "*.ttf", "*.otf"}, QDir::Files);
+    for (const auto& fi : files) {
+      int id = QFontDatabase::addApplicationFont(fi.absoluteFilePath());
+      if (id >= 0) families << QFontDatabase::applicationFontFamilies(id);
+    }
+    if (!files.isEmpty()) break;
+  }
+  families.removeDuplicates();
+  // The themes name "ProductSans"; it is drawn with Work Sans.
+  QFont::insertSubstitution(QStringLiteral("ProductSans"), kWorkSans);
+  return families;
+}

@@ -1,0 +1,34 @@
+// Layout helpers: the width chooser by the application's breakpoints, and keyboard focus.
+#pragma once
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <optional>
+
+enum class FormFactor { phone, tablet, desktop };
+
+// The logical width of the application window (the main window; the widest top-level otherwise).
+double appWindowWidth();
+// Tests set the width the chooser reads (nullopt: the real window).
+void setAppWindowWidthOverride(std::optional<double> width);
+
+inline FormFactor formFactorForWidth(double width) {
+  if (width >= 1200) return FormFactor::desktop;
+  if (width >= 600) return FormFactor::tablet;
+  return FormFactor::phone;
+}
+
+template <typename T>
+T responsive(T value, std::optional<T> mobile = std::nullopt, std::optional<T> tablet = std::nullopt,
+             std::optional<T> desktop = std::nullopt) {
+  switch (formFactorForWidth(appWindowWidth())) {
+    case FormFactor::desktop: return desktop ? *desktop : value;
+    case FormFactor::tablet: return tablet ? *tablet : value;
+    case FormFactor::phone: return mobile ? *mobile : value;
+  }
+  return value;
+}
+
+// Removes the input focus from the focused control (ends text entry).
+void hideKeyboard();

@@ -1,0 +1,606 @@
+#include "app/utils/html_cleaner.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QUrl>
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "platform/html/dom.h"
+
+// The rules below are written as regular expressions with ECMAScript semantics (white space is
+// ECMAScript's \s, word characters are ASCII, case folding is ECMAScript's). Each is carried out
+// by a linear scan that gives the same result: answers reach tens of kilobytes, the streamed one
+// is cleaned over and over, and a backtracking engine can exhaust the stack on long runs.
+
+namespace {
+
+// ECMAScript \s: WhiteSpace and LineTerminator.
+bool isJsSpace(char16_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+// ECMAScript LineTerminator: what "." does not match.
+bool isLineTerminator(char16_t c) { return c == 0x0A || c == 0x0D || c == 0x2028 || c == 0x2029; }
+
+bool isTrimSpace(char16_t c) { return isJsSpace(c) || c == 0x85; }
+
+QString trimmed(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && isTrimSpace(s[b].unicode())) ++b;
+  while (e > b && isTrimSpace(s[e - 1].unicode())) --e;
+  return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+bool isAsciiWordChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+int hexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// Decodes a text that must be exactly one JSON string literal (strict JSON: no raw control
+// characters, only the JSON escapes).
+std::optional<QString> decodeJsonString(const QString& s, QString* error) {
+  auto fail = [&](const char* why, qsizetype at) -> std::optional<QString> {
+    *error = QStringLiteral("FormatException: %1 (at character %2)").arg(QLatin1String(why)).arg(at + 1);
+    return std::nullopt;
+  };
+  const qsizetype n = s.size();
+  const QChar* d = s.constData();
+  if (n == 0 || d[0] != u'"') return fail("Unexpected character", 0);
+  QString out;
+  out.reserve(n);
+  qsizetype i = 1, run = 1;  // [run, i) is plain text not yet copied
+  for (;;) {
+    if (i >= n) return fail("Unterminated string", n - 1);
+    const char16_t c = d[i].unicode();
+    if (c != u'"' && c != u'\\') {
+      if (c < 0x20) return fail("Control character in string", i);
+      ++i;
+      continue;
+    }
+    out.append(d + run, i - run);
+    if (c == u'"') break;
+    if (i + 1 >= n) return fail("Unterminated string", i);
+    const char16_t e = d[i + 1].unicode();
+    i += 2;
+    switch (e) {
+      case u'"': out += u'"'; break;
+      case u'\\': out += u'\\'; break;
+      case u'/': out += u'/'; break;
+      case u'b': out += QChar(0x08); break;
+      case u'f': out += QChar(0x0C); break;
+      case u'n': out += QChar(0x0A); break;
+      case u'r': out += QChar(0x0D); break;
+      case u't': out += QChar(0x09); break;
+      case u'u': {
+        int code = 0;
+        for (qsizetype k = i; k < i + 4; ++k) {
+          const int h = k < n ? hexValue(d[k].unicode()) : -1;
+          if (h < 0) return fail("Invalid unicode escape", i - 2);
+          code = code * 16 + h;
+        }
+        out += QChar(char16_t(code));
+        i += 4;
+        break;
+      }
+      default:
+        return fail("Unrecognized string escape", i - 1);
+    }
+    run = i;
+  }
+  if (i != n - 1) return fail("Unexpected character", i + 1);
+  return out;
+}
+
+bool startsAndEndsWith(const QString& s, QChar c) { return !s.isEmpty() && s.front() == c && s.back() == c; }
+
+// Removes every backslash that is not followed by n, t or a double quote.
+QString dropStrayBackslashes(const QString& s) {
+  if (!s.contains(u'\\')) return s;
+  QString out;
+  out.reserve(s.size());
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = s[i];
+    if (c == u'\\') {
+      const QChar next = i + 1 < n ? s[i + 1] : QChar();
+      if (next != u'n' && next != u't' && next != u'"') continue;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// Pattern style=([^\s"<>;]+(?:\s[^\s"<>;]+)*);?  ->  style="$1"
+QString quoteUnquotedStyles(const QString& s) {
+  auto isValueChar = [](QChar c) {
+    const char16_t u = c.unicode();
+    return !isJsSpace(u) && u != u'"' && u != u'<' && u != u'>' && u != u';';
+  };
+  const QLatin1String key("style=");
+  qsizetype p = s.indexOf(key);
+  if (p < 0) return s;
+  const qsizetype n = s.size();
+  QString out;
+  qsizetype last = 0;
+  while (p >= 0) {
+    qsizetype j = p + key.size();
+    if (j >= n || !isValueChar(s[j])) {
+      p = s.indexOf(key, p + 1);
+      continue;
+    }
+    const qsizetype valueStart = j;
+    while (j < n && isValueChar(s[j])) ++j;
+    while (j + 1 < n && isJsSpace(s[j].unicode()) && isValueChar(s[j + 1])) {
+      j += 1;
+      while (j < n && isValueChar(s[j])) ++j;
+    }
+    const qsizetype valueEnd = j;
+    if (j < n && s[j] == u';') ++j;
+    if (out.isEmpty()) out.reserve(n + 64);
+    out += QStringView(s).mid(last, p - last);
+    out += QLatin1String("style=\"");
+    out += QStringView(s).mid(valueStart, valueEnd - valueStart);
+    out += u'"';
+    last = j;
+    p = s.indexOf(key, j);
+  }
+  if (last == 0) return s;
+  out += QStringView(s).mid(last);
+  return out;
+}
+
+// Pattern \.(?=[A-Z])  ->  ". "
+QString spaceSentenceStops(const QString& s) {
+  const qsizetype n = s.size();
+  qsizetype p = s.indexOf(u'.');
+  QString out;
+  qsizetype last = 0;
+  while (p >= 0) {
+    if (p + 1 < n && s[p + 1] >= u'A' && s[p + 1] <= u'Z') {
+      if (out.isEmpty()) out.reserve(n + 64);
+      out += QStringView(s).mid(last, p + 1 - last);
+      out += u' ';
+      last = p + 1;
+    }
+    p = s.indexOf(u'.', p + 1);
+  }
+  if (last == 0) return s;
+  out += QStringView(s).mid(last);
+  return out;
+}
+
+// Forward searches whose start only ever grows, so that repeated queries stay linear.
+class ForwardFinder {
+ public:
+  template <typename Pred>
+  qsizetype next(const QString& s, qsizetype from, Pred&& atPosition) {
+    if (found_ != kUnknown && (found_ < 0 || found_ >= from)) return found_;
+    for (qsizetype i = from; i < s.size(); ++i) {
+      if (atPosition(i)) return found_ = i;
+    }
+    return found_ = -1;
+  }
+
+ private:
+  static constexpr qsizetype kUnknown = -2;
+  qsizetype found_ = kUnknown;
+};
+
+// Pattern style\s*=\s*"{3,}(.*?)"{3,}  ->  style="$1"
+QString collapseTripleQuotedStyles(const QString& s) {
+  const QLatin1String key("style");
+  qsizetype p = s.indexOf(key);
+  if (p < 0) return s;
+  const qsizetype n = s.size();
+  auto quoteRun = [&](qsizetype i) {
+    qsizetype e = i;
+    while (e < n && s[e] == u'"') ++e;
+    return e - i;
+  };
+  ForwardFinder triple, lineEnd;
+  auto tripleAt = [&](qsizetype i) { return i + 2 < n && s[i] == u'"' && s[i + 1] == u'"' && s[i + 2] == u'"'; };
+  auto lineEndAt = [&](qsizetype i) { return isLineTerminator(s[i].unicode()); };
+  QString out;
+  qsizetype last = 0;
+  while (p >= 0) {
+    qsizetype j = p + key.size();
+    while (j < n && isJsSpace(s[j].unicode())) ++j;
+    if (j >= n || s[j] != u'=') {
+      p = s.indexOf(key, p + 1);
+      continue;
+    }
+    ++j;
+    while (j < n && isJsSpace(s[j].unicode())) ++j;
+    const qsizetype q = quoteRun(j);
+    if (q < 3) {
+      p = s.indexOf(key, p + 1);
+      continue;
+    }
+    // The opening run takes every quote it can; the group is the shortest run up to the next
+    // three quotes on the same line. Without one, an opening run of six or more gives back its
+    // last three quotes to close an empty group.
+    qsizetype groupStart = j + q, groupEnd = -1, matchEnd = -1;
+    const qsizetype close = triple.next(s, groupStart, tripleAt);
+    const qsizetype eol = lineEnd.next(s, groupStart, lineEndAt);
+    if (close >= 0 && (eol < 0 || close < eol)) {
+      groupEnd = close;
+      matchEnd = close + quoteRun(close);
+    } else if (q >= 6) {
+      groupStart = groupEnd = j + q - 3;
+      matchEnd = j + q;
+    } else {
+      p = s.indexOf(key, p + 1);
+      continue;
+    }
+    if (out.isEmpty()) out.reserve(n);
+    out += QStringView(s).mid(last, p - last);
+    out += QLatin1String("style=\"");
+    out += QStringView(s).mid(groupStart, groupEnd - groupStart);
+    out += u'"';
+    last = matchEnd;
+    p = s.indexOf(key, matchEnd);
+  }
+  if (last == 0) return s;
+  out += QStringView(s).mid(last);
+  return out;
+}
+
+// Pattern <pstyle\s*=\s*"([^"]+)"\s*>  ->  <p style="$1">
+QString splitPStyle(const QString& s) {
+  const QLatin1String key("<pstyle");
+  qsizetype p = s.indexOf(key);
+  if (p < 0) return s;
+  const qsizetype n = s.size();
+  QString out;
+  qsizetype last = 0;
+  while (p >= 0) {
+    qsizetype j = p + key.size();
+    auto skipSpace = [&] {
+      while (j < n && isJsSpace(s[j].unicode())) ++j;
+    };
+    skipSpace();
+    bool ok = j < n && s[j] == u'=';
+    qsizetype valueStart = 0, valueEnd = 0;
+    if (ok) {
+      ++j;
+      skipSpace();
+      ok = j < n && s[j] == u'"';
+    }
+    if (ok) {
+      valueStart = ++j;
+      while (j < n && s[j] != u'"') ++j;
+      valueEnd = j;
+      ok = j < n && valueEnd > valueStart;
+    }
+    if (ok) {
+      ++j;
+      skipSpace();
+      ok = j < n && s[j] == u'>';
+    }
+    if (!ok) {
+      p = s.indexOf(key, p + 1);
+      continue;
+    }
+    ++j;
+    if (out.isEmpty()) out.reserve(n + 16);
+    out += QStringView(s).mid(last, p - last);
+    out += QLatin1String("<p style=\"");
+    out += QStringView(s).mid(valueStart, valueEnd - valueStart);
+    out += QLatin1String("\">");
+    last = j;
+    p = s.indexOf(key, j);
+  }
+  if (last == 0) return s;
+  out += QStringView(s).mid(last);
+  return out;
+}
+
+// Pattern style=([^\s"<>]+)  ->  style="$1"
+QString quoteRemainingStyles(const QString& s) {
+  auto isValueChar = [](QChar c) {
+    const char16_t u = c.unicode();
+    return !isJsSpace(u) && u != u'"' && u != u'<' && u != u'>';
+  };
+  const QLatin1String key("style=");
+  qsizetype p = s.indexOf(key);
+  if (p < 0) return s;
+  const qsizetype n = s.size();
+  QString out;
+  qsizetype last = 0;
+  while (p >= 0) {
+    qsizetype j = p + key.size();
+    if (j >= n || !isValueChar(s[j])) {
+      p = s.indexOf(key, p + 1);
+      continue;
+    }
+    const qsizetype valueStart = j;
+    while (j < n && isValueChar(s[j])) ++j;
+    if (out.isEmpty()) out.reserve(n + 64);
+    out += QStringView(s).mid(last, p - last);
+    out += QLatin1String("style=\"");
+    out += QStringView(s).mid(valueStart, j - valueStart);
+    out += u'"';
+    last = j;
+    p = s.indexOf(key, j);
+  }
+  if (last == 0) return s;
+  out += QStringView(s).mid(last);
+  return out;
+}
+
+// "```json" at the start, letters in any case (ASCII case folding only, as in ECMAScript).
+bool startsWithJsonFence(const QString& s) {
+  if (s.size() < 7 || !s.startsWith(QLatin1String("```"))) return false;
+  static const char16_t kJson[] = u"json";
+  for (int k = 0; k < 4; ++k) {
+    char16_t c = s[3 + k].unicode();
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+    if (c != kJson[k]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+QString HtmlCleaner::clean(const QString& text) {
+  qsizetype b = 0, e = text.size();
+  while (b < e && text[b] == u'"') ++b;
+  while (e > b && text[e - 1] == u'"') --e;
+  QString s = text.mid(b, e - b);
+  // A stray "n" or newline left in front of the markup by the escaping.
+  if (!s.isEmpty() && (s[0] == u'n' || s[0] == u'\n')) {
+    qsizetype j = 1;
+    while (j < s.size() && isJsSpace(s[j].unicode())) ++j;
+    if (j < s.size() && s[j] == u'<') s.remove(0, 1);
+  }
+  return _cleanHtmlResponse(s);
+}
+
+QString HtmlCleaner::_cleanHtmlResponse(const QString& text) {
+  const QString t = trimmed(text);
+  if ((t.startsWith(u'[') && t.endsWith(u']')) || (t.startsWith(u'{') && t.endsWith(u'}'))) return t;
+  if (startsAndEndsWith(t, u'"') || startsAndEndsWith(t, u'\'')) {
+    QString error;
+    if (auto decoded = decodeJsonString(t, &error)) return *decoded;
+    qDebug().noquote() << QStringLiteral("HtmlCleaner: Error cleaning HTML response: ") + error;
+    return _manualClean(text);
+  }
+  return _manualClean(t);
+}
+
+QString HtmlCleaner::_manualClean(const QString& text) {
+  QString s = text;
+  s.replace(QLatin1String("n\\\\n"), QLatin1String("\n"));
+  s.replace(QLatin1String("\\\\n"), QLatin1String("\n"));
+  s.replace(QLatin1String("\\n"), QLatin1String("\n"));
+  s.replace(QLatin1String("\\\\t"), QLatin1String("\t"));
+  s.replace(QLatin1String("\\t"), QLatin1String("\t"));
+  s.replace(QLatin1String("\\\""), QLatin1String("\""));
+  s = dropStrayBackslashes(s);
+  s = quoteUnquotedStyles(s);
+  return spaceSentenceStops(s);
+}
+
+QString HtmlCleaner::_fixMalformedHtmlAttributes(const QString& text) {
+  return quoteRemainingStyles(splitPStyle(collapseTripleQuotedStyles(text)));
+}
+
+QString HtmlCleaner::cleanHtmlContent(const QString& text) {
+  try {
+    QString s = text;
+    if (startsAndEndsWith(s, u'"')) {
+      QString error;
+      auto decoded = decodeJsonString(s, &error);
+      if (!decoded) {
+        qDebug().noquote() << QStringLiteral("HtmlCleaner: Error cleaning HTML content: ") + error;
+        return _manualClean(text);
+      }
+      s = *decoded;
+    }
+    return _fixMalformedHtmlAttributes(_manualClean(s));
+  } catch (const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("HtmlCleaner: Error cleaning HTML content: ") + QString::fromUtf8(e.what());
+    return _manualClean(text);
+  }
+}
+
+QString HtmlCleaner::cleanStreamedHTML(const QString& text) {
+  QString s = text;
+  s.remove(QLatin1String("\\n"));
+  s.replace(QLatin1String("\\\""), QLatin1String("\""));
+  s.replace(QLatin1String("\\/"), QLatin1String("/"));
+  return s;
+}
+
+QString HtmlCleaner::decodeStreamChunk(const QString& chunk) {
+  QString s = chunk;
+  s.replace(QLatin1String("\\\""), QLatin1String("\""));
+  s.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+  s.replace(QLatin1String("\\n"), QLatin1String("\n"));
+  s.replace(QLatin1String("\\r"), QLatin1String("\r"));
+  s.replace(QLatin1String("\\t"), QLatin1String("\t"));
+  if (startsWithJsonFence(s)) s.remove(0, 7);
+  if (s.startsWith(QLatin1String("```"))) s.remove(0, 3);
+  if (s.endsWith(QLatin1String("```"))) s.chop(3);
+  s = trimmed(s);
+  if (startsAndEndsWith(s, u'"')) {
+    if (s.size() < 2) {
+      qDebug().noquote() << QStringLiteral("Decoding stream chunk failed: ") +
+                                QStringLiteral("a lone double quote has no content to unwrap");
+      return chunk;
+    }
+    s = s.mid(1, s.size() - 2);
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyword links
+
+namespace {
+
+// ECMAScript case-insensitive matching compares code units after Canonicalize: the upper case of
+// the single unit when that is a single unit, unless it would map a non-ASCII unit to ASCII.
+const std::array<char16_t, 65536>& canonicalTable() {
+  static const auto* table = [] {
+    auto* t = new std::array<char16_t, 65536>;
+    for (uint c = 0; c < 128; ++c) (*t)[c] = char16_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (uint c = 128; c < 65536; ++c) {
+      const QChar ch{char16_t(c)};
+      char16_t canon = char16_t(c);
+      if (!ch.isSurrogate()) {
+        const QString up = QString(ch).toUpper();
+        if (up.size() == 1 && up[0].unicode() >= 128) canon = up[0].unicode();
+      }
+      (*t)[c] = canon;
+    }
+    return t;
+  }();
+  return *table;
+}
+
+struct Keyword {
+  QString canonical;
+};
+
+class KeywordMatcher {
+ public:
+  explicit KeywordMatcher(const QList<KeywordLink>& sortedLinks) : canon_(canonicalTable()) {
+    for (const KeywordLink& link : sortedLinks) {
+      if (link.keyword.isEmpty()) continue;
+      QString c = link.keyword;
+      for (QChar& ch : c) ch = QChar(canon_[ch.unicode()]);
+      const int index = int(keywords_.size());
+      keywords_.push_back(c);
+      byFirst_[c[0].unicode()].push_back(index);
+    }
+  }
+  bool isEmpty() const { return keywords_.empty(); }
+
+  // The next match at or after `from`: \b(?:k1|k2|...)\b, alternatives in order.
+  bool find(const QString& text, qsizetype from, qsizetype* start, qsizetype* length) const {
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    auto word = [&](qsizetype i) { return i >= 0 && i < n && isAsciiWordChar(s[i].unicode()); };
+    for (qsizetype i = from; i < n; ++i) {
+      if (word(i - 1) == word(i)) continue;
+      auto it = byFirst_.constFind(canon_[s[i].unicode()]);
+      if (it == byFirst_.constEnd()) continue;
+      for (int k : *it) {
+        const QString& kw = keywords_[size_t(k)];
+        const qsizetype len = kw.size();
+        if (i + len > n || word(i + len - 1) == word(i + len)) continue;
+        bool same = true;
+        for (qsizetype m = 1; m < len && same; ++m) same = canon_[s[i + m].unicode()] == kw[m].unicode();
+        if (same) {
+          *start = i;
+          *length = len;
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  const std::array<char16_t, 65536>& canon_;
+  std::vector<QString> keywords_;
+  QHash<char16_t, std::vector<int>> byFirst_;
+};
+
+// Uri.encodeComponent: UTF-8, unreserved A-Z a-z 0-9 - _ . ! ~ * ' ( ) kept.
+QString encodeUriComponent(const QString& text) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
+}
+
+// The nodes that replace a text node, or an empty list when nothing in it is linked.
+std::vector<std::unique_ptr<html::Node>> linkText(const QString& text, const KeywordMatcher& matcher,
+                                                  const QHash<QString, QString>& urls) {
+  std::vector<std::unique_ptr<html::Node>> nodes;
+  QString pending;  // plain text not yet emitted
+  qsizetype pos = 0, start = 0, length = 0;
+  bool linked = false;
+  while (matcher.find(text, pos, &start, &length)) {
+    const QString matched = text.mid(start, length);
+    pending += QStringView(text).mid(pos, start - pos);
+    pos = start + length;
+    const auto url = urls.constFind(matched.toLower());
+    if (url == urls.constEnd()) {
+      pending += matched;  // no entry for its lower case: stays plain text
+      continue;
+    }
+    if (!pending.isEmpty()) nodes.push_back(html::Node::createText(pending));
+    pending.clear();
+    auto a = html::Node::createElement(QStringLiteral("a"));
+    QString href = *url;
+    href.replace(QLatin1String("__KEYWORD__"), encodeUriComponent(matched));
+    a->setAttribute(QStringLiteral("href"), href);
+    a->setAttribute(QStringLiteral("target"), QStringLiteral("_blank"));
+    a->appendChild(html::Node::createText(matched));
+    nodes.push_back(std::move(a));
+    linked = true;
+  }
+  if (!linked) return {};
+  pending += QStringView(text).mid(pos);
+  if (!pending.isEmpty()) nodes.push_back(html::Node::createText(pending));
+  return nodes;
+}
+
+}  // namespace
+
+QString hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links) {
+  if (html.isEmpty() || links.isEmpty()) return html;
+  QList<KeywordLink> sorted = links;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const KeywordLink& a, const KeywordLink& b) { return a.keyword.size() > b.keyword.size(); });
+  QHash<QString, QString> urls;
+  for (const KeywordLink& link : sorted) urls.insert(link.keyword.toLower(), link.url);
+  const KeywordMatcher matcher(sorted);
+  if (matcher.isEmpty()) return html;
+
+  html::Document doc = html::Document::parseFragment(html);
+  // Walk without recursion; existing links are skipped with everything inside. New link nodes
+  // are stepped over, so they are not searched again.
+  struct Frame {
+    html::Node* node;
+    int next;
+  };
+  std::vector<Frame> stack{{doc.root(), 0}};
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next >= f.node->childCount()) {
+      stack.pop_back();
+      continue;
+    }
+    const int index = f.next++;
+    html::Node* child = f.node->childAt(index);
+    if (child->isText()) {
+      auto nodes = linkText(child->data(), matcher, urls);
+      if (!nodes.empty()) {
+        f.next = index + int(nodes.size());
+        f.node->replaceChild(index, std::move(nodes));
+      }
+    } else if (child->isElement() && child->tagName() != QLatin1String("a") && child->childCount() > 0) {
+      stack.push_back({child, 0});
+    }
+  }
+  return doc.outerHtml();
+}

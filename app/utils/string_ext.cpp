@@ -1,0 +1,69 @@
+#include "app/utils/string_ext.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QVector>
+#include <stdexcept>
+
+#include "build_settings.h"
+
+namespace StringExt {
+
+QString cryptoWithKey(const QString& text, const QString& rawKey) {
+  QString key = rawKey;
+  key.remove(' ');
+  if (key.size() < 8) throw std::runtime_error("key error");
+  const int n = std::min<int>(int(key.size()), 32);
+  QVector<char16_t> kb(n);
+  for (int i = 0; i < n; ++i) kb[i] = key.at(i).unicode() & 0x1F;
+  QString out = text;
+  int j = 0;
+  for (qsizetype i = 0; i < out.size(); ++i) {
+    char16_t c = out.at(i).unicode();
+    if (c & 0xE0) out[i] = QChar(char16_t(c ^ kb[j]));
+    if (++j == n) j = 0;
+  }
+  return out;
+}
+
+QString crypto(const QString& text) { return cryptoWithKey(text, QString::fromLatin1(build_settings::kScrambleKey)); }
+
+QString encrypted(const QString& text) {
+  QString b64 = QString::fromLatin1(crypto(text).toUtf8().toBase64());
+  b64.replace('+', '-').replace('/', '_').replace('=', ',');
+  return b64;
+}
+
+QString obscureEmail(const QString& text) {
+  if (text.size() < 2) return text;
+  const qsizetype at = text.indexOf('@');
+  if (at <= 2) return text;  // nothing lies between the first two characters and the "@", or no "@"
+  return text.left(2) + QString(at - 2, 'x') + text.mid(at);
+}
+
+QString formatDateString(const QString& text) {
+  QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+  if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
+  if (!dt.isValid()) {
+    QDate d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid()) return text;
+    dt = QDateTime(d, QTime(0, 0));
+  }
+  return QLocale(QLocale::English, QLocale::UnitedStates).toString(dt.date(), QStringLiteral("MMM dd yyyy"));
+}
+
+QString firstLetterUpperCase(const QString& text) {
+  if (text.isEmpty()) return text;
+  return text.left(text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1).toUpper();
+}
+
+QString svgAssetPath(const QString& text) {
+  QString v = text.toLower().trimmed();
+  if (v.contains('.')) v = v.mid(v.lastIndexOf('.'));
+  if (v == ".docx" || v == "document") return QStringLiteral("assets/svg/docx.svg");
+  if (v == ".jpg" || v == ".jpeg" || v == ".png" || v == "image") return QStringLiteral("assets/svg/jpg.svg");
+  if (v == ".xls" || v == ".xlsx" || v == "data sheet") return QStringLiteral("assets/svg/excel.svg");
+  return QStringLiteral("assets/svg/doc.svg");
+}
+
+}  // namespace StringExt

@@ -1,0 +1,19 @@
+// Small text functions: the request-value scramble and display helpers.
+#pragma once
+
+#include <QString>
+
+namespace StringExt {
+
+// The reversible scramble of short request values (the backend reverses it with the same key).
+// Throws std::runtime_error("key error") when the key is shorter than 8 characters.
+QString crypto(const QString& text);
+QString cryptoWithKey(const QString& text, const QString& key);
+// crypto, as UTF-8, in Base64 with "+" -> "-", "/" -> "_", "=" -> ",".
+QString encrypted(const QString& text);
+QString obscureEmail(const QString& text);
+QString formatDateString(const QString& text);
+QString firstLetterUpperCase(const QString& text);
+QString svgAssetPath(const QString& text);
+
+}  // namespace StringExt
