@@ -9,7 +9,7 @@ constexpr const char* kNames[] = {"varnelStaging",     "varnelProduction", "cord
                                   "cordimoProduction", "briselStaging",    "briselProduction"};
 }
 
-QString toString(Flavor f) { return QStringLiteral("Flavor.") + kNames[int(f)]; }
+QString enumText(Flavor f) { return QStringLiteral("Flavor.") + kNames[int(f)]; }
 
 Flavor flavorByName(const QString& name) {
   for (int i = 0; i < 6; ++i)

@@ -6,7 +6,7 @@
 
 enum class Flavor { varnelStaging, varnelProduction, cordimoStaging, cordimoProduction, briselStaging, briselProduction };
 
-QString toString(Flavor f);
+QString enumText(Flavor f);
 // The flavour of a build-time name; the first flavour when the name is empty or unknown.
 Flavor flavorByName(const QString& name);
 
