@@ -1,0 +1,189 @@
+// The session across runs: store cells, secrets out of the clear, bad stored content, the theme
+// choice, the application log and the design module's copy of the session.
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/store/secret_vault.h"
+#include "app/data/local/user_provider.h"
+#include "fenmark/app/data/local/local_store.h"
+#include "platform/kv_store/kv_store.h"
+#include "platform/plugins/brightness/platform_brightness.h"
+#include "platform/reactive/deps.h"
+#include "tests/support/test_support.h"
+
+namespace {
+UserEntity sampleUser() {
+  UserEntity u;
+  u.uid = "uid-1";
+  u.userId = "42";
+  u.email = "ana@example.com";
+  u.phoneNumber = QJsonValue(5551234);
+  u.loggedIn = true;
+  return u;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool logHas(LogLevel level, const QString& fragment) {
+  for (const auto& r : AppLog::instance().records())
+    if (r.level == level && r.message.contains(fragment)) return true;
+  return false;
+}
+}  // namespace
+
+class TestSession : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { initLogger(); }
+  void init() { AppLog::instance().clear(); }
+
+  void freshStoreIsAGuest() {
+    testing::IsolatedStore store;
+    UserProvider::loadUser();
+    QVERIFY(!UserProvider::isLoggedIn());
+    QCOMPARE(UserProvider::getRoute(), QString("/chat"));
+    QCOMPARE(GeneralProvider::ipAddress(), QString());
+    // Fixed at first use for the whole run.
+    LocalStore::ipAddress()(QString("198.51.100.4"));
+    QCOMPARE(GeneralProvider::ipAddress(), QString());
+  }
+
+  void signedInUserSurvivesARestartWithSecretsOutOfTheClear() {
+    testing::IsolatedStore store;
+    UserProvider::loadUser();
+    UserProvider::onLogin(sampleUser(), "auth-secret-123", "refresh-secret-456");
+    QVERIFY(UserProvider::isLoggedIn());
+    QCOMPARE(UserProvider::getRoute(), QString("/responsive-nav-bar"));
+    store.restart();
+    UserProvider::loadUser();
+    QVERIFY(UserProvider::isLoggedIn());
+    QCOMPARE(*UserProvider::user(), sampleUser());
+    QCOMPARE(UserProvider::refreshToken().value_or(""), QString("refresh-secret-456"));
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("auth-secret-123"));
+    const QByteArray file = fileBytes(store.storeFile());
+    QVERIFY(file.contains("user_data"));
+    QVERIFY(!file.contains("ana@example.com"));
+    QVERIFY(!file.contains("auth-secret-123"));
+    QVERIFY(!file.contains("refresh-secret-456"));
+  }
+
+  void withoutACredentialStoreTokensAreEncipheredInTheFile() {
+    testing::IsolatedStore store;
+    auto failing = std::make_shared<secrets::MemorySecretStore>();
+    failing->failing = true;
+    SecretVault::instance().setBackend(failing);
+    testing::runTask(SecretVault::instance().load());
+    UserProvider::loadUser();
+    UserProvider::onLogin(sampleUser(), "auth-secret-123", "refresh-secret-456");
+    testing::runTask(SecretVault::instance().flush());
+    const QByteArray file = fileBytes(store.storeFile());
+    QVERIFY(file.contains("auth_token"));
+    QVERIFY(!file.contains("auth-secret-123"));
+    QVERIFY(!file.contains("refresh-secret-456"));
+    store.restart();
+    UserProvider::loadUser();
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("auth-secret-123"));
+  }
+
+  void signOutForgetsTheSessionAndItsTokens() {
+    testing::IsolatedStore store;
+    UserProvider::loadUser();
+    UserProvider::onLogin(sampleUser(), "a", "r");
+    UserProvider::onLogout();
+    QVERIFY(!UserProvider::isLoggedIn());
+    QVERIFY(!UserProvider::user());
+    store.restart();
+    UserProvider::loadUser();
+    QVERIFY(!UserProvider::isLoggedIn());
+    QVERIFY(!LocalStore::user()());
+    QVERIFY(!LocalStore::authToken()());
+    QVERIFY(!LocalStore::refreshToken()());
+  }
+
+  void renewedTokenIsServedAtOnce() {
+    testing::IsolatedStore store;
+    UserProvider::loadUser();
+    UserProvider::onLogin(sampleUser(), "old", "r");
+    UserProvider::setAuthToken(QString("new"));
+    UserProvider::setAuthToken(std::nullopt);
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("new"));
+  }
+
+  void unreadableStoredUserLeavesAGuest_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("not hex") << QString("not-hex!");
+    QTest::newRow("not json") << AppEncryption_encrypt("this is not json");
+    QTest::newRow("wrong type") << AppEncryption_encrypt(R"({"uid": 12})");
+  }
+  void unreadableStoredUserLeavesAGuest() {
+    QFETCH(QString, stored);
+    testing::IsolatedStore store;
+    LocalStore::user()(stored);
+    store.restart();
+    UserProvider::loadUser();
+    QVERIFY(!UserProvider::isLoggedIn());
+    QVERIFY(logHas(LogLevel::error, "Stored user could not be restored"));
+  }
+
+  void themeChoiceIsStoredAndSystemModeFollowsTheSystem() {
+    testing::IsolatedStore store;
+    auto& brightness = plugins::PlatformBrightness::instance();
+    brightness.setOverride(true);
+    ThemeService service;
+    testing::runTaskValue(service.init());
+    QCOMPARE(service.themeMode.value(), AppThemeMode::system);
+    QVERIFY(service.isDarkMode().value());
+    brightness.setOverride(false);
+    QVERIFY(!service.isDarkMode().value());
+    service.setThemeMode(AppThemeMode::light);
+    brightness.setOverride(true);
+    QVERIFY(!service.isDarkMode().value());
+    service.setThemeMode(AppThemeMode::dark);
+    QCOMPARE(LocalStore::themeMode()().value_or(-1), 2);
+    store.restart();
+    ThemeService next;
+    testing::runTaskValue(next.init());
+    QCOMPARE(next.appliedTheme(), AppThemeMode::dark);
+    brightness.setOverride(std::nullopt);
+  }
+
+  void logKeepsTheLastThousandRecords() {
+    for (int i = 0; i < 1001; ++i) logD(QString("record %1").arg(i));
+    auto records = AppLog::instance().records();
+    QCOMPARE(records.size(), 1000);
+    QCOMPARE(records.first().message, QString("record 1"));
+    QVERIFY(records.last().time.isValid());
+  }
+
+  void designModuleReadsTheSharedCells() {
+    testing::IsolatedStore store;
+    UserProvider::loadUser();
+    fenmark::UserProvider::loadUser();
+    QVERIFY(!fenmark::UserProvider::user());
+    UserProvider::onLogin(sampleUser(), "tok", "r");
+    fenmark::UserProvider::loadUser();
+    QCOMPARE(fenmark::UserProvider::user()->uid.value_or(""), QString("uid-1"));
+    QCOMPARE(fenmark::UserProvider::authToken().value_or(""), QString("tok"));
+    fenmark::UserProvider::onLogout();
+    store.restart();
+    UserProvider::loadUser();
+    QVERIFY(!UserProvider::isLoggedIn());
+  }
+
+ private:
+  static QString AppEncryption_encrypt(const QString& s);
+};
+
+#include "app/data/config/app_encryption.h"
+QString TestSession::AppEncryption_encrypt(const QString& s) { return AppEncryption::encrypt(s); }
+
+QTEST_MAIN(TestSession)
+#include "tst_session.moc"

@@ -1,0 +1,130 @@
+// The observable values, the dependency container and the navigator.
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/rx.h"
+#include "tests/support/test_support.h"
+
+using namespace reactive;
+
+namespace {
+QStringList events;
+
+class Probe : public Controller {
+  Q_OBJECT
+ public:
+  explicit Probe(QString name) : name(std::move(name)) {}
+  void onInit() override { events << name + ":init"; }
+  void onReady() override { events << name + ":ready"; }
+  void onClose() override { events << name + ":close"; }
+  QString name;
+};
+
+class Plain {
+ public:
+  int value = 7;
+};
+}  // namespace
+
+class TestReactive : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    Deps::reset();
+    events.clear();
+  }
+
+  void rxNotifiesOnlyOnChange() {
+    Rx<int> v(1);
+    QSignalSpy spy(v.notifier(), &RxNotifier::changed);
+    v.set(1);
+    v.set(2);
+    v = 3;
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(v(), 3);
+    v.mutate([](int& x) { x += 1; });
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(v.value(), 4);
+  }
+
+  void depsByTypeAndTag() {
+    Deps::put(new Plain);
+    auto* tagged = Deps::put(new Plain, "other");
+    tagged->value = 9;
+    QCOMPARE(Deps::find<Plain>()->value, 7);
+    QCOMPARE(Deps::find<Plain>("other")->value, 9);
+    QVERIFY(!Deps::isRegistered<Plain>("missing"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Deps::find<Plain>("missing"));
+    // A second put keeps the living instance.
+    auto* again = Deps::put(new Plain);
+    QCOMPARE(again, Deps::find<Plain>());
+  }
+
+  void lazyIsCreatedAtFirstLookUpWithLifecycle() {
+    int created = 0;
+    Deps::lazyPut<Probe>([&created] {
+      ++created;
+      return new Probe("lazy");
+    });
+    QCOMPARE(created, 0);
+    Probe* p = Deps::find<Probe>();
+    QCOMPARE(Deps::find<Probe>(), p);
+    QCOMPARE(created, 1);
+    QCOMPARE(events, QStringList{"lazy:init"});
+    QTRY_COMPARE(events, (QStringList{"lazy:init", "lazy:ready"}));
+    QVERIFY(Deps::remove<Probe>());
+    QCOMPARE(events.last(), QString("lazy:close"));
+  }
+
+  void permanentSurvivesRemovalAndScopes() {
+    int scope = Deps::openScope();
+    Deps::put(new Probe("perm"), {}, true);
+    Deps::put(new Probe("route"), "r");
+    Deps::closeScopeRegistration(scope);
+    Deps::put(new Probe("outside"), "o");
+    QVERIFY(!Deps::remove<Probe>());
+    Deps::endScope(scope);
+    QVERIFY(Deps::isRegistered<Probe>());
+    QVERIFY(!Deps::isRegistered<Probe>("r"));
+    QVERIFY(Deps::isRegistered<Probe>("o"));
+  }
+
+  void navigatorRunsBindingsAndReturnsResults() {
+    RouteTable::set({
+        {"/a", [](const RouteSettings&) -> QWidget* { return new QLabel("a"); }, {}, {}},
+        {"/b",
+         [](const RouteSettings& s) -> QWidget* { return new QLabel(s.arguments.toString()); },
+         [](const RouteSettings&) { Deps::put(new Probe("b")); },
+         {{"/child", [](const RouteSettings&) -> QWidget* { return new QLabel("child"); }, {}, {}}}},
+    });
+    Navigator nav;
+    nav.push("/a");
+    QVariant result;
+    bool finished = false;
+    auto waiter = [](Navigator* n, QVariant* r, bool* f) -> QCoro::Task<> {
+      *r = co_await n->toNamed("/b", "hello");
+      *f = true;
+    };
+    auto task = waiter(&nav, &result, &finished);
+    QCOMPARE(nav.currentRoute(), QString("/b"));
+    QCOMPARE(qobject_cast<QLabel*>(nav.currentWidget())->text(), QString("hello"));
+    QVERIFY(Deps::isRegistered<Probe>());
+    QVERIFY(nav.back(42));
+    QTRY_VERIFY(finished);
+    QCOMPARE(result.toInt(), 42);
+    QVERIFY(!Deps::isRegistered<Probe>());  // the binding's registrations went with the route
+    QCOMPARE(nav.currentRoute(), QString("/a"));
+    QVERIFY(!nav.back());  // the last page stays
+
+    QVERIFY(nav.push("/b/child"));
+    QVERIFY(!nav.push("/nowhere"));
+    nav.offAllNamed("/a");
+    QCOMPARE(nav.stack(), QStringList{"/a"});
+  }
+};
+
+QTEST_MAIN(TestReactive)
+#include "tst_reactive.moc"
