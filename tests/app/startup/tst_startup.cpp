@@ -1,0 +1,171 @@
+// Start-up as a user meets it: the window options, one running instance, and bad stored content.
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_startup.h"
+#include "app/start_the_app.h"
+#include "platform/engine/widget_host.h"
+#include "platform/plugins/firebase_core/firebase_core.h"
+#include "platform/plugins/single_instance/single_instance.h"
+#include "platform/plugins/window_manager/window_manager.h"
+#include "tests/support/test_support.h"
+
+namespace {
+QString uniquePipe() { return "varnel_test_" + QUuid::createUuid().toString(QUuid::Id128).left(12); }
+
+// A running varnelapp with its own data folder and pipe name, offscreen.
+struct App {
+  QProcess process;
+  QTemporaryDir data;
+  QString pipe = uniquePipe();
+  void start(const QStringList& args = {}) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("VARNEL_DATA_DIR", data.path());
+    env.insert("VARNEL_INSTANCE_NAME", pipe);
+    env.insert("VARNEL_API_BASE_URL", "http://127.0.0.1:9/");
+    env.insert("VARNEL_IP_ECHO_URL", "http://127.0.0.1:9/ip");
+    env.insert("VARNEL_SECRET_STORE", "file");
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(testing::binPath("varnelapp"), args);
+  }
+  bool waitForPipe() {
+    for (int i = 0; i < 100; ++i) {
+      QLocalSocket s;
+      s.connectToServer(pipe);
+      if (s.waitForConnected(50)) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+  ~App() {
+    if (process.state() != QProcess::NotRunning) {
+      process.kill();
+      process.waitForFinished(3000);
+    }
+  }
+};
+}  // namespace
+
+class TestStartup : public QObject {
+  Q_OBJECT
+ private slots:
+  void windowOptionsAreAppliedOnceTheWindowIsReady() {
+    QWidget window;
+    window.setWindowTitle("varnelapp");
+    window.setGeometry(10, 10, 1280, 720);
+    window.showMaximized();
+    engine::WidgetHost host(&window, {});
+    engine::setCurrentHost(&host);
+    bool done = false;
+    auto run = [](bool* d) -> QCoro::Task<> {
+      co_await _setupDesktop();
+      *d = true;
+    };
+    auto task = run(&done);
+    QVERIFY(!done);  // waits for the window to be ready
+    host.setRootView(new QWidget);
+    QTRY_VERIFY(done);
+    QVERIFY(!window.isMaximized());
+    QCOMPARE(window.size(), QSize(1000, 600));
+    QCOMPARE(window.minimumSize(), QSize(400, 600));
+    QCOMPARE(window.windowTitle(), QString("Varnel"));
+    QVERIFY(window.isVisible());
+    engine::setCurrentHost(nullptr);
+  }
+
+  void localeDefaultsToEnUs() {
+    testing::IsolatedStore store;
+    LocaleProvider::loadCurrentLocale();
+    QCOMPARE(LocaleProvider::currentLocale(), QString("en_US"));
+  }
+
+  void firebaseOptionsAreValidated() {
+    plugins::FirebaseCore::reset();
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::runTask(plugins::FirebaseCore::initializeApp({})));
+    plugins::FirebaseCore::initializeApp({"AIzaSyA", "1:12:web:ab", "12", "p", "", "", ""});
+    QVERIFY(plugins::FirebaseCore::app().has_value());
+  }
+
+  void handOverDeliversOnlyJsonArrays() {
+    const QString pipe = uniquePipe();
+    plugins::SingleInstance first(pipe);
+    QVERIFY(first.claim());
+    QSignalSpy received(&first, &plugins::SingleInstance::argumentsReceived);
+    plugins::SingleInstance second(pipe);
+    QVERIFY(!second.claim());
+    QVERIFY(second.sendToRunning({"--open", QString::fromUtf8("Grüße")}));
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toStringList(), (QStringList{"--open", QString::fromUtf8("Grüße")}));
+
+    auto sendRaw = [&](const QByteArray& bytes) {
+      QLocalSocket s;
+      s.connectToServer(pipe);
+      QVERIFY(s.waitForConnected(1000));
+      s.write(bytes);
+      s.waitForBytesWritten(1000);
+      s.disconnectFromServer();
+    };
+    sendRaw(R"({"not":"an array"})");
+    sendRaw("\xff\xfe garbled");
+    sendRaw(QByteArray(plugins::SingleInstance::kMaxMessageBytes + 10, '['));
+    QTest::qWait(200);
+    QCOMPARE(received.count(), 1);
+    sendRaw("[]");
+    QTRY_COMPARE(received.count(), 2);
+  }
+
+  void secondStartHandsOverAndExits() {
+    App first;
+    first.start();
+    QVERIFY(first.waitForPipe());
+    App second;
+    second.pipe = first.pipe;
+    QElapsedTimer clock;
+    clock.start();
+    second.start({"one", "two words"});
+    QVERIFY(second.process.waitForFinished(5000));
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+    QVERIFY2(clock.elapsed() < 3000, "the second start must end quickly");
+    QCOMPARE(first.process.state(), QProcess::Running);
+  }
+
+  void badStoreContentNeverStopsTheClient() {
+    App app;
+    QFile f(QDir(app.data.path()).filePath("varnel_store.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{ this is not json");
+    f.close();
+    app.start();
+    QVERIFY(app.waitForPipe());
+    QTest::qWait(300);
+    QCOMPARE(app.process.state(), QProcess::Running);
+    QCOMPARE(QDir(app.data.path()).entryList({"varnel_store.json.corrupt-*"}).size(), 1);
+  }
+
+  void missingLibraryEndsWithExitCodeOne() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(testing::binPath("varnelapp"), dir.filePath("varnelapp")));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    // Started from the real build folder: the library must be looked for next to the program only.
+    p.setWorkingDirectory(QFileInfo(testing::binPath("varnelapp")).absolutePath());
+    p.start(dir.filePath("varnelapp"));
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 1);
+  }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
