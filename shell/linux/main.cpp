@@ -1,6 +1,8 @@
 // varnelapp on Linux: creates the hidden main window, loads the application library from the
 // folder "data" next to the executable, hands it the arguments and runs the event loop.
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QDir>
 #include <QLibrary>
 #include <QTimer>
@@ -9,7 +11,31 @@
 
 #include "platform/engine/widget_host.h"
 
+namespace {
+// With VARNEL_REPORT_STARTUP set, tells on standard error when the window first painted.
+class FirstFrameReporter : public QObject {
+ public:
+  FirstFrameReporter(const QElapsedTimer& clock, QWidget* window) : clock_(clock), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!reported_ && event->type() == QEvent::Paint && widget && widget->window() == window_) {
+      reported_ = true;
+      std::fprintf(stderr, "varnelapp: first frame after %lld ms\n", static_cast<long long>(clock_.elapsed()));
+      std::fflush(stderr);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const QElapsedTimer& clock_;
+  QWidget* window_;
+  bool reported_ = false;
+};
+}  // namespace
+
 int main(int argc, char** argv) {
+  QElapsedTimer clock;
+  clock.start();
   // The arguments after the program name, as given (Qt takes its own options out of argv).
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -37,6 +63,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "varnelapp: %s has no entry point\n", qPrintable(libraryPath));
     return 1;
   }
+
+  FirstFrameReporter reporter(clock, &window);
+  if (qEnvironmentVariableIsSet("VARNEL_REPORT_STARTUP")) app.installEventFilter(&reporter);
 
   engine::WidgetHost host(&window, arguments);
   // The window shows once the application has its first view; the application then sets its
