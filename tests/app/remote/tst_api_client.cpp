@@ -1,0 +1,387 @@
+// The backend client against the local backend: URLs, body encodings, the interceptor chain,
+// session headers, token renewal, session expiry, the request log, timeouts and decoding.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/data/repository/auth_repo.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "platform/plugins/file_saver/file_saver.h"
+#include "tests/support/test_support.h"
+
+using testing::runTaskValue;
+
+namespace {
+QStringList calls;
+
+class Recorder : public HttpInterceptor {
+ public:
+  explicit Recorder(QString name) : name_(std::move(name)) {}
+  QCoro::Task<HttpRequest> onRequest(HttpRequest r) override {
+    calls << name_ + ".request";
+    co_return r;
+  }
+  QCoro::Task<HttpResponse> onResponse(HttpResponse r) override {
+    calls << name_ + ".response";
+    co_return r;
+  }
+  QCoro::Task<> onError(std::exception_ptr, QString) override {
+    calls << name_ + ".error";
+    co_return;
+  }
+
+ private:
+  QString name_;
+};
+
+class FakeSaver : public plugins::FileSaver {
+ public:
+  QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind kind, QByteArray bytes) override {
+    saved.append({name, ext, int(kind), bytes});
+    co_return name;
+  }
+  struct Saved {
+    QString name, ext;
+    int kind;
+    QByteArray bytes;
+  };
+  QList<Saved> saved;
+};
+
+UserEntity someone() {
+  UserEntity u;
+  u.uid = "u-1";
+  u.email = "ana@example.com";
+  return u;
+}
+
+QJsonObject echo(const QJsonValue& v) { return v.toObject(); }
+
+bool logContains(const QString& text) {
+  for (const auto& r : AppLog::instance().records())
+    if (r.message.contains(text)) return true;
+  return false;
+}
+}  // namespace
+
+class TestApiClient : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+  QList<QPair<QString, int>> toasts;
+
+  void startClient(QList<std::shared_ptr<HttpInterceptor>> interceptors) {
+    ApiClient::resetForTests();
+    ApiClient::initialize({{"Accept", "application/json"}}, std::move(interceptors));
+  }
+  QString base() const { return QString::fromStdString(server->baseUrl()); }
+
+ private slots:
+  void initTestCase() {
+    initLogger();
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();  // reloads the settings too
+    UserProvider::loadUser();
+    calls.clear();
+    toasts.clear();
+    AppLog::instance().clear();
+    server->clearRequests();
+    startClient({std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
+  }
+  void cleanup() { store.reset(); }
+  void cleanupTestCase() { server->stop(); }
+
+  void usableOnlyAfterInitialisation() {
+    ApiClient::resetForTests();
+    try {
+      ApiClient::instance();
+      QFAIL("must throw");
+    } catch (const std::logic_error& e) {
+      QCOMPARE(QString(e.what()), QString("HttpClient not initialized. Call HttpClient.initialize() first."));
+    }
+  }
+
+  void pathsJoinTheBaseUrl_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("relative") << "app/signin" << "BASEapp/signin";
+    QTest::newRow("leading slash") << "/app/signin" << "BASE/app/signin";
+    QTest::newRow("absolute https") << "https://example.org/x?y=1" << "https://example.org/x?y=1";
+    QTest::newRow("absolute http") << "http://example.org/" << "http://example.org/";
+  }
+  void pathsJoinTheBaseUrl() {
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    expected.replace("BASE", base());
+    QCOMPARE(ApiClient::instance().buildRequest("GET", path, {}, {}, true).url.toString(), expected);
+  }
+
+  void bodyIsEncodedByContentType_data() {
+    QTest::addColumn<QString>("contentType");
+    QTest::addColumn<int>("bodyKind");  // 0 map, 1 text
+    QTest::addColumn<QString>("sentType");
+    QTest::addColumn<QString>("check");  // what the server must have seen
+    QTest::newRow("map without type is json") << "" << 0 << "application/json; charset=utf-8" << "json";
+    QTest::newRow("lower-case key is not the type") << "lower" << 0 << "application/json; charset=utf-8" << "json";
+    QTest::newRow("text without type") << "" << 1 << "text/plain; charset=utf-8" << "text";
+    QTest::newRow("form") << "application/x-www-form-urlencoded" << 0
+                          << "application/x-www-form-urlencoded; charset=utf-8" << "form";
+    QTest::newRow("multipart") << "multipart/form-data" << 0 << "multipart/form-data" << "multipart";
+  }
+  void bodyIsEncodedByContentType() {
+    QFETCH(QString, contentType);
+    QFETCH(int, bodyKind);
+    QFETCH(QString, sentType);
+    QFETCH(QString, check);
+    const QString tricky = QString::fromUtf8("a&b+c#d=e f Grüße ✓");
+    HeaderMap headers;
+    if (contentType == "lower") headers.set("content-type", "application/json");
+    else if (!contentType.isEmpty()) headers.set("Content-Type", contentType);
+    ApiBody body = bodyKind == 1 ? ApiBody(QString("plain text")) : ApiBody(FormMap{{"q", tricky}, {"n", 3}, {"none", QVariant()}});
+    QJsonObject seen = echo(runTaskValue(ApiClient::instance().post("test/echo", body, headers)));
+    QVERIFY2(seen.value("content_type").toString().startsWith(sentType), qPrintable(seen.value("content_type").toString()));
+    if (check == "json") {
+      QJsonObject sent = QJsonDocument::fromJson(seen.value("body").toString().toUtf8()).object();
+      QCOMPARE(sent.value("q").toString(), tricky);
+      QCOMPARE(sent.value("n").toInt(), 3);
+      QVERIFY(sent.value("none").isNull());
+    } else if (check == "text") {
+      QCOMPARE(seen.value("body").toString(), QString("plain text"));
+    } else {
+      QJsonObject form = seen.value("form").toObject();
+      QCOMPARE(form.value("q").toString(), tricky);
+      QCOMPARE(form.value("n").toString(), QString("3"));
+      QCOMPARE(form.value("none").toString(), QString("null"));
+    }
+  }
+
+  void multipartSendsFilesAndSkipsMissingOnes() {
+    QTemporaryFile file(QDir::tempPath() + "/photo-XXXXXX.jpg");
+    QVERIFY(file.open());
+    file.write("jpegbytes");
+    file.flush();
+    FormMap map{{"image", QVariant::fromValue(FileRef{file.fileName()})},
+                {"gone", QVariant::fromValue(FileRef{"/nonexistent/pic.jpg"})},
+                {"raw", QByteArray("xyz")},
+                {"title", "hello"}};
+    QJsonObject seen = echo(runTaskValue(ApiClient::instance().post("test/echo", map, {{"Content-Type", "multipart/form-data"}})));
+    QJsonArray files = seen.value("files").toArray();
+    QStringList names;
+    for (const auto& f : files) names << f.toObject().value("name").toString() + "=" + f.toObject().value("filename").toString();
+    QVERIFY2(names.contains("image=" + QFileInfo(file.fileName()).fileName()), qPrintable(names.join(",")));
+    QVERIFY(!names.join(",").contains("gone"));
+    // A byte list goes as a part without a file name.
+    QCOMPARE(seen.value("form").toObject().value("raw").toString(), QString("xyz"));
+    QCOMPARE(seen.value("form").toObject().value("title").toString(), QString("hello"));
+    QVERIFY(logContains("File not found at: /nonexistent/pic.jpg"));
+  }
+
+  void interceptorsRunInOrder() {
+    startClient({std::make_shared<Recorder>("a"), std::make_shared<Recorder>("b")});
+    runTaskValue(ApiClient::instance().get("test/echo"));
+    QCOMPARE(calls, (QStringList{"a.request", "b.request", "a.response", "b.response"}));
+    calls.clear();
+    QVERIFY_THROWS_EXCEPTION(HttpException, runTaskValue(ApiClient::instance().get("http://127.0.0.1:9/refused")));
+    QCOMPARE(calls, (QStringList{"a.request", "b.request", "a.error", "b.error"}));
+    calls.clear();
+    runTaskValue(ApiClient::instance().get("test/echo", {}, false));
+    QVERIFY(calls.isEmpty());
+  }
+
+  void sessionHeadersOnlyForASignedInUserAndOnlyToTheBackend() {
+    auto seenAuth = [this](const QString& path) {
+      server->clearRequests();
+      runTaskValue(ApiClient::instance().getRaw(path));
+      auto reqs = server->requests();
+      return reqs.empty() ? QString("none")
+                          : QString::fromStdString(reqs.back().header("authorization")) + "|" +
+                                QString::fromStdString(reqs.back().header("x-refresh-token"));
+    };
+    QCOMPARE(seenAuth("test/echo"), QString("|"));  // guest
+    UserProvider::onLogin(someone(), "tok-1", "");
+    QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-1|"));
+    QCOMPARE(seenAuth(QString::fromStdString(server->ipEchoUrl()) + "?format=json"), QString("|"));
+    UserProvider::onLogin(someone(), "tok-2", "ref-2");
+    QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-2|ref-2"));
+  }
+
+  void baseUrlIsComparedByItsParts_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("under");
+    QTest::newRow("below") << "https://api.example.com:8443/v1/app/signin" << true;
+    QTest::newRow("base itself") << "https://api.example.com:8443/v1/" << true;
+    QTest::newRow("host upper case") << "https://API.example.com:8443/v1/x" << true;
+    QTest::newRow("longer host") << "https://api.example.com.evil.org:8443/v1/x" << false;
+    QTest::newRow("user info trick") << "https://api.example.com:8443@evil.org/v1/x" << false;
+    QTest::newRow("other port") << "https://api.example.com:9443/v1/x" << false;
+    QTest::newRow("other scheme") << "http://api.example.com:8443/v1/x" << false;
+    QTest::newRow("sibling path") << "https://api.example.com:8443/v10/x" << false;
+  }
+  void baseUrlIsComparedByItsParts() {
+    QFETCH(QString, url);
+    QFETCH(bool, under);
+    QCOMPARE(isUnderBaseUrl(QUrl(url), "https://api.example.com:8443/v1/"), under);
+  }
+
+  void renewedTokenIsStoredAndTheRequestRepeatedOnce() {
+    UserProvider::onLogin(someone(), "stale", "r");
+    server->setTokenState("stale", devserver::TokenState::renew);
+    auto send = [] { return ApiClient::instance().get("test/protected"); };
+    QJsonObject reply = runTaskValue(withTokenRenewal(send)).toObject();
+    QVERIFY(reply.value("success").toBool());
+    QCOMPARE(server->requestsTo("/test/protected").size(), size_t(2));
+    const QString renewed = LocalStore::authToken()().value_or("");
+    QVERIFY(!renewed.isEmpty() && renewed != "stale");
+    QCOMPARE(QString::fromStdString(server->requestsTo("/test/protected").back().header("authorization")), "Bearer " + renewed);
+
+    // A token in the repeated reply is stored and causes no third request.
+    int sent = 0;
+    auto fake = [&sent]() -> QCoro::Task<QJsonValue> {
+      ++sent;
+      co_return QJsonObject{{"success", true}, {"access_token", QString("t%1").arg(sent)}};
+    };
+    runTaskValue(withTokenRenewal(fake));
+    QCOMPARE(sent, 2);
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("t2"));
+  }
+
+  void expiredSessionSignsTheUserOut_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("ends");
+    const QString expired = QString("test/reply?type=application/json&body=" +
+                            QUrl::toPercentEncoding(R"({"success":false,"message":"Your EXPIRED Token"})"));
+    QTest::newRow("expired, any case") << expired << true << true;
+    QTest::newRow("not found") << QString("test/reply?type=application/json&body=" +
+                                      QUrl::toPercentEncoding(R"({"success":false,"message":"Token not FOUND"})"))
+                               << true << true;
+    QTest::newRow("success 0 does not count")
+        << QString("test/reply?type=application/json&body=" + QUrl::toPercentEncoding(R"({"success":0,"message":"token not found"})"))
+        << true << false;
+    QTest::newRow("not json") << QString("test/reply?type=text/html&body=" +
+                                             QUrl::toPercentEncoding(R"({"success":false,"message":"expired token"})"))
+                              << true << false;
+    QTest::newRow("guest") << expired << false << true;
+  }
+  void expiredSessionSignsTheUserOut() {
+    QFETCH(QString, path);
+    QFETCH(bool, signedIn);
+    QFETCH(bool, ends);
+    if (signedIn) UserProvider::onLogin(someone(), "tok", "r");
+    runTaskValue(ApiClient::instance().get(path));
+    QCOMPARE(UserProvider::isLoggedIn(), signedIn && !ends);
+    const bool toastShown = !toasts.isEmpty();
+    QCOMPARE(toastShown, signedIn && ends);
+    if (toastShown) QCOMPARE(toasts.first(), qMakePair(QString("Your session has been expired. Please login again."), 3));
+  }
+
+  void requestLogMasksSecrets() {
+    UserProvider::onLogin(someone(), "very-secret-token", "very-secret-refresh");
+    // Posted where the reply does not repeat the request (an echo would carry the body in a text).
+    runTaskValue(ApiClient::instance().post("test/reply?type=application/json&body=%7B%7D&otp=918273&q=ok",
+                                            FormMap{{"email", "a@b.c"}, {"password", "hunter2-pass"}, {"code", "554433"}}));
+    runTaskValue(ApiClient::instance().post("test/reply?body=ok", FormMap{{"password", "form-pass-9"}},
+                                            {{"Content-Type", "application/x-www-form-urlencoded"}}));
+    runTaskValue(ApiClient::instance().get("test/reply?type=application/json&body=" +
+                                           QUrl::toPercentEncoding(R"({"data":{"access_token":"reply-token-77","refresh_token":"reply-ref-88"}})")));
+    QString all;
+    for (const auto& r : AppLog::instance().records())
+      if (!r.message.contains("body=%7B%22data"))  // the reply asked for in the URL itself
+        all += r.title + " " + r.message + "\n";
+    for (const char* secret : {"very-secret-token", "very-secret-refresh", "hunter2-pass", "554433", "918273",
+                               "form-pass-9", "reply-token-77", "reply-ref-88"})
+      QVERIFY2(!all.contains(secret), secret);
+    QVERIFY(all.contains("HTTP Request"));
+    QVERIFY(all.contains("HTTP Response"));
+    QVERIFY(all.contains("a@b.c"));
+  }
+
+  void stalledServerEndsInAnError() {
+    qputenv("VARNEL_HTTP_TIMEOUT_MS", "400");
+    AppSettings::reload();
+    QElapsedTimer t;
+    t.start();
+    QVERIFY_THROWS_EXCEPTION(HttpException, runTaskValue(ApiClient::instance().get("test/stall?ms=10000")));
+    QVERIFY(t.elapsed() < 5000);
+    qunsetenv("VARNEL_HTTP_TIMEOUT_MS");
+    AppSettings::reload();
+  }
+
+  void repliesAreDecoded() {
+    const QString text = QString::fromUtf8("Grüße ✓");
+    auto at = [](const QString& type, const QString& body) {
+      return "test/reply?type=" + QUrl::toPercentEncoding(type) + "&body=" + QUrl::toPercentEncoding(body);
+    };
+    QCOMPARE(runTaskValue(ApiClient::instance().get(at("text/plain", text))).toString(), text);
+    QCOMPARE(runTaskValue(ApiClient::instance().get(at("text/html", "<b>x</b>"))).toString(), QString("<b>x</b>"));
+    QCOMPARE(runTaskValue(ApiClient::instance().get(at("application/json", "[1,2]"))).toArray().size(), 2);
+    QVERIFY(runTaskValue(ApiClient::instance().get(at("application/json", ""))).isUndefined());
+    bool parserCalled = false;
+    auto parsed = runTaskValue(ApiClient::instance().get<int>(
+        at("application/json", ""), [&parserCalled](const QJsonValue&) {
+          parserCalled = true;
+          return 1;
+        }));
+    QVERIFY(!parsed && !parserCalled);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTaskValue(ApiClient::instance().get(at("application/json", "{broken"))));
+  }
+
+  void publicIpIsStored() {
+    server->setPublicIp("198.51.100.23");
+    UserProvider::onLogin(someone(), "tok", "r");
+    QCOMPARE(runTaskValue(AuthRepository::getPublicIpAddress()).value_or(""), QString("198.51.100.23"));
+    QCOMPARE(LocalStore::ipAddress()().value_or(""), QString("198.51.100.23"));
+  }
+
+  void downloadsOfferASafeName_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("bare") << "report" << "pdf" << "report.pdf" << int(plugins::FileKind::pdf);
+    QTest::newRow("already there") << "report.pdf" << "pdf" << "report.pdf" << int(plugins::FileKind::pdf);
+    QTest::newRow("upper case") << "NOTES" << "DOCX" << "NOTES.DOCX" << int(plugins::FileKind::word);
+    QTest::newRow("path tricks") << "../../etc/passwd" << "txt" << "._._etc_passwd.txt" << int(plugins::FileKind::text);
+  }
+  void downloadsOfferASafeName() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, extension);
+    QFETCH(QString, suggested);
+    QFETCH(int, kind);
+    auto saver = std::make_shared<FakeSaver>();
+    plugins::FileSaver::setInstance(saver);
+    testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?type=application/octet-stream&body=abc", fileName, extension));
+    QCOMPARE(saver->saved.size(), 1);
+    QVERIFY2(!saver->saved[0].name.contains('/') && !saver->saved[0].name.contains(".."), qPrintable(saver->saved[0].name));
+    QCOMPARE(saver->saved[0].name, plugins::sanitizeFileName(suggested));
+    QCOMPARE(saver->saved[0].kind, kind);
+    QCOMPARE(saver->saved[0].bytes, QByteArray("abc"));
+    QCOMPARE(toasts.first().first, QString("Downloading now..."));
+  }
+
+  void failedDownloadSavesNothing() {
+    auto saver = std::make_shared<FakeSaver>();
+    plugins::FileSaver::setInstance(saver);
+    testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?status=404&type=text/plain&body=gone", "x", "pdf"));
+    QVERIFY(saver->saved.isEmpty());
+    QVERIFY(logContains("Failed to download file: gone"));
+  }
+};
+
+QTEST_MAIN(TestApiClient)
+#include "tst_api_client.moc"
