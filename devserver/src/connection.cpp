@@ -221,6 +221,12 @@ bool StopSignal::sleepFor(long long ms, const std::function<bool()>& gone) {
 
 ConnectionServer::ConnectionServer(StopSignal& stop) : stop_(stop) {
   new_task_queue = [] { return new ThreadPerConnection; };
+  // httplib's default also sets SO_REUSEPORT, which lets a second server bind a port that is in use
+  // and share its connections. SO_REUSEADDR alone only allows a quick restart on the same port.
+  set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   set_keep_alive_max_count(kKeepAliveMaxCount);
   set_keep_alive_timeout(kKeepAliveTimeoutMs / 1000);
 }
