@@ -978,6 +978,19 @@ class TstDevserver : public QObject {
     QCOMPARE(eventNames(parseEvents(raw->body)).count("message"), 3);
   }
 
+  void streamReachesAnHttpClientBeforeItEnds() {
+    QNetworkRequest req = request(url("search?scenario=stalled"), {{"Accept", "text/event-stream"},
+                                                                  {"Cache-Control", "no-cache"},
+                                                                  {"Connection", "keep-alive"}});
+    QNetworkReply* reply = nam_->get(req);
+    QByteArray received;
+    connect(reply, &QNetworkReply::readyRead, this, [&received, reply] { received += reply->readAll(); });
+    QTRY_VERIFY_WITH_TIMEOUT(eventNames(parseEvents(received)).count("message") == 2, kWaitMs);
+    QVERIFY(!reply->isFinished());
+    reply->abort();   // the client gives up
+    delete reply;
+  }
+
   void errorStatusCarriesNoEvents() {
     const auto raw = stream("/search?scenario=server_error");
     QCOMPARE(raw->status, 500);
