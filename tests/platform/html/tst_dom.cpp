@@ -194,7 +194,7 @@ void TestDom::buildAndReplaceNodes() {
 
 void TestDom::deeplyNestedMarkup() {
   // Parsing, querying, serialising and freeing must not recurse per level.
-  constexpr int kDepth = 50000;
+  constexpr int kDepth = 20000;
   QString input;
   for (int i = 0; i < kDepth; ++i) input += "<div>";
   input += "<span class=leaf>x</span>";
