@@ -302,7 +302,7 @@ int Node::indexInParent() const {
 Node* Node::appendChild(std::unique_ptr<Node> child) { return insertChild(childCount(), std::move(child)); }
 
 Node* Node::insertChild(int index, std::unique_ptr<Node> child) {
-  if (child->parent_) child = child->remove();
+  Q_ASSERT(!child->parent_);  // a node handed over is owned by nobody else
   child->parent_ = this;
   Node* raw = child.get();
   children_.insert(children_.begin() + index, std::move(child));
@@ -314,7 +314,7 @@ std::unique_ptr<Node> Node::replaceChild(int index, std::vector<std::unique_ptr<
   old->parent_ = nullptr;
   children_.erase(children_.begin() + index);
   for (auto& n : nodes) {
-    if (n->parent_) n = n->remove();
+    Q_ASSERT(!n->parent_);
     n->parent_ = this;
   }
   children_.insert(children_.begin() + index, std::make_move_iterator(nodes.begin()),
