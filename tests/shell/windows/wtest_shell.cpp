@@ -72,6 +72,11 @@ std::vector<Record> Between(const RunResult& run, size_t from, size_t to, const 
   return matching;
 }
 
+// Removes the theme value when a test ends, however it ends.
+struct ThemeValueReset {
+  ~ThemeValueReset() { shelltest::SetLightThemeValue(std::nullopt); }
+};
+
 void CheckCleanExit(const RunResult& run) {
   WCHECK(run.started);
   WCHECK(!run.timed_out);
@@ -120,6 +125,8 @@ WTEST(engine_project_paths_stay_relative_and_resolve_beside_the_executable) {
   WCHECK_EQ(create["entrypoint"], std::string(""));
   WCHECK_EQ(create["resolution_folder"], Narrow(BinFolder()));
   WCHECK_EQ(run.First("app_library")["content"], std::string("genuine stand-in application library"));
+  // Without a debugger no console of its own is opened.
+  WCHECK(!run.Has("resync_streams"));
 }
 
 WTEST(start_from_another_folder_ignores_that_folders_data) {
@@ -203,6 +210,7 @@ WTEST(system_theme_is_applied_when_the_window_is_created) {
     std::optional<DWORD> light_theme;
     std::vector<std::pair<std::string, std::string>> attributes;  // attribute, value
   };
+  ThemeValueReset reset;
   const std::vector<Row> rows = {
       {"light", 1, {{"20", "00000000"}, {"35", "00FFFFFF"}}},
       {"dark", 0, {{"20", "00000001"}, {"35", "FFFFFFFF"}}},
@@ -215,8 +223,8 @@ WTEST(system_theme_is_applied_when_the_window_is_created) {
     const RunResult run = RunShell({});
     CheckCleanExit(run);
     const std::vector<Record> calls = run.All("dwm");
-    WREQUIRE(calls.size() == row.attributes.size());
-    for (size_t i = 0; i < calls.size(); i++) {
+    WCHECK_EQ(calls.size(), row.attributes.size());
+    for (size_t i = 0; i < calls.size() && i < row.attributes.size(); i++) {
       WCHECK_EQ(calls[i]["attribute"], row.attributes[i].first);
       WCHECK_EQ(calls[i]["value"], row.attributes[i].second);
       WCHECK_EQ(calls[i]["size"], std::string("4"));
@@ -226,13 +234,12 @@ WTEST(system_theme_is_applied_when_the_window_is_created) {
       WCHECK(run.IndexOf("dwm") < run.IndexOf("create"));
     }
   }
-  shelltest::SetLightThemeValue(std::nullopt);
 }
 
 WTEST(theme_change_is_applied_again_and_dark_resets_the_caption) {
+  ThemeValueReset reset;
   shelltest::SetLightThemeValue(1);
   const RunResult run = RunShell({.environment = {{"STANDIN_SCRIPT", "theme=0,theme=1,theme=none,close"}}});
-  shelltest::SetLightThemeValue(std::nullopt);
   CheckCleanExit(run);
 
   std::vector<size_t> changes;

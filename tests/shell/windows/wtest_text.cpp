@@ -114,11 +114,59 @@ WTEST(command_line_arguments_come_after_the_program_as_utf8) {
   }
 }
 
+constexpr char kOpenConsole[] = "--open-console";
+
+// In a process without a console: opens one and reports whether the standard streams reach it.
+int OpenConsoleAndReport() {
+  char path[MAX_PATH * 4];
+  ::GetEnvironmentVariableA("WTEST_ARGUMENTS_OUTPUT", path, sizeof(path));
+  std::string report = "console_before=" + std::to_string(::GetConsoleWindow() != nullptr ||
+                                                         ::GetStdHandle(STD_OUTPUT_HANDLE) != nullptr);
+  OpenDebugConsole();
+  const bool out_written = std::fprintf(stdout, "to the console\n") > 0 && std::fflush(stdout) == 0;
+  const bool err_written = std::fprintf(stderr, "to the console\n") > 0 && std::fflush(stderr) == 0;
+  report += " stdout=" + std::to_string(out_written) + " stderr=" + std::to_string(err_written);
+  shelltest::WriteWholeFile(shelltest::Widen(path), report);
+  return 0;
+}
+
+WTEST(debug_console_takes_the_standard_streams_and_resyncs_the_engine) {
+  wchar_t self[MAX_PATH * 4];
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  const std::wstring folder = shelltest::MakeScratchFolder(L"console");
+  const std::wstring output = folder + L"\\report.txt";
+  const std::wstring log = folder + L"\\standin.log";
+  ::SetEnvironmentVariableW(L"WTEST_ARGUMENTS_OUTPUT", output.c_str());
+  ::SetEnvironmentVariableW(L"STANDIN_LOG", log.c_str());
+  ::SetEnvironmentVariableA("WTEST_MODE", kOpenConsole);
+  std::wstring line = L"wtest_text.exe";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  const BOOL started = ::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                                        nullptr, nullptr, &startup, &process);
+  ::SetEnvironmentVariableA("WTEST_MODE", nullptr);
+  ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr);
+  WREQUIRE(started);
+  WCHECK(::WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  WCHECK_EQ(shelltest::ReadWholeFile(output),
+            std::string("console_before=0 stdout=1 stderr=1"));
+  // A console was made: the engine was asked to follow the reopened streams. (Whether the text
+  // shows in a console window wine can't tell without a display.)
+  WCHECK(shelltest::ReadWholeFile(log).find("resync_streams") != std::string::npos);
+}
+
 int main(int argc, char** argv) {
   char mode[64] = {};
-  if (::GetEnvironmentVariableA("WTEST_MODE", mode, sizeof(mode)) > 0 &&
-      std::strcmp(mode, kPrintArguments) == 0) {
-    return PrintArguments();
+  if (::GetEnvironmentVariableA("WTEST_MODE", mode, sizeof(mode)) > 0) {
+    if (std::strcmp(mode, kPrintArguments) == 0) {
+      return PrintArguments();
+    }
+    if (std::strcmp(mode, kOpenConsole) == 0) {
+      return OpenConsoleAndReport();
+    }
   }
   return wtest::RunAll(argc, argv);
 }
