@@ -1,0 +1,45 @@
+#include "platform/plugins/url_launcher/url_launcher.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+
+namespace plugins {
+namespace {
+UrlLauncher::Opener& opener() {
+  static UrlLauncher::Opener o;
+  return o;
+}
+StorePage::Handler& storeHandler() {
+  static StorePage::Handler h;
+  return h;
+}
+}  // namespace
+
+bool UrlLauncher::isAllowed(const QUrl& url) {
+  if (!url.isValid() || url.isRelative()) return false;
+  const QString scheme = url.scheme().toLower();
+  return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool UrlLauncher::canLaunch(const QUrl& url) { return isAllowed(url); }
+
+bool UrlLauncher::open(const QUrl& url) {
+  if (!isAllowed(url)) {
+    qWarning().noquote() << "Refused to open an address that is not http or https:"
+                         << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return false;
+  }
+  if (opener()) return opener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void UrlLauncher::setOpenerForTests(Opener o) { opener() = std::move(o); }
+
+bool StorePage::openStoreListing(const QString& androidAppId, const QString& iOSAppId) {
+  if (storeHandler()) return storeHandler()(androidAppId, iOSAppId);
+  return false;
+}
+
+void StorePage::setHandlerForTests(Handler handler) { storeHandler() = std::move(handler); }
+
+}  // namespace plugins

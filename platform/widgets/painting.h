@@ -1,0 +1,23 @@
+// Small painting helpers shared by the widgets: a Gaussian blur of a picture and a soft shadow
+// under a rounded rectangle.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QRectF>
+
+namespace widgets {
+
+// The picture blurred with a Gaussian of standard deviation `sigma` device pixels (0: unchanged).
+QImage gaussianBlur(const QImage& image, qreal sigma);
+
+// Paints a soft shadow under `rect` (rounded by `radius`) as a card of that elevation would cast:
+// the shadow reaches about `elevation` pixels beyond the rectangle, a little more below it.
+void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal elevation,
+                     QColor color = QColor(0, 0, 0, 60));
+
+// The space a soft shadow of `elevation` needs around its rectangle.
+int shadowMargin(qreal elevation);
+
+}  // namespace widgets
