@@ -1,0 +1,759 @@
+#include "app/modules/chat/controllers/chat_controller.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QUrl>
+#include <exception>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/env_config.h"
+#include "app/data/local/user_provider.h"
+#include "app/modules/chat/models/image_model.h"
+#include "app/modules/chat/models/json_read.h"
+#include "app/modules/chat/models/map_data.h"
+#include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/utils/common_toast.h"
+#include "app/utils/html_cleaner.h"
+#include "app/utils/string_ext.h"
+#include "platform/html/dom.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
+
+// Diagnostics of the chat (the plain debug output; QT_LOGGING_RULES="varnel.chat.debug=false"
+// silences them).
+Q_LOGGING_CATEGORY(lcChat, "varnel.chat")
+
+namespace {
+
+void debugOut(const QString& text) { qCDebug(lcChat).noquote() << text; }
+
+QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
+
+bool signedIn() {
+  try {
+    return UserProvider::isLoggedIn();
+  } catch (const std::exception&) {
+    return false;  // the session was never restored: a guest
+  }
+}
+
+MessageModelOptions loadingOptions(bool loading) {
+  MessageModelOptions options;
+  options.isLoading = loading;
+  return options;
+}
+
+bool keepsTool(ToolTypesEnum tool) { return tool == ToolTypesEnum::deepResearch || tool == ToolTypesEnum::canvas; }
+
+// One JSON text as a value; Qt's reader only takes lists and objects at the top.
+std::optional<QJsonValue> decodeJson(const QString& text, QString* error) {
+  QJsonParseError err{};
+  const QJsonDocument doc = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &err);
+  if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
+    *error = QStringLiteral("FormatException: ") + (err.error != QJsonParseError::NoError ? err.errorString()
+                                                                                            : QStringLiteral("not one JSON value"));
+    return std::nullopt;
+  }
+  return doc.array().at(0);
+}
+
+// A JSON list of texts; nothing when the text is no such list.
+std::optional<QStringList> decodeTextList(const QString& text, QString* error) {
+  const auto value = decodeJson(text, error);
+  if (!value) return std::nullopt;
+  if (!value->isArray()) {
+    *error = QStringLiteral("type is not a subtype of type 'List<dynamic>'");
+    return std::nullopt;
+  }
+  QStringList out;
+  for (const QJsonValue& item : value->toArray()) {
+    if (!item.isString()) {
+      *error = QStringLiteral("type is not a subtype of type 'String'");
+      return std::nullopt;
+    }
+    out << item.toString();
+  }
+  return out;
+}
+
+QString firstOuterHtml(const QString& html, const QString& selector) {
+  const html::Document doc = html::Document::parse(html);
+  const html::Node* node = doc.querySelector(selector);
+  return node ? node->outerHtml() : QString();
+}
+
+}  // namespace
+
+// One question in flight, across its re-requests.
+struct ChatController::Request {
+  MessageModelPtr turn;        // the turn the answer goes into
+  int messageCount = 0;        // "message" events of the current attempt
+  bool stoppedByUser = false;  // Stop was pressed: no re-request, no wrap-up
+};
+
+// One stream of a request, from its first line to its end.
+struct ChatController::Stream {
+  std::shared_ptr<Request> request;
+  std::shared_ptr<StreamedResponse> response;
+  MessageModelPtr turn;
+  ToolTypesEnum tool = ToolTypesEnum::none;
+  bool active = true;    // false after a stopping event; nothing else is handled then
+  bool stopped = false;  // a stopping event ended the stream
+  QString eventName;
+  StreamedAnswerBuffer buffer;
+  QTimer publishTimer;
+  QElapsedTimer sincePublish;
+  bool publishPending = false;
+};
+
+ChatController::ChatController(QObject* parent) : reactive::Controller(parent) {}
+
+ChatController::~ChatController() {
+  _life.reset();
+  _streaming.cancelStream();
+}
+
+void ChatController::onClose() { _streaming.cancelStream(); }
+
+int ChatController::indexOfTurn(const MessageModelPtr& turn) const {
+  return turn ? int(messages().indexOf(turn)) : -1;
+}
+
+QString ChatController::hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links) {
+  return ::hyperlinkKeywordsInHtml(html, links);
+}
+
+void ChatController::scrollControllerListener(double offset, double maxScrollExtent) {
+  isAtBottom.set(offset >= maxScrollExtent - 100);
+}
+
+void ChatController::emitTurnChanged(const MessageModelPtr& turn, TurnChanges changes) {
+  if (indexOfTurn(turn) >= 0) emit turnChanged(turn, changes);
+}
+
+void ChatController::removeTurn(const MessageModelPtr& turn) {
+  if (indexOfTurn(turn) < 0) return;
+  messages.mutate([&](QList<MessageModelPtr>& list) { list.removeAll(turn); });
+}
+
+void ChatController::emptyTurn(const MessageModelPtr& turn) {
+  if (!turn) return;
+  turn->answer.clear();
+  turn->sourceHtml = QString();
+  turn->allsourceHtml = QString();
+  turn->shoppingBannerHtml = QString();
+  turn->imageList = QList<ImageModel>();
+  turn->mapList = QList<MapData>();
+  turn->followUpQuestions = QStringList();
+  emitTurnChanged(turn, TurnChanges(answerChanged | sourcesChanged | shoppingChanged | imagesChanged | mapChanged |
+                                    followUpsChanged));
+}
+
+void ChatController::refreshChatHistory() {
+  if (!signedIn() || !reactive::Deps::isRegistered<ChatHistoryController>()) return;
+  reactive::spawn(reactive::Deps::find<ChatHistoryController>()->fetchUserChatHistory(), "fetchUserChatHistory");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Submit, request, re-request, wrap-up
+
+QCoro::Task<> ChatController::handleSubmit(std::optional<QString> spaceId) {
+  const std::weak_ptr<int> life = _life;
+  const bool isImageTool =
+      selectedTool() == ToolTypesEnum::editAnImage || selectedTool() == ToolTypesEnum::createAnImage;
+  if (isGenerating()) {
+    stopGenerating();
+    co_return;
+  }
+  const QString text = promptController().trimmed();
+  if (text.isEmpty()) co_return;
+  try {
+    isGenerating.set(true);
+    emit promptUnfocusRequested();
+    isImageRequest = isImageTool;
+    promptController.set(QString());
+
+    auto turn = std::make_shared<MessageModel>(globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
+                                               int(messages().size()), MessageModel::kNoFeedback, QString(), promptText(),
+                                               UserType::user, loadingOptions(true));
+    promptText.set(QString());
+    messages.mutate([&](QList<MessageModelPtr>& list) { list.append(turn); });
+    emit scrollToPromptRequested(turn->headerKey);
+
+    const bool noAttachments = selectedImagePaths().isEmpty() && selectedImagesBase64().isEmpty() &&
+                               selectedPdfBytes().isEmpty() && selectedPdfPaths().isEmpty();
+    if (!isImageTool && noAttachments) {
+      co_await newCallPrompt(text, 0, spaceId);
+    } else {
+      debugOut(QStringLiteral("generating images"));
+      co_await callGetPromptApi(text, spaceId);
+    }
+  } catch (const std::exception& e) {
+    if (!life.expired()) logE(QStringLiteral("Error in handleSubmit: ") + errorText(e));
+  }
+}
+
+void ChatController::stopGenerating() {
+  if (isImageRequest) return;  // image requests run to their end
+  if (!messages().isEmpty() && messages().last()->isLoading) {
+    removeTurn(messages().last());
+    emit promptFocusRequested();
+  }
+  debugOut(QStringLiteral("Canceling api call"));
+  // Detached first: whatever the stopped stream still reports, it no longer speaks for this
+  // controller, which is ready for the next question at once.
+  if (_current) {
+    _current->stoppedByUser = true;
+    _current.reset();
+  }
+  _streaming.cancelStream();
+  isGenerating.set(false);
+  selectedTool.set(ToolTypesEnum::none);
+}
+
+QString ChatController::buildSearchQuery(const QString& prompt, int depth, const std::optional<QString>& spaceId) {
+  const bool loggedIn = signedIn();
+  const QString key = GeneralProvider::encryptedIpAddress();
+  const QString auth = StringExt::encrypted(loggedIn ? QStringLiteral("1") : QStringLiteral("0"));
+  // Eight characters: File, colon, blank and two apostrophes.
+  const QString imageUrl = QStringLiteral("File: ''");
+
+  QList<std::pair<QString, QString>> items;
+  auto add = [&items](const char* name, const QString& value) { items.append({QLatin1String(name), value}); };
+  add("prompt", prompt);
+  add("nt", QString::number(depth));
+  add("key", key);
+  add("auth", auth);
+  if (!loggedIn || isTemporaryChat()) {
+    add("is_image", QString());
+    add("image_url", imageUrl);
+    add("source_link_res", QStringLiteral("true"));
+  } else {
+    const auto& user = UserProvider::user();
+    add("uid", user ? user->uid.value_or(QString()) : QString());
+    add("currentChatId", globalChatId());
+    add("is_image", QString());
+    add("is_canvas", selectedTool() == ToolTypesEnum::canvas ? QStringLiteral("1") : QStringLiteral("0"));
+    add("is_deep_research", selectedTool() == ToolTypesEnum::deepResearch ? QStringLiteral("1") : QStringLiteral("0"));
+    add("image_url", imageUrl);
+    add("source_link_res", QStringLiteral("true"));
+  }
+  add("request_source", QStringLiteral("windows"));
+  if (spaceId && !spaceId->isEmpty()) add("space_id", *spaceId);
+  if (!loggedIn) {
+    const QString sessionId = ChatProvider::generateTempSessionId();
+    tempSessionId.set(sessionId);
+    add("temp_sess_id", sessionId);
+  }
+
+  QString query;
+  for (const auto& [name, value] : items) {
+    if (!query.isEmpty()) query += u'&';
+    query += name + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
+  }
+  return query;
+}
+
+QCoro::Task<> ChatController::newCallPrompt(QString prompt, int depth, std::optional<QString> spaceId) {
+  const std::weak_ptr<int> life = _life;
+  auto request = std::make_shared<Request>();
+  request->turn = messages().isEmpty() ? nullptr : messages().last();
+  _current = request;
+
+  for (;;) {
+    std::shared_ptr<StreamedResponse> response;
+    QString sendError;
+    try {
+      response = co_await _streaming.searchPromptStreamedGet(buildSearchQuery(prompt, depth, spaceId));
+    } catch (const std::exception& e) {
+      sendError = errorText(e);
+    }
+    if (life.expired()) co_return;
+    if (!response) {
+      endAfterSendFailure(request, sendError);
+      co_return;
+    }
+    if (request->stoppedByUser) co_return;
+
+    bool again = false;
+    try {
+      emit promptUnfocusRequested();
+      promptController.set(QString());
+      request->messageCount = 0;
+      const StreamOutcome outcome = co_await handleStreamResponse(request, response, selectedTool());
+      if (life.expired()) co_return;
+      if (outcome == StreamOutcome::stopped) co_return;  // the stopping event has wrapped up
+      if (request->stoppedByUser) co_return;
+      if (outcome == StreamOutcome::timedOut) {
+        endAfterStall(request, response->errorString());
+        co_return;
+      }
+      if (request->messageCount <= 2) {
+        if (retryCount > 3) {
+          removeTurn(request->turn);
+          MyToast::myShowToast(QStringLiteral("Can't Generate Answer"));
+        } else {
+          retryCount += 1;
+          debugOut(QStringLiteral("number of trials %1").arg(retryCount));
+          emptyTurn(request->turn);
+          debugOut(QStringLiteral("called api again %1 time").arg(depth));
+          again = true;
+        }
+      } else if (request->turn && request->turn->isLoading) {
+        // The answer was accepted; a stream that ended without its closing event must not leave
+        // the turn loading.
+        request->turn->isLoading = false;
+        emitTurnChanged(request->turn, loadingChanged);
+      }
+    } catch (const std::exception& e) {
+      debugOut(QStringLiteral("Error while generating answer ") + errorText(e));
+    }
+    if (life.expired()) co_return;
+    if (!again) break;
+    depth += 1;  // the re-request fills the same turn; the controller stays generating meanwhile
+  }
+  wrapUp(request);
+}
+
+void ChatController::endAfterSendFailure(const std::shared_ptr<Request>& request, const QString& error) {
+  if (request->stoppedByUser || _current != request) return;
+  logE(QStringLiteral("Error while sending the question: ") + error);
+  // The question goes back into the prompt field, so that it can be sent again.
+  const QString prompt = request->turn ? request->turn->prompt : QString();
+  removeTurn(request->turn);
+  wrapUp(request);
+  promptController.set(prompt);
+  promptText.set(prompt);
+  MyToast::myShowToast(QStringLiteral("Something went wrong"));
+}
+
+void ChatController::endAfterStall(const std::shared_ptr<Request>& request, const QString& error) {
+  if (_current != request) return;
+  logE(QStringLiteral("The answer stopped arriving: ") + error);
+  const MessageModelPtr& turn = request->turn;
+  if (turn && turn->answer.isEmpty()) {
+    const QString prompt = turn->prompt;
+    removeTurn(turn);
+    wrapUp(request);
+    promptController.set(prompt);
+    promptText.set(prompt);
+  } else {
+    // What arrived stays, as an answer that has ended.
+    if (turn && turn->isLoading) {
+      turn->isLoading = false;
+      emitTurnChanged(turn, loadingChanged);
+    }
+    wrapUp(request);
+  }
+  MyToast::myShowToast(QStringLiteral("Something went wrong"));
+}
+
+void ChatController::wrapUp(const std::shared_ptr<Request>& request) {
+  if (_current != request) return;  // stopped, or a newer question runs
+  _current.reset();
+  resetRequestState();
+}
+
+void ChatController::resetRequestState() {
+  isGenerating.set(false);
+  isImageRequest = false;
+  promptController.set(QString());
+  promptText.set(QString());
+  emit promptUnfocusRequested();
+  selectedImagePaths.set({});
+  selectedImagesBase64.set({});
+  selectedPdfBytes.set({});
+  selectedPdfPaths.set({});
+  if (!keepsTool(selectedTool())) selectedTool.set(ToolTypesEnum::none);
+}
+
+QCoro::Task<> ChatController::callGetPromptApi(QString prompt, std::optional<QString> spaceId) {
+  Q_UNUSED(prompt);
+  Q_UNUSED(spaceId);
+  logE(QStringLiteral("Image tools and attachments cannot be sent yet"));
+  if (!messages().isEmpty()) removeTurn(messages().last());
+  MyToast::myShowToast(QStringLiteral("Something went wrong"));
+  resetRequestState();
+  co_return;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The stream
+
+QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(std::shared_ptr<Request> request,
+                                                                                 std::shared_ptr<StreamedResponse> response,
+                                                                                 ToolTypesEnum tool) {
+  const std::weak_ptr<int> life = _life;
+  auto stream = std::make_shared<Stream>();
+  stream->request = request;
+  stream->response = response;
+  stream->tool = tool;
+
+  // The answer goes into the request's turn. When the thread was emptied or replaced while the
+  // request was on its way, it gets a turn of its own at the end of the thread.
+  if (!request->turn || indexOfTurn(request->turn) < 0) {
+    request->turn = std::make_shared<MessageModel>(globalChatId(), MessageModel::newContentKey(),
+                                                   MessageModel::newHeaderKey(), int(messages().size()),
+                                                   MessageModel::kNoFeedback, QString(), promptText(), UserType::bot,
+                                                   loadingOptions(true));
+    messages.mutate([&](QList<MessageModelPtr>& list) { list.append(request->turn); });
+  }
+  stream->turn = request->turn;
+  promptText.set(QString());
+  stream->turn->isLoading = true;
+  emitTurnChanged(stream->turn, loadingChanged);
+
+  stream->publishTimer.setSingleShot(true);
+  stream->publishTimer.setTimerType(Qt::PreciseTimer);
+  const std::weak_ptr<Stream> weak = stream;
+  connect(&stream->publishTimer, &QTimer::timeout, this, [this, weak] {
+    if (auto s = weak.lock()) publishAnswer(*s);
+  });
+
+  response->listen([this, weak](const QString& line) {
+    if (auto s = weak.lock()) handleStreamLine(s, line);
+  });
+  co_await response->waitForEnd();
+  if (life.expired() || stream->stopped) co_return StreamOutcome::stopped;
+
+  flushAnswer(*stream);
+  if (response->endReason() != StreamedResponse::End::finished)
+    debugOut(QStringLiteral("Error while handling response ") + response->errorString());
+  refreshChatHistory();
+  co_return response->endReason() == StreamedResponse::End::timedOut ? StreamOutcome::timedOut : StreamOutcome::ended;
+}
+
+void ChatController::handleStreamLine(const std::shared_ptr<Stream>& stream, const QString& line) {
+  Stream& s = *stream;
+  if (line.startsWith(QLatin1String("event:"))) {
+    QString name = line;
+    const qsizetype at = name.indexOf(QLatin1String("event: "));
+    if (at >= 0) name.remove(at, 7);
+    s.eventName = name;
+    debugOut(QStringLiteral("New event received: ") + name);
+    return;
+  }
+  if (!line.startsWith(QLatin1String("data:"))) return;  // blank, comment and id lines
+  QString data = line;
+  const qsizetype at = data.indexOf(QLatin1String("data: "));
+  if (at >= 0) data.remove(at, 6);
+  if (s.eventName.isEmpty() || data.isEmpty()) {
+    debugOut(QStringLiteral("Skipping empty event or data line"));
+    return;
+  }
+  const QString name = s.eventName;
+  // Whatever the other events read or write comes after the chunks received before them.
+  if (name != QLatin1String("message")) flushAnswer(s);
+
+  if (name == QLatin1String("IPLimitExceeded")) {
+    s.active = false;
+    s.stopped = true;
+    s.response->cancel();
+    onStop(s, data);
+    handleIPLimitExceeded(s);
+    return;
+  }
+  if (name == QLatin1String("not_safe")) {
+    s.active = false;
+    s.stopped = true;
+    s.turn->isLoading = false;
+    emitTurnChanged(s.turn, loadingChanged);
+    s.response->cancel();
+    onStop(s, data);
+    handleNotSafe(s, data);
+    return;
+  }
+  if (!s.active) return;
+  debugOut(name + QStringLiteral(": ") + data);
+
+  if (name == QLatin1String("message")) {
+    onMessage(*s.request);
+    handleMessage(s, HtmlCleaner::decodeStreamChunk(data));
+  } else if (name == QLatin1String("message_complete")) {
+    handleMessageComplete(s);
+  } else if (name == QLatin1String("sourceLinksAll")) {
+    handleAllSourceLink(s, HtmlCleaner::clean(data));
+  } else if (name == QLatin1String("sourceLinks")) {
+    handleSourceLinks(s, HtmlCleaner::clean(data));
+  } else if (name == QLatin1String("followUpQuestions")) {
+    handleFollowUpQuestions(s, data);
+  } else if (name == QLatin1String("keywords")) {
+    handleKeywords(s, data);
+  } else if (name == QLatin1String("shoppingBannerHtml")) {
+    handleShoppingBannerHtml(s, HtmlCleaner::clean(data));
+  } else if (name == QLatin1String("ChatHistoryId")) {
+    handleChatHistoryId(s, HtmlCleaner::clean(data));
+  } else if (name == QLatin1String("images")) {
+    handImageTabImages(s, HtmlCleaner::clean(data));
+  } else if (name == QLatin1String("mapData")) {
+    handleMapData(s, HtmlCleaner::clean(data));
+  } else {
+    debugOut(QStringLiteral("Unhandled event: ") + name + QStringLiteral(" with data: ") + data);
+  }
+}
+
+void ChatController::onMessage(Request& request) { request.messageCount += 1; }
+
+void ChatController::onStop(Stream& s, const QString& data) {
+  Q_UNUSED(data);
+  const MessageModelPtr& turn = s.turn;
+  turn->sourceHtml = QString();
+  turn->allsourceHtml = QString();
+  turn->shoppingBannerHtml = QString();
+  turn->imageList = QList<ImageModel>();
+  turn->followUpQuestions = QStringList();
+  emitTurnChanged(turn, TurnChanges(sourcesChanged | shoppingChanged | imagesChanged | followUpsChanged));
+  if (_current != s.request) return;  // the controller has moved on
+  _current.reset();
+  isGenerating.set(false);
+  promptController.set(QString());
+  promptText.set(QString());
+  if (messages().size() <= 2) refreshChatHistory();
+  isImageRequest = false;
+  emit promptUnfocusRequested();
+  selectedImagePaths.set({});
+  selectedImagesBase64.set({});
+  selectedPdfBytes.set({});
+  selectedPdfPaths.set({});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The streaming answer, published at most once per frame
+
+void ChatController::handleMessage(Stream& s, const QString& chunk) {
+  try {
+    logD(QStringLiteral("🟢 Collecting AI response chunk :() ") + chunk);
+    s.buffer.append(chunk);
+    scheduleAnswer(s);
+  } catch (const std::exception&) {
+    debugOut(QStringLiteral("Error while handling message event"));
+  }
+}
+
+void ChatController::scheduleAnswer(Stream& s) {
+  if (!s.sincePublish.isValid() || s.sincePublish.elapsed() >= kPublishIntervalMs) {
+    publishAnswer(s);
+    return;
+  }
+  s.publishPending = true;
+  if (!s.publishTimer.isActive()) s.publishTimer.start(int(kPublishIntervalMs - s.sincePublish.elapsed()));
+}
+
+void ChatController::publishAnswer(Stream& s) {
+  s.publishTimer.stop();
+  s.publishPending = false;
+  s.sincePublish.start();
+  TurnChanges changes = answerChanged;
+  s.turn->answer = s.buffer.cleaned();
+  if (s.tool == ToolTypesEnum::deepResearch && !s.turn->isDeepResearch) {
+    s.turn->isDeepResearch = true;
+    changes |= toolChanged;
+  }
+  if (s.tool == ToolTypesEnum::canvas && !s.turn->isCanvas) {
+    s.turn->isCanvas = true;
+    changes |= toolChanged;
+  }
+  if (lcChat().isDebugEnabled()) debugOut(QStringLiteral("Adding chunk to new message () :: ") + s.turn->answer);
+  emitTurnChanged(s.turn, changes);
+}
+
+void ChatController::flushAnswer(Stream& s) {
+  if (s.publishPending) publishAnswer(s);
+}
+
+void ChatController::handleMessageComplete(Stream& s) {
+  try {
+    if (s.buffer.isEmpty()) return;
+    s.publishTimer.stop();
+    s.publishPending = false;
+    s.turn->answer = HtmlCleaner::cleanHtmlContent(s.buffer.text());
+    s.turn->isLoading = false;
+    s.buffer.clear();  // later chunks start a new answer
+    debugOut(QStringLiteral("Message complete. Final content: ") + s.turn->answer);
+    emitTurnChanged(s.turn, TurnChanges(answerChanged | loadingChanged));
+  } catch (const std::exception&) {
+    debugOut(QStringLiteral("Error while processing message complete"));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The other events
+
+void ChatController::handleAllSourceLink(Stream& s, const QString& cleaned) {
+  try {
+    debugOut(QStringLiteral("Source links all event received with data: ") + cleaned);
+    s.turn->allsourceHtml = firstOuterHtml(HtmlCleaner::cleanHtmlContent(cleaned), QStringLiteral(".source-link-list"));
+    emitTurnChanged(s.turn, sourcesChanged);
+  } catch (const std::exception&) {
+    debugOut(QStringLiteral("Error while handling source links all event"));
+  }
+}
+
+void ChatController::handleSourceLinks(Stream& s, const QString& cleaned) {
+  try {
+    s.turn->sourceHtml = firstOuterHtml(HtmlCleaner::cleanHtmlContent(cleaned), QStringLiteral(".ai-source-link-block"));
+    emitTurnChanged(s.turn, sourcesChanged);
+  } catch (const std::exception&) {
+    debugOut(QStringLiteral("Error while parsing source links"));
+  }
+}
+
+void ChatController::handleFollowUpQuestions(Stream& s, const QString& data) {
+  QString error;
+  std::optional<QStringList> questions = decodeTextList(data, &error);
+  if (!questions) {
+    // A list cut off inside its last item: close it and drop that item.
+    questions = decodeTextList(data + QStringLiteral("\"]"), &error);
+    if (questions && !questions->isEmpty()) questions->removeLast();
+  }
+  if (!questions) {
+    debugOut(QStringLiteral("Failed to parse follow-up questions: ") + error);
+    questions = QStringList();
+  }
+  s.turn->followUpQuestions = *questions;
+  emitTurnChanged(s.turn, followUpsChanged);
+}
+
+void ChatController::handleKeywords(Stream& s, const QString& data) {
+  try {
+    QString error;
+    const auto value = decodeJson(data, &error);
+    if (!value) {
+      debugOut(QStringLiteral("Invalid JSON: ") + error + QStringLiteral("\nrawData: ") + data);
+      return;
+    }
+    const QJsonArray list = value->toArray();
+    if (!value->isArray() || list.isEmpty() || !list.first().isObject()) {
+      debugOut(QStringLiteral("Invalid keyword format. Skipping."));
+      return;
+    }
+    QList<KeywordLink> links;
+    for (const QJsonValue& item : list) {
+      if (!item.isObject()) throw JsonFormatError("a keyword is not an object");
+      KeywordLink link = KeywordLink::fromJson(item.toObject());
+      if (!link.url.isEmpty()) links.append(std::move(link));
+    }
+    s.turn->answer = hyperlinkKeywordsInHtml(s.turn->answer, links);
+    emitTurnChanged(s.turn, answerChanged);
+  } catch (const std::exception& e) {
+    debugOut(QStringLiteral("Error while fetching keywords: ") + errorText(e));
+  }
+}
+
+void ChatController::handleShoppingBannerHtml(Stream& s, const QString& cleaned) {
+  try {
+    const QString banner = firstOuterHtml(cleaned, QStringLiteral(".ai-ads-block"));
+    debugOut(QStringLiteral("Parsed shopping banner HTML: ") + banner);
+    s.turn->shoppingBannerHtml = banner;
+    emitTurnChanged(s.turn, shoppingChanged);
+  } catch (const std::exception& e) {
+    debugOut(QStringLiteral("Error while handling shopping banner: ") + errorText(e));
+  }
+}
+
+void ChatController::handImageTabImages(Stream& s, const QString& cleaned) {
+  try {
+    QString error;
+    const auto value = decodeJson(cleaned, &error);
+    if (!value) throw JsonFormatError(error.toStdString());
+    if (!value->isArray()) throw JsonFormatError("the images are not a list");
+    const QList<ImageModel> images = ImageModel::listFromJson(value->toArray());
+    if (!s.turn->imageList) s.turn->imageList = images;
+    else s.turn->imageList->append(images);
+    emitTurnChanged(s.turn, imagesChanged);
+  } catch (const std::exception& e) {
+    debugOut(QStringLiteral("Error while parsing images: ") + errorText(e));
+  }
+}
+
+void ChatController::handleMapData(Stream& s, const QString& cleaned) {
+  try {
+    debugOut(QStringLiteral("Map rawData ") + cleaned);
+    QString error;
+    const auto value = decodeJson(cleaned, &error);
+    if (!value) throw JsonFormatError(error.toStdString());
+    if (!value->isArray()) throw JsonFormatError("the places are not a list");
+    debugOut(QStringLiteral("Map List ") + QString::fromUtf8(QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact)));
+    const QList<MapData> places = MapData::listFromJson(value->toArray());
+    if (!s.turn->mapList) s.turn->mapList = places;
+    else s.turn->mapList->append(places);
+    emitTurnChanged(s.turn, mapChanged);
+  } catch (const std::exception& e) {
+    debugOut(QStringLiteral("Error while parsing map data: ") + errorText(e));
+  }
+}
+
+void ChatController::handleChatHistoryId(Stream& s, const QString& cleaned) {
+  QString id = cleaned;
+  id.remove(u'"');
+  if (!id.isEmpty()) {
+    globalChatId.set(id);
+    s.turn->chatId = id;
+    emitTurnChanged(s.turn, chatIdChanged);
+  }
+  const ToolTypesEnum tool = selectedTool();
+  if (!keepsTool(tool)) return;
+  if (!s.turn->isDeepResearch && !s.turn->isCanvas) return;  // the tool stays selected
+  // Does not hold back the lines that follow.
+  reactive::spawn(applySavedAnswer(s.turn, tool), "ChatHistoryId");
+}
+
+QCoro::Task<> ChatController::applySavedAnswer(MessageModelPtr turn, ToolTypesEnum tool) {
+  const std::weak_ptr<int> life = _life;
+  const std::optional<SavedAnswerInfo> saved = co_await _getChatById(turn->chatId, tool);
+  if (life.expired()) co_return;
+  if (saved) {
+    if (tool == ToolTypesEnum::deepResearch) {
+      turn->isDeepResearch = true;
+      turn->deepResearchTitle = saved->deepResearchTitle;
+      turn->deepResearchDescription = saved->deepResearchDescription;
+    } else {
+      turn->isCanvas = true;
+      turn->canvasTitle = saved->canvasTitle;
+      turn->canvasDescription = saved->canvasDescription;
+    }
+  }
+  selectedTool.set(ToolTypesEnum::none);
+  emitTurnChanged(turn, toolChanged);
+}
+
+QCoro::Task<std::optional<ChatController::SavedAnswerInfo>> ChatController::_getChatById(QString chatId,
+                                                                                       ToolTypesEnum tool) {
+  Q_UNUSED(tool);
+  logI(QStringLiteral("ChatController Inside _getChatById: ") + chatId);
+  // The saved thread is read by the chat-history repository, which plugs in here.
+  co_return std::nullopt;
+}
+
+void ChatController::handleNotSafe(Stream& s, const QString& data) {
+  Q_UNUSED(s);
+  qsizetype b = 0, e = data.size();
+  while (b < e && data[b] == u'"') ++b;
+  while (e > b && data[e - 1] == u'"') --e;
+  QString notice;
+  QString error;
+  const auto decoded = decodeJson(u'"' + data.mid(b, e - b) + u'"', &error);
+  if (decoded && decoded->isString()) {
+    const html::Document doc = html::Document::parse(decoded->toString());
+    if (const html::Node* body = doc.body()) notice = body->innerHtml();
+  } else {
+    logE(QStringLiteral("html parser error: ") + error);
+    notice = QStringLiteral("Please verify you are 18 years of age or older by creating a FREE account to continue using ") +
+             EnvConfig::extension() + QStringLiteral(" Sign Up");
+  }
+  // The notice is a finished answer of its own.
+  auto turn = std::make_shared<MessageModel>(globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
+                                             int(messages().size()), MessageModel::kNoFeedback, notice, promptText(),
+                                             UserType::bot, loadingOptions(false));
+  messages.mutate([&](QList<MessageModelPtr>& list) { list.append(turn); });
+  promptText.set(QString());
+}
+
+void ChatController::handleIPLimitExceeded(Stream& s) {
+  debugOut(QStringLiteral("ip limit exceeded"));
+  guestAllowance.set(0);
+  removeTurn(s.turn);
+  emit limitReached();
+}
