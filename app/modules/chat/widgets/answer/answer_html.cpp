@@ -1,0 +1,156 @@
+#include "app/modules/chat/widgets/answer/answer_html.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "app/modules/chat/widgets/answer/html_style.h"
+
+namespace {
+
+// A style attribute with a double-quoted value (not the tail of a longer name such as data-style).
+const QRegularExpression& styleAttributeRe() {
+  static const QRegularExpression re(QStringLiteral(R"re((?<![\w-])style\s*=\s*"([^"]*)")re"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// Declarations of one property: the name, blanks, a colon, blanks, the value up to the next ";" and
+// that ";". The name must stand alone, so border-color or text-decoration-color stay whole.
+const QRegularExpression& backgroundColorRe() {
+  static const QRegularExpression re(QStringLiteral(R"((?<![\w-])background-color\s*:\s*[^;]*;?)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+const QRegularExpression& colorRe() {
+  static const QRegularExpression re(QStringLiteral(R"((?<![\w-])color\s*:\s*[^;]*;?)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+const QRegularExpression& backgroundRe() {
+  static const QRegularExpression re(QStringLiteral(R"((?<![\w-])background(-image)?\s*:\s*[^;]*;?)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+QString removeFirstXmlDeclaration(const QString& html) {
+  const qsizetype start = html.indexOf(QLatin1String("<?xml"));
+  if (start < 0) return html;
+  const qsizetype end = html.indexOf(QLatin1String("?>"), start + 5);
+  if (end < 0) return html;
+  QString out = html;
+  out.remove(start, end + 2 - start);
+  return out;
+}
+
+// Keeps the declarations that have a property and a value; empty when none has.
+QString keptDeclarations(const QString& value) {
+  QStringList kept;
+  const QStringList pieces = value.split(u';');
+  for (const QString& piece : pieces) {
+    const QString t = piece.trimmed();
+    if (!t.contains(u':')) continue;
+    if (t.section(u':', 1, 1).trimmed().isEmpty()) continue;
+    kept << t;
+  }
+  return kept.join(u';');
+}
+
+void removeAnswerBlocks(html::Document& doc) {
+  doc.root()->removeFirst(QStringLiteral(".source-link-list"));
+  doc.root()->removeFirst(QStringLiteral(".ai-ads-block"));
+  doc.root()->removeFirst(QStringLiteral(".shoppingBannerHtml"));
+  doc.root()->removeAll(QStringLiteral(
+      ".ai-source-link-block, .ai-sourcelink-card, .ai-sourcelink-card-header, .ai-sourcelink-card-title, "
+      ".source-link-end, .scard"));
+}
+
+}  // namespace
+
+QString AnswerHtml::_fixStyleAttributes(const QString& html) {
+  const QString text = removeFirstXmlDeclaration(html);
+  QString out;
+  out.reserve(text.size());
+  qsizetype last = 0;
+  auto it = styleAttributeRe().globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    const QString kept = keptDeclarations(m.captured(1));
+    if (!kept.isEmpty()) out += QStringLiteral("style=\"") + kept + u'"';
+    last = m.capturedEnd();
+  }
+  out += QStringView(text).mid(last);
+  return out;
+}
+
+QString AnswerHtml::fixMalformedHtml(const QString& html) {
+  html::Document doc = html::Document::parse(_fixStyleAttributes(html));
+  removeAnswerBlocks(doc);
+  return doc.outerHtml();
+}
+
+QString AnswerHtml::_stripColourDeclarations(const QString& style) {
+  QString out = style;
+  out.remove(backgroundColorRe());
+  out.remove(colorRe());
+  return out.trimmed();
+}
+
+QString AnswerHtml::_applyThemeStyles(const QString& html, Brightness brightness) {
+  static const QRegularExpression xmlRe(QStringLiteral(R"(<\?xml[\s\S]*?\?>)"), QRegularExpression::CaseInsensitiveOption);
+  QString text = html;
+  text.remove(xmlRe);
+  QString out;
+  out.reserve(text.size() + 400);
+  out += QStringLiteral("<style>") + HtmlStyle::themeCss(brightness == Brightness::dark) + QStringLiteral("</style>");
+  qsizetype last = 0;
+  auto it = styleAttributeRe().globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    out += QStringView(text).mid(last, m.capturedStart(1) - last);
+    out += _stripColourDeclarations(m.captured(1));
+    last = m.capturedEnd(1);
+  }
+  out += QStringView(text).mid(last);
+  return out;
+}
+
+bool AnswerHtml::containsImageTag(const QString& html) {
+  if (html.isEmpty()) return false;
+  html::Document doc = html::Document::parse(html);
+  for (const char* sel : {".ai-source-link-block", ".source-link-list", ".ai-ads-block", ".shoppingBannerHtml"})
+    doc.root()->removeFirst(QLatin1String(sel));
+  return doc.querySelector(QStringLiteral("img")) != nullptr;
+}
+
+QString AnswerHtml::htmlToText(const QString& html) {
+  html::Document doc = html::Document::parse(html);
+  const html::Node* body = doc.body();
+  return body ? body->textContent().trimmed() : QString();
+}
+
+QString AnswerHtml::errorHtml() {
+  return QStringLiteral(
+      "<div style=\"padding: 16px; border: 1px solid #f44336; background-color: #ffebee; color: #b71c1c; "
+      "border-radius: 8px; font-family: Arial, sans-serif;\"><b>Error loading content.</b><br>Please try again.</div>");
+}
+
+html::Document AnswerHtml::prepareForRendering(const QString& html) {
+  html::Document doc = html::Document::parse(_fixStyleAttributes(html));
+  removeAnswerBlocks(doc);
+  // Not content: nothing of these is drawn, and a style block could colour text against the theme.
+  doc.root()->removeAll(QStringLiteral("script, style, template, title, meta, link, noscript, iframe, object, embed"));
+  // Colours: the theme decides them.
+  const QList<html::Node*> elements = doc.querySelectorAll(QStringLiteral("*"));
+  for (html::Node* e : elements) {
+    if (e->hasAttribute(QStringLiteral("style"))) {
+      QString style = _stripColourDeclarations(e->attribute(QStringLiteral("style")));
+      style.remove(backgroundRe());
+      e->setAttribute(QStringLiteral("style"), style.trimmed());
+    }
+    if (e->hasAttribute(QStringLiteral("bgcolor"))) e->removeAttribute(QStringLiteral("bgcolor"));
+    if (e->tagName() == QLatin1String("font") && e->hasAttribute(QStringLiteral("color")))
+      e->removeAttribute(QStringLiteral("color"));
+  }
+  return doc;
+}

@@ -1,0 +1,40 @@
+// Preparing answer HTML for display: the clean-up of broken styles and of the blocks that other
+// parts of a turn show by themselves, the theme colours, and the two tests a turn uses to decide
+// whether an answer has anything to show.
+#pragma once
+
+#include <QString>
+
+#include "platform/html/dom.h"
+
+enum class Brightness { dark, light };
+
+class AnswerHtml {
+ public:
+  // Cleans the answer and returns it as a whole HTML document: the XML declaration dropped, style
+  // attributes reduced to their declarations that carry a value, and the source cards, the source
+  // list, the ads block and the shopping banner removed.
+  static QString fixMalformedHtml(const QString& html);
+  // Takes colour and background colour out of every style attribute and puts the theme's style
+  // block (text colour, link colour) in front, so that the theme decides the colours.
+  static QString _applyThemeStyles(const QString& html, Brightness brightness);
+  // True when the answer, without its source and shopping blocks, still holds an image.
+  static bool containsImageTag(const QString& html);
+  // The trimmed text content of the document body; empty when there is none.
+  static QString htmlToText(const QString& html);
+
+  // The block shown in place of an answer that could not be prepared.
+  static QString errorHtml();
+
+  // What the renderer draws: fixMalformedHtml and the colour removal of _applyThemeStyles done on
+  // one parsed tree (no second parse). For readability in both themes it also drops what would
+  // still colour text or its background (background declarations, font colours, bgcolor) and the
+  // elements that are no content (scripts, style blocks and the like).
+  static html::Document prepareForRendering(const QString& html);
+
+  // The first steps of fixMalformedHtml on the text: the XML declaration and the empty style
+  // declarations.
+  static QString _fixStyleAttributes(const QString& html);
+  // A style attribute's value without its colour and background-colour declarations.
+  static QString _stripColourDeclarations(const QString& style);
+};

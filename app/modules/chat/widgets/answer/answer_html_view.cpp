@@ -1,0 +1,354 @@
+#include "app/modules/chat/widgets/answer/answer_html_view.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QResizeEvent>
+#include <exception>
+
+#include "app/data/config/theme_service.h"
+#include "app/modules/chat/widgets/answer/answer_html.h"
+#include "app/modules/chat/widgets/answer/answer_image_widget.h"
+#include "app/modules/chat/widgets/answer/answer_text_segment.h"
+#include "app/modules/chat/widgets/answer/custom_scrollable_table_extension.h"
+#include "app/modules/chat/widgets/answer/html_style.h"
+#include "app/utils/link_policy.h"
+#include "platform/html/dom.h"
+
+// The rendering work of every answer on screen, done a frame's budget at a time, first come first
+// served. Views that are not shown render at once instead (nobody waits for a frame of theirs).
+class AnswerRenderQueue {
+ public:
+  static AnswerRenderQueue& instance() {
+    static AnswerRenderQueue q;
+    return q;
+  }
+
+  void add(AnswerHtmlView* view) {
+    if (view->_queued) return;
+    view->_queued = true;
+    views_.append(view);
+    if (!tick_.isActive()) tick_.start();
+  }
+
+ private:
+  AnswerRenderQueue() {
+    tick_.setSingleShot(true);
+    tick_.setInterval(0);
+    QObject::connect(&tick_, &QTimer::timeout, [this] { run(); });
+  }
+
+  void run() {
+    QElapsedTimer clock;
+    clock.start();
+    bool worked = false;
+    while (!views_.isEmpty()) {
+      if (worked && clock.elapsed() >= AnswerHtmlView::kRenderBudgetMs) break;
+      QPointer<AnswerHtmlView> view = views_.first();
+      if (!view) {
+        views_.removeFirst();
+        continue;
+      }
+      const bool done = view->_renderStep(clock, worked);
+      worked = true;
+      if (!done) break;
+      views_.removeFirst();
+      view->_queued = false;
+      view->_finish();
+    }
+    if (!views_.isEmpty()) tick_.start();
+  }
+
+  QList<QPointer<AnswerHtmlView>> views_;
+  QTimer tick_;
+};
+
+AnswerHtmlView::AnswerHtmlView(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFixedHeight(kMinHeight);
+  ThemeService* theme = themeService();
+  _dark = theme->isDarkMode().value();
+  _css = HtmlStyle::styleSheet(_dark);
+  connect(theme, &ThemeService::themeApplied, this, [this](bool dark) {
+    _dark = dark;
+    _restyle();
+  });
+
+  _coalesce.setSingleShot(true);
+  _coalesce.setTimerType(Qt::PreciseTimer);
+  connect(&_coalesce, &QTimer::timeout, this, &AnswerHtmlView::_prepare);
+
+  _grow.setDuration(kGrowMs);
+  connect(&_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedHeight(v.toInt()); });
+}
+
+AnswerHtmlView::~AnswerHtmlView() = default;
+
+void AnswerHtmlView::setHtml(const QString& html, bool streaming) {
+  const bool same = html == _html && !_streaming && !streaming && !_target.isEmpty();
+  _html = html;
+  _streaming = streaming;
+  if (same) return;
+  if (streaming) {
+    if (!_coalesce.isActive()) {
+      const qint64 since = _lastApply.isValid() ? _lastApply.elapsed() : kFrameMs;
+      _coalesce.start(int(std::max<qint64>(0, kFrameMs - since)));
+    }
+    return;
+  }
+  _coalesce.stop();
+  _prepare();
+}
+
+void AnswerHtmlView::setFullImages(bool fullImages) {
+  if (fullImages == _fullImages) return;
+  _fullImages = fullImages;
+  _markDirty(AnswerSegment::Kind::image);
+}
+
+void AnswerHtmlView::setImageBytes(const std::optional<QByteArray>& bytes) {
+  _imageBytes = bytes;
+  _markDirty(AnswerSegment::Kind::image);
+}
+
+void AnswerHtmlView::setViewForm(ViewEnum view) {
+  if (view == _view) return;
+  _view = view;
+  _markDirty(AnswerSegment::Kind::image);
+}
+
+bool AnswerHtmlView::isSettled() const { return !_coalesce.isActive() && !_queued; }
+
+void AnswerHtmlView::_prepare() {
+  _lastApply.start();
+  QList<AnswerSegment> target;
+  std::shared_ptr<html::Document> tree;
+  try {
+    tree = std::make_shared<html::Document>(AnswerHtml::prepareForRendering(_html));
+    target = splitAnswer(tree->body());
+  } catch (const std::exception& e) {
+    qDebug().noquote() << QStringLiteral("Error parsing html code ") + QString::fromUtf8(e.what());
+    tree.reset();
+    AnswerSegment error;
+    error.html = AnswerHtml::errorHtml();
+    error.unstyled = true;
+    target = {error};
+  }
+  _target = std::move(target);
+  _tree = std::move(tree);
+  if (isVisible()) {
+    AnswerRenderQueue::instance().add(this);
+  } else {
+    QElapsedTimer clock;
+    clock.start();
+    _renderStep(clock, false);
+    _finish();
+  }
+}
+
+void AnswerHtmlView::_markDirty(AnswerSegment::Kind kind) {
+  bool any = false;
+  for (Item& item : _items)
+    if (item.seg.kind == kind) item.dirty = any = true;
+  if (!any) return;
+  // The elements of the shown segments are needed again: parse the answer once more.
+  if (!_coalesce.isActive()) _prepare();
+}
+
+void AnswerHtmlView::_restyle() {
+  const QString css = HtmlStyle::styleSheet(_dark);
+  for (Item& item : _items) {
+    if (auto* t = qobject_cast<DelayedTableRenderer*>(item.widget)) t->setDark(_dark);
+    if (auto* i = qobject_cast<AnswerImageWidget*>(item.widget)) i->setDark(_dark);
+  }
+  if (css == _css) return;
+  _css = css;
+  _markDirty(AnswerSegment::Kind::text);
+}
+
+bool AnswerHtmlView::_renderStep(const QElapsedTimer& clock, bool bounded) {
+  bool worked = false;
+  for (int i = 0; i < _target.size(); ++i) {
+    if (i < _items.size() && !_items[i].dirty && _items[i].seg.sameContent(_target[i])) continue;
+    if ((bounded || worked) && clock.elapsed() >= kRenderBudgetMs) {
+      _relayout();
+      return false;
+    }
+    _rebuild(i);
+    worked = true;
+  }
+  while (_items.size() > _target.size()) {
+    QWidget* w = _items.takeLast().widget;
+    w->hide();
+    w->deleteLater();
+  }
+  _relayout();
+  return true;
+}
+
+void AnswerHtmlView::_finish() {
+  // The rendered segments keep what they need; the parsed answer is let go.
+  _tree.reset();
+  for (AnswerSegment& s : _target) s.element = nullptr;
+  emit settled();
+}
+
+void AnswerHtmlView::_rebuild(int index) {
+  const AnswerSegment& seg = _target[index];
+  ++_rebuilds;
+  if (index < _items.size()) {
+    Item& item = _items[index];
+    const bool reuse = item.seg.kind == seg.kind && seg.kind != AnswerSegment::Kind::image &&
+                       !(seg.kind == AnswerSegment::Kind::table && !seg.element);
+    if (reuse) {
+      if (seg.kind == AnswerSegment::Kind::text)
+        _fillText(item.widget, seg);
+      else
+        static_cast<DelayedTableRenderer*>(item.widget)->updateElement(seg.element);
+    } else {
+      item.widget->hide();
+      item.widget->deleteLater();
+      item.widget = _create(seg);
+    }
+    item.seg = seg;
+    item.seg.element = nullptr;
+    item.dirty = false;
+    return;
+  }
+  Item item;
+  item.seg = seg;
+  item.seg.element = nullptr;
+  item.widget = _create(seg);
+  _items.append(item);
+}
+
+QWidget* AnswerHtmlView::_create(const AnswerSegment& seg) {
+  QWidget* w = nullptr;
+  switch (seg.kind) {
+    case AnswerSegment::Kind::text: {
+      auto* text = new AnswerTextSegment(this);
+      connect(text, &AnswerTextSegment::linkActivated, this, [](const QUrl& url) { openLink(url); });
+      _fillText(text, seg);
+      w = text;
+      break;
+    }
+    case AnswerSegment::Kind::table: {
+      DelayedTableRenderer* table = CustomScrollableTableExtension::build(seg.element, this);
+      if (!table) table = new DelayedTableRenderer(nullptr, this);
+      table->setDark(_dark);
+      w = table;
+      break;
+    }
+    case AnswerSegment::Kind::image: {
+      auto* image = new AnswerImageWidget(seg.src, _fullImages, _view == ViewEnum::phone, _imageBytes, this);
+      image->setDark(_dark);
+      connect(image, &AnswerImageWidget::tapped, this, &AnswerHtmlView::imageTapped);
+      connect(image, &AnswerImageWidget::sizeHintChanged, this, &AnswerHtmlView::_relayout);
+      w = image;
+      break;
+    }
+  }
+  w->show();
+  return w;
+}
+
+void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg) {
+  auto* text = static_cast<AnswerTextSegment*>(widget);
+  QFont font(QStringLiteral("Inter"));
+  font.setPixelSize(HtmlStyle::bodyFontSize());
+  const int width = std::max(1, this->width() - 2 * kSideInset);
+  text->setContent(seg.html, seg.unstyled ? QString() : _css, font, QColor(HtmlStyle::textColor(_dark)), width);
+}
+
+void AnswerHtmlView::_relayout() {
+  const int cw = std::max(1, width() - 2 * kSideInset);
+  int y = 0;
+  for (const Item& item : _items) {
+    int h = 0;
+    switch (item.seg.kind) {
+      case AnswerSegment::Kind::text: {
+        auto* text = static_cast<AnswerTextSegment*>(item.widget);
+        h = text->heightForWidth(cw);
+        text->setGeometry(kSideInset, y, cw, h);
+        break;
+      }
+      case AnswerSegment::Kind::table: {
+        auto* table = static_cast<DelayedTableRenderer*>(item.widget);
+        h = table->tableHeight();
+        table->setGeometry(kSideInset, y, cw, h);
+        break;
+      }
+      case AnswerSegment::Kind::image: {
+        const QSize s = item.widget->sizeHint();
+        h = s.height();
+        item.widget->setGeometry(kSideInset, y, std::min(s.width(), cw), h);
+        break;
+      }
+    }
+    y += h;
+  }
+  _contentHeight = y;
+  _setTargetHeight(std::max(kMinHeight, y));
+}
+
+void AnswerHtmlView::_setTargetHeight(int h) {
+  if (h == _targetHeight) return;
+  _targetHeight = h;
+  updateGeometry();
+  // The answer grows (or shrinks) smoothly while it is on screen, its top edge staying put.
+  if (!isVisible()) {
+    _grow.stop();
+    setFixedHeight(h);
+    return;
+  }
+  _grow.stop();
+  _grow.setStartValue(height());
+  _grow.setEndValue(h);
+  _grow.start();
+}
+
+QSize AnswerHtmlView::sizeHint() const { return {QWidget::sizeHint().width(), std::max(kMinHeight, _targetHeight)}; }
+
+void AnswerHtmlView::resizeEvent(QResizeEvent* event) {
+  if (event->oldSize().width() == event->size().width()) return;
+  // The form factor may have changed with the window: the sizes of the style sheet follow it.
+  const QString css = HtmlStyle::styleSheet(_dark);
+  if (css != _css) {
+    _css = css;
+    _markDirty(AnswerSegment::Kind::text);
+  }
+  _relayout();
+}
+
+void AnswerHtmlView::showEvent(QShowEvent*) {
+  if (_grow.state() != QAbstractAnimation::Running && height() != std::max(kMinHeight, _targetHeight) &&
+      _targetHeight >= 0)
+    setFixedHeight(std::max(kMinHeight, _targetHeight));
+}
+
+QString AnswerHtmlView::plainText() const {
+  QStringList parts;
+  for (const Item& item : _items) {
+    QString t;
+    if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget))
+      t = text->plainText();
+    else if (auto* table = qobject_cast<DelayedTableRenderer*>(item.widget))
+      t = table->plainText();
+    t = t.trimmed();
+    if (!t.isEmpty()) parts << t;
+  }
+  return parts.join(u'\n');
+}
+
+QString AnswerHtmlView::selectedText() const {
+  for (const Item& item : _items)
+    if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget); text && text->hasSelection())
+      return text->selectedText();
+  return {};
+}
+
+AnswerHtmlView* buildHtmlSafely(const QString& html, bool fullImages, QWidget* parent) {
+  auto* view = new AnswerHtmlView(parent);
+  view->setFullImages(fullImages);
+  view->setHtml(html, false);
+  return view;
+}

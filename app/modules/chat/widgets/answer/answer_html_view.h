@@ -1,0 +1,128 @@
+// The rendered answer of one turn: rich, selectable text with the app's answer styles, tables as
+// sideways-scrolling grids and pictures as sized, tappable images, one under the other.
+//
+// The answer is cut into segments (answer_segments.h) and each segment is its own widget. Every
+// update compares the new segments with the shown ones and renders again only those that differ;
+// while an answer streams that is its last segment, so the cost of an update does not grow with
+// the answer. Streamed updates are taken at most once per frame, and the rendering work of all
+// answers on screen is spread over frames within a time budget.
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "app/data/config/app_enums.h"
+#include "app/modules/chat/widgets/answer/answer_segments.h"
+
+namespace html {
+class Document;
+}
+
+class AnswerHtmlView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AnswerHtmlView(QWidget* parent = nullptr);
+  ~AnswerHtmlView() override;
+
+  // The answer HTML as the turn holds it (escapes decoded). `streaming`: more is coming; the update
+  // may wait for the next frame. The call that ends a stream passes false and renders whatever
+  // still differs from what is shown.
+  void setHtml(const QString& html, bool streaming = false);
+  const QString& html() const { return _html; }
+  bool isStreaming() const { return _streaming; }
+
+  // Large pictures that open the preview on a tap (the turn has no inline source cards), or 25-px
+  // thumbnails that do nothing on a tap.
+  void setFullImages(bool fullImages);
+  bool fullImages() const { return _fullImages; }
+  // The decoded picture the turn holds for a data: image (generated images).
+  void setImageBytes(const std::optional<QByteArray>& bytes);
+  // Phone or not: the size of the pictures.
+  void setViewForm(ViewEnum view);
+
+  // The whole answer as plain text: blocks on lines of their own, table cells split by tabs.
+  QString plainText() const;
+  // The text selected in this answer; empty when nothing is.
+  QString selectedText() const;
+
+  int segmentCount() const { return int(_items.size()); }
+  AnswerSegment::Kind segmentKind(int index) const { return _items.at(index).seg.kind; }
+  QWidget* segmentWidget(int index) const { return _items.at(index).widget; }
+  // How many segment widgets were rendered (created or filled again) since the view was made.
+  int segmentRebuilds() const { return _rebuilds; }
+  // Nothing waits: no streamed update, no rendering step.
+  bool isSettled() const;
+  // Height of the segments laid out at the current width (the view grows towards it).
+  int contentHeight() const { return _contentHeight; }
+
+  static constexpr int kSideInset = 28;
+  static constexpr int kMinHeight = 50;
+  static constexpr int kGrowMs = 500;
+  static constexpr int kFrameMs = 16;
+  // Rendering work per frame, for all answers together.
+  static constexpr int kRenderBudgetMs = 8;
+
+  QSize sizeHint() const override;
+
+ signals:
+  // A full picture was tapped: its network address, or the bytes of a data: picture.
+  void imageTapped(const QString& src, const QByteArray& bytes);
+  // Every segment shows the latest HTML.
+  void settled();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  struct Item {
+    AnswerSegment seg;  // what the widget shows (without the tree pointer)
+    QWidget* widget = nullptr;
+    bool dirty = false;
+  };
+  friend class AnswerRenderQueue;
+
+  void _prepare();
+  // Renders the segments that differ; with `bounded`, stops once the frame's budget is spent.
+  // True when everything shows the latest HTML.
+  bool _renderStep(const QElapsedTimer& clock, bool bounded);
+  void _rebuild(int index);
+  QWidget* _create(const AnswerSegment& seg);
+  void _fillText(QWidget* widget, const AnswerSegment& seg);
+  void _relayout();
+  void _setTargetHeight(int height);
+  void _restyle();
+  void _markDirty(AnswerSegment::Kind kind);
+  void _finish();
+
+  QString _html;
+  bool _streaming = false;
+  bool _fullImages = true;
+  std::optional<QByteArray> _imageBytes;
+  ViewEnum _view = ViewEnum::desktop;
+
+  QList<AnswerSegment> _target;
+  std::shared_ptr<html::Document> _tree;  // holds the elements of _target until they are rendered
+  QList<Item> _items;
+  bool _queued = false;
+  QTimer _coalesce;
+  QElapsedTimer _lastApply;
+
+  bool _dark = false;
+  QString _css;
+  int _rebuilds = 0;
+  int _contentHeight = 0;
+  int _targetHeight = -1;
+  QVariantAnimation _grow;
+};
+
+// The view of one answer, with the answer already given (not streaming).
+AnswerHtmlView* buildHtmlSafely(const QString& html, bool fullImages, QWidget* parent = nullptr);

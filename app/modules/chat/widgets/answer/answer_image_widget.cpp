@@ -1,0 +1,306 @@
+#include "app/modules/chat/widgets/answer/answer_image_widget.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <cmath>
+
+#include "app/data/config/app_settings.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/link_policy.h"
+
+namespace {
+constexpr int kRadius = 10;
+constexpr int kThumbDecode = 50;
+constexpr int kThumbShown = 25;
+
+QString cacheKey(const QString& id, const QSize& size) {
+  return id + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height());
+}
+
+bool isResource(const QString& src) { return src.startsWith(QLatin1String("qrc:/")) || src.startsWith(QLatin1String(":/")); }
+}  // namespace
+
+// --- loader ---
+
+AnswerImageLoader& AnswerImageLoader::instance() {
+  static AnswerImageLoader* loader = new AnswerImageLoader;
+  return *loader;
+}
+
+AnswerImageLoader::AnswerImageLoader() : QObject(QCoreApplication::instance()) {
+  decoded_.setMaxCost(64 * 1024);  // KB of decoded pictures
+}
+
+QNetworkAccessManager* AnswerImageLoader::network() {
+  if (!nam_) {
+    nam_ = new QNetworkAccessManager(this);
+    auto* cache = new QNetworkDiskCache(nam_);
+    cache->setCacheDirectory(AppSettings::dataDir() + QStringLiteral("/cache/images"));
+    cache->setMaximumCacheSize(200LL * 1024 * 1024);
+    nam_->setCache(cache);
+    // An https picture never continues over plain http, and never leaves http(s).
+    nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+  }
+  return nam_;
+}
+
+QImage AnswerImageLoader::decodeCover(const QByteArray& bytes, const QSize& size) {
+  if (bytes.isEmpty() || size.isEmpty()) return {};
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  QSize natural = reader.size();
+  if (natural.isValid() && !natural.isEmpty()) {
+    const qreal scale = std::max(qreal(size.width()) / natural.width(), qreal(size.height()) / natural.height());
+    // Decoding straight to the shown size keeps large pictures from ever being held whole.
+    if (scale < 1.0)
+      reader.setScaledSize(QSize(std::max(1, int(std::ceil(natural.width() * scale))),
+                                 std::max(1, int(std::ceil(natural.height() * scale)))));
+  }
+  QImage image = reader.read();
+  if (image.isNull()) return {};
+  if (image.size() != size) {
+    const QSize covered = image.size().scaled(size, Qt::KeepAspectRatioByExpanding);
+    if (covered != image.size()) image = image.scaled(covered, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect crop((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(),
+                     size.height());
+    image = image.copy(crop);
+  }
+  return image;
+}
+
+QImage AnswerImageLoader::decodeCoverCached(const QByteArray& bytes, const QSize& size) {
+  const QString key =
+      cacheKey(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()), size);
+  if (const QImage* hit = decoded_.object(key)) return *hit;
+  QImage image = decodeCover(bytes, size);
+  if (!image.isNull()) decoded_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+  return image;
+}
+
+void AnswerImageLoader::load(const QUrl& url, const QSize& decodeSize, QObject* receiver, Done done) {
+  const QString key = cacheKey(url.toString(), decodeSize);
+  if (const QImage* hit = decoded_.object(key)) {
+    const QImage image = *hit;
+    QTimer::singleShot(0, receiver, [done = std::move(done), image] { done(image); });
+    return;
+  }
+  if (!isOpenableLink(url)) {
+    QTimer::singleShot(0, receiver, [done = std::move(done)] { done(QImage()); });
+    return;
+  }
+  auto it = pending_.find(url);
+  const bool started = it != pending_.end();
+  if (!started) it = pending_.insert(url, {});
+  it->append({receiver, decodeSize, std::move(done)});
+  if (started) return;
+
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+  request.setMaximumRedirectsAllowed(5);
+  request.setTransferTimeout(AppSettings::httpTimeoutMs());
+  QNetworkReply* reply = network()->get(request);
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    if (received > kMaxBytes || total > kMaxBytes) reply->abort();
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, url] { _finished(reply, url); });
+}
+
+void AnswerImageLoader::_finished(QNetworkReply* reply, const QUrl& url) {
+  reply->deleteLater();
+  const QList<Waiter> waiters = pending_.take(url);
+  QByteArray bytes;
+  if (reply->error() == QNetworkReply::NoError) bytes = reply->readAll();
+  QHash<quint64, QImage> bySize;  // by decode size
+  for (const Waiter& w : waiters) {
+    if (!w.receiver) continue;
+    QImage image;
+    if (!bytes.isEmpty()) {
+      const quint64 sizeKey = (quint64(quint32(w.size.width())) << 32) | quint32(w.size.height());
+      auto found = bySize.find(sizeKey);
+      if (found == bySize.end()) {
+        image = decodeCover(bytes, w.size);
+        bySize.insert(sizeKey, image);
+        if (!image.isNull())
+          decoded_.insert(cacheKey(url.toString(), w.size), new QImage(image),
+                          std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+      } else {
+        image = *found;
+      }
+    }
+    w.done(image);
+  }
+}
+
+// --- widget ---
+
+AnswerImageWidget::AnswerImageWidget(const QString& src, bool fullImages, bool phone,
+                                     const std::optional<QByteArray>& turnBytes, QWidget* parent)
+    : QWidget(parent), src_(src), fullImages_(fullImages), turnBytes_(turnBytes) {
+  const qreal r = parent ? parent->devicePixelRatioF() : qGuiApp->devicePixelRatio();
+  const qreal w = phone ? 0.9 * appWindowWidth() : 500.0;
+  const qreal h = phone ? 300.0 : 500.0;
+  const int cw = std::max(1, int(std::lround(w * r)));
+  const int ch = std::max(1, int(std::lround(h * r)));
+  displayed_ = QSize(int(std::lround(cw / r)), int(std::lround(ch / r)));
+  isData_ = src.startsWith(QLatin1String("data:image"));
+  decode_ = (isData_ || fullImages_) ? QSize(cw, ch) : QSize(kThumbDecode, kThumbDecode);
+  loadingBox_ = QSize(displayed_.width(), int(std::lround(ch / r)));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  if (fullImages_) setCursor(Qt::PointingHandCursor);
+
+  spin_.setStartValue(0.0);
+  spin_.setEndValue(360.0);
+  spin_.setDuration(1000);
+  spin_.setLoopCount(-1);
+  connect(&spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  // Decoding waits for the event loop, so that the answer's text is laid out first.
+  QTimer::singleShot(0, this, &AnswerImageWidget::_start);
+}
+
+void AnswerImageWidget::_start() {
+  if (isData_) {
+    if (turnBytes_ && !turnBytes_->isEmpty())
+      bytes_ = *turnBytes_;
+    else
+      bytes_ = QByteArray::fromBase64(src_.mid(src_.lastIndexOf(u',') + 1).toLatin1());
+    const QImage image = AnswerImageLoader::instance().decodeCoverCached(bytes_, decode_);
+    image.isNull() ? _fail() : _setImage(image);
+    return;
+  }
+  if (isResource(src_)) {
+    QFile file(src_.startsWith(QLatin1String("qrc:")) ? src_.mid(3) : src_);
+    const QImage image = file.open(QIODevice::ReadOnly) ? AnswerImageLoader::decodeCover(file.readAll(), decode_) : QImage();
+    image.isNull() ? _fail() : _setImage(image);
+    return;
+  }
+  const QUrl url(src_);
+  if (!isOpenableLink(url)) {  // file:, relative addresses, other schemes: never loaded
+    _fail();
+    return;
+  }
+  AnswerImageLoader::instance().load(url, decode_, this, [this](const QImage& image) {
+    image.isNull() ? _fail() : _setImage(image);
+  });
+}
+
+void AnswerImageWidget::_setImage(const QImage& image) {
+  pixmap_ = QPixmap::fromImage(image);
+  state_ = State::loaded;
+  spin_.stop();
+  updateGeometry();
+  emit sizeHintChanged();
+  update();
+}
+
+void AnswerImageWidget::_fail() {
+  state_ = State::failed;
+  spin_.stop();
+  updateGeometry();
+  emit sizeHintChanged();
+  update();
+}
+
+QSize AnswerImageWidget::sizeHint() const {
+  switch (state_) {
+    case State::loading: return isData_ ? displayed_ : loadingBox_;
+    case State::loaded: return (isData_ || fullImages_) ? displayed_ : QSize(kThumbShown, kThumbShown);
+    case State::failed: return (isData_ || fullImages_) ? displayed_ : QSize(0, 0);
+  }
+  return displayed_;
+}
+
+void AnswerImageWidget::setDark(bool dark) {
+  dark_ = dark;
+  update();
+}
+
+void AnswerImageWidget::showEvent(QShowEvent*) {
+  if (state_ == State::loading && !isData_) spin_.start();
+}
+
+void AnswerImageWidget::hideEvent(QHideEvent*) { spin_.stop(); }
+
+void AnswerImageWidget::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = rect();
+  if (state_ == State::loading) {
+    if (isData_) return;
+    const qreal d = 36;
+    const QRectF ring(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
+    QPen pen(QColor(0x1D, 0xA1, 0xF2), 4);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(ring, int(-spin_.currentValue().toReal() * 16), 270 * 16);
+    return;
+  }
+  if (state_ == State::failed) {
+    if (!isData_ && !fullImages_) return;
+    QPainterPath clip;
+    clip.addRoundedRect(box, kRadius, kRadius);
+    p.fillPath(clip, dark_ ? QColor(0x21, 0x21, 0x21) : QColor(0xEE, 0xEE, 0xEE));
+    // A broken picture: a frame with a torn corner and a small mountain.
+    const QColor ink = dark_ ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x75, 0x75, 0x75);
+    const QRectF icon(box.center().x() - 14, box.center().y() - 12, 28, 24);
+    QPen pen(ink, 2);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath frame;
+    frame.moveTo(icon.left(), icon.top());
+    frame.lineTo(icon.right(), icon.top());
+    frame.lineTo(icon.right(), icon.center().y() - 2);
+    frame.lineTo(icon.right() - 6, icon.center().y() + 3);
+    frame.lineTo(icon.right() - 12, icon.center().y() - 2);
+    frame.lineTo(icon.right() - 16, icon.bottom());
+    frame.lineTo(icon.left(), icon.bottom());
+    frame.closeSubpath();
+    p.drawPath(frame);
+    p.drawLine(QPointF(icon.left() + 4, icon.bottom() - 4), QPointF(icon.left() + 10, icon.center().y()));
+    p.drawLine(QPointF(icon.left() + 10, icon.center().y()), QPointF(icon.left() + 14, icon.bottom() - 6));
+    return;
+  }
+  if (pixmap_.isNull()) return;
+  // Cover: the middle of the picture fills the box.
+  const QSizeF src = pixmap_.size();
+  const qreal scale = std::max(box.width() / src.width(), box.height() / src.height());
+  const QSizeF part(box.width() / scale, box.height() / scale);
+  const QRectF source((src.width() - part.width()) / 2, (src.height() - part.height()) / 2, part.width(),
+                      part.height());
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (!isData_ && fullImages_) {
+    QPainterPath clip;
+    clip.addRoundedRect(box, kRadius, kRadius);
+    p.setClipPath(clip);
+  }
+  p.drawPixmap(box, pixmap_, source);
+}
+
+void AnswerImageWidget::mousePressEvent(QMouseEvent* event) {
+  pressed_ = event->button() == Qt::LeftButton && fullImages_;
+  event->accept();
+}
+
+void AnswerImageWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (!tap) return;
+  if (isData_)
+    emit tapped(QString(), bytes_);
+  else
+    emit tapped(src_, QByteArray());
+}

@@ -1,0 +1,217 @@
+#include "app/modules/chat/widgets/answer/answer_text_segment.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <cmath>
+
+namespace {
+// Only one run of answer text holds a selection at a time, as in one page of text.
+QPointer<AnswerTextSegment>& selectionOwner() {
+  static QPointer<AnswerTextSegment> owner;
+  return owner;
+}
+
+QString cleanSelectedText(QString text) {
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  text.replace(QChar::LineSeparator, u'\n');
+  text.replace(QChar::Nbsp, u' ');
+  return text;
+}
+}  // namespace
+
+QVariant AnswerTextDocument::loadResource(int, const QUrl&) { return {}; }
+
+AnswerTextSegment::AnswerTextSegment(QWidget* parent) : QWidget(parent), doc_(new AnswerTextDocument(this)) {
+  doc_->setUndoRedoEnabled(false);
+  doc_->setDocumentMargin(0);
+  cursor_ = QTextCursor(doc_);
+  setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(true);
+  setCursor(Qt::IBeamCursor);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void AnswerTextSegment::setContent(const QString& html, const QString& styleSheet, const QFont& font,
+                                   const QColor& textColor, int width) {
+  if (selectionOwner() == this) selectionOwner() = nullptr;
+  textColor_ = textColor;
+  // Width, font and style sheet first: the document is then laid out once, by setHtml.
+  doc_->setTextWidth(std::max(1, width));
+  doc_->setDefaultFont(font);
+  doc_->setDefaultStyleSheet(styleSheet);
+  doc_->setHtml(html);
+  cursor_ = QTextCursor(doc_);
+  update();
+}
+
+void AnswerTextSegment::setTextColor(const QColor& color) {
+  textColor_ = color;
+  update();
+}
+
+int AnswerTextSegment::heightForWidth(int width) const {
+  if (!qFuzzyCompare(doc_->textWidth(), qreal(std::max(1, width)))) doc_->setTextWidth(std::max(1, width));
+  return int(std::ceil(doc_->size().height()));
+}
+
+QString AnswerTextSegment::plainText() const { return cleanSelectedText(doc_->toPlainText()); }
+
+QString AnswerTextSegment::selectedText() const { return cleanSelectedText(cursor_.selectedText()); }
+
+void AnswerTextSegment::selectAll() {
+  cursor_.select(QTextCursor::Document);
+  takeSelection();
+  update();
+}
+
+void AnswerTextSegment::clearSelection() {
+  if (!cursor_.hasSelection()) return;
+  cursor_.clearSelection();
+  update();
+}
+
+void AnswerTextSegment::copy() const {
+  if (!cursor_.hasSelection()) return;
+  auto* mime = new QMimeData;
+  mime->setText(selectedText());
+  mime->setHtml(QTextDocumentFragment(cursor_).toHtml());
+  QApplication::clipboard()->setMimeData(mime);
+}
+
+QString AnswerTextSegment::anchorAt(const QPoint& pos) const { return doc_->documentLayout()->anchorAt(pos); }
+
+QPoint AnswerTextSegment::pointOfPosition(int position) const {
+  const QTextBlock block = doc_->findBlock(position);
+  if (!block.isValid() || !block.layout()) return {};
+  const QTextLayout* layout = block.layout();
+  const int inBlock = position - block.position();
+  const QTextLine line = layout->lineForTextPosition(inBlock);
+  if (!line.isValid()) return {};
+  const QPointF origin = layout->position();
+  const qreal x = line.cursorToX(inBlock);
+  return QPointF(origin.x() + x + 1, origin.y() + line.y() + line.height() / 2).toPoint();
+}
+
+int AnswerTextSegment::hitTest(const QPoint& pos) const {
+  return doc_->documentLayout()->hitTest(pos, Qt::FuzzyHit);
+}
+
+void AnswerTextSegment::takeSelection() {
+  QPointer<AnswerTextSegment>& owner = selectionOwner();
+  if (owner && owner != this) owner->clearSelection();
+  owner = this;
+}
+
+void AnswerTextSegment::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  QAbstractTextDocumentLayout::PaintContext ctx;
+  ctx.palette = palette();
+  ctx.palette.setColor(QPalette::Text, textColor_);
+  ctx.clip = event->rect();
+  ctx.cursorPosition = -1;
+  if (cursor_.hasSelection()) {
+    QAbstractTextDocumentLayout::Selection sel;
+    sel.cursor = cursor_;
+    sel.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+    sel.format.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
+    ctx.selections << sel;
+  }
+  painter.setClipRect(event->rect());
+  doc_->documentLayout()->draw(&painter, ctx);
+}
+
+void AnswerTextSegment::resizeEvent(QResizeEvent*) { heightForWidth(width()); }
+
+void AnswerTextSegment::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
+  const QPoint pos = event->position().toPoint();
+  pressedAnchor_ = anchorAt(pos);
+  const int hit = hitTest(pos);
+  if (hit >= 0) {
+    if (event->modifiers() & Qt::ShiftModifier)
+      cursor_.setPosition(hit, QTextCursor::KeepAnchor);
+    else
+      cursor_.setPosition(hit);
+  }
+  selecting_ = true;
+  dragged_ = false;
+  if (cursor_.hasSelection()) takeSelection();
+  update();
+  event->accept();
+}
+
+void AnswerTextSegment::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (!selecting_) {
+    setCursor(anchorAt(pos).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    return;
+  }
+  const int hit = hitTest(pos);
+  if (hit >= 0 && hit != cursor_.position()) {
+    cursor_.setPosition(hit, QTextCursor::KeepAnchor);
+    if (cursor_.hasSelection()) {
+      dragged_ = true;
+      takeSelection();
+    }
+    update();
+  }
+  event->accept();
+}
+
+void AnswerTextSegment::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  const bool wasSelecting = selecting_;
+  selecting_ = false;
+  if (wasSelecting && !dragged_ && !pressedAnchor_.isEmpty() && anchorAt(event->position().toPoint()) == pressedAnchor_)
+    emit linkActivated(QUrl(pressedAnchor_));
+  pressedAnchor_.clear();
+  event->accept();
+}
+
+void AnswerTextSegment::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const int hit = hitTest(event->position().toPoint());
+  if (hit < 0) return;
+  cursor_.setPosition(hit);
+  cursor_.select(QTextCursor::WordUnderCursor);
+  if (cursor_.hasSelection()) takeSelection();
+  selecting_ = false;
+  update();
+}
+
+void AnswerTextSegment::keyPressEvent(QKeyEvent* event) {
+  if (event == QKeySequence::Copy) {
+    copy();
+    event->accept();
+  } else if (event == QKeySequence::SelectAll) {
+    selectAll();
+    event->accept();
+  } else {
+    QWidget::keyPressEvent(event);
+  }
+}
+
+void AnswerTextSegment::contextMenuEvent(QContextMenuEvent* event) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* copyAction = menu->addAction(tr("Copy"), this, &AnswerTextSegment::copy);
+  copyAction->setEnabled(cursor_.hasSelection());
+  menu->addAction(tr("Select All"), this, &AnswerTextSegment::selectAll);
+  menu->popup(event->globalPos());
+}

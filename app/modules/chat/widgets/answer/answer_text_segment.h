@@ -1,0 +1,76 @@
+// One run of rich answer text: a QTextDocument drawn at the widget's width, as tall as its text,
+// with mouse and keyboard selection, copying, and link taps. Light-weight on purpose (no scroll
+// area, no editor): an answer holds several of these and a conversation many answers.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <QWidget>
+
+// A document that loads nothing: pictures are widgets of their own, and answer HTML must not reach
+// local files or the network through the text engine.
+class AnswerTextDocument : public QTextDocument {
+  Q_OBJECT
+ public:
+  using QTextDocument::QTextDocument;
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
+
+class AnswerTextSegment : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AnswerTextSegment(QWidget* parent = nullptr);
+
+  // Lays the HTML out at `width` under the style sheet and the default font.
+  void setContent(const QString& html, const QString& styleSheet, const QFont& font, const QColor& textColor,
+                  int width);
+  void setTextColor(const QColor& color);
+
+  // Height of the text laid out at `width` (lays it out again only when the width changed).
+  int heightForWidth(int width) const override;
+  bool hasHeightForWidth() const override { return true; }
+
+  QTextDocument* document() const { return doc_; }
+  QString plainText() const;
+
+  bool hasSelection() const { return cursor_.hasSelection(); }
+  QString selectedText() const;
+  void selectAll();
+  void clearSelection();
+  // Puts the selection on the clipboard, as plain text and as HTML.
+  void copy() const;
+  // The link address under a point of the widget; empty when there is none.
+  QString anchorAt(const QPoint& pos) const;
+  // The point of the widget where a character position is drawn (the middle of its line).
+  QPoint pointOfPosition(int position) const;
+
+ signals:
+  void linkActivated(const QUrl& url);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  int hitTest(const QPoint& pos) const;
+  void takeSelection();  // this segment now holds the one selection of the answers
+
+  AnswerTextDocument* doc_;
+  QTextCursor cursor_;
+  QColor textColor_;
+  QString pressedAnchor_;
+  bool selecting_ = false;
+  bool dragged_ = false;
+};
