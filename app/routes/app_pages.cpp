@@ -1,11 +1,12 @@
 #include "app/routes/app_pages.h"
 
+#include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/splash/views/splash_view.h"
 
 QList<reactive::RouteEntry> AppPages::routes() {
   using reactive::RouteEntry;
   using reactive::RouteSettings;
   return {
-      {QStringLiteral("/splash"), [](const RouteSettings&) -> QWidget* { return new SplashView; }, {}, {}},
+      {QStringLiteral("/splash"), [](const RouteSettings&) -> QWidget* { return new SplashView; }, SplashBinding, {}},
   };
 }

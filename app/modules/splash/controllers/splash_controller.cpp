@@ -1,0 +1,31 @@
+#include "app/modules/splash/controllers/splash_controller.h"
+
+#include <QCoroTimer>
+#include <QTimer>
+
+#include "app/data/local/user_provider.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/routes.h"
+#include "platform/reactive/spawn.h"
+
+void SplashController::onReady() { reactive::spawn(_initApp(), "SplashController._initApp"); }
+
+QString SplashController::firstRoute() {
+  QString route = UserProvider::getRoute();
+  // The navigation shell is not there yet: a signed-in user opens the chat too.
+  if (!reactive::RouteTable::resolve(route)) route = QStringLiteral("/chat");
+  return route;
+}
+
+QCoro::Task<> SplashController::_initApp() {
+  UserProvider::loadUser();
+  QTimer delay;
+  delay.setTimerType(Qt::PreciseTimer);
+  delay.setSingleShot(true);
+  delay.start(kDelayMs);
+  co_await delay;
+  reactive::spawn(getAppVersion(), "getAppVersion");
+  const QString route = firstRoute();
+  emit finished(route);
+  if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(route);
+}
