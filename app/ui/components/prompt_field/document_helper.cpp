@@ -1,0 +1,114 @@
+#include "app/ui/components/prompt_field/document_helper.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfDocument>
+#include <QTimer>
+
+#include "app/data/config/app_themes.h"
+#include "app/ui/components/prompt_field/prompt_field_parts.h"
+
+using prompt_field_detail::darkTheme;
+
+DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf) {
+  FirstPage out;
+  if (pdf.isEmpty()) return out;
+  QBuffer buffer;
+  buffer.setData(pdf);
+  if (!buffer.open(QIODevice::ReadOnly)) return out;
+  QPdfDocument document;
+  document.load(&buffer);
+  // The bytes are all there, so the document is read at once; anything but ready is a failure.
+  if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
+    document.close();
+    return out;
+  }
+  QSizeF points = document.pagePointSize(0);
+  QSize size = points.toSize();
+  if (size.width() > kMaxRenderSide || size.height() > kMaxRenderSide)
+    size = points.scaled(kMaxRenderSide, kMaxRenderSide, Qt::KeepAspectRatio).toSize();
+  if (size.isEmpty()) {
+    document.close();
+    out.status = FirstPage::Status::undecodable;
+    return out;
+  }
+  QImage image = document.render(0, size);
+  document.close();
+  if (image.isNull()) {
+    out.status = FirstPage::Status::undecodable;
+    return out;
+  }
+  out.status = FirstPage::Status::rendered;
+  out.image = std::move(image);
+  return out;
+}
+
+PdfThumbnailView* DocumentHelper::buildPdfThumbnail(const QByteArray& pdf, QWidget* parent) {
+  return new PdfThumbnailView(pdf, parent);
+}
+
+PdfThumbnailView::PdfThumbnailView(const QByteArray& pdf, QWidget* parent) : QWidget(parent), pdf_(pdf) {
+  setObjectName(QStringLiteral("pdfThumbnail"));
+  setFixedSize(85, 70);
+  spin_.setStartValue(0.0);
+  spin_.setEndValue(360.0);
+  spin_.setDuration(900);
+  spin_.setLoopCount(-1);
+  connect(&spin_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+  spin_.start();
+  // The spinner shows first; the page is rendered once the event loop runs again.
+  QTimer::singleShot(0, this, &PdfThumbnailView::render);
+}
+
+void PdfThumbnailView::render() {
+  DocumentHelper::FirstPage page = DocumentHelper::renderFirstPage(pdf_);
+  switch (page.status) {
+    case DocumentHelper::FirstPage::Status::rendered:
+      state_ = State::rendered;
+      page_ = std::move(page.image);
+      break;
+    case DocumentHelper::FirstPage::Status::undecodable: state_ = State::undecodable; break;
+    case DocumentHelper::FirstPage::Status::failed: state_ = State::failed; break;
+  }
+  spin_.stop();
+  update();
+  emit finished(state_);
+}
+
+void PdfThumbnailView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool dark = darkTheme();
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const qreal dpr = devicePixelRatioF();
+
+  if (state_ == State::loading) {
+    const QColor arc = dark ? Qt::white : QColor(0xFF515151);
+    QPen pen(arc, 2.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF ring(width() / 2.0 - 11, height() / 2.0 - 11, 22, 22);
+    p.drawArc(ring, int(-spin_.currentValue().toDouble() * 16), 270 * 16);
+    return;
+  }
+
+  QPainterPath frame;
+  frame.addRoundedRect(box, 6, 6);
+  if (state_ == State::rendered) {
+    p.save();
+    p.setClipPath(frame);
+    p.drawPixmap(rect(), prompt_field_detail::coverPixmap(page_, size(), dpr));
+    p.restore();
+  } else {
+    const bool failed = state_ == State::failed;
+    const QColor color = failed ? (dark ? AppThemes::darkTheme() : AppThemes::lightTheme()).error
+                                : QColor(0xFF696D77);
+    const QString asset = failed ? QStringLiteral("assets/svg/error.svg") : QStringLiteral("assets/svg/broken_image.svg");
+    const QPixmap icon = prompt_field_detail::tintedIcon(asset, {28, 28}, color, dpr);
+    p.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
+  }
+  p.setPen(QPen(QColor(dark ? 0xFFE9ECEF : 0xFFD4D4D4), 1));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(frame);
+}

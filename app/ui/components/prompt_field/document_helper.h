@@ -1,0 +1,53 @@
+// PDF documents held in memory: the thumbnail of the first page.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QVariantAnimation>
+#include <QWidget>
+
+// The thumbnail of a PDF's first page, 85 x 70: a spinner while the page renders, then the page,
+// or a broken-image icon when the page gave no picture, or an error icon when the document could
+// not be opened or rendered.
+class PdfThumbnailView : public QWidget {
+  Q_OBJECT
+ public:
+  enum class State { loading, rendered, undecodable, failed };
+
+  explicit PdfThumbnailView(const QByteArray& pdf, QWidget* parent = nullptr);
+  State state() const { return state_; }
+  QSize sizeHint() const override { return {85, 70}; }
+
+ signals:
+  void finished(PdfThumbnailView::State state);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void render();
+
+  QByteArray pdf_;
+  State state_ = State::loading;
+  QImage page_;
+  QVariantAnimation spin_;
+};
+
+class DocumentHelper {
+ public:
+  struct FirstPage {
+    enum class Status { rendered, undecodable, failed };
+    Status status = Status::failed;
+    QImage image;
+  };
+
+  // A page wider or taller than this many pixels is rendered scaled down to it, so that a
+  // document with a huge page size cannot exhaust the memory.
+  static constexpr int kMaxRenderSide = 2048;
+
+  // Opens the document from the bytes, renders page 1 at the page's own size, closes it.
+  static FirstPage renderFirstPage(const QByteArray& pdf);
+
+  // The view of the first page of the document; it renders once the event loop runs again.
+  static PdfThumbnailView* buildPdfThumbnail(const QByteArray& pdf, QWidget* parent = nullptr);
+};

@@ -1,0 +1,503 @@
+#include "app/ui/components/prompt_field/prompt_field.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "app/data/config/app_themes.h"
+#include "app/data/config/theme_service.h"
+#include "app/ui/components/prompt_field/prompt_field_parts.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/app_utils.h"
+
+using namespace prompt_field_detail;
+
+namespace {
+
+const QString kArrowUp = QStringLiteral("assets/images/arrow_up.svg");
+const QString kStop = QStringLiteral("assets/images/stop.svg");
+const QString kAddIcon = QStringLiteral("assets/svg/add_icon.svg");
+const QString kUploadImage = QStringLiteral("assets/svg/upload_image.svg");
+const QString kUploadFile = QStringLiteral("assets/svg/upload_file.svg");
+
+constexpr int kUploadSide = 35;
+constexpr int kUploadIcon = 20;
+constexpr int kAnimationMs = 100;
+
+const AppTheme& currentTheme() { return darkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
+
+// Menu entries draw their icons at 18 x 18.
+class MenuIconStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_SmallIconSize) return 18;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+}  // namespace
+
+// ---- PromptTextEdit
+
+PromptTextEdit::PromptTextEdit(QWidget* parent) : QTextEdit(parent) {
+  setAcceptRichText(false);
+  setFrameShape(QFrame::NoFrame);
+  setLineWrapMode(QTextEdit::WidgetWidth);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setTabChangesFocus(true);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void PromptTextEdit::keyPressEvent(QKeyEvent* event) {
+  if (keyHandler && keyHandler(event)) {
+    event->accept();
+    return;
+  }
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+    // Shift+Enter breaks the line like Enter would in a plain editor: a new paragraph, so that the
+    // text holds a plain "\n" and no soft line separator.
+    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                    event->isAutoRepeat(), event->count());
+    QTextEdit::keyPressEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
+}
+
+void PromptTextEdit::resizeEvent(QResizeEvent* event) {
+  QTextEdit::resizeEvent(event);
+  if (width() != lastWidth_) {
+    lastWidth_ = width();
+    updateHeight();
+  }
+}
+
+void PromptTextEdit::updateHeight() {
+  QTextDocument* doc = document();
+  doc->documentLayout()->documentSize();  // lays the whole text out
+  const qreal fallback = fontMetrics().lineSpacing();
+  int lines = 0;
+  qreal shown = 0;
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    QTextLayout* layout = block.layout();
+    const int count = layout ? layout->lineCount() : 0;
+    if (count == 0) {
+      if (lines < kMaxVisibleLines) shown += fallback;
+      ++lines;
+      continue;
+    }
+    for (int i = 0; i < count; ++i, ++lines)
+      if (lines < kMaxVisibleLines) shown += layout->lineAt(i).height();
+  }
+  if (lines == 0) {
+    lines = 1;
+    shown = fallback;
+  }
+  visibleLines_ = std::min(lines, kMaxVisibleLines);
+  const int h = int(std::ceil(shown + 2 * doc->documentMargin())) + 2 * frameWidth();
+  if (h != height() || minimumHeight() != h) setFixedHeight(h);
+}
+
+// ---- PromptField
+
+PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+  setObjectName(QStringLiteral("promptField"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+  content_ = new QWidget(this);
+  content_->setObjectName(QStringLiteral("promptFieldContent"));
+  content_->installEventFilter(this);
+  column_ = new QVBoxLayout(content_);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+
+  // The attachment preview.
+  preview_ = new AttachmentPreview(content_);
+  preview_->onImageTap = [this] {
+    if (options_.onImageTap) options_.onImageTap();
+  };
+  preview_->onRemoveImage = [this] {
+    if (options_.onRemoveImage) options_.onRemoveImage();
+  };
+  preview_->onRemovePdf = [this] {
+    if (options_.onRemovePdf) options_.onRemovePdf();
+  };
+  column_->addWidget(preview_);
+
+  // The text field.
+  edit_ = new PromptTextEdit(content_);
+  if (options_.controller) edit_->setDocument(options_.controller);
+  edit_->setObjectName(options_.textFieldKey.isEmpty() ? QStringLiteral("promptTextField") : options_.textFieldKey);
+  edit_->setFont(AppTextStyles::style18500TextFieldSans().font());
+  edit_->setPlaceholderText(hintText());
+  edit_->keyHandler = [this](QKeyEvent* e) { return _handleKeyEvent(e); };
+  edit_->setReadOnly(options_.isGenerating);
+  lastText_ = edit_->toPlainText();
+  connect(edit_, &QTextEdit::textChanged, this, &PromptField::_textEdited);
+  auto* textRow = new QHBoxLayout;
+  textRow->setContentsMargins(11, 10, 11, 0);
+  textRow->addWidget(edit_);
+  column_->addLayout(textRow);
+  column_->addSpacing(5);
+
+  // The control row.
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(10, 0, 10, 10);
+  row->setSpacing(0);
+  uploadButton_ = new PromptIconButton(kAddIcon, QColor(kIconButtonBackground), QColor(kIconButtonIcon), kUploadSide,
+                                       kUploadIcon, content_);
+  uploadButton_->setObjectName(QStringLiteral("uploadButton"));
+  uploadButton_->setToolTip(QStringLiteral("Upload"));
+  toolsButton_ = new ToolsMenuButton(content_);
+  chip_ = new SelectedToolChip(content_);
+  chip_->onClose = [this] { _onSelectTool(ToolTypesEnum::none); };
+  chip_->hide();
+  submitButton_ = new PromptIconButton(kArrowUp, QColor(kSubmitBackground), Qt::white, 40, 20, content_);
+  submitButton_->setObjectName(QStringLiteral("submitButton"));
+  row->addWidget(uploadButton_);
+  row->addSpacing(5);
+  row->addWidget(toolsButton_);
+  row->addSpacing(5);
+  row->addWidget(chip_);
+  row->addStretch(1);
+  row->addSpacing(6);
+  row->addWidget(submitButton_, 0, Qt::AlignBottom);
+  column_->addLayout(row);
+
+  connect(submitButton_, &QAbstractButton::clicked, this, &PromptField::_onSubmitTapped);
+  _buildMenus();
+  connect(uploadButton_, &QAbstractButton::clicked, this, [this] { _popupMenu(uploadMenu_, uploadButton_); });
+  connect(toolsButton_, &QAbstractButton::clicked, this, [this] { _popupMenu(toolsMenu_, toolsButton_); });
+
+  shownTool_.listen(this, [this](const ToolTypesEnum&) { _selectedToolChipView(); });
+  connect(themeService(), &ThemeService::themeApplied, this, [this](bool) { _applyTheme(); });
+
+  heightAnimation_.setDuration(kAnimationMs);
+  heightAnimation_.setEasingCurve(QEasingCurve::OutCubic);
+  connect(&heightAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    setFixedHeight(v.toInt());
+    _placeContent();
+  });
+
+  setGenerating(options_.isGenerating);
+  preview_->showAttachments(options_.images, options_.pdfs);
+  _selectedToolChipView();
+  _applyTheme();
+  _applyResponsive();
+  edit_->updateHeight();
+  _syncHeight(false);
+}
+
+PromptField::~PromptField() = default;
+
+QString PromptField::toolMenuLabel(ToolTypesEnum tool) {
+  switch (tool) {
+    case ToolTypesEnum::createAnImage: return QStringLiteral("Create an Image");
+    case ToolTypesEnum::editAnImage: return QStringLiteral("Edit an Image");
+    case ToolTypesEnum::deepResearch: return QStringLiteral("Deep research");
+    default: return {};
+  }
+}
+
+QString PromptField::toolChipLabel(ToolTypesEnum tool) {
+  switch (tool) {
+    case ToolTypesEnum::createAnImage: return QStringLiteral("Create an Image");
+    case ToolTypesEnum::editAnImage: return QStringLiteral("Edit an Image");
+    case ToolTypesEnum::deepResearch: return QStringLiteral("Deep Research");
+    default: return {};
+  }
+}
+
+QString PromptField::toolIconAsset(ToolTypesEnum tool) {
+  switch (tool) {
+    case ToolTypesEnum::createAnImage: return QStringLiteral("assets/svg/upload_image.svg");
+    case ToolTypesEnum::editAnImage: return QStringLiteral("assets/svg/edit_image.svg");
+    case ToolTypesEnum::deepResearch: return QStringLiteral("assets/svg/deep_search_tool.svg");
+    default: return {};
+  }
+}
+
+QString PromptField::text() const { return edit_->toPlainText(); }
+
+void PromptField::setText(const QString& text) {
+  settingText_ = true;
+  edit_->setPlainText(text);
+  edit_->moveCursor(QTextCursor::End);
+  lastText_ = edit_->toPlainText();
+  settingText_ = false;
+}
+
+QTextDocument* PromptField::document() const { return edit_->document(); }
+
+void PromptField::focusPrompt() { edit_->setFocus(Qt::OtherFocusReason); }
+
+void PromptField::unfocusPrompt() { edit_->clearFocus(); }
+
+QAbstractButton* PromptField::submitButton() const { return submitButton_; }
+QAbstractButton* PromptField::uploadButton() const { return uploadButton_; }
+QAbstractButton* PromptField::toolsButton() const { return toolsButton_; }
+QString PromptField::submitIconAsset() const { return submitButton_->asset(); }
+
+void PromptField::setGenerating(bool generating) {
+  options_.isGenerating = generating;
+  edit_->setReadOnly(generating);
+  submitButton_->setAsset(generating ? kStop : kArrowUp);
+  submitButton_->setToolTip(generating ? QStringLiteral("Stop") : QStringLiteral("Send"));
+}
+
+void PromptField::setImages(const QStringList& images) {
+  options_.images = images;
+  preview_->showAttachments(options_.images, options_.pdfs);
+}
+
+void PromptField::setPdfs(const QList<QByteArray>& pdfs) {
+  options_.pdfs = pdfs;
+  preview_->showAttachments(options_.images, options_.pdfs);
+}
+
+void PromptField::setBorderRadius(const PromptCorners& corners) {
+  if (options_.borderRadius == corners) return;
+  options_.borderRadius = corners;
+  update();
+}
+
+void PromptField::_textEdited() {
+  edit_->updateHeight();
+  if (settingText_) return;
+  const QString now = edit_->toPlainText();
+  if (now == lastText_) return;  // a change of format only
+  lastText_ = now;
+  const QString trimmed = now.trimmed();
+  QPointer<PromptField> self(this);
+  if (options_.onChanged) options_.onChanged(trimmed);
+  if (self) emit textChanged(trimmed);
+}
+
+bool PromptField::_handleKeyEvent(QKeyEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  // The main Enter key only: the keypad's Enter is another key and breaks the line.
+  const bool mainEnter = event->key() == Qt::Key_Return && !(event->modifiers() & Qt::KeypadModifier);
+  if (!mainEnter) return false;
+  if (event->modifiers() & Qt::ShiftModifier) return false;
+  // Holding Enter sends once; the repeats neither send again nor break the line.
+  if (event->isAutoRepeat()) return true;
+  if (options_.onSubmit) options_.onSubmit();
+  return true;
+}
+
+void PromptField::_onSubmitTapped() {
+  QPointer<PromptField> self(this);
+  if (options_.onSubmit) options_.onSubmit();
+  if (!self) return;
+  shownTool_.set(ToolTypesEnum::none);
+}
+
+void PromptField::_onSelectTool(ToolTypesEnum tool) {
+  QPointer<PromptField> self(this);
+  shownTool_.mutate([tool](ToolTypesEnum& v) { v = tool; });
+  if (!self) return;
+  if (options_.onToolSelected) options_.onToolSelected(tool);
+}
+
+void PromptField::_selectedToolChipView() {
+  const ToolTypesEnum tool = shownTool_.value();
+  toolsButton_->setCompact(tool != ToolTypesEnum::none);
+  chip_->setTool(tool);
+  chip_->setVisible(tool != ToolTypesEnum::none);
+}
+
+void PromptField::_buildMenus() {
+  uploadMenu_ = new QMenu(this);
+  uploadMenu_->setObjectName(QStringLiteral("uploadMenu"));
+  struct Upload {
+    QString text, value, icon;
+  };
+  for (const Upload& u : {Upload{QStringLiteral("Upload Image"), QStringLiteral("image"), kUploadImage},
+                          Upload{QStringLiteral("Upload File"), QStringLiteral("file"), kUploadFile}}) {
+    QAction* a = uploadMenu_->addAction(u.text);
+    a->setData(u.value);
+    a->setProperty("svgAsset", u.icon);
+    connect(a, &QAction::triggered, this, [this, value = u.value] {
+      if (options_.onUploadSelected) options_.onUploadSelected(value);
+    });
+  }
+
+  toolsMenu_ = new QMenu(this);
+  toolsMenu_->setObjectName(QStringLiteral("toolsMenu"));
+  for (ToolTypesEnum tool : {ToolTypesEnum::createAnImage, ToolTypesEnum::editAnImage, ToolTypesEnum::deepResearch}) {
+    QAction* a = toolsMenu_->addAction(toolMenuLabel(tool));
+    a->setData(int(tool));
+    a->setProperty("svgAsset", toolIconAsset(tool));
+    connect(a, &QAction::triggered, this, [this, tool] { _onSelectTool(tool); });
+  }
+
+  for (QMenu* menu : {uploadMenu_, toolsMenu_}) {
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    auto* style = new MenuIconStyle;
+    style->setParent(menu);
+    menu->setStyle(style);
+    menu->setFont(AppTextStyles::style14400Sans().font());
+  }
+}
+
+void PromptField::_styleMenu(QMenu* menu) {
+  const AppTheme& theme = currentTheme();
+  const QColor text = theme.textColor;
+  const QColor border = darkTheme() ? QColor(0xFF333333) : QColor(kBorder);
+  menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
+                                     " padding: 6px 0px; }"
+                                     "QMenu::item { height: 40px; padding: 0px 20px 0px 8px; background: transparent; }"
+                                     "QMenu::item:selected { background: %4; }"
+                                     "QMenu::icon { padding-left: 12px; }")
+                          .arg(theme.popupBackground.name(), text.name(), border.name(), theme.menuHover.name()));
+  const QColor iconColor = darkTheme() ? QColor(Qt::white) : QColor(Qt::black);
+  for (QAction* a : menu->actions()) {
+    const QString asset = a->property("svgAsset").toString();
+    QIcon icon;
+    for (qreal dpr : {1.0, 2.0}) icon.addPixmap(tintedIcon(asset, {18, 18}, iconColor, dpr));
+    a->setIcon(icon);
+  }
+}
+
+void PromptField::_popupMenu(QMenu* menu, QWidget* anchor) {
+  const QSize hint = menu->sizeHint();
+  const QPoint above = anchor->mapToGlobal(QPoint(0, -hint.height() - 6));
+  const QPoint windowTop = window()->mapToGlobal(QPoint(0, 0));
+  // The field mostly sits at the bottom of the window: the menu opens upwards when it fits there.
+  const QPoint at = above.y() >= windowTop.y() ? above : anchor->mapToGlobal(QPoint(0, anchor->height() + 6));
+  menu->popup(at);
+}
+
+void PromptField::_applyTheme() {
+  const AppTheme& theme = currentTheme();
+  const QColor text = theme.textColor;
+  edit_->setStyleSheet(QStringLiteral("QTextEdit { border: none; background: transparent; color: %1;"
+                                      " selection-background-color: %2; selection-color: %1; }"
+                                      "QScrollBar:vertical { width: 6px; background: transparent; margin: 0px; }"
+                                      "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
+                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                              .arg(text.name(), QColor(kToolBlue).lighter(darkTheme() ? 80 : 160).name(),
+                                   QColor(kHint).name()));
+  QPalette pal = edit_->palette();
+  pal.setColor(QPalette::PlaceholderText, QColor(kHint));
+  pal.setColor(QPalette::Text, text);
+  edit_->setPalette(pal);
+  _styleMenu(uploadMenu_);
+  _styleMenu(toolsMenu_);
+  update();
+  for (QWidget* w : findChildren<QWidget*>()) w->update();
+}
+
+void PromptField::_applyResponsive() {
+  const bool desktop = formFactorForWidth(appWindowWidth()) == FormFactor::desktop;
+  submitButton_->setSide(desktop ? 45 : 40, desktop ? 22 : 20);
+  chip_->setMaximumChipWidth(desktop ? 200 : 130);
+}
+
+void PromptField::_syncHeight(bool animate) {
+  const int target = content_->sizeHint().height() + 2;
+  if (target == targetHeight_) return;
+  targetHeight_ = target;
+  if (animate && isVisible()) {
+    heightAnimation_.stop();
+    heightAnimation_.setStartValue(height());
+    heightAnimation_.setEndValue(target);
+    heightAnimation_.start();
+  } else {
+    heightAnimation_.stop();
+    setFixedHeight(target);
+    _placeContent();
+  }
+  updateGeometry();
+}
+
+void PromptField::_placeContent() {
+  // Anchored at the bottom: while the box grows, the content shows from its bottom edge upwards.
+  const int h = content_->sizeHint().height();
+  content_->setGeometry(1, height() - 1 - h, std::max(0, width() - 2), h);
+}
+
+void PromptField::_followWindow() {
+  QWidget* w = window();
+  if (w == watchedWindow_) return;
+  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  watchedWindow_ = w;
+  if (w && w != this) w->installEventFilter(this);
+}
+
+QSize PromptField::sizeHint() const {
+  return {content_->sizeHint().width() + 2, targetHeight_ > 0 ? targetHeight_ : content_->sizeHint().height() + 2};
+}
+
+QSize PromptField::minimumSizeHint() const {
+  return {content_->minimumSizeHint().width() + 2, sizeHint().height()};
+}
+
+void PromptField::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const PromptCorners& c = options_.borderRadius;
+  const qreal limit = std::min(r.width(), r.height()) / 2;
+  auto clamp = [limit](qreal v) { return std::clamp(v, 0.0, limit); };
+  const qreal tl = clamp(c.topLeft), tr = clamp(c.topRight), br = clamp(c.bottomRight), bl = clamp(c.bottomLeft);
+  QPainterPath path;
+  path.moveTo(r.left() + tl, r.top());
+  path.lineTo(r.right() - tr, r.top());
+  if (tr > 0) path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+  path.lineTo(r.right(), r.bottom() - br);
+  if (br > 0) path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+  path.lineTo(r.left() + bl, r.bottom());
+  if (bl > 0) path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+  path.lineTo(r.left(), r.top() + tl);
+  if (tl > 0) path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+  path.closeSubpath();
+  p.setPen(QPen(QColor(kBorder), 1));
+  p.setBrush(currentTheme().pageBackground);
+  p.drawPath(path);
+}
+
+void PromptField::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _placeContent();
+}
+
+void PromptField::mousePressEvent(QMouseEvent* event) {
+  // A press on the box around the text starts typing.
+  focusPrompt();
+  QWidget::mousePressEvent(event);
+}
+
+void PromptField::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _followWindow();
+  _applyResponsive();
+  _syncHeight(false);
+}
+
+bool PromptField::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) _followWindow();
+  return QWidget::event(event);
+}
+
+bool PromptField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+    _syncHeight(true);
+  } else if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
+    _applyResponsive();
+  }
+  return QWidget::eventFilter(watched, event);
+}
