@@ -37,6 +37,31 @@ qsizetype incompleteTail(const QByteArray& bytes) {
   return 0;
 }
 
+// Length of the longest prefix of `bytes` that is well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF); a character cut off at the end counts as malformed.
+qsizetype wellFormedPrefix(const QByteArray& bytes) {
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const uchar b = uchar(bytes[i]);
+    const int len = sequenceLength(b);
+    if (len == 0 || i + len > n) return i;
+    if (len > 1) {
+      const uchar b1 = uchar(bytes[i + 1]);
+      uchar lo = 0x80, hi = 0xBF;
+      if (b == 0xE0) lo = 0xA0;       // overlong
+      else if (b == 0xED) hi = 0x9F;  // surrogates
+      else if (b == 0xF0) lo = 0x90;  // overlong
+      else if (b == 0xF4) hi = 0x8F;  // above U+10FFFF
+      if (b1 < lo || b1 > hi) return i;
+      for (int k = 2; k < len; ++k)
+        if ((uchar(bytes[i + k]) & 0xC0) != 0x80) return i;
+    }
+    i += len;
+  }
+  return n;
+}
+
 }  // namespace
 
 bool EventStreamLineDecoder::feed(const QByteArray& bytes, QStringList* lines) {
@@ -46,16 +71,16 @@ bool EventStreamLineDecoder::feed(const QByteArray& bytes, QStringList* lines) {
   pendingBytes_ = data.right(tail);
   data.chop(tail);
   if (data.isEmpty()) return true;
-  // A fresh decoder per feed: complete characters only, so no state is carried; an initial BOM
-  // is kept as the character it is.
+  const qsizetype valid = wellFormedPrefix(data);
+  // Complete characters only, so no decoder state is carried; an initial BOM is kept as the
+  // character it is.
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  const QString text = decoder.decode(data);
-  if (decoder.hasError()) {
+  splitLines(decoder.decode(QByteArrayView(data).first(valid)), lines);
+  if (valid < data.size()) {
     failed_ = true;
     error_ = QStringLiteral("FormatException: the answer is not valid UTF-8");
     return false;
   }
-  splitLines(text, lines);
   return true;
 }
 
@@ -160,11 +185,9 @@ void StreamedResponse::readAvailable() {
   const QByteArray bytes = reply_->readAll();
   if (bytes.isEmpty()) return;
   QStringList lines;
-  if (!decoder_.feed(bytes, &lines)) {
-    finish(End::failed, decoder_.errorString());
-    return;
-  }
+  const bool ok = decoder_.feed(bytes, &lines);
   deliver(lines);
+  if (!ok) finish(End::failed, decoder_.errorString());
 }
 
 void StreamedResponse::deliver(const QStringList& lines) {

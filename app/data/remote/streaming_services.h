@@ -25,8 +25,8 @@
 // boundaries may fall anywhere between two feeds.
 class EventStreamLineDecoder {
  public:
-  // Appends the lines completed by `bytes` to `lines`. False (and nothing appended) when the
-  // bytes are not UTF-8; the decoder is then unusable.
+  // Appends the lines completed by `bytes` to `lines`. False when the bytes are not UTF-8: the
+  // lines completed before the fault are still appended, and the decoder takes nothing more.
   bool feed(const QByteArray& bytes, QStringList* lines);
   // The end of the body: appends the last line when it had no line end. False when the body
   // ended inside a multibyte character.

@@ -1,0 +1,332 @@
+// The streamed-answer client: line framing of the body over any chunk boundary, the request as
+// the backend sees it, the ways a stream ends (complete, error status, dropped, stalled, never
+// answered, not sent, cancelled), one stream slot per owner, and the guest session id.
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/data/remote/streaming_services.h"
+#include "devserver/src/server.h"
+#include "tests/support/test_support.h"
+
+using testing::runTaskValue;
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// What a stream handed over, and how it ended.
+struct Read {
+  QStringList lines;
+  StreamedResponse::End end = StreamedResponse::End::none;
+  QString error;
+  int status = 0;
+};
+
+QCoro::Task<Read> readAll(std::shared_ptr<StreamedResponse> response) {
+  Read out;
+  QStringList* lines = &out.lines;
+  response->listen([lines](const QString& line) { lines->append(line); });
+  co_await response->waitForEnd();
+  out.end = response->endReason();
+  out.error = response->errorString();
+  out.status = response->statusCode();
+  co_return out;
+}
+
+QCoro::Task<Read> openAndRead(StreamingServices* services, QString query) {
+  auto response = co_await services->searchPromptStreamedGet(query);
+  co_return co_await readAll(response);
+}
+
+QStringList decodeInPieces(const QByteArray& bytes, const QList<qsizetype>& cuts, bool* ok) {
+  EventStreamLineDecoder decoder;
+  QStringList lines;
+  qsizetype from = 0;
+  *ok = true;
+  for (qsizetype cut : cuts) {
+    *ok = *ok && decoder.feed(bytes.mid(from, cut - from), &lines);
+    from = cut;
+  }
+  *ok = *ok && decoder.feed(bytes.mid(from), &lines);
+  *ok = *ok && decoder.finish(&lines);
+  return lines;
+}
+
+// A TCP server that accepts connections and never answers.
+class SilentServer : public QTcpServer {
+ public:
+  SilentServer() {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = nextPendingConnection()) s->setParent(this);
+    });
+  }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+};
+
+}  // namespace
+
+class TestStreamingServices : public QObject {
+  Q_OBJECT
+  QTemporaryDir scenarios;
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+
+  void writeScenario(const QString& name, const QByteArray& text) {
+    QFile f(scenarios.filePath(name + ".scenario"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  }
+  void pointAt(const QString& baseUrl, int idleTimeoutMs = 60000) {
+    qputenv("VARNEL_API_BASE_URL", baseUrl.toUtf8());
+    qputenv("VARNEL_STREAM_IDLE_TIMEOUT_MS", QByteArray::number(idleTimeoutMs));
+    AppSettings::reload();
+  }
+  QString base() const { return QString::fromStdString(server->baseUrl()); }
+
+ private slots:
+  void initTestCase() {
+    initLogger();
+    QVERIFY(scenarios.isValid());
+    for (const QString& file : QDir(VARNEL_DEVSERVER_SCENARIOS).entryList({"*.scenario"}))
+      QVERIFY(QFile::copy(QDir(VARNEL_DEVSERVER_SCENARIOS).filePath(file), scenarios.filePath(file)));
+    writeScenario("slow", "event: message\ndata: \"one\"\n\n@delay 600\nevent: message\ndata: \"two\"\n\n");
+    writeScenario("bad_utf8", "event: message\ndata: \"fine\"\n\nevent: message\ndata: \"caf\xC3\x28\"\n\n");
+    devserver::Server::Options options;
+    options.scenariosDir = scenarios.path().toStdString();
+    server = std::make_unique<devserver::Server>(options);
+    QVERIFY(server->start());
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();
+    UserProvider::loadUser();
+    pointAt(base());
+    server->clearRequests();
+  }
+  void cleanup() {
+    ApiClient::resetForTests();
+    store.reset();
+  }
+  void cleanupTestCase() { server->stop(); }
+
+  // --- line framing ---
+
+  void linesSurviveEveryChunkBoundary_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("LF") << QByteArray("event: a\ndata: 1\n\ndata: 2\n") << QStringList{"event: a", "data: 1", "", "data: 2"};
+    QTest::newRow("CR LF") << QByteArray("event: a\r\ndata: 1\r\n\r\n") << QStringList{"event: a", "data: 1", ""};
+    QTest::newRow("CR alone") << QByteArray("a\rb\r\rc\r") << QStringList{"a", "b", "", "c"};
+    QTest::newRow("CR, then LF CR") << QByteArray("a\r\n\rb") << QStringList{"a", "", "b"};
+    QTest::newRow("last line without end") << QByteArray("a\nlast") << QStringList{"a", "last"};
+    QTest::newRow("multibyte characters") << QByteArray("data: caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x9A\x80\n")
+                                          << QStringList{QString::fromUtf8("data: café 東京 🚀")};
+    QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF" "event: a\n")
+                                          << QStringList{QString(QChar(0xFEFF)) + "event: a"};
+  }
+  void linesSurviveEveryChunkBoundary() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    bool ok = false;
+    QCOMPARE(decodeInPieces(bytes, {}, &ok), lines);
+    QVERIFY(ok);
+    for (qsizetype a = 0; a <= bytes.size(); ++a) {
+      for (qsizetype b = a; b <= bytes.size(); ++b) {
+        const QStringList got = decodeInPieces(bytes, {a, b}, &ok);
+        QVERIFY2(ok && got == lines, qPrintable(QStringLiteral("cut at %1 and %2: %3").arg(a).arg(b).arg(got.join('|'))));
+      }
+    }
+  }
+
+  void malformedUtf8IsAnError_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("before");  // the lines completed before the fault
+    QTest::newRow("invalid byte") << QByteArray("ok\n\xFF\n") << QStringList{"ok"};
+    QTest::newRow("lone continuation") << QByteArray("a\nb\x80\n") << QStringList{"a"};
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF\n") << QStringList{};
+    QTest::newRow("overlong three-byte form") << QByteArray("\xE0\x80\xAF\n") << QStringList{};
+    QTest::newRow("surrogate") << QByteArray("x\n\xED\xA0\x80\n") << QStringList{"x"};
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80\n") << QStringList{};
+    QTest::newRow("ends inside a character") << QByteArray("a\n\xE6\x9D") << QStringList{"a"};
+  }
+  void malformedUtf8IsAnError() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, before);
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+      bool ok = true;
+      const QStringList lines = decodeInPieces(bytes, {cut}, &ok);
+      QVERIFY(!ok);
+      QCOMPARE(lines, before);
+    }
+  }
+
+  // --- the request ---
+
+  void requestIsAPlainGetWithTheQueryAsEncoded() {
+    // A signed-in user and the API client with its interceptors: the stream still carries no
+    // session headers.
+    UserEntity user;
+    user.uid = "u-1";
+    UserProvider::onLogin(user, "secret-token", "secret-refresh");
+    ApiClient::initialize({{"Accept", "application/json"}},
+                          {std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
+    StreamingServices services;
+    const QString query = "prompt=a%26b%2Bc%23d%3De%20f%C3%A9&nt=0&scenario=short";
+    const Read read = runTaskValue(openAndRead(&services, query));
+    QCOMPARE(read.end, StreamedResponse::End::finished);
+
+    const auto seen = server->requestsTo("/search");
+    QCOMPARE(int(seen.size()), 1);
+    const devserver::Request& r = seen.front();
+    QCOMPARE(r.method, std::string("GET"));
+    QCOMPARE(QString::fromStdString(r.rawQuery), query);
+    QCOMPARE(QString::fromStdString(r.queryValue("prompt")), QString::fromUtf8("a&b+c#d=e fé"));
+    QCOMPARE(r.header("accept"), std::string("text/event-stream"));
+    QCOMPARE(r.header("cache-control"), std::string("no-cache"));
+    QCOMPARE(QString::fromStdString(r.header("connection")).toLower(), QString("keep-alive"));
+    QVERIFY(r.header("authorization").empty());
+    QVERIFY(r.header("x-refresh-token").empty());
+  }
+
+  // --- how streams end ---
+
+  void completeBodyIsReadLineByLine() {
+    StreamingServices services;
+    const Read read = runTaskValue(openAndRead(&services, "scenario=crlf"));
+    QCOMPARE(read.end, StreamedResponse::End::finished);
+    QVERIFY(read.error.isEmpty());
+    QCOMPARE(read.lines.count("event: message"), 3);
+    QVERIFY(read.lines.contains("data: \"and here the CR and the LF of one line end come in two chunks.<\\/p>\""));
+    QCOMPARE(read.lines.last(), QString("data: \"done\""));
+    // The stream stays in the slot until the next request or a cancel.
+    QVERIFY(services.current());
+  }
+
+  void errorStatusIsReadLikeAnyBody() {
+    StreamingServices services;
+    const Read read = runTaskValue(openAndRead(&services, "scenario=server_error"));
+    QCOMPARE(read.status, 500);
+    QCOMPARE(read.end, StreamedResponse::End::finished);
+    QCOMPARE(read.lines, QStringList{"{\"success\":false,\"message\":\"Internal server error\"}"});
+  }
+
+  void brokenStreamsEndWithAnError_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("idleTimeoutMs");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("messages");  // "event: message" lines handed over before the end
+    QTest::newRow("dropped") << "dropped" << 60000 << int(StreamedResponse::End::failed) << 3;
+    QTest::newRow("stalled") << "stalled" << 400 << int(StreamedResponse::End::timedOut) << 2;
+    QTest::newRow("malformed UTF-8") << "bad_utf8" << 60000 << int(StreamedResponse::End::failed) << 2;
+  }
+  void brokenStreamsEndWithAnError() {
+    QFETCH(QString, scenario);
+    QFETCH(int, idleTimeoutMs);
+    QFETCH(int, end);
+    QFETCH(int, messages);
+    pointAt(base(), idleTimeoutMs);
+    StreamingServices services;
+    const Read read = runTaskValue(openAndRead(&services, "scenario=" + scenario));
+    QCOMPARE(int(read.end), end);
+    QVERIFY(!read.error.isEmpty());
+    QCOMPARE(read.lines.count("event: message"), messages);
+  }
+
+  void sendFailuresAreThrown_data() {
+    QTest::addColumn<bool>("silent");  // false: nothing listens; true: accepted, never answered
+    QTest::newRow("connection refused") << false;
+    QTest::newRow("no answer within the idle timeout") << true;
+  }
+  void sendFailuresAreThrown() {
+    QFETCH(bool, silent);
+    SilentServer quiet;
+    QString url = quiet.baseUrl();
+    if (!silent) quiet.close();
+    pointAt(url, 300);
+    StreamingServices services;
+    QVERIFY_THROWS_EXCEPTION(StreamSendError, runTaskValue(services.searchPromptStreamedGet("prompt=x")));
+  }
+
+  void cancelClosesOnlyItsOwnStream() {
+    StreamingServices first, second;
+    auto a = runTaskValue(first.searchPromptStreamedGet("scenario=slow"));
+    auto b = runTaskValue(second.searchPromptStreamedGet("scenario=slow"));
+    QStringList linesA, linesB;
+    a->listen([&linesA](const QString& l) { linesA << l; });
+    b->listen([&linesB](const QString& l) { linesB << l; });
+    QTRY_VERIFY_WITH_TIMEOUT(linesA.contains("data: \"one\"") && linesB.contains("data: \"one\""), kWaitMs);
+
+    first.cancelStream();
+    QCOMPARE(a->endReason(), StreamedResponse::End::cancelled);
+    QVERIFY(!first.current());
+    QVERIFY(!b->isEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(b->isEnded(), kWaitMs);
+    QCOMPARE(b->endReason(), StreamedResponse::End::finished);
+    QVERIFY(linesB.contains("data: \"two\""));
+    QVERIFY(!linesA.contains("data: \"two\""));
+  }
+
+  void cancelWhileSendingEndsTheRequest() {
+    SilentServer quiet;
+    pointAt(quiet.baseUrl());
+    StreamingServices services;
+    bool threw = false;
+    auto attempt = [](StreamingServices* s, bool* threw) -> QCoro::Task<> {
+      try {
+        co_await s->searchPromptStreamedGet("prompt=x");
+      } catch (const StreamSendError&) {
+        *threw = true;
+      }
+    };
+    auto task = attempt(&services, &threw);
+    QTRY_VERIFY_WITH_TIMEOUT(services.current() != nullptr, kWaitMs);
+    services.cancelStream();
+    QTRY_VERIFY_WITH_TIMEOUT(threw, kWaitMs);
+  }
+
+  void lineHandlerMayCancel() {
+    StreamingServices services;
+    auto response = runTaskValue(services.searchPromptStreamedGet("scenario=default"));
+    QStringList lines;
+    StreamingServices* s = &services;
+    response->listen([&lines, s](const QString& line) {
+      lines << line;
+      if (line == "event: message") s->cancelStream();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(response->isEnded(), kWaitMs);
+    QCOMPARE(response->endReason(), StreamedResponse::End::cancelled);
+    QCOMPARE(lines.last(), QString("event: message"));
+  }
+
+  // --- guest session id ---
+
+  void guestSessionIdsAreFreshAndWellFormed() {
+    static const QString alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QSet<QString> seen;
+    QSet<QChar> used;
+    for (int i = 0; i < 500; ++i) {
+      const QString id = ChatProvider::generateTempSessionId();
+      QCOMPARE(id.size(), 12);
+      for (QChar c : id) {
+        QVERIFY2(alphabet.contains(c), qPrintable(id));
+        used.insert(c);
+      }
+      seen.insert(id);
+    }
+    QCOMPARE(seen.size(), 500);
+    QCOMPARE(used.size(), 62);  // 6,000 draws reach every character
+  }
+};
+
+QTEST_MAIN(TestStreamingServices)
+#include "tst_streaming_services.moc"
