@@ -1,0 +1,69 @@
+#include "app/ui/components/app_popup_menu_item.h"
+
+#include <QWidget>
+
+#include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/theme_follow.h"
+#include "app/utils/app_texts_styles.h"
+
+namespace {
+QPointer<widgets::PopupMenuPanel>& currentMenu() {
+  static QPointer<widgets::PopupMenuPanel> m;
+  return m;
+}
+}  // namespace
+
+AppPopupMenuEntry AppPopupMenuItem::buildEntry(const QString& text, const QVariant& value, const Options& options) {
+  AppPopupMenuEntry e;
+  e.text = text;
+  e.value = value;
+  e.height = 40;
+  e.iconSize = QSize(18, 18);
+  e.iconGap = 6;
+  if (!options.svgAsset.isEmpty()) e.iconPath = AppSvgWidget::resourcePath(options.svgAsset);
+  e.iconColor = options.optionColor;
+  e.textColor = options.optionColor;
+  e.font = AppTextStyles::style14400Sans().font();
+  return e;
+}
+
+widgets::PopupMenuPanel::Look AppPopupMenu::look(const Placement& placement) {
+  const bool dark = isDarkTheme();
+  widgets::PopupMenuPanel::Look l;
+  l.background = dark ? QColor(Qt::black) : QColor(Qt::white);
+  l.text = dark ? QColor(Qt::white) : QColor(Qt::black);
+  l.icon = l.text;
+  // Hover as the theme's menu overlay; on black a faint light tint keeps white text readable.
+  l.hover = dark ? QColor(0xAF, 0xAF, 0xAF, 56) : QColor(0xE9, 0xEC, 0xEF);
+  l.border = dark ? QColor(0x33, 0x33, 0x3A) : QColor(0xE6, 0xE6, 0xEA);
+  l.radius = 12;
+  l.elevation = placement.elevation;
+  l.font = AppTextStyles::style14400Sans().font();
+  l.minWidth = placement.minWidth;
+  l.maxWidth = placement.maxWidth;
+  l.maxHeight = placement.maxHeight;
+  return l;
+}
+
+widgets::PopupMenuPanel* AppPopupMenu::showAt(const QPoint& globalPos, const QList<AppPopupMenuEntry>& entries,
+                                              std::function<void(const QVariant&)> onSelected,
+                                              std::function<void()> onClosed, Placement placement, QWidget* parent) {
+  auto* menu = new widgets::PopupMenuPanel(parent);
+  menu->setLook(look(placement));
+  menu->setEntries(entries);
+  if (onSelected) QObject::connect(menu, &widgets::PopupMenuPanel::triggered, menu, std::move(onSelected));
+  if (onClosed) QObject::connect(menu, &widgets::PopupMenuPanel::closed, menu, std::move(onClosed));
+  currentMenu() = menu;
+  menu->popupAt(globalPos);
+  return menu;
+}
+
+widgets::PopupMenuPanel* AppPopupMenu::showBelow(QWidget* anchor, const QList<AppPopupMenuEntry>& entries,
+                                                 std::function<void(const QVariant&)> onSelected,
+                                                 std::function<void()> onClosed, Placement placement) {
+  if (!anchor) return nullptr;
+  return showAt(anchor->mapToGlobal(QPoint(0, anchor->height())), entries, std::move(onSelected), std::move(onClosed),
+                placement, anchor);
+}
+
+widgets::PopupMenuPanel* AppPopupMenu::current() { return currentMenu(); }

@@ -1,0 +1,24 @@
+#include "app/ui/components/common_svg_icon_button.h"
+
+#include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/theme_follow.h"
+
+CommonSvgIconButton::CommonSvgIconButton(const QString& asset, Options options, QWidget* parent)
+    : widgets::SvgIconButton(AppSvgWidget::resourcePath(asset), parent), options_(std::move(options)) {
+  setFixedButtonSize(QSize(36, 24));
+  setIconPixelSize(QSize(12, 12));
+  setCornerRadius(-1);
+  connect(this, &QAbstractButton::clicked, this, [this] {
+    if (options_.onTap) options_.onTap();
+  });
+  applyTheme();
+  followTheme(this, [this] { applyTheme(); });
+}
+
+void CommonSvgIconButton::applyTheme() {
+  const bool dark = isDarkTheme();
+  setIconColor(options_.iconColor ? *options_.iconColor : (dark ? QColor(Qt::white) : QColor(Qt::black)));
+  setBackground(options_.backgroundColor ? *options_.backgroundColor
+                                         : QColor::fromRgba(dark ? 0xFF1A1A1Au : 0xFFF1F1F1u));
+  setBorder(QColor::fromRgba(dark ? 0xFF474747u : 0xFFDDDDDDu), 1.5);
+}

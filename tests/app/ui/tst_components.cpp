@@ -1,0 +1,390 @@
+// The small building blocks as a user meets them: buttons, icons, the app bar, the switch,
+// gradient text and the popup menus, in the light and the dark theme.
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "app/data/config/theme_service.h"
+#include "app/ui/components/app_button.h"
+#include "app/ui/components/app_popup_menu_item.h"
+#include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/app_switch.h"
+#include "app/ui/components/common_appbar.h"
+#include "app/ui/components/common_button.h"
+#include "app/ui/components/common_menu_widget.h"
+#include "app/ui/components/common_popup_menu_builder.h"
+#include "app/ui/components/common_svg_icon_button.h"
+#include "app/ui/components/drawer_icon_button.h"
+#include "app/ui/components/gradient_text.h"
+#include "app/utils/app_utils.h"
+#include "platform/engine/widget_host.h"
+#include "platform/reactive/navigator.h"
+#include "platform/widgets/popup_menu_panel.h"
+#include "tests/support/test_support.h"
+
+namespace {
+// A shown window holding `w` in a row, `width` wide.
+struct Stage {
+  QWidget window;
+  explicit Stage(QWidget* w, int width = 500, int height = 200) {
+    auto* row = new QHBoxLayout(&window);
+    row->addWidget(w);
+    window.resize(width, height);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+  }
+};
+
+QColor pixel(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
+}  // namespace
+
+class TstComponents : public QObject {
+  Q_OBJECT
+  std::unique_ptr<testing::IsolatedStore> store_;
+
+  void setDark(bool dark) { themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light); }
+
+ private slots:
+  void initTestCase() { store_ = std::make_unique<testing::IsolatedStore>(); }
+  void init() { setDark(false); }
+  void cleanup() { setAppWindowWidthOverride(std::nullopt); }
+
+  void appButtonWithoutTapIsGreyAndInert() {
+    auto* b = new AppButton(QStringLiteral("Continue"));
+    Stage stage(b);
+    QVERIFY(!b->isEnabled());
+    QCOMPARE(b->currentBackground(), AppButton::disabledBackground());
+    b->setGraphicsEffect(nullptr);
+    QCOMPARE(pixel(b, QPoint(30, b->height() / 2)).rgb(), QColor::fromRgba(0xFFA4A4A4).rgb());
+    QTest::mouseClick(b, Qt::LeftButton);  // nothing to run, nothing happens
+
+    int taps = 0;
+    b->setOnTap([&] { ++taps; });
+    QVERIFY(b->isEnabled());
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(taps, 1);
+  }
+
+  void appButtonColours_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light theme") << false << QColor(0x0C, 0x00, 0x15) << QColor(Qt::white);
+    QTest::newRow("dark theme") << true << QColor(Qt::white) << QColor(Qt::black);
+  }
+  void appButtonColours() {
+    QFETCH(bool, dark);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    auto* b = new AppButton(QStringLiteral("Go"), {.onTap = [] {}});
+    Stage stage(b);
+    setDark(dark);
+    QCOMPARE(b->currentBackground(), background);
+    QCOMPARE(b->currentTextColor(), text);
+    // A given background with no text colour still gets a readable label.
+    AppButton onRed(QStringLiteral("Delete"), {.onTap = [] {}, .backgroundColor = QColor(0xDC3545)});
+    QCOMPARE(onRed.currentTextColor(), QColor(Qt::white));
+    AppButton styled(QStringLiteral("Styled"),
+                     {.onTap = [] {}, .textColor = QColor(Qt::red), .textStyle = AppTextStyles::style20700Sans()});
+    QVERIFY(styled.currentTextColor() != QColor(Qt::red));  // a given style does not take the text colour
+  }
+
+  void appButtonWidth_data() {
+    QTest::addColumn<int>("width");  // -1: not given
+    QTest::addColumn<bool>("fills");
+    QTest::newRow("default fills the room") << -1 << true;
+    QTest::newRow("zero hugs its content") << 0 << false;
+  }
+  void appButtonWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, fills);
+    AppButton::Options o;
+    o.onTap = [] {};
+    if (width >= 0) o.width = width;
+    auto* b = new AppButton(QStringLiteral("Create Account or Login"), o);
+    Stage stage(b, 600);
+    QCOMPARE(b->height(), 48);
+    if (fills) {
+      QVERIFY(b->width() > 500);
+    } else {
+      QCOMPARE(b->width(), b->sizeHint().width());
+      QVERIFY(b->width() < 300);
+      AppButton withIcon(QStringLiteral("Create Account or Login"),
+                         {.onTap = [] {}, .leadingIcon = new AppSvgWidget(QStringLiteral("assets/svg/plus.svg"), {.height = 20, .width = 20}), .width = 0});
+      QCOMPARE(withIcon.sizeHint().width(), b->sizeHint().width() + 20 + 4);
+    }
+  }
+
+  void aLongLabelShrinksOnOneLine() {
+    auto* b = new AppButton(QStringLiteral("A label far too long for the little room this button gets"), {.onTap = [] {}});
+    Stage stage(b, 600);
+    QCOMPARE(b->labelScale(), 1.0);
+    stage.window.resize(160, 200);
+    QTRY_VERIFY(b->labelScale() < 0.7);
+    QCOMPARE(b->height(), 48);
+  }
+
+  void commonButtonIsAFixedFlatBox() {
+    int taps = 0;
+    auto* b = new CommonButton(QStringLiteral("Cancel"), {.onTap = [&] { ++taps; }});
+    Stage stage(b);
+    QCOMPARE(b->size(), QSize(146, 44));
+    QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(taps, 1);
+    CommonButton inert(QStringLiteral("Nothing"));
+    QVERIFY(inert.isEnabled());  // no disabled look without a callback
+    QTest::mouseClick(&inert, Qt::LeftButton);
+
+    auto* full = new CommonButton(QStringLiteral("Login"), {.height = 40, .width = CommonButton::kFullWidth});
+    Stage wide(full, 420);
+    QCOMPARE(full->height(), 40);
+    QVERIFY(full->width() > 380);
+  }
+
+  void svgIconColour_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("light: black") << false << QColor(Qt::black);
+    QTest::newRow("dark: white") << true << QColor(Qt::white);
+  }
+  void svgIconColour() {
+    QFETCH(bool, dark);
+    QFETCH(QColor, expected);
+    AppSvgWidget themed(QStringLiteral("assets/svg/backIcon.svg"));
+    AppSvgWidget red(QStringLiteral("assets/svg/backIcon.svg"), {.color = QColor(Qt::red)});
+    AppSvgWidget own(QStringLiteral("assets/images/google.svg"), {.color = QColor(Qt::red), .keepOwnColors = true});
+    QVERIFY(themed.isValid());
+    QVERIFY(own.isValid());
+    setDark(dark);  // views already built follow the change
+    QCOMPARE(themed.effectiveColor(), std::optional<QColor>(expected));
+    QCOMPARE(red.effectiveColor(), std::optional<QColor>(QColor(Qt::red)));
+    QCOMPARE(own.effectiveColor(), std::nullopt);
+    QCOMPARE(themed.tint(), themed.effectiveColor());
+  }
+
+  void everyIconTheKitNamesIsBundled_data() {
+    QTest::addColumn<QString>("asset");
+    for (const char* a : {"assets/svg/backIcon.svg", "assets/svg/warningIcon.svg", "assets/svg/close.svg",
+                          "assets/svg/chevronRight.svg", "assets/svg/moreVertical.svg", "assets/svg/toast_success.svg",
+                          "assets/svg/toast_error.svg", "assets/svg/toast_info.svg", "assets/svg/share.svg",
+                          "assets/svg/delete.svg", "assets/svg/new_message_icon.svg", "assets/svg/library_icon.svg",
+                          "assets/svg/add_icon.svg", "assets/images/arrow_up.svg", "assets/images/stop.svg",
+                          "assets/images/filter.svg", "assets/svg/copy.svg", "assets/svg/like.svg",
+                          "assets/svg/dislike_filled.svg", "assets/svg/speaker.svg", "assets/svg/download.svg",
+                          "assets/svg/flag.svg", "assets/svg/menu.svg", "assets/svg/send.svg"})
+      QTest::newRow(a) << QString::fromLatin1(a);
+  }
+  void everyIconTheKitNamesIsBundled() {
+    QFETCH(QString, asset);
+    QVERIFY(!widgets::svgNaturalSize(AppSvgWidget::resourcePath(asset)).isEmpty());
+    QVERIFY(!AppSvgWidget::pixmap(asset, QSize(24, 24), Qt::black).isNull());
+  }
+
+  void appBarShowsBackOnlyAboveTheFirstPage() {
+    int backs = 0, titleTaps = 0;
+    CustomAppBar* bars[2] = {nullptr, nullptr};
+    reactive::RouteTable::set({
+        {QStringLiteral("/one"),
+         [&](const reactive::RouteSettings&) -> QWidget* {
+           bars[0] = new CustomAppBar({.title = QStringLiteral("One")});
+           return bars[0];
+         },
+         {}, {}},
+        {QStringLiteral("/two"),
+         [&](const reactive::RouteSettings&) -> QWidget* {
+           bars[1] = new CustomAppBar({.title = QStringLiteral("Two"),
+                                       .onBack = [&] { ++backs; },
+                                       .onTitleTap = [&] { ++titleTaps; },
+                                       .actions = {new QLabel(QStringLiteral("action"))}});
+           return bars[1];
+         },
+         {}, {}},
+    });
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* nav = new reactive::Navigator(7, &window);
+    layout->addWidget(nav);
+    window.resize(700, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    nav->push(QStringLiteral("/one"));
+    QTRY_VERIFY(bars[0]->isVisible());
+    QCOMPARE(bars[0]->height(), 57);
+    QVERIFY(!bars[0]->showsBack());
+    QCOMPARE(bars[0]->titleLabel()->x(), 16);  // starts with the title
+
+    nav->push(QStringLiteral("/two"));
+    QTRY_VERIFY(bars[1]->isVisible());
+    QVERIFY(bars[1]->showsBack());
+    QTest::mouseClick(bars[1]->backButton(), Qt::LeftButton);
+    QCOMPARE(backs, 1);  // the caller's callback, nothing more
+    QCOMPARE(nav->depth(), 2);
+    QTest::mouseClick(bars[1]->titleLabel(), Qt::LeftButton);
+    QCOMPARE(titleTaps, 1);
+  }
+
+  void appBarTitleSizeFollowsTheBreakpoint_data() {
+    QTest::addColumn<double>("windowWidth");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("desktop") << 1200.0 << 16;
+    QTest::newRow("tablet") << 1199.0 << 14;
+    QTest::newRow("phone") << 500.0 << 14;
+  }
+  void appBarTitleSizeFollowsTheBreakpoint() {
+    QFETCH(double, windowWidth);
+    QFETCH(int, pixelSize);
+    setAppWindowWidthOverride(windowWidth);
+    CustomAppBar bar({.title = QStringLiteral("Settings")});
+    QCOMPARE(bar.titleLabel()->font().pixelSize(), pixelSize);
+  }
+
+  void switchStoresTheValueBeforeReporting() {
+    reactive::Rx<bool> flag{false};
+    QList<std::pair<bool, bool>> reports;  // (reported, observable at that moment)
+    auto* sw = new AppSwitch(flag, [&](bool v) { reports.append({v, flag.value()}); });
+    Stage stage(sw);
+    QTest::mouseClick(sw, Qt::LeftButton);
+    QCOMPARE(flag.value(), true);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0], std::make_pair(true, true));
+    flag.set(false);  // changed elsewhere: the switch follows
+    QCOMPARE(sw->value(), false);
+    QVERIFY(sw->sizeHint().width() < 40);  // drawn at 60 %
+  }
+
+  void gradientTextPaintsOnlyTheGlyphs() {
+    QLinearGradient g(QPointF(0, 0.5), QPointF(1, 0.5));
+    g.setColorAt(0, QColor(255, 0, 0));
+    g.setColorAt(1, QColor(0, 0, 255));
+    TextStyle style = AppTextStyles::style40600Sans();
+    auto* t = new GradientText(QStringLiteral("IIIIIIIIII"), g, style);
+    t->setFixedSize(t->sizeHint());
+    QImage img(t->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    t->render(&img);
+    int leftRed = 0, rightBlue = 0, opaque = 0, total = img.width() * img.height();
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.alpha() < 250) continue;
+        ++opaque;
+        if (x < img.width() / 4 && c.red() > c.blue()) ++leftRed;
+        if (x > img.width() * 3 / 4 && c.blue() > c.red()) ++rightBlue;
+      }
+    QVERIFY(leftRed > 0);
+    QVERIFY(rightBlue > 0);
+    QVERIFY(opaque < total / 2);  // the space between glyphs stays clear
+    delete t;
+  }
+
+  void iconChipAndDrawerRow() {
+    int taps = 0;
+    auto* chip = new CommonSvgIconButton(QStringLiteral("assets/svg/share.svg"), {.onTap = [&] { ++taps; }});
+    Stage stage(chip);
+    QCOMPARE(chip->height(), 24);
+    QCOMPARE(chip->iconPixelSize().width(), 12);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    QCOMPARE(taps, 1);
+    setDark(true);
+    QCOMPARE(chip->iconColor(), std::optional<QColor>(QColor(Qt::white)));
+
+    int rowTaps = 0;
+    auto* row = new DrawerIconButton(QStringLiteral("assets/svg/new_message_icon.svg"), QStringLiteral("New Chat"),
+                                     [&] { ++rowTaps; });
+    Stage rowStage(row, 320);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 5, row->height() / 2));
+    QCOMPARE(rowTaps, 1);
+    auto* label = row->findChild<QLabel*>(QStringLiteral("drawerLabel"));
+    QCOMPARE(label->text(), QStringLiteral("New Chat"));
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    setDark(false);
+    QCOMPARE(label->palette().color(QPalette::WindowText), QColor::fromRgba(0xFF191919));
+  }
+
+  void menuCardHoldsItsRowsAtTheStart() {
+    auto* a = new QLabel(QStringLiteral("History"));
+    auto* b = new QLabel(QStringLiteral("A much longer second row"));
+    CommonMenuWidget card({a, b}, QColor(Qt::red));
+    card.resize(card.sizeHint());
+    card.show();
+    QCOMPARE(a->x(), b->x());
+    QVERIFY(a->y() < b->y());
+  }
+
+  void popupMenuFromOptions_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("three options") << 3;
+    QTest::newRow("no options: an empty menu") << 0;
+  }
+  void popupMenuFromOptions() {
+    QFETCH(int, count);
+    const QList<PopupMenuOption> all = {
+        {QStringLiteral("cashback"), QStringLiteral("Cashback"), QStringLiteral("assets/svg/cashbackIcon.svg")},
+        {QStringLiteral("settings"), QStringLiteral("Settings"), QStringLiteral("assets/svg/settingsIcon.svg")},
+        {QStringLiteral("logout"), QStringLiteral("Logout"), QStringLiteral("assets/svg/logoutIcon.svg")}};
+    QStringList chosen;
+    auto* button = CommonPopupMenuBuilder::buildPopupMenu([&](const QString& v) { chosen << v; }, all.mid(0, count));
+    Stage stage(button);
+    QCOMPARE(button->toolTip(), QString());
+    QVERIFY(button->findChild<AppSvgWidget*>(QStringLiteral("moreIcon")));
+    QTest::mouseClick(button, Qt::LeftButton);
+    widgets::PopupMenuPanel* menu = button->menu();
+    QVERIFY(menu);
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QCOMPARE(menu->entries().size(), count);
+    QCOMPARE(menu->look().background, QColor(Qt::white));
+    for (int i = 0; i < count; ++i) {
+      QCOMPARE(menu->entries()[i].text, all[i].label);
+      QCOMPARE(menu->row(i)->height(), 48);
+    }
+    if (count) {
+      QTest::mouseClick(menu->row(1), Qt::LeftButton);
+      QCOMPARE(chosen, QStringList{QStringLiteral("settings")});
+    } else {
+      menu->close();
+    }
+    QTRY_VERIFY(!button->menu());
+  }
+
+  void aGivenViewReplacesTheMoreIcon() {
+    auto* view = new QLabel(QStringLiteral("Account"));
+    auto* button = CommonPopupMenuBuilder::buildPopupMenu([](const QString&) {}, {}, view);
+    QCOMPARE(button->child(), view);
+    QVERIFY(!button->findChild<AppSvgWidget*>(QStringLiteral("moreIcon")));
+    delete button;
+  }
+
+  void menuEntriesCarryTheirValueAndColour() {
+    const QColor red = QColor::fromRgba(0xFFEB5252);
+    auto share = AppPopupMenuItem::build(QStringLiteral("Share"), QStringLiteral("share"),
+                                         {.svgAsset = QStringLiteral("assets/svg/share.svg")});
+    auto del = AppPopupMenuItem::build(QStringLiteral("Delete"), 2, {.optionColor = red, .svgAsset = QStringLiteral("assets/svg/delete.svg")});
+    auto plain = AppPopupMenuItem::build(QStringLiteral("Word"), QStringLiteral("docx"));
+    QCOMPARE(share.height, 40);
+    QCOMPARE(share.iconSize, QSize(18, 18));
+    QCOMPARE(share.iconGap, 6);
+    QCOMPARE(share.iconColor, std::nullopt);  // the menu's colour
+    QCOMPARE(del.textColor, std::optional<QColor>(red));
+    QCOMPARE(del.iconColor, std::optional<QColor>(red));
+    QCOMPARE(del.value.toInt(), 2);
+    QVERIFY(plain.iconPath.isEmpty());
+
+    QWidget anchor;
+    anchor.resize(40, 30);
+    anchor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+    setDark(true);
+    QVariant picked;
+    auto* menu = AppPopupMenu::showBelow(&anchor, {share, del}, [&](const QVariant& v) { picked = v; });
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QCOMPARE(menu->look().background, QColor(Qt::black));
+    QCOMPARE(menu->look().text, QColor(Qt::white));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QCOMPARE(picked.toString(), QStringLiteral("share"));
+  }
+};
+
+QTEST_MAIN(TstComponents)
+#include "tst_components.moc"
