@@ -245,6 +245,7 @@ class TestPromptField : public QObject {
     QCOMPARE(calls.submit, 0);
     // The box follows its content, after its short animation.
     QTRY_COMPARE(host.field->height(), host.field->sizeHint().height());
+    grabAndKeep(*host.field, "prompt_field_lines");
     // A long line wraps and counts as several lines.
     host.field->setText(QString(400, QLatin1Char('w')).replace(QRegularExpression("(w{7})"), "\\1 "));
     QCOMPARE(edit->visibleLineCount(), 3);
@@ -412,6 +413,7 @@ class TestPromptField : public QObject {
     QVERIFY(!preview->imageThumbnail()->isVisible());
     QVERIFY(preview->pdfThumbnail());
     QTRY_COMPARE(preview->pdfThumbnail()->state(), PdfThumbnailView::State::rendered);
+    grabAndKeep(*host.field, "prompt_field_pdf");
     QTest::mouseClick(preview->pdfThumbnail(), Qt::LeftButton);
     QCOMPARE(calls.imageTaps, 1);
     QTest::mouseClick(preview->closeBadge(), Qt::LeftButton);
@@ -487,6 +489,8 @@ class TestPromptField : public QObject {
     QCOMPARE(good->size(), QSize(85, 70));
     QTRY_COMPARE(good->state(), PdfThumbnailView::State::rendered);
     QTRY_COMPARE(bad->state(), PdfThumbnailView::State::failed);
+    grabAndKeep(*good, "pdf_thumbnail_rendered");
+    grabAndKeep(*bad, "pdf_thumbnail_failed");
   }
 
   void sizesFollowTheWindowWidth_data() {

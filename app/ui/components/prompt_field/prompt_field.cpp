@@ -139,6 +139,8 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   edit_ = new PromptTextEdit(content_);
   if (options_.controller) edit_->setDocument(options_.controller);
   edit_->setObjectName(options_.textFieldKey.isEmpty() ? QStringLiteral("promptTextField") : options_.textFieldKey);
+  // No margin inside the document: three lines fill the view exactly, the padding is the row's.
+  edit_->document()->setDocumentMargin(0);
   edit_->setFont(AppTextStyles::style18500TextFieldSans().font());
   edit_->setPlaceholderText(hintText());
   edit_->keyHandler = [this](QKeyEvent* e) { return _handleKeyEvent(e); };
@@ -146,7 +148,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   lastText_ = edit_->toPlainText();
   connect(edit_, &QTextEdit::textChanged, this, &PromptField::_textEdited);
   auto* textRow = new QHBoxLayout;
-  textRow->setContentsMargins(11, 10, 11, 0);
+  textRow->setContentsMargins(15, 14, 15, 4);
   textRow->addWidget(edit_);
   column_->addLayout(textRow);
   column_->addSpacing(5);
@@ -159,6 +161,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
                                        kUploadIcon, content_);
   uploadButton_->setObjectName(QStringLiteral("uploadButton"));
   uploadButton_->setToolTip(QStringLiteral("Upload"));
+  uploadButton_->setAccessibleName(QStringLiteral("Upload"));
   toolsButton_ = new ToolsMenuButton(content_);
   chip_ = new SelectedToolChip(content_);
   chip_->onClose = [this] { _onSelectTool(ToolTypesEnum::none); };
@@ -254,6 +257,7 @@ void PromptField::setGenerating(bool generating) {
   edit_->setReadOnly(generating);
   submitButton_->setAsset(generating ? kStop : kArrowUp);
   submitButton_->setToolTip(generating ? QStringLiteral("Stop") : QStringLiteral("Send"));
+  submitButton_->setAccessibleName(submitButton_->toolTip());
 }
 
 void PromptField::setImages(const QStringList& images) {

@@ -137,6 +137,7 @@ ToolsMenuButton::ToolsMenuButton(QWidget* parent) : QAbstractButton(parent) {
   setFont(AppTextStyles::style14500Sans().font());
   setText(label());
   setToolTip(label());
+  setAccessibleName(label());
   setFixedSize(sizeHint());
 }
 
@@ -240,6 +241,7 @@ class ChipCloseButton : public QAbstractButton {
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(16, 16);
     setToolTip(QStringLiteral("Remove"));
+    setAccessibleName(toolTip());
   }
 
  protected:
@@ -301,6 +303,7 @@ CloseBadge::CloseBadge(QWidget* parent) : QAbstractButton(parent) {
   setCursor(Qt::PointingHandCursor);
   setFixedSize(sizeHint());
   setToolTip(QStringLiteral("Remove"));
+  setAccessibleName(toolTip());
 }
 
 void CloseBadge::paintEvent(QPaintEvent*) {
