@@ -3,11 +3,11 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include "app/data/config/env_config.h"
@@ -21,15 +21,14 @@ namespace prompt_field_detail {
 bool darkTheme() { return themeService()->isDarkMode().value(); }
 
 QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color, qreal devicePixelRatio) {
-  static QHash<QString, QPixmap> cache;
-  const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+  const QString key = QStringLiteral("promptIcon|%1|%2x%3|%4|%5")
                           .arg(asset)
                           .arg(size.width())
                           .arg(size.height())
                           .arg(color.rgba())
                           .arg(devicePixelRatio);
-  auto hit = cache.constFind(key);
-  if (hit != cache.constEnd()) return *hit;
+  QPixmap cached;
+  if (QPixmapCache::find(key, &cached)) return cached;
 
   const QString path = asset.startsWith(QLatin1Char(':')) ? asset : assetPath(asset);
   QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
@@ -50,8 +49,7 @@ QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color,
   }
   QPixmap pixmap = QPixmap::fromImage(image);
   pixmap.setDevicePixelRatio(devicePixelRatio);
-  if (cache.size() > 256) cache.clear();
-  cache.insert(key, pixmap);
+  QPixmapCache::insert(key, pixmap);
   return pixmap;
 }
 
