@@ -272,7 +272,7 @@ QCoro::Task<> StreamedResponse::waitForEnd() {
 // ---------------------------------------------------------------------------------------------
 // The stream slot
 
-StreamingServices::~StreamingServices() { cancelStream(); }
+StreamingServices::~StreamingServices() { closeSlot(); }
 
 QNetworkAccessManager* StreamingServices::manager() {
   if (manager_) return manager_;
@@ -298,11 +298,14 @@ QCoro::Task<std::shared_ptr<StreamedResponse>> StreamingServices::searchPromptSt
 }
 
 void StreamingServices::cancelStream() {
-  if (slot_) {
-    slot_->cancel();
-    slot_.reset();
-  }
+  closeSlot();
   qDebug().noquote() << "Cancelled";
+}
+
+void StreamingServices::closeSlot() {
+  if (!slot_) return;
+  const auto stream = std::move(slot_);
+  stream->cancel();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -125,6 +125,8 @@ class StreamingServices {
   QCoro::Task<std::shared_ptr<StreamedResponse>> searchPromptStreamedGet(QString query);
   // Closes the stream in the slot, if any, and empties the slot.
   void cancelStream();
+  // The same without the diagnostic line (the owner is going away).
+  void closeSlot();
   // The stream in the slot: the most recent one until cancelStream or the next request.
   std::shared_ptr<StreamedResponse> current() const { return slot_; }
 

@@ -112,10 +112,17 @@ ChatController::ChatController(QObject* parent) : reactive::Controller(parent) {
 
 ChatController::~ChatController() {
   _life.reset();
-  _streaming.cancelStream();
+  _streaming.closeSlot();
 }
 
-void ChatController::onClose() { _streaming.cancelStream(); }
+void ChatController::onClose() {
+  // The chat is going away: its request ends here, without re-requests or wrap-up.
+  if (_current) {
+    _current->stoppedByUser = true;
+    _current.reset();
+  }
+  _streaming.closeSlot();
+}
 
 int ChatController::indexOfTurn(const MessageModelPtr& turn) const {
   return turn ? int(messages().indexOf(turn)) : -1;
@@ -756,4 +763,24 @@ void ChatController::handleIPLimitExceeded(Stream& s) {
   guestAllowance.set(0);
   removeTurn(s.turn);
   emit limitReached();
+}
+
+QCoro::Task<> ChatController::newChat() {
+  try {
+    guestAllowance.set(1);
+    messages.set({});
+    promptController.set(QString());
+    globalChatId.set(QString());
+    promptText.set(QString());
+    emit promptUnfocusRequested();
+    selectedImagePaths.set({});
+    selectedImagesBase64.set({});
+    selectedPdfPaths.set({});
+    selectedPdfBytes.set({});
+    selectedTool.set(ToolTypesEnum::none);
+    speakingIndex.set(-1);
+  } catch (const std::exception& e) {
+    logE(QString::fromUtf8(e.what()));
+  }
+  co_return;
 }

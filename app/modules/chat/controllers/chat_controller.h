@@ -99,6 +99,11 @@ class ChatController : public reactive::Controller {
 
   static QString hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links);
 
+  // Starts an empty thread: turns, prompt, attachments and tool cleared; a running request is
+  // left alone (it writes into its own turn).
+  QCoro::Task<> newChat();
+
+  // The controller is being dropped: the running request ends without re-requests.
   void onClose() override;
 
  signals:
