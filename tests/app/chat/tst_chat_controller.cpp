@@ -566,6 +566,24 @@ class TestChatController : public QObject {
     QVERIFY(a.messages().isEmpty());
   }
 
+  void answerStaysWithItsOwnTurn() {
+    // The thread is replaced (another conversation opened) while an answer streams: the other
+    // conversation's turns are left alone.
+    ChatController c;
+    setPrompt(c, "slow");
+    auto running = c.handleSubmit();
+    QTRY_VERIFY_WITH_TIMEOUT(!c.messages().isEmpty() && c.messages().first()->answer == "<p>one", kWaitMs);
+    auto other = std::make_shared<MessageModel>("saved", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                                MessageModel::kNoFeedback, "<p>saved answer</p>", "saved question",
+                                                UserType::bot);
+    c.messages.set({other});
+    QTRY_VERIFY_WITH_TIMEOUT(!c.isGenerating(), kWaitMs);
+    QCOMPARE(c.messages().size(), 1);
+    QCOMPARE(other->answer, QString("<p>saved answer</p>"));
+    QVERIFY(!other->isLoading);
+    QCOMPARE(ntsSent(), QList<int>{0});
+  }
+
   // --- failures ---
 
   void sendFailureEndsTheQuestion() {

@@ -451,8 +451,9 @@ void ChatController::handleStreamLine(const std::shared_ptr<Stream>& stream, con
     return;
   }
   const QString name = s.eventName;
-  // Whatever the other events read or write comes after the chunks received before them.
-  if (name != QLatin1String("message")) flushAnswer(s);
+  // Whatever the other events read or write comes after the chunks received before them (the
+  // closing event replaces the streamed answer as a whole).
+  if (name != QLatin1String("message") && name != QLatin1String("message_complete")) flushAnswer(s);
 
   if (name == QLatin1String("IPLimitExceeded")) {
     s.active = false;
@@ -552,18 +553,22 @@ void ChatController::publishAnswer(Stream& s) {
   s.publishTimer.stop();
   s.publishPending = false;
   s.sincePublish.start();
-  TurnChanges changes = answerChanged;
   s.turn->answer = s.buffer.cleaned();
+  const TurnChanges changes = answerChanged | markTool(s);
+  if (lcChat().isDebugEnabled()) debugOut(QStringLiteral("Adding chunk to new message () :: ") + s.turn->answer);
+  emitTurnChanged(s.turn, changes);
+}
+
+ChatController::TurnChanges ChatController::markTool(Stream& s) {
   if (s.tool == ToolTypesEnum::deepResearch && !s.turn->isDeepResearch) {
     s.turn->isDeepResearch = true;
-    changes |= toolChanged;
+    return toolChanged;
   }
   if (s.tool == ToolTypesEnum::canvas && !s.turn->isCanvas) {
     s.turn->isCanvas = true;
-    changes |= toolChanged;
+    return toolChanged;
   }
-  if (lcChat().isDebugEnabled()) debugOut(QStringLiteral("Adding chunk to new message () :: ") + s.turn->answer);
-  emitTurnChanged(s.turn, changes);
+  return {};
 }
 
 void ChatController::flushAnswer(Stream& s) {
@@ -575,11 +580,12 @@ void ChatController::handleMessageComplete(Stream& s) {
     if (s.buffer.isEmpty()) return;
     s.publishTimer.stop();
     s.publishPending = false;
+    const TurnChanges changes = answerChanged | loadingChanged | markTool(s);  // chunks not yet published mark it too
     s.turn->answer = HtmlCleaner::cleanHtmlContent(s.buffer.text());
     s.turn->isLoading = false;
     s.buffer.clear();  // later chunks start a new answer
     debugOut(QStringLiteral("Message complete. Final content: ") + s.turn->answer);
-    emitTurnChanged(s.turn, TurnChanges(answerChanged | loadingChanged));
+    emitTurnChanged(s.turn, changes);
   } catch (const std::exception&) {
     debugOut(QStringLiteral("Error while processing message complete"));
   }

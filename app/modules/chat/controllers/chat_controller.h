@@ -165,6 +165,7 @@ class ChatController : public reactive::Controller {
   void scheduleAnswer(Stream& stream);
   void publishAnswer(Stream& stream);
   void flushAnswer(Stream& stream);
+  TurnChanges markTool(Stream& stream);  // the deep-research or canvas mark of the stream's tool
 
   void stopGenerating();
   void endAfterSendFailure(const std::shared_ptr<Request>& request, const QString& error);
