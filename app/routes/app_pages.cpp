@@ -1,5 +1,7 @@
 #include "app/routes/app_pages.h"
 
+#include "app/modules/chat/bindings/chat_binding.h"
+#include "app/modules/chat/views/chat_view.h"
 #include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/splash/views/splash_view.h"
 
@@ -8,5 +10,6 @@ QList<reactive::RouteEntry> AppPages::routes() {
   using reactive::RouteSettings;
   return {
       {QStringLiteral("/splash"), [](const RouteSettings&) -> QWidget* { return new SplashView; }, SplashBinding, {}},
+      {QStringLiteral("/chat"), [](const RouteSettings& s) -> QWidget* { return new ChatView(chatTagOf(s)); }, ChatBinding, {}},
   };
 }

@@ -66,4 +66,69 @@ QString svgAssetPath(const QString& text) {
   return QStringLiteral("assets/svg/doc.svg");
 }
 
+QString decodeBackslashEscapes(const QString& text) {
+  if (!text.contains('\\')) return text;
+  QString out;
+  out.reserve(text.size());
+  const qsizetype n = text.size();
+  auto hexValue = [&](qsizetype from, qsizetype count, bool* ok) -> uint {
+    if (from + count > n) {
+      *ok = false;
+      return 0;
+    }
+    return text.mid(from, count).toUInt(ok, 16);
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    QChar c = text.at(i);
+    if (c != '\\' || i + 1 >= n) {
+      out += c;
+      continue;
+    }
+    QChar e = text.at(++i);
+    switch (e.unicode()) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case 'f': out += '\f'; break;
+      case 'b': out += '\b'; break;
+      case 'v': out += '\v'; break;
+      case 'x': {
+        bool ok = false;
+        uint v = hexValue(i + 1, 2, &ok);
+        if (ok) {
+          out += QChar(char16_t(v));
+          i += 2;
+        } else {
+          out += e;
+        }
+        break;
+      }
+      case 'u': {
+        bool ok = false;
+        if (i + 1 < n && text.at(i + 1) == '{') {
+          qsizetype close = text.indexOf('}', i + 2);
+          uint v = close > i + 2 ? hexValue(i + 2, close - i - 2, &ok) : 0;
+          if (ok && v <= 0x10FFFF) {
+            out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&v), 1);
+            i = close;
+          } else {
+            out += e;
+          }
+        } else {
+          uint v = hexValue(i + 1, 4, &ok);
+          if (ok) {
+            out += QChar(char16_t(v));
+            i += 4;
+          } else {
+            out += e;
+          }
+        }
+        break;
+      }
+      default: out += e;  // a doubled backslash gives one; any other character stands for itself
+    }
+  }
+  return out;
+}
+
 }  // namespace StringExt

@@ -15,5 +15,8 @@ QString obscureEmail(const QString& text);
 QString formatDateString(const QString& text);
 QString firstLetterUpperCase(const QString& text);
 QString svgAssetPath(const QString& text);
+// Backslash escapes decoded as in a string literal: \n \t \r \f \b \v, a doubled backslash,
+// \xHH, \uHHHH and \u{H...}; a backslash before any other character leaves that character.
+QString decodeBackslashEscapes(const QString& text);
 
 }  // namespace StringExt

@@ -1,0 +1,312 @@
+#include "app/modules/chat/views/chat_prompt_section.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+#include "app/data/config/env_config.h"
+#include "app/data/config/theme_service.h"
+#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/widgets/answer/answer_html.h"
+#include "app/modules/chat/widgets/answer/answer_html_view.h"
+#include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/ui/components/common_see_more_text.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/common_toast.h"
+#include "app/utils/string_ext.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/svg_icon_button.h"
+
+namespace {
+constexpr int kMaxWidth = 1000;
+
+QString icon(const QString& name) { return assetPath(QStringLiteral("assets/svg/") + name); }
+
+// The answer as the renderer takes it: backslash escapes decoded.
+QString answerHtml(const MessageModel& turn) { return StringExt::decodeBackslashEscapes(turn.answer); }
+}  // namespace
+
+ChatPromptSection::ChatPromptSection(MessageModelPtr turn, int position, ViewEnum layout, QString tag, QWidget* parent)
+    : QWidget(parent), _turn(std::move(turn)), _position(position), _layout(layout), _tag(std::move(tag)) {
+  setObjectName(QStringLiteral("chatPromptSection"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  _buildHeader();
+  _buildBody();
+  // Both centred, at most kMaxWidth wide, filling the width below that.
+  for (QWidget* w : {_header, _body}) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(w, 1000);
+    row->addStretch(1);
+    outer->addLayout(row);
+  }
+  connect(themeService(), &ThemeService::themeApplied, this, [this] { _applyTheme(); });
+  _applyTheme();
+  refresh(ChatController::TurnChanges(0xFFFF));
+}
+
+ChatController* ChatPromptSection::controller() const { return reactive::Deps::tryFind<ChatController>(_tag); }
+
+void ChatPromptSection::_buildHeader() {
+  _header = new QWidget(this);
+  _header->setObjectName(QStringLiteral("promptHeader"));
+  _header->setAttribute(Qt::WA_StyledBackground);
+  _header->setMaximumWidth(kMaxWidth);
+  _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  auto* l = new QVBoxLayout(_header);
+  l->setContentsMargins(24, 12, 24, 8);
+  _prompt = new QLabel(_header);
+  _prompt->setObjectName(QStringLiteral("promptText"));
+  _prompt->setWordWrap(true);
+  _prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  _prompt->setFont(TextStyle{AppTextStyles::kWorkSans, 18, 500, 1.5, std::nullopt}.font());
+  _prompt->setTextFormat(Qt::RichText);
+  connect(_prompt, &QLabel::linkActivated, this, [this](const QString& link) {
+    _promptExpanded = link == QLatin1String("#more");
+    _updatePrompt();
+  });
+  l->addWidget(_prompt);
+  _header->installEventFilter(this);
+}
+
+void ChatPromptSection::_buildBody() {
+  _body = new QWidget(this);
+  _body->setObjectName(QStringLiteral("answerBody"));
+  _body->setMaximumWidth(kMaxWidth);
+  _body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  _bodyLayout = new QVBoxLayout(_body);
+  _bodyLayout->setContentsMargins(0, 0, 0, 0);
+  _bodyLayout->setSpacing(0);
+
+  _answer = new AnswerHtmlView(_body);
+  _answer->setViewForm(_layout);
+  _bodyLayout->addWidget(_answer);
+
+  _actions = new QWidget(_body);
+  _actions->setObjectName(QStringLiteral("actionRow"));
+  auto* row = new QHBoxLayout(_actions);
+  row->setContentsMargins(25, 10, 0, 10);
+  row->setSpacing(0);
+  _buttons.insert("copy", _iconButton(icon("copy.svg"), QStringLiteral("Copy to clipboard"), 16));
+  _buttons.insert("like", _iconButton(icon("like.svg"), QStringLiteral("Like")));
+  _buttons.insert("dislike", _iconButton(icon("dislike.svg"), QStringLiteral("Dislike")));
+  _buttons.insert("share", _iconButton(icon("share.svg"), QStringLiteral("Share")));
+  _buttons.insert("read", _iconButton(icon("speaker.svg"), QStringLiteral("Read aloud"), 17));
+  _buttons.insert("download", _iconButton(icon("download.svg"), QStringLiteral("Download")));
+  _buttons.insert("more", _iconButton(icon("moreHorizontal.svg"), QStringLiteral("More options"), 19));
+  for (const char* name : {"copy", "like", "dislike", "share", "read", "download", "more"}) row->addWidget(_buttons[name]);
+  row->addStretch(1);
+  _bodyLayout->addWidget(_actions);
+
+  _actionsGap = new QWidget(_body);
+  _actionsGap->setFixedHeight(23);
+  _bodyLayout->addWidget(_actionsGap);
+
+  _shimmer = new TypingShimmer(_body);
+  _shimmer->setContentsMargins(30, 0, 30, 0);
+  _bodyLayout->addWidget(_shimmer);
+  _bodyLayout->addStretch(1);
+
+  connect(_buttons["copy"], &QAbstractButton::clicked, this, &ChatPromptSection::copyAnswer);
+  connect(_buttons["like"], &QAbstractButton::clicked, this, [this] { reactive::spawn(like(), "like"); });
+  connect(_buttons["dislike"], &QAbstractButton::clicked, this, [this] { reactive::spawn(dislike(), "dislike"); });
+  connect(_buttons["more"], &QAbstractButton::clicked, this, &ChatPromptSection::openMoreOptions);
+  // Sharing, reading aloud and downloads arrive with their own services; until then the buttons
+  // say so instead of pretending.
+  for (const char* name : {"share", "read", "download"})
+    connect(_buttons[name], &QAbstractButton::clicked, this,
+            [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
+}
+
+widgets::SvgIconButton* ChatPromptSection::_iconButton(const QString& path, const QString& tooltip, int iconSize) {
+  auto* b = new widgets::SvgIconButton(path, this);
+  b->setToolTip(tooltip);
+  b->setAccessibleName(tooltip);
+  b->setIconPixelSize(QSize(iconSize, iconSize));
+  b->setFixedButtonSize(QSize(40, 40));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
+widgets::SvgIconButton* ChatPromptSection::actionButton(const QString& name) const { return _buttons.value(name); }
+
+bool ChatPromptSection::hasVisibleText() const {
+  return !AnswerHtml::htmlToText(_turn->answer.trimmed()).trimmed().isEmpty();
+}
+
+bool ChatPromptSection::hasImage() const { return AnswerHtml::containsImageTag(_turn->answer); }
+
+void ChatPromptSection::setLayout(ViewEnum layout) {
+  if (_layout == layout) return;
+  _layout = layout;
+  _answer->setViewForm(layout);
+}
+
+void ChatPromptSection::refresh(ChatController::TurnChanges changes) {
+  if (changes & (ChatController::answerChanged | ChatController::loadingChanged | ChatController::toolChanged |
+                 ChatController::sourcesChanged))
+    _updateAnswer(_turn->isLoading);
+  _updateLoading();
+  _updateActions();
+  _updatePrompt();
+}
+
+void ChatPromptSection::_updatePrompt() {
+  // At most two lines; a longer question ends in "… more", and "less" folds it again.
+  const QString text = _turn->prompt;
+  const int width = qMax(100, _prompt->width() > 0 ? _prompt->width() : qMin(kMaxWidth, 600) - 48);
+  const QFont font = _prompt->font();
+  auto lines = [&](const QString& t) { return SeeMoreText::lineCount(t, font, width); };
+  QString shown;
+  if (lines(text) <= 2) {
+    shown = text.toHtmlEscaped();
+  } else if (_promptExpanded) {
+    shown = text.toHtmlEscaped() + QStringLiteral(" <a href=\"#less\" style=\"color:#0183FF; text-decoration:none\">less</a>");
+  } else {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    QList<qsizetype> cuts;
+    for (qsizetype p = finder.toNextBoundary(); p > 0; p = finder.toNextBoundary()) cuts.append(p);
+    int lo = 0, hi = int(cuts.size()) - 1;
+    while (lo < hi) {  // the longest prefix that still fits with its link
+      const int mid = (lo + hi + 1) / 2;
+      if (lines(text.left(cuts[mid]) + QStringLiteral("\u2026 more")) <= 2) lo = mid;
+      else hi = mid - 1;
+    }
+    shown = text.left(cuts.isEmpty() ? 0 : cuts[lo]).toHtmlEscaped() +
+            QStringLiteral("\u2026 <a href=\"#more\" style=\"color:#0183FF; text-decoration:none\">more</a>");
+  }
+  if (_prompt->text() != shown) _prompt->setText(shown);
+}
+
+void ChatPromptSection::_updateAnswer(bool streaming) {
+  const bool tool = _turn->isDeepResearch || _turn->isCanvas;
+  const bool show = (!tool && hasVisibleText()) || hasImage();
+  _answer->setFullImages(!_turn->sourceHtml || _turn->sourceHtml->isEmpty());
+  _answer->setImageBytes(_turn->imageBytes);
+  if (show) _answer->setHtml(answerHtml(*_turn), streaming);
+  _answer->setVisible(show);
+}
+
+void ChatPromptSection::_updateLoading() {
+  _shimmer->setVisible(_turn->isLoading);
+  // While the answer is being written the turn reaches down the whole page.
+  int pageHeight = window() ? window()->height() : 0;
+  _body->setMinimumHeight(_turn->isLoading ? qMax(100, pageHeight - _header->sizeHint().height()) : 100);
+}
+
+void ChatPromptSection::_updateActions() {
+  const bool image = hasImage();
+  const bool shown = (hasVisibleText() || image) && !_turn->isLoading &&
+                     _turn->selectedTab() == SelectedMessageTab::answers;
+  _actions->setVisible(shown);
+  _actionsGap->setVisible(!shown);
+  const int fb = _turn->feedbackState;
+  _buttons["copy"]->setVisible(!image);
+  _buttons["like"]->setVisible(fb == MessageModel::kNoFeedback || fb == MessageModel::kLiked);
+  _buttons["like"]->setIconPath(icon(fb == MessageModel::kLiked ? "like_filled.svg" : "like.svg"));
+  _buttons["dislike"]->setVisible(fb == MessageModel::kNoFeedback || fb == MessageModel::kDisliked);
+  _buttons["dislike"]->setIconPath(icon(fb == MessageModel::kDisliked ? "dislike_filled.svg" : "dislike.svg"));
+  _buttons["share"]->setVisible(!image);
+  _buttons["read"]->setVisible(!image);
+  _buttons["download"]->setVisible(!image);
+}
+
+void ChatPromptSection::_applyTheme() {
+  const bool dark = themeService()->isDarkMode().value();
+  const QColor iconColor = dark ? QColor(0xC8C8C8) : QColor(0x515151);
+  for (auto* b : std::as_const(_buttons)) {
+    b->setIconColor(iconColor);
+    b->setHoverColor(dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 18));
+  }
+  const QColor page = dark ? QColor(0x0C0015) : QColor(Qt::white);
+  _header->setStyleSheet(QStringLiteral("#promptHeader { background: %1; } #promptText { color: %2; }")
+                             .arg(page.name(), dark ? "white" : "black"));
+}
+
+bool ChatPromptSection::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _header && event->type() == QEvent::Resize) {
+    _updatePrompt();
+    emit headerResized();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void ChatPromptSection::copyAnswer() {
+  QApplication::clipboard()->setText(AnswerHtml::htmlToText(_turn->rawMessage()));
+  MyToast::myShowToast(QStringLiteral("Copied to clipboard"));
+}
+
+QCoro::Task<> ChatPromptSection::like() {
+  if (_turn->feedbackState == MessageModel::kLiked) {
+    MyToast::myShowToast(QStringLiteral("Feedback already submitted"));
+    co_return;
+  }
+  co_await _feedback(QStringLiteral("like"));
+}
+
+QCoro::Task<> ChatPromptSection::dislike() {
+  if (_turn->feedbackState == MessageModel::kDisliked) {
+    MyToast::myShowToast(QStringLiteral("Feedback already submitted"));
+    co_return;
+  }
+  co_await _feedback(QStringLiteral("dislike"));
+}
+
+QCoro::Task<> ChatPromptSection::_feedback(QString type) {
+  if (_busy) co_return;
+  ChatController* c = controller();
+  if (!c) co_return;
+  _busy = true;
+  QPointer<ChatPromptSection> self(this);
+  MessageModelPtr turn = _turn;
+  const bool isLike = type == QLatin1String("like");
+  const int count = isLike ? _position : turn->turnIndex;
+  const int position = _position;
+  const QString tag = _tag;
+  const bool ok = co_await ChatAnswerActions::callLikeDislikeApi(turn->rawMessageWithHtml(), c->globalChatId.value(),
+                                                                 type, count, turn->prompt);
+  if (self) self->_busy = false;
+  if (!ok) co_return;
+  const int state = isLike ? MessageModel::kLiked : MessageModel::kDisliked;
+  turn->feedbackState = state;
+  if (auto* again = reactive::Deps::tryFind<ChatController>(tag)) {
+    if (position >= 0 && position < again->messages.value().size()) {
+      again->messages.value().at(position)->feedbackState = state;
+      again->messages.refresh();
+    }
+  }
+  if (self) self->_updateActions();
+}
+
+void ChatPromptSection::_showMenu(QWidget* anchor, const QList<QPair<QString, QString>>& entries,
+                                  std::function<void(const QString&)> chosen) {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (const auto& [label, value] : entries) {
+    QAction* a = menu->addAction(label);
+    connect(a, &QAction::triggered, this, [chosen, value = value] { chosen(value); });
+  }
+  menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void ChatPromptSection::openMoreOptions() {
+  _showMenu(_buttons["more"],
+            {{QStringLiteral("Report as spam"), QStringLiteral("report as spam")},
+             {QStringLiteral("Report as Inappropriate"), QStringLiteral("report as inappropriate")}},
+            [this](const QString& v) { report(v); });
+}
+
+void ChatPromptSection::report(const QString& value) {
+  // The backend offers no way to receive a report: say so rather than claim it was sent.
+  Q_UNUSED(value);
+  MyToast::myShowToast(QStringLiteral("Reporting is not available yet; nothing was sent"));
+}

@@ -1,0 +1,88 @@
+// One turn of the conversation: the question as a header, the rendered answer, the typing
+// placeholder while it is written, and the row of answer actions.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/data/config/app_enums.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/models/message_model.h"
+
+class AnswerHtmlView;
+class QLabel;
+class QHBoxLayout;
+class QVBoxLayout;
+class TypingShimmer;
+namespace widgets {
+class SvgIconButton;
+}
+
+class ChatPromptSection : public QWidget {
+  Q_OBJECT
+ public:
+  ChatPromptSection(MessageModelPtr turn, int position, ViewEnum layout, QString tag, QWidget* parent = nullptr);
+
+  const MessageModelPtr& turn() const { return _turn; }
+  int position() const { return _position; }
+  void setPosition(int position) { _position = position; }
+  void setLayout(ViewEnum layout);
+  // Shows what changed in the turn (the controller's turnChanged).
+  void refresh(ChatController::TurnChanges changes);
+
+  QWidget* header() const { return _header; }
+  QWidget* body() const { return _body; }
+  AnswerHtmlView* answerView() const { return _answer; }
+  // The action buttons by name: "copy", "like", "dislike", "share", "read", "download", "more".
+  widgets::SvgIconButton* actionButton(const QString& name) const;
+  QWidget* actionRow() const { return _actions; }
+  TypingShimmer* shimmer() const { return _shimmer; }
+
+  // What the turn shows, derived from it.
+  bool hasVisibleText() const;
+  bool hasImage() const;
+
+  // The answer actions.
+  void copyAnswer();
+  QCoro::Task<> like();
+  QCoro::Task<> dislike();
+  void openMoreOptions();
+  void report(const QString& value);
+
+ signals:
+  // The pinned header's height changed (the list lays the pinned copy out again).
+  void headerResized();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  ChatController* controller() const;
+  void _buildHeader();
+  void _buildBody();
+  void _updateAnswer(bool streaming);
+  void _updatePrompt();
+  void _updateActions();
+  void _updateLoading();
+  void _applyTheme();
+  widgets::SvgIconButton* _iconButton(const QString& icon, const QString& tooltip, int iconSize = 18);
+  void _showMenu(QWidget* anchor, const QList<QPair<QString, QString>>& entries,
+                 std::function<void(const QString&)> chosen);
+  QCoro::Task<> _feedback(QString type);
+
+  MessageModelPtr _turn;
+  int _position;
+  ViewEnum _layout;
+  QString _tag;
+  QWidget* _header = nullptr;
+  QLabel* _prompt = nullptr;
+  QWidget* _body = nullptr;
+  QVBoxLayout* _bodyLayout = nullptr;
+  AnswerHtmlView* _answer = nullptr;
+  QWidget* _actions = nullptr;
+  QWidget* _actionsGap = nullptr;
+  TypingShimmer* _shimmer = nullptr;
+  QMap<QString, widgets::SvgIconButton*> _buttons;
+  bool _busy = false;
+  bool _promptExpanded = false;  // a feedback call is running
+};

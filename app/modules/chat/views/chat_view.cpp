@@ -1,0 +1,630 @@
+#include "app/modules/chat/views/chat_view.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/data/config/env_config.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/user_provider.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/ui/components/app_button.h"
+#include "app/ui/components/gradient_text.h"
+#include "app/ui/components/prompt_field/prompt_field.h"
+#include "app/ui/dialogs/limit_reach_dialog.h"
+#include "app/ui/dialogs/login_dialog.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/common_toast.h"
+#include "app/utils/link_policy.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/svg_icon_button.h"
+
+namespace {
+constexpr int kMaxWidth = 1000;
+constexpr int kTurnGap = 30;
+constexpr int kListTail = 200;
+
+QString svg(const QString& name) { return assetPath(QStringLiteral("assets/svg/") + name); }
+
+bool signedIn() {
+  try {
+    return UserProvider::isLoggedIn();
+  } catch (...) {
+    return false;
+  }
+}
+
+// A centred column of at most kMaxWidth.
+QWidget* centred(QWidget* child, QWidget* parent) {
+  auto* holder = new QWidget(parent);
+  auto* l = new QHBoxLayout(holder);
+  l->setContentsMargins(0, 0, 0, 0);
+  child->setMaximumWidth(kMaxWidth);
+  l->addStretch(1);
+  l->addWidget(child, 1000);
+  l->addStretch(1);
+  return holder;
+}
+}  // namespace
+
+ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::move(tag)) {
+  setObjectName(QStringLiteral("chatView"));
+  _controller = reactive::Deps::find<ChatController>(_tag);
+  _root = new QVBoxLayout(this);
+  _root->setContentsMargins(0, 0, 0, 0);
+  _root->setSpacing(0);
+  _buildAppBar();
+  _buildBody();
+  _buildBottom();
+  _buildFloating();
+  _buildDrawer();
+
+  connect(_controller->messages.notifier(), &reactive::RxNotifier::changed, this, [this] {
+    _syncTurns();
+    _updateRegions();
+  });
+  connect(_controller, &ChatController::turnChanged, this,
+          [this](const MessageModelPtr& turn, ChatController::TurnChanges changes) { _onTurnChanged(turn, int(changes)); });
+  connect(_controller->isGenerating.notifier(), &reactive::RxNotifier::changed, this, [this] {
+    if (_prompt) _prompt->setGenerating(_controller->isGenerating());
+    _updateAppBar();
+  });
+  connect(_controller->isTemporaryChat.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateRegions(); });
+  connect(_controller->isAtBottom.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateFloating(); });
+  connect(_controller->promptController.notifier(), &reactive::RxNotifier::changed, this, [this] {
+    if (_prompt && _prompt->text() != _controller->promptController()) _prompt->setText(_controller->promptController());
+  });
+  auto updateAttachments = [this] {
+    if (!_prompt) return;
+    _prompt->setImages(_controller->selectedImagePaths());
+    _prompt->setPdfs(_controller->selectedPdfBytes());
+  };
+  connect(_controller->selectedImagePaths.notifier(), &reactive::RxNotifier::changed, this, updateAttachments);
+  connect(_controller->selectedPdfBytes.notifier(), &reactive::RxNotifier::changed, this, updateAttachments);
+  connect(_controller, &ChatController::promptFocusRequested, this, [this] {
+    if (_prompt) _prompt->focusPrompt();
+  });
+  connect(_controller, &ChatController::promptUnfocusRequested, this, [this] {
+    if (_prompt) _prompt->unfocusPrompt();
+  });
+  connect(_controller, &ChatController::scrollToPromptRequested, this, [this](const QString& key) {
+    // Once the new turn is laid out.
+    QTimer::singleShot(0, this, [this, key] { scrollToPrompt(key); });
+  });
+  connect(_controller, &ChatController::limitReached, this, [this] { showLimitReachDialog(nullptr, this); });
+  connect(themeService(), &ThemeService::themeApplied, this, [this] { _applyTheme(); });
+
+  _syncTurns();
+  _updateLayout();
+  _updateRegions();
+  _applyTheme();
+}
+
+ChatView::~ChatView() = default;
+
+bool ChatView::isOpenedFromSpace() const {
+  return _controller->chatArgs && _controller->chatArgs->spaceId && !_controller->chatArgs->spaceId->isEmpty();
+}
+
+// ---- app bar -----------------------------------------------------------------------------
+
+void ChatView::_buildAppBar() {
+  _appBar = new QWidget(this);
+  _appBar->setObjectName(QStringLiteral("chatAppBar"));
+  _appBar->setAttribute(Qt::WA_StyledBackground);
+  _appBar->setFixedHeight(56);
+  auto* bar = new QHBoxLayout(_appBar);
+  bar->setContentsMargins(8, 0, 0, 0);
+  bar->setSpacing(1);
+
+  _drawerButton = new widgets::SvgIconButton(svg("menu.svg"), _appBar);
+  _drawerButton->setToolTip(QStringLiteral("Open navigation menu"));
+  _drawerButton->setAccessibleName(_drawerButton->toolTip());
+  connect(_drawerButton, &QAbstractButton::clicked, this, [this] {
+    _drawer->setVisible(!_drawer->isVisible());
+    _placeOverlays();
+  });
+  bar->addWidget(_drawerButton);
+
+  _newChatButton = new widgets::SvgIconButton(svg("editLogo.svg"), _appBar);
+  _newChatButton->setToolTip(QStringLiteral("New chat"));
+  _newChatButton->setAccessibleName(_newChatButton->toolTip());
+  connect(_newChatButton, &QAbstractButton::clicked, this, [this] { reactive::spawn(_controller->newChat(), "newChat"); });
+  bar->addWidget(_newChatButton);
+
+  QLinearGradient brand(QPointF(0, 0.5), QPointF(1, 0.5));
+  brand.setColorAt(0, QColor(0xFCA519));
+  brand.setColorAt(0.5, QColor(0xAF2C61));
+  brand.setColorAt(1, QColor(0x7B2FEB));
+  // Larger from a window width of 1200.
+  _title = new GradientText(EnvConfig::appName(), brand, AppTextStyles::style18500TextFieldSans(), _appBar);
+  _title->setObjectName(QStringLiteral("chatTitle"));
+  bar->addWidget(_title);
+  _titleLarge = new GradientText(EnvConfig::appName(), brand, AppTextStyles::style24500Sans(), _appBar);
+  _titleLarge->setObjectName(QStringLiteral("chatTitleLarge"));
+  bar->addWidget(_titleLarge);
+  bar->addStretch(1);
+
+  _tempToggle = new widgets::SvgIconButton(svg("chat_bubble_outline.svg"), _appBar);
+  _tempToggle->setToolTip(QStringLiteral("Temporary Chat"));
+  _tempToggle->setAccessibleName(_tempToggle->toolTip());
+  connect(_tempToggle, &QAbstractButton::clicked, this, [this] { _controller->isTemporaryChat.set(!_controller->isTemporaryChat()); });
+  bar->addWidget(_tempToggle);
+
+  _moreButton = new widgets::SvgIconButton(svg("moreHorizontal.svg"), _appBar);
+  _moreButton->setToolTip(QStringLiteral("More"));
+  _moreButton->setAccessibleName(_moreButton->toolTip());
+  connect(_moreButton, &QAbstractButton::clicked, this, &ChatView::_onMenu);
+  bar->addWidget(_moreButton);
+
+  AppButton::Options login;
+  login.width = 90;
+  login.minimumSize = QSize(90, 40);
+  login.onTap = [] {
+    if (auto* nav = reactive::Navigator::root()) nav->push(QStringLiteral("/login"));
+  };
+  _loginButton = new AppButton(QStringLiteral("Login"), login, _appBar);
+  _loginButton->setObjectName(QStringLiteral("loginButton"));
+  bar->addWidget(_loginButton);
+  bar->addSpacing(30);
+  _root->addWidget(_appBar);
+}
+
+void ChatView::_updateAppBar() {
+  const bool guest = !signedIn();
+  const bool space = isOpenedFromSpace();
+  const bool phone = _layout == ViewEnum::phone;
+  _appBar->setVisible(phone || guest || space);
+  _drawerButton->setVisible(phone && !guest && !space);
+  _newChatButton->setVisible(guest);
+  const bool empty = _controller->messages().isEmpty();
+  _tempToggle->setVisible(!guest && empty && !space);
+  _tempToggle->setIconPath(svg(_controller->isTemporaryChat() ? "chat_bubble_filled.svg" : "chat_bubble_outline.svg"));
+  _moreButton->setVisible(!guest && !empty && !_controller->isGenerating());
+  _loginButton->setVisible(guest);
+  const bool large = appWindowWidth() >= 1200;
+  _title->setVisible(!large);
+  _titleLarge->setVisible(large);
+}
+
+void ChatView::_onMenu() {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* share = menu->addAction(QIcon(svg("share.svg")), QStringLiteral("Share"));
+  QAction* del = menu->addAction(QIcon(svg("delete.svg")), QStringLiteral("Delete"));
+  connect(share, &QAction::triggered, this, [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
+  connect(del, &QAction::triggered, this, [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
+  menu->popup(_moreButton->mapToGlobal(QPoint(0, _moreButton->height())));
+}
+
+// ---- drawer (phone, signed in) ------------------------------------------------------------
+
+void ChatView::_buildDrawer() {
+  _drawer = new QWidget(this);
+  _drawer->setObjectName(QStringLiteral("chatDrawer"));
+  _drawer->setAttribute(Qt::WA_StyledBackground);
+  auto* l = new QVBoxLayout(_drawer);
+  l->setContentsMargins(16, 16, 16, 16);
+  l->setSpacing(15);
+  auto row = [this, l](const QString& text, const QString& icon, std::function<void()> action) {
+    auto* b = new QPushButton(QIcon(svg(icon)), text, _drawer);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("text-align: left; padding: 6px; font-size: 15px;"));
+    connect(b, &QPushButton::clicked, this, std::move(action));
+    l->addWidget(b);
+  };
+  row(QStringLiteral("New Chat"), "new_message_icon.svg", [this] {
+    _drawer->hide();
+    reactive::spawn(_controller->newChat(), "newChat");
+  });
+  row(QStringLiteral("Space"), "space.svg", [this] {
+    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(QStringLiteral("/space"));
+    _drawer->hide();
+  });
+  row(QStringLiteral("Library"), "library_icon.svg", [this] {
+    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(QStringLiteral("/library"));
+    _drawer->hide();
+  });
+  l->addStretch(1);
+  auto* account = new QPushButton(_drawer);
+  const auto& user = UserProvider::user();
+  const QString initial = user && user->email && !user->email->isEmpty() ? user->email->left(1).toUpper() : QStringLiteral(" ");
+  account->setText(initial + QStringLiteral("   Account"));
+  account->setObjectName(QStringLiteral("accountCard"));
+  account->setFlat(true);
+  l->addWidget(account);
+  _drawer->hide();
+}
+
+// ---- body ---------------------------------------------------------------------------------
+
+void ChatView::_buildBody() {
+  _content = new QWidget(this);
+  _content->setObjectName(QStringLiteral("chatContent"));
+  _stack = new QStackedLayout(_content);
+  _stack->setStackingMode(QStackedLayout::StackOne);
+
+  _welcome = new QWidget(_content);
+  auto* outer = new QVBoxLayout(_welcome);
+  outer->addStretch(1);
+  auto* column = new QWidget(_welcome);
+  _welcomeColumn = new QVBoxLayout(column);
+  _welcomeColumn->setContentsMargins(16, 0, 16, 0);
+  _welcomeColumn->setSpacing(16);
+  _heading = new QLabel(column);
+  _heading->setObjectName(QStringLiteral("welcomeHeading"));
+  _heading->setAlignment(Qt::AlignCenter);
+  _heading->setWordWrap(true);
+  _heading->setFont(TextStyle{AppTextStyles::kWorkSans, 26, 600, 1.2, std::nullopt}.font());
+  _welcomeColumn->addWidget(_heading);
+  outer->addWidget(centred(column, _welcome));
+  outer->addStretch(1);
+  _stack->addWidget(_welcome);
+
+  _scroll = new QScrollArea(_content);
+  _scroll->setObjectName(QStringLiteral("turnList"));
+  _scroll->setWidgetResizable(true);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _list = new QWidget;
+  _list->setObjectName(QStringLiteral("turnListContent"));
+  _listLayout = new QVBoxLayout(_list);
+  _listLayout->setContentsMargins(0, 8, 0, kListTail);
+  _listLayout->setSpacing(kTurnGap);
+  _listLayout->addStretch(1);
+  _scroll->setWidget(_list);
+  _stack->addWidget(_scroll);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    _controller->scrollControllerListener(v, _scroll->verticalScrollBar()->maximum());
+    _updatePinnedHeader();
+  });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max);
+  });
+
+  // The header of the turn whose answer is under the top edge stays pinned there.
+  _pinned = new QLabel(_scroll->viewport());
+  _pinned->setObjectName(QStringLiteral("pinnedHeader"));
+  _pinned->setWordWrap(true);
+  _pinned->setFont(TextStyle{AppTextStyles::kWorkSans, 18, 500, 1.5, std::nullopt}.font());
+  _pinned->setAttribute(Qt::WA_StyledBackground);
+  _pinned->hide();
+  _root->addWidget(_content, 1);
+  _content->installEventFilter(this);
+}
+
+void ChatView::_buildBottom() {
+  _bottom = new QWidget(_content);
+  _bottom->setObjectName(QStringLiteral("chatBottomBar"));
+  _bottomLayout = new QVBoxLayout(_bottom);
+  _bottomLayout->setContentsMargins(0, 0, 0, 0);
+  _legal = new QLabel(_bottom);
+  _legal->setObjectName(QStringLiteral("legalLine"));
+  _legal->setAlignment(Qt::AlignCenter);
+  _legal->setWordWrap(true);
+  _legal->setTextFormat(Qt::RichText);
+  _legal->setOpenExternalLinks(false);
+  _legal->setFont(AppTextStyles::style14400Sans().font());
+  connect(_legal, &QLabel::linkActivated, this, [](const QString& link) { openLink(QUrl(link)); });
+  _bottomLayout->addWidget(_legal);
+}
+
+void ChatView::_createPromptField(bool docked) {
+  if (_prompt && _promptDocked == docked) return;
+  // A field moved between the welcome and the bottom bar starts afresh (without a tool chip).
+  if (_prompt) _prompt->deleteLater();
+  PromptField::Options o;
+  o.textFieldKey = QStringLiteral("prompt_%1").arg(QDateTime::currentMSecsSinceEpoch() * 1000);
+  o.onChanged = [this](const QString& trimmed) {
+    _controller->promptText.set(trimmed);
+    if (_prompt) _controller->promptController.set(_prompt->text());
+  };
+  const bool round = !docked || _layout == ViewEnum::desktop;
+  o.borderRadius = round ? PromptCorners::all(20) : PromptCorners::top(20);
+  o.images = _controller->selectedImagePaths();
+  o.pdfs = _controller->selectedPdfBytes();
+  o.isGenerating = _controller->isGenerating();
+  o.onSubmit = [this] {
+    if (_prompt) _controller->promptController.set(_prompt->text());
+    reactive::spawn(_controller->handleSubmit(), "handleSubmit");
+  };
+  o.onUploadSelected = [this](const QString& kind) { _onUploadSelected(kind); };
+  o.onToolSelected = [this](ToolTypesEnum tool) { _onToolSelected(tool); };
+  o.onRemoveImage = [this] {
+    if (_controller->isGenerating()) return;
+    _controller->selectedImagePaths.set({});
+    _controller->selectedImagesBase64.set({});
+  };
+  o.onRemovePdf = [this] {
+    if (_controller->isGenerating()) return;
+    _controller->selectedPdfBytes.set({});
+    _controller->selectedPdfPaths.set({});
+  };
+  _prompt = new PromptField(o, this);
+  _prompt->setObjectName(QStringLiteral("promptField"));
+  _prompt->setText(_controller->promptController());
+  _promptDocked = docked;
+  if (_promptHolder) _promptHolder->deleteLater();
+  _promptHolder = nullptr;
+  if (docked) {
+    _promptHolder = centred(_prompt, _bottom);
+    _bottomLayout->insertWidget(0, _promptHolder);
+    _promptHolder->show();
+  } else {
+    _welcomeColumn->insertWidget(1, _prompt);
+  }
+  _prompt->show();
+  _placeOverlays();
+}
+
+void ChatView::_onUploadSelected(const QString& kind) {
+  if (!signedIn()) {
+    _askToLogIn();
+    return;
+  }
+  Q_UNUSED(kind);
+  MyToast::myShowToast(QStringLiteral("Attachments are not available yet"));
+}
+
+void ChatView::_onToolSelected(ToolTypesEnum tool) {
+  if (!signedIn()) {
+    _askToLogIn();
+    return;
+  }
+  _controller->selectedTool.set(tool);
+  if (_prompt) _prompt->focusPrompt();
+}
+
+void ChatView::_askToLogIn() { showLogInDialog(nullptr, this, false, _layout); }
+
+void ChatView::_buildFloating() {
+  _floating = new QWidget(_content);
+  _floating->setObjectName(QStringLiteral("floatingControls"));
+  auto* row = new QHBoxLayout(_floating);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  _toEnd = new widgets::SvgIconButton(svg("arrow_down.svg"), _floating);
+  _toEnd->setToolTip(QStringLiteral("Scroll to the end"));
+  _toEnd->setAccessibleName(_toEnd->toolTip());
+  _toEnd->setIconPixelSize(QSize(20, 20));
+  _toEnd->setFixedButtonSize(QSize(40, 40));
+  connect(_toEnd, &QAbstractButton::clicked, this, [this] { scrollToEnd(true); });
+  row->addWidget(_toEnd);
+  _promptsButton = new QPushButton(QIcon(svg("list.svg")), QStringLiteral("Prompts"), _floating);
+  _promptsButton->setObjectName(QStringLiteral("promptsButton"));
+  _promptsButton->setCursor(Qt::PointingHandCursor);
+  connect(_promptsButton, &QPushButton::clicked, this, &ChatView::_openPromptsMenu);
+  row->addWidget(_promptsButton);
+}
+
+void ChatView::_openPromptsMenu() {
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setMaximumSize(300, 300);
+  menu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; } QMenu::item { font-weight: 600; min-height: 40px; }"));
+  const auto& turns = _controller->messages();
+  for (int i = 0; i < turns.size(); ++i) {
+    const MessageModelPtr turn = turns.at(i);
+    const QString full = QString::number(i + 1) + ". " + turn->prompt;
+    QAction* a = menu->addAction(menu->fontMetrics().elidedText(full, Qt::ElideRight, 270));
+    a->setToolTip(turn->prompt);
+    connect(a, &QAction::triggered, this, [this, turn] {
+      scrollToPrompt(turn->headerKey);
+      QTimer::singleShot(610, this, [this, turn] { scrollToContent(turn->contentKey); });
+    });
+  }
+  menu->setToolTipsVisible(true);
+  menu->popup(_promptsButton->mapToGlobal(QPoint(0, -qMin(300, menu->sizeHint().height()))));
+}
+
+// ---- turns --------------------------------------------------------------------------------
+
+QList<ChatPromptSection*> ChatView::sections() const { return _sections; }
+
+QWidget* ChatView::scrollToEndButton() const { return _toEnd; }
+
+ChatPromptSection* ChatView::_sectionFor(const MessageModelPtr& turn) const {
+  for (auto* s : _sections)
+    if (s->turn() == turn) return s;
+  return nullptr;
+}
+
+void ChatView::_syncTurns() {
+  const auto& turns = _controller->messages();
+  QList<ChatPromptSection*> next;
+  for (int i = 0; i < turns.size(); ++i) {
+    ChatPromptSection* s = _sectionFor(turns.at(i));
+    if (!s) {
+      s = new ChatPromptSection(turns.at(i), i, _layout, _tag, _list);
+      connect(s, &ChatPromptSection::headerResized, this, &ChatView::_updatePinnedHeader);
+    } else {
+      s->refresh(ChatController::TurnChanges(0xFFFF));
+    }
+    s->setPosition(i);
+    next.append(s);
+  }
+  for (auto* s : _sections)
+    if (!next.contains(s)) s->deleteLater();
+  _sections = next;
+  for (int i = 0; i < _sections.size(); ++i) {
+    if (_listLayout->indexOf(_sections[i]) != i) {
+      _listLayout->removeWidget(_sections[i]);
+      _listLayout->insertWidget(i, _sections[i]);
+    }
+  }
+}
+
+void ChatView::_onTurnChanged(const MessageModelPtr& turn, int changes) {
+  if (auto* s = _sectionFor(turn)) s->refresh(ChatController::TurnChanges(changes));
+}
+
+void ChatView::scrollToPrompt(const QString& headerKey) {
+  for (auto* s : _sections)
+    if (s->turn()->headerKey == headerKey) {
+      _list->layout()->activate();
+      _scroll->verticalScrollBar()->setValue(s->y());
+      return;
+    }
+}
+
+void ChatView::scrollToContent(const QString& contentKey) {
+  for (auto* s : _sections)
+    if (s->turn()->contentKey == contentKey) {
+      _list->layout()->activate();
+      _scroll->verticalScrollBar()->setValue(s->y() + s->body()->y() - _pinned->height());
+      return;
+    }
+}
+
+void ChatView::scrollToEnd(bool animated) {
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  if (!animated) {
+    bar->setValue(bar->maximum());
+    return;
+  }
+  auto* anim = new QPropertyAnimation(bar, "value", this);
+  anim->setDuration(300);
+  anim->setEasingCurve(QEasingCurve::InCubic);
+  anim->setStartValue(bar->value());
+  anim->setEndValue(bar->maximum());
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ChatView::_updatePinnedHeader() {
+  const int top = _scroll->verticalScrollBar()->value();
+  for (auto* s : _sections) {
+    const int y = s->y();
+    if (y < top && y + s->height() > top) {
+      // Its own header scrolled away while its body still shows: pin a copy.
+      if (top > y + 1) {
+        _pinned->setText(s->turn()->prompt);
+        _pinned->setFixedWidth(qMin(kMaxWidth, _scroll->viewport()->width()));
+        _pinned->setContentsMargins(24, 12, 24, 8);
+        _pinned->setMaximumHeight(qMax(40, s->header()->height()));
+        _pinned->adjustSize();
+        const int bottomLimit = y + s->height() - top;
+        _pinned->move((_scroll->viewport()->width() - _pinned->width()) / 2, qMin(0, bottomLimit - _pinned->height()));
+        _pinned->show();
+        _pinned->raise();
+        return;
+      }
+    }
+  }
+  _pinned->hide();
+}
+
+// ---- regions ------------------------------------------------------------------------------
+
+void ChatView::_updateLayout() {
+  const ViewEnum next = appWindowWidth() >= 600 ? ViewEnum::desktop : ViewEnum::phone;
+  const bool changed = next != _layout;
+  _layout = next;
+  if (changed) {
+    for (auto* s : _sections) s->setLayout(_layout);
+    if (_prompt && _promptDocked)
+      _prompt->setBorderRadius(_layout == ViewEnum::desktop ? PromptCorners::all(20) : PromptCorners::top(20));
+  }
+  _updateAppBar();
+}
+
+void ChatView::_updateRegions() {
+  const bool empty = _controller->messages().isEmpty();
+  const bool guest = !signedIn();
+  _heading->setText(_controller->isTemporaryChat() ? QStringLiteral("Temporary Chat") : QStringLiteral("What can I help you with?"));
+  _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_welcome) : _scroll);
+  _createPromptField(!empty);
+  const QString domain = EnvConfig::extension().toLower();
+  _legal->setText(QStringLiteral("By messaging %1, you agree to our <a href=\"https://%1/privacy\" style=\"color:#0183FF; text-decoration:none\">Privacy Policy</a>"
+                                 " and have read our <a href=\"https://%1/terms\" style=\"color:#0183FF; text-decoration:none\">Terms of Service</a>.")
+                      .arg(domain.toHtmlEscaped()));
+  _legal->setVisible(guest && empty);
+  _bottom->setVisible(!empty || guest);
+  _updateAppBar();
+  _updateFloating();
+  _placeOverlays();
+}
+
+void ChatView::_updateFloating() {
+  const bool show = !_controller->messages().isEmpty();
+  _floating->setVisible(show);
+  _toEnd->setVisible(!_controller->isAtBottom());
+  _placeOverlays();
+}
+
+void ChatView::_placeOverlays() {
+  const QRect area = _content->rect();
+  // The bottom bar floats over the list's bottom; the list extends under it.
+  const int bottomOffset = _promptDocked && _layout == ViewEnum::desktop ? 20 : 0;
+  const int w = area.width();
+  _bottom->setFixedWidth(w);
+  _bottom->adjustSize();
+  const int h = _bottom->sizeHint().height();
+  _bottom->setGeometry(0, area.height() - h - bottomOffset, w, h);
+  _bottom->raise();
+  _floating->adjustSize();
+  const QSize fs = _floating->sizeHint();
+  _floating->setGeometry(area.width() - fs.width() - 16, _bottom->y() - fs.height() - 8, fs.width(), fs.height());
+  _floating->raise();
+  if (_drawer->isVisible()) {
+    _drawer->setGeometry(0, _appBar->isVisible() ? _appBar->height() : 0, qMin(300, width() - 40),
+                         height() - (_appBar->isVisible() ? _appBar->height() : 0));
+    _drawer->raise();
+  }
+  _updatePinnedHeader();
+}
+
+void ChatView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _updateLayout();
+  _placeOverlays();
+}
+
+void ChatView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _updateLayout();
+  _updateRegions();
+  if (_prompt) QTimer::singleShot(0, _prompt, [p = QPointer<PromptField>(_prompt)] {
+      if (p) p->focusPrompt();
+    });
+}
+
+bool ChatView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _content && event->type() == QEvent::Resize) _placeOverlays();
+  return QWidget::eventFilter(watched, event);
+}
+
+void ChatView::_applyTheme() {
+  const bool dark = themeService()->isDarkMode().value();
+  const QString page = dark ? QStringLiteral("#0C0015") : QStringLiteral("#FFFFFF");
+  const QString text = dark ? QStringLiteral("white") : QStringLiteral("black");
+  const QString muted = dark ? QStringLiteral("#1E1A26") : QStringLiteral("#F3F4F6");
+  setStyleSheet(QStringLiteral(
+                    "#chatView, #chatContent, #turnList, #turnListContent { background: %1; }"
+                    "#chatAppBar { background: %1; }"
+                    "#welcomeHeading { color: %2; }"
+                    "#legalLine { color: %2; background: transparent; }"
+                    "#pinnedHeader { background: %1; color: %2; }"
+                    "#chatDrawer { background: %1; border-right: 1px solid %3; }"
+                    "#chatDrawer QPushButton { color: %2; }"
+                    "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }")
+                    .arg(page, text, muted, dark ? "#2A2533" : "#E9ECEF", dark ? "#C9A7FF" : "#7B2FEB"));
+  const QColor icon = dark ? Qt::white : Qt::black;
+  for (auto* b : {_newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
+  _toEnd->setIconColor(dark ? Qt::black : Qt::white);
+  _toEnd->setBackground(dark ? QColor(0xE9ECEF) : QColor(0x515151));
+}
