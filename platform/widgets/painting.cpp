@@ -1,6 +1,8 @@
 #include "platform/widgets/painting.h"
 
+#include <QFocusEvent>
 #include <QPainterPath>
+#include <QWidget>
 #include <QVector>
 #include <cmath>
 
@@ -64,6 +66,35 @@ void paintSoftShadow(QPainter& p, const QRectF& rect, qreal radius, qreal elevat
     p.drawRoundedRect(r, radius + grow / 2, radius + grow / 2);
   }
   p.restore();
+}
+
+namespace {
+constexpr char kKeyboardFocus[] = "_keyboardFocus";
+
+class KeyboardFocusTracker : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) {
+      const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+      watched->setProperty(kKeyboardFocus, r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+    } else if (event->type() == QEvent::FocusOut) {
+      watched->setProperty(kKeyboardFocus, false);
+    }
+    return false;
+  }
+};
+}  // namespace
+
+void trackKeyboardFocus(QWidget* widget) {
+  if (!widget) return;
+  widget->installEventFilter(new KeyboardFocusTracker(widget));
+}
+
+bool hasKeyboardFocus(const QWidget* widget) {
+  return widget && widget->hasFocus() && widget->property(kKeyboardFocus).toBool();
 }
 
 }  // namespace widgets

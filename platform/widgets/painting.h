@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRectF>
 
+class QWidget;
+
 namespace widgets {
 
 // The picture blurred with a Gaussian of standard deviation `sigma` device pixels (0: unchanged).
@@ -19,5 +21,11 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal 
 
 // The space a soft shadow of `elevation` needs around its rectangle.
 int shadowMargin(qreal elevation);
+
+// Focus rings show only for focus that came from the keyboard (Tab, Backtab, a shortcut), not for
+// the focus a window or a click hands out. A widget that draws its own ring calls the first once
+// and asks the second when it paints.
+void trackKeyboardFocus(QWidget* widget);
+bool hasKeyboardFocus(const QWidget* widget);
 
 }  // namespace widgets

@@ -104,10 +104,11 @@ PopupMenuPanel::PopupMenuPanel(QWidget* parent) : QWidget(parent, Qt::Popup | Qt
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(true);
+  // Nothing inside paints a background of its own: the rows sit on the card painted below them.
+  scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   body_ = new QWidget;
-  body_->setAttribute(Qt::WA_TranslucentBackground);
+  body_->setAutoFillBackground(false);
   rows_ = new QVBoxLayout(body_);
   rows_->setSpacing(0);
   scroll_->setWidget(body_);

@@ -4,12 +4,14 @@
 #include <QStyleOptionFocusRect>
 
 #include "platform/widgets/svg_icon.h"
+#include "platform/widgets/painting.h"
 
 namespace widgets {
 
 SvgIconButton::SvgIconButton(const QString& iconPath, QWidget* parent) : QAbstractButton(parent), path_(iconPath) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  widgets::trackKeyboardFocus(this);
   setAttribute(Qt::WA_Hover);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -78,7 +80,7 @@ void SvgIconButton::paintEvent(QPaintEvent*) {
     p.setBrush(c);
     p.drawRoundedRect(box, r, r);
   }
-  if (hasFocus()) {
+  if (widgets::hasKeyboardFocus(this)) {
     QColor ring = color_ ? *color_ : palette().color(QPalette::Highlight);
     ring.setAlphaF(0.5);
     p.setPen(QPen(ring, 1.5));

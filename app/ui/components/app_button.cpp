@@ -9,6 +9,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 #include "platform/widgets/fitted_label.h"
+#include "platform/widgets/painting.h"
 
 namespace {
 constexpr int kHorizontalPadding = 16;
@@ -30,6 +31,7 @@ AppButton::AppButton(const QString& text, Options options, QWidget* parent)
   setAccessibleName(text);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);  // a ring shows only for keyboard focus
+  widgets::trackKeyboardFocus(this);
   setAttribute(Qt::WA_Hover);
 
   row_ = new QHBoxLayout(this);
@@ -175,7 +177,7 @@ void AppButton::paintEvent(QPaintEvent*) {
     p.setBrush(fg);
     p.drawRoundedRect(box, r, r);
   }
-  if (hasFocus()) {
+  if (widgets::hasKeyboardFocus(this)) {
     QColor ring = currentTextColor();
     ring.setAlphaF(0.6);
     p.setPen(QPen(ring, 1.5, Qt::DotLine));

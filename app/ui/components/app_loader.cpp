@@ -144,6 +144,7 @@ LoaderWidget::LoaderWidget(reactive::Rx<QString>* message, reactive::Rx<bool>* t
   spinner_->setObjectName(QStringLiteral("loaderSpinner"));
   spinner_->setFixedSize(45, 45);
   spinner_->setPeriod(1500);
+  spinner_->setStrokeWidth(5);
   QColor magenta = QColor::fromRgba(0xFFAF2C61u);
   magenta.setAlphaF(0.58);
   spinner_->setGradientStops({{0.0, QColor::fromRgba(0xFFFCA519u)}, {0.5, magenta}, {1.0, QColor::fromRgba(0xFF7B2FEBu)}});

@@ -15,6 +15,7 @@ AppSwitch::AppSwitch(reactive::Rx<bool>& value, std::function<void(bool)> onChan
     : QAbstractButton(parent), value_(value), onChanged_(std::move(onChanged)), position_(value.value() ? 1 : 0) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  widgets::trackKeyboardFocus(this);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   setAccessibleName(QStringLiteral("switch"));
   animation_.setDuration(200);
@@ -66,7 +67,7 @@ void AppSwitch::paintEvent(QPaintEvent*) {
                      offThumb.blueF() + (onThumb.blueF() - offThumb.blueF()) * position_);
   p.setBrush(thumbColor);
   p.drawEllipse(thumb);
-  if (hasFocus()) {
+  if (widgets::hasKeyboardFocus(this)) {
     p.setPen(QPen(dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 110), 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), kTrackH / 2 + 1.5, kTrackH / 2 + 1.5);

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/ui/components/theme_follow.h"
+#include "platform/widgets/painting.h"
 
 CommonButton::CommonButton(const QString& text, Options options, QWidget* parent)
     : QAbstractButton(parent), options_(std::move(options)) {
@@ -10,6 +11,7 @@ CommonButton::CommonButton(const QString& text, Options options, QWidget* parent
   setAccessibleName(text);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  widgets::trackKeyboardFocus(this);
   setFixedHeight(options_.height);
   if (options_.width == kFullWidth) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -45,7 +47,7 @@ void CommonButton::paintEvent(QPaintEvent*) {
   p.setPen(options_.borderColor.alpha() > 0 ? QPen(options_.borderColor, 1) : Qt::NoPen);
   p.setBrush(options_.backgroundColor ? *options_.backgroundColor : QColor(Qt::transparent));
   p.drawRoundedRect(box, options_.radius, options_.radius);
-  if (hasFocus()) {
+  if (widgets::hasKeyboardFocus(this)) {
     QColor ring = currentTextColor();
     ring.setAlphaF(0.5);
     p.setPen(QPen(ring, 1.5, Qt::DotLine));

@@ -7,11 +7,13 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
+#include "platform/widgets/painting.h"
 
 AppPopupMenuButton::AppPopupMenuButton(QWidget* child, MenuFactory factory, QWidget* parent)
     : QAbstractButton(parent), child_(child), factory_(std::move(factory)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  widgets::trackKeyboardFocus(this);
   setToolTip(QString());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (!child_) {
@@ -35,7 +37,7 @@ void AppPopupMenuButton::openMenu() {
 }
 
 void AppPopupMenuButton::paintEvent(QPaintEvent*) {
-  if (!hasFocus() && !underMouse() && !menu_) return;
+  if (!widgets::hasKeyboardFocus(this) && !underMouse() && !menu_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);

@@ -7,6 +7,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
+#include "platform/widgets/painting.h"
 
 DrawerIconButton::DrawerIconButton(const QString& asset, const QString& label, std::function<void()> onTap,
                                    QWidget* parent)
@@ -15,6 +16,7 @@ DrawerIconButton::DrawerIconButton(const QString& asset, const QString& label, s
   setAccessibleName(label);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
+  widgets::trackKeyboardFocus(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
   auto* row = new QHBoxLayout(this);
@@ -49,7 +51,7 @@ void DrawerIconButton::applyTheme() {
 }
 
 void DrawerIconButton::paintEvent(QPaintEvent*) {
-  if (!hasFocus()) return;
+  if (!widgets::hasKeyboardFocus(this)) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor ring = isDarkTheme() ? QColor(255, 255, 255, 120) : QColor(0, 0, 0, 90);

@@ -61,6 +61,7 @@ class UpdateNowButton : public QWidget {
     setObjectName(QStringLiteral("updateNowButton"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    widgets::trackKeyboardFocus(this);
     setAccessibleName(QStringLiteral("Update now"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(35 + 2 * widgets::shadowMargin(5));
@@ -84,7 +85,7 @@ class UpdateNowButton : public QWidget {
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(card, Qt::AlignCenter, QStringLiteral("Update now"));
-    if (hasFocus()) {
+    if (widgets::hasKeyboardFocus(this)) {
       p.setPen(QPen(QColor(255, 255, 255, 170), 1.2, Qt::DotLine));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(card.adjusted(3, 3, -3, -3), 3, 3);
