@@ -284,6 +284,7 @@ struct Server::Impl {
       on(server, {"POST"}, "/app/signout", handle(&Impl::signOut));
       on(server, {"POST"}, "/app/social_register_user", handle(&Impl::socialRegister));
       on(server, {"GET"}, "/search", handle(&Impl::search));
+      on(server, {"POST"}, "/updateLikeDislikeStatus", handle(&Impl::answerFeedback));
       on(server, all, "/test/echo", handle(&Impl::echoRequest));
       on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));
       on(server, {"GET", "POST"}, "/test/protected", handle(&Impl::protectedEndpoint));
@@ -513,6 +514,22 @@ struct Server::Impl {
       return;
     }
     sendJson(res, 200, QJsonObject{{"success", true}, {"message", "ok"}, {"data", QJsonObject{{"waited_ms", ms}}}});
+  }
+
+  // Like or dislike of one answer: a JSON body with feedbackType "like" or "dislike" and the
+  // user's uid (null for a guest, whom the backend turns away).
+  void answerFeedback(const Incoming& in, httplib::Response& res) {
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body)).object();
+    const QString type = body.value("feedbackType").toString();
+    if (type != "like" && type != "dislike") {
+      sendJson(res, 400, QJsonObject{{"status", false}, {"message", "feedbackType must be like or dislike"}});
+      return;
+    }
+    if (!body.value("uid").isString() || body.value("uid").toString().isEmpty()) {
+      sendJson(res, 200, QJsonObject{{"status", false}, {"message", "User is not logged in"}});
+      return;
+    }
+    sendJson(res, 200, QJsonObject{{"status", true}, {"message", "Thank you for your feedback"}});
   }
 
   void notFound(const Incoming& in, httplib::Response& res) {

@@ -622,7 +622,7 @@ void ChatView::_applyTheme() {
                     "#chatDrawer { background: %1; border-right: 1px solid %3; }"
                     "#chatDrawer QPushButton { color: %2; }"
                     "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }")
-                    .arg(page, text, muted, dark ? "#2A2533" : "#E9ECEF", dark ? "#C9A7FF" : "#7B2FEB"));
+                    .arg(page, text, muted));
   const QColor icon = dark ? Qt::white : Qt::black;
   for (auto* b : {_newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
   _toEnd->setIconColor(dark ? Qt::black : Qt::white);

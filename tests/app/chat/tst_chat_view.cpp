@@ -1,0 +1,281 @@
+// The chat screen driven as a user would, offscreen: type and send, Stop, the layouts by width,
+// the actions each kind of turn offers, feedback, and the guest limit.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextEdit>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/modules/chat/bindings/chat_binding.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/modules/chat/views/chat_view.h"
+#include "app/modules/chat/widgets/answer/answer_html_view.h"
+#include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/ui/components/app_button.h"
+#include "app/ui/components/prompt_field/prompt_field.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "platform/reactive/deps.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/svg_icon_button.h"
+#include "tests/support/test_support.h"
+
+using reactive::Deps;
+
+namespace {
+constexpr int kWaitMs = 15000;
+
+MessageModelPtr turnWith(const QString& answer, bool loading = false, int feedback = MessageModel::kNoFeedback) {
+  auto t = std::make_shared<MessageModel>(QString("chat_1"), MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                          feedback, answer, QString("a question"), UserType::user,
+                                          MessageModelOptions{.isLoading = loading});
+  return t;
+}
+
+bool visibleIn(QWidget* w) { return w && w->isVisibleTo(w->window()); }
+}  // namespace
+
+class TestChatView : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+  QList<QPair<QString, int>> toasts;
+  std::unique_ptr<ChatView> view;
+
+  ChatController* controller() { return Deps::find<ChatController>("default"); }
+  void open(int width = 1000) {
+    ChatBinding({});
+    view = std::make_unique<ChatView>("default");
+    view->resize(width, 700);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+  }
+  void ask(const QString& question) {
+    QTextEdit* edit = view->promptField()->textEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, question);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+  void signIn() {
+    UserEntity u;
+    u.uid = "uid-7";
+    u.email = "ana@example.com";
+    UserProvider::onLogin(u, "tok", "ref");
+  }
+
+ private slots:
+  void initTestCase() {
+    initLogger();
+    AppTextStyles::registerFonts();
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    themeService();
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();
+    UserProvider::loadUser();
+    ApiClient::resetForTests();
+    ApiClient::initialize({{"Accept", "application/json"}}, {});
+    toasts.clear();
+    server->clearRequests();
+  }
+  void cleanup() {
+    view.reset();
+    Deps::remove<ChatController>("default", true);
+    Deps::remove<ChatHistoryController>({}, true);
+    store.reset();
+  }
+  void cleanupTestCase() { server->stop(); }
+
+  void guestAsksAndWatchesTheAnswer() {
+    open();
+    QVERIFY(visibleIn(view->appBar()));
+    QVERIFY(visibleIn(view->loginButton()));
+    QVERIFY(!visibleIn(view->temporaryChatToggle()));
+    QCOMPARE(view->welcomeHeading()->text(), QString("What can I help you with?"));
+    QVERIFY(visibleIn(view->legalLine()));
+    QVERIFY(view->legalLine()->text().contains("Privacy Policy"));
+
+    ask("How do I bake bread?");
+    QTRY_VERIFY_WITH_TIMEOUT(controller()->isGenerating(), kWaitMs);
+    QCOMPARE(view->promptField()->submitIconAsset(), QString("assets/images/stop.svg"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    QCOMPARE(server->requestsTo("/search").size(), size_t(1));
+    QCOMPARE(QString::fromStdString(server->requestsTo("/search").front().queryValue("prompt")), QString("How do I bake bread?"));
+
+    ChatPromptSection* s = view->sections().first();
+    QTRY_VERIFY_WITH_TIMEOUT(s->answerView()->isSettled(), kWaitMs);
+    QVERIFY(visibleIn(s->answerView()));
+    QVERIFY(s->answerView()->plainText().contains("Key points"));
+    QVERIFY(visibleIn(s->actionRow()));
+    QVERIFY(!visibleIn(s->shimmer()));
+    QVERIFY(!visibleIn(view->legalLine()));
+    QCOMPARE(view->promptField()->submitIconAsset(), QString("assets/images/arrow_up.svg"));
+    QVERIFY(view->promptField()->text().isEmpty());
+
+    s->copyAnswer();
+    QVERIFY(QApplication::clipboard()->text().contains("Key points"));
+    QCOMPARE(toasts.last().first, QString("Copied to clipboard"));
+  }
+
+  void stopEndsTheAnswerAtOnce() {
+    open();
+    ask("stalled");
+    QTRY_VERIFY_WITH_TIMEOUT(controller()->isGenerating(), kWaitMs);
+    QTest::mouseClick(view->promptField()->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), 2000);
+    QCOMPARE(view->promptField()->submitIconAsset(), QString("assets/images/arrow_up.svg"));
+    // Ready for the next question.
+    ask("How do I bake bread?");
+    QTRY_VERIFY_WITH_TIMEOUT(controller()->isGenerating(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+  }
+
+  void shiftEnterBreaksTheLineWithoutSending() {
+    open();
+    QTextEdit* edit = view->promptField()->textEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "first");
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(edit, "second");
+    QCOMPARE(edit->toPlainText(), QString("first\nsecond"));
+    QTest::qWait(100);
+    QVERIFY(server->requestsTo("/search").empty());
+    QVERIFY(controller()->messages().isEmpty());
+  }
+
+  void guestLimitOffersTheSignIn() {
+    open();
+    ask("ip_limit");
+    QTRY_VERIFY_WITH_TIMEOUT(!view->findChildren<widgets::ModalOverlay*>().isEmpty(), kWaitMs);
+    QString texts;
+    for (auto* l : view->findChildren<widgets::ModalOverlay*>().first()->findChildren<QLabel*>()) texts += l->text() + "\n";
+    for (auto* b : view->findChildren<widgets::ModalOverlay*>().first()->findChildren<AppButton*>()) texts += b->label() + "\n";
+    QVERIFY2(texts.contains("Login"), qPrintable(texts));
+  }
+
+  void layoutFollowsTheWindowWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("appBar");
+    QTest::addColumn<bool>("drawerButton");
+    QTest::newRow("guest 1280") << 1280 << false << true << false;
+    QTest::newRow("signed in 1280") << 1280 << true << false << false;
+    QTest::newRow("signed in 1000") << 1000 << true << false << false;
+    QTest::newRow("signed in 599") << 599 << true << true << true;
+    QTest::newRow("guest 400") << 400 << false << true << false;
+  }
+  void layoutFollowsTheWindowWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, signedIn);
+    QFETCH(bool, appBar);
+    QFETCH(bool, drawerButton);
+    if (signedIn) this->signIn();
+    setAppWindowWidthOverride(width);
+    open(width);
+    QCOMPARE(view->layout(), width >= 600 ? ViewEnum::desktop : ViewEnum::phone);
+    QCOMPARE(visibleIn(view->appBar()), appBar);
+    QCOMPARE(view->appBar()->findChildren<widgets::SvgIconButton*>().first()->isVisibleTo(view.get()), drawerButton);
+    // The toggle sits in the app bar; inside the shell's desktop layout the shell carries it.
+    QCOMPARE(visibleIn(view->temporaryChatToggle()), signedIn && appBar);
+    // The prompt field fits the window at every width.
+    QRect field(view->promptField()->mapTo(view.get(), QPoint()), view->promptField()->size());
+    QVERIFY2(view->rect().contains(field), qPrintable(QString("%1,%2 %3x%4").arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height())));
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  void temporaryChatToggleSwitchesTheHeading() {
+    signIn();
+    setAppWindowWidthOverride(500);
+    open(500);
+    QTest::mouseClick(view->temporaryChatToggle(), Qt::LeftButton);
+    QCOMPARE(view->welcomeHeading()->text(), QString("Temporary Chat"));
+    QTest::mouseClick(view->temporaryChatToggle(), Qt::LeftButton);
+    QCOMPARE(view->welcomeHeading()->text(), QString("What can I help you with?"));
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  void actionsShowByTheStateOfTheTurn_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("loading");
+    QTest::addColumn<int>("feedback");
+    QTest::addColumn<QString>("shown");  // the action buttons shown, in order; "-" for no action row
+    QTest::newRow("text answer") << "<p>Hello there</p>" << false << int(MessageModel::kNoFeedback)
+                                 << "copy like dislike share read download more";
+    QTest::newRow("liked") << "<p>Hello</p>" << false << int(MessageModel::kLiked) << "copy like share read download more";
+    QTest::newRow("disliked") << "<p>Hello</p>" << false << int(MessageModel::kDisliked)
+                              << "copy dislike share read download more";
+    QTest::newRow("image only") << "<img src=\"https://example.com/a.png\">" << false << int(MessageModel::kNoFeedback)
+                                << "like dislike more";
+    QTest::newRow("loading") << "<p>Hel</p>" << true << int(MessageModel::kNoFeedback) << "-";
+    QTest::newRow("empty") << "" << false << int(MessageModel::kNoFeedback) << "-";
+  }
+  void actionsShowByTheStateOfTheTurn() {
+    QFETCH(QString, answer);
+    QFETCH(bool, loading);
+    QFETCH(int, feedback);
+    QFETCH(QString, shown);
+    ChatBinding({});
+    ChatPromptSection section(turnWith(answer, loading, feedback), 0, ViewEnum::desktop, "default");
+    section.resize(800, 400);
+    section.show();
+    QStringList visible;
+    if (visibleIn(section.actionRow()))
+      for (const char* name : {"copy", "like", "dislike", "share", "read", "download", "more"})
+        if (visibleIn(section.actionButton(name))) visible << name;
+    QCOMPARE(visible.isEmpty() ? QString("-") : visible.join(' '), shown);
+    QCOMPARE(visibleIn(section.shimmer()), loading);
+  }
+
+  void likeIsSentOnceAndHidesDislike() {
+    signIn();
+    ChatBinding({});
+    auto* c = controller();
+    MessageModelPtr turn = turnWith("<p>Hello</p>");
+    c->messages.set({turn});
+    c->globalChatId.set("chat_1");
+    ChatPromptSection section(turn, 0, ViewEnum::desktop, "default");
+    section.show();
+    testing::runTask(section.like());
+    QCOMPARE(turn->feedbackState, int(MessageModel::kLiked));
+    QVERIFY(!visibleIn(section.actionButton("dislike")));
+    QCOMPARE(server->requestsTo("/updateLikeDislikeStatus").size(), size_t(1));
+    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/updateLikeDislikeStatus").front().body)).object();
+    QCOMPARE(sent.value("feedbackType").toString(), QString("like"));
+    QCOMPARE(sent.value("uid").toString(), QString("uid-7"));
+    QCOMPARE(sent.value("id").toString(), QString("chat_1"));
+    testing::runTask(section.like());
+    QCOMPARE(toasts.last().first, QString("Feedback already submitted"));
+    QCOMPARE(server->requestsTo("/updateLikeDislikeStatus").size(), size_t(1));
+  }
+
+  void reportsNeverClaimToHaveBeenSent() {
+    ChatBinding({});
+    ChatPromptSection section(turnWith("<p>Hello</p>"), 0, ViewEnum::desktop, "default");
+    for (const char* value : {"report as spam", "report as inappropriate"}) {
+      section.report(value);
+      QVERIFY(!toasts.last().first.startsWith("Reported"));
+    }
+    QVERIFY(server->requests().empty());
+  }
+};
+
+QTEST_MAIN(TestChatView)
+#include "tst_chat_view.moc"
