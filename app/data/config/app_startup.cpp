@@ -18,6 +18,7 @@
 #include "app/generated/translations.h"
 #include "app/start_the_app.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/dialogs/force_update.h"
 #include "app/utils/app_texts_styles.h"
 #include "build_settings.h"
 #include "fenmark/app/data/remote/api_service.h"
@@ -117,6 +118,7 @@ QCoro::Task<> initializeCoreApp() {
   QString storeError = co_await _Store::init();
   if (!storeError.isEmpty()) logE(storeError);
   Loader::configure(LoaderStyle{});
+  registerForceUpdateOpener();
   UserProvider::loadUser();
   LocaleProvider::loadCurrentLocale();
   co_await _initServices();

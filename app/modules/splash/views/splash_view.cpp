@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/config/env_config.h"
+#include "app/ui/components/app_loader.h"
 
 SplashView::SplashView(QWidget* parent) : QWidget(parent), logo_(new QLabel(this)) {
   setObjectName(QStringLiteral("splash"));
@@ -14,6 +15,8 @@ SplashView::SplashView(QWidget* parent) : QWidget(parent), logo_(new QLabel(this
   auto* layout = new QVBoxLayout(this);
   layout->addStretch(1);
   layout->addWidget(logo_, 0, Qt::AlignCenter);
+  // The turning spinner alone, no message.
+  layout->addWidget(new LoaderWidget(nullptr, nullptr, this), 0, Qt::AlignCenter);
   layout->addStretch(1);
 }
 
