@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -22,6 +21,8 @@
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
+#include "platform/widgets/painting.h"
+#include "platform/widgets/popup_menu_panel.h"
 #include "tests/support/test_support.h"
 
 using prompt_field_detail::AttachmentPreview;
@@ -87,14 +88,24 @@ QByteArray makePdf(const QSizeF& pagePoints) {
   return bytes;
 }
 
-void clickAction(QMenu* menu, const QString& text) {
-  QAction* target = nullptr;
-  for (QAction* a : menu->actions())
-    if (a->text() == text) target = a;
-  QVERIFY2(target, qPrintable("no entry " + text));
-  QTRY_VERIFY(menu->isVisible());
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
-  QTRY_VERIFY(!menu->isVisible());
+// Opens the menu of `button` and returns the texts of its entries.
+QStringList openMenu(PromptField* field, QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+  QStringList texts;
+  if (widgets::PopupMenuPanel* menu = field->openMenu()) {
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return {};
+    for (const auto& e : menu->entries()) texts << e.text;
+  }
+  return texts;
+}
+
+// Opens the menu of `button` and clicks the entry with `text`.
+void choose(PromptField* field, QAbstractButton* button, const QString& text) {
+  const int index = int(openMenu(field, button).indexOf(text));
+  QVERIFY2(index >= 0, qPrintable("no entry " + text));
+  QPointer<widgets::PopupMenuPanel> menu = field->openMenu();
+  QTest::mouseClick(menu->row(index), Qt::LeftButton);
+  QTRY_VERIFY(!menu || !menu->isVisible());
 }
 
 }  // namespace
@@ -272,8 +283,7 @@ class TestPromptField : public QObject {
     QTest::mouseClick(host.field->submitButton(), Qt::LeftButton);
     QCOMPARE(calls.submit, 2);
     // The menus stay usable.
-    QTest::mouseClick(host.field->uploadButton(), Qt::LeftButton);
-    clickAction(host.field->uploadMenu(), "Upload File");
+    choose(host.field, host.field->uploadButton(), "Upload File");
     QCOMPARE(calls.uploads, QStringList{"file"});
     host.field->setGenerating(false);
     QCOMPARE(host.field->submitIconAsset(), QString("assets/images/arrow_up.svg"));
@@ -292,11 +302,9 @@ class TestPromptField : public QObject {
     QFETCH(QString, value);
     Calls calls;
     Host host(optionsFor(calls));
-    QTest::mouseClick(host.field->uploadButton(), Qt::LeftButton);
-    QStringList entries;
-    for (QAction* a : host.field->uploadMenu()->actions()) entries << a->text();
-    QCOMPARE(entries, (QStringList{"Upload Image", "Upload File"}));
-    clickAction(host.field->uploadMenu(), entry);
+    QCOMPARE(openMenu(host.field, host.field->uploadButton()), (QStringList{"Upload Image", "Upload File"}));
+    host.field->openMenu()->close();
+    choose(host.field, host.field->uploadButton(), entry);
     QCOMPARE(calls.uploads, QStringList{value});
     QCOMPARE(host.field->shownTool(), ToolTypesEnum::none);
   }
@@ -319,11 +327,9 @@ class TestPromptField : public QObject {
     auto* tools = host.field->findChild<ToolsMenuButton*>();
     QVERIFY(!chip->isVisible());
     QVERIFY(!tools->isCompact());
-    QTest::mouseClick(tools, Qt::LeftButton);
-    QStringList entries;
-    for (QAction* a : host.field->toolsMenu()->actions()) entries << a->text();
-    QCOMPARE(entries, (QStringList{"Create an Image", "Edit an Image", "Deep research"}));
-    clickAction(host.field->toolsMenu(), entry);
+    QCOMPARE(openMenu(host.field, tools), (QStringList{"Create an Image", "Edit an Image", "Deep research"}));
+    host.field->openMenu()->close();
+    choose(host.field, tools, entry);
     QCOMPARE(calls.tools, QList<ToolTypesEnum>{tool});
     QCOMPARE(host.field->shownTool(), tool);
     QVERIFY(chip->isVisible());
@@ -336,8 +342,7 @@ class TestPromptField : public QObject {
   void chipCloseReportsNone() {
     Calls calls;
     Host host(optionsFor(calls));
-    QTest::mouseClick(host.field->toolsButton(), Qt::LeftButton);
-    clickAction(host.field->toolsMenu(), "Deep research");
+    choose(host.field, host.field->toolsButton(), "Deep research");
     auto* chip = host.field->findChild<SelectedToolChip*>();
     QTest::mouseClick(chip->closeButton(), Qt::LeftButton);
     QCOMPARE(calls.tools, (QList<ToolTypesEnum>{ToolTypesEnum::deepResearch, ToolTypesEnum::none}));
@@ -349,8 +354,7 @@ class TestPromptField : public QObject {
     Calls calls;
     Host host(optionsFor(calls));
     auto* chip = host.field->findChild<SelectedToolChip*>();
-    QTest::mouseClick(host.field->toolsButton(), Qt::LeftButton);
-    clickAction(host.field->toolsMenu(), "Edit an Image");
+    choose(host.field, host.field->toolsButton(), "Edit an Image");
     QTest::keyClicks(host.field->textEdit(), "make it blue");
     QTest::keyClick(host.field->textEdit(), Qt::Key_Return);
     QCOMPARE(calls.submit, 1);
@@ -521,8 +525,7 @@ class TestPromptField : public QObject {
     setAppWindowWidthOverride(400);
     Calls calls;
     Host host(optionsFor(calls), 400);
-    QTest::mouseClick(host.field->toolsButton(), Qt::LeftButton);
-    clickAction(host.field->toolsMenu(), "Deep research");
+    choose(host.field, host.field->toolsButton(), "Deep research");
     auto* chip = host.field->findChild<SelectedToolChip*>();
     QTRY_VERIFY(chip->isVisible());
     QList<QWidget*> row{host.field->uploadButton(), host.field->toolsButton(), chip, host.field->submitButton()};
@@ -567,8 +570,7 @@ class TestPromptField : public QObject {
     const QString tag = QString("%1_%2").arg(dark ? "dark" : "light").arg(width);
     QTRY_COMPARE(host.field->height(), host.field->sizeHint().height());
     grabAndKeep(*host.field, "prompt_field_start_" + tag);
-    QTest::mouseClick(host.field->toolsButton(), Qt::LeftButton);
-    clickAction(host.field->toolsMenu(), "Create an Image");
+    choose(host.field, host.field->toolsButton(), "Create an Image");
     QTest::keyClicks(host.field->textEdit(), "A question about colours");
     QTRY_COMPARE(host.field->height(), host.field->sizeHint().height());
     const QImage shot = grabAndKeep(*host.field, "prompt_field_" + tag);
@@ -598,11 +600,15 @@ class TestPromptField : public QObject {
     grabAndKeep(*host.field, "prompt_field_hint_" + tag);
 
     // The menus in the theme's popup colours.
-    QTest::mouseClick(host.field->uploadButton(), Qt::LeftButton);
-    QMenu* menu = host.field->uploadMenu();
-    QTRY_VERIFY(menu->isVisible());
+    openMenu(host.field, host.field->uploadButton());
+    widgets::PopupMenuPanel* menu = host.field->openMenu();
+    QVERIFY(menu);
     const QImage menuShot = grabAndKeep(*menu, "prompt_field_menu_" + tag);
-    QCOMPARE(menuShot.pixelColor(menuShot.width() / 2, 3), dark ? QColor(Qt::black) : QColor(Qt::white));
+    const int margin = widgets::shadowMargin(menu->look().elevation);
+    const QColor card = menuShot.pixelColor(menuShot.width() / 2, margin + 4);
+    QVERIFY2(dark ? card.lightness() < 30 : card == QColor(Qt::white), qPrintable(card.name()));
+    // It opens above the button, which sits at the bottom of the window.
+    QVERIFY(menu->geometry().bottom() - margin < host.field->uploadButton()->mapToGlobal(QPoint(0, 0)).y());
     menu->close();
   }
 };

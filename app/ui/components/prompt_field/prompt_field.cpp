@@ -3,10 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -17,6 +15,7 @@
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
+#include "platform/widgets/painting.h"
 
 using namespace prompt_field_detail;
 
@@ -33,15 +32,6 @@ constexpr int kUploadIcon = 20;
 constexpr int kAnimationMs = 100;
 
 const AppTheme& currentTheme() { return darkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
-
-// Menu entries draw their icons at 18 x 18.
-class MenuIconStyle : public QProxyStyle {
- public:
-  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-    if (metric == PM_SmallIconSize) return 18;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-};
 
 }  // namespace
 
@@ -179,9 +169,15 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   column_->addLayout(row);
 
   connect(submitButton_, &QAbstractButton::clicked, this, &PromptField::_onSubmitTapped);
-  _buildMenus();
-  connect(uploadButton_, &QAbstractButton::clicked, this, [this] { _popupMenu(uploadMenu_, uploadButton_); });
-  connect(toolsButton_, &QAbstractButton::clicked, this, [this] { _popupMenu(toolsMenu_, toolsButton_); });
+  connect(uploadButton_, &QAbstractButton::clicked, this, [this] {
+    _popupMenu(_fileUploadPopupMenu(), uploadButton_, [this](const QVariant& value) {
+      if (options_.onUploadSelected) options_.onUploadSelected(value.toString());
+    });
+  });
+  connect(toolsButton_, &QAbstractButton::clicked, this, [this] {
+    _popupMenu(_toolsPopupMenu(), toolsButton_,
+               [this](const QVariant& value) { _onSelectTool(ToolTypesEnum(value.toInt())); });
+  });
 
   shownTool_.listen(this, [this](const ToolTypesEnum&) { _selectedToolChipView(); });
   connect(themeService(), &ThemeService::themeApplied, this, [this](bool) { _applyTheme(); });
@@ -321,67 +317,29 @@ void PromptField::_selectedToolChipView() {
   chip_->setVisible(tool != ToolTypesEnum::none);
 }
 
-void PromptField::_buildMenus() {
-  uploadMenu_ = new QMenu(this);
-  uploadMenu_->setObjectName(QStringLiteral("uploadMenu"));
-  struct Upload {
-    QString text, value, icon;
-  };
-  for (const Upload& u : {Upload{QStringLiteral("Upload Image"), QStringLiteral("image"), kUploadImage},
-                          Upload{QStringLiteral("Upload File"), QStringLiteral("file"), kUploadFile}}) {
-    QAction* a = uploadMenu_->addAction(u.text);
-    a->setData(u.value);
-    a->setProperty("svgAsset", u.icon);
-    connect(a, &QAction::triggered, this, [this, value = u.value] {
-      if (options_.onUploadSelected) options_.onUploadSelected(value);
-    });
-  }
-
-  toolsMenu_ = new QMenu(this);
-  toolsMenu_->setObjectName(QStringLiteral("toolsMenu"));
-  for (ToolTypesEnum tool : {ToolTypesEnum::createAnImage, ToolTypesEnum::editAnImage, ToolTypesEnum::deepResearch}) {
-    QAction* a = toolsMenu_->addAction(toolMenuLabel(tool));
-    a->setData(int(tool));
-    a->setProperty("svgAsset", toolIconAsset(tool));
-    connect(a, &QAction::triggered, this, [this, tool] { _onSelectTool(tool); });
-  }
-
-  for (QMenu* menu : {uploadMenu_, toolsMenu_}) {
-    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
-    auto* style = new MenuIconStyle;
-    style->setParent(menu);
-    menu->setStyle(style);
-    menu->setFont(AppTextStyles::style14400Sans().font());
-  }
+QList<AppPopupMenuEntry> PromptField::_fileUploadPopupMenu() {
+  return {AppPopupMenuItem::build(QStringLiteral("Upload Image"), QStringLiteral("image"), {.svgAsset = kUploadImage}),
+          AppPopupMenuItem::build(QStringLiteral("Upload File"), QStringLiteral("file"), {.svgAsset = kUploadFile})};
 }
 
-void PromptField::_styleMenu(QMenu* menu) {
-  const AppTheme& theme = currentTheme();
-  const QColor text = theme.textColor;
-  const QColor border = darkTheme() ? QColor(0xFF333333) : QColor(kBorder);
-  menu->setStyleSheet(QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                                     " padding: 6px 0px; }"
-                                     "QMenu::item { height: 40px; padding: 0px 20px 0px 8px; background: transparent; }"
-                                     "QMenu::item:selected { background: %4; }"
-                                     "QMenu::icon { padding-left: 12px; }")
-                          .arg(theme.popupBackground.name(), text.name(), border.name(), theme.menuHover.name()));
-  const QColor iconColor = darkTheme() ? QColor(Qt::white) : QColor(Qt::black);
-  for (QAction* a : menu->actions()) {
-    const QString asset = a->property("svgAsset").toString();
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) icon.addPixmap(tintedIcon(asset, {18, 18}, iconColor, dpr));
-    a->setIcon(icon);
-  }
+QList<AppPopupMenuEntry> PromptField::_toolsPopupMenu() {
+  QList<AppPopupMenuEntry> entries;
+  for (ToolTypesEnum tool : {ToolTypesEnum::createAnImage, ToolTypesEnum::editAnImage, ToolTypesEnum::deepResearch})
+    entries << AppPopupMenuItem::build(toolMenuLabel(tool), int(tool), {.svgAsset = toolIconAsset(tool)});
+  return entries;
 }
 
-void PromptField::_popupMenu(QMenu* menu, QWidget* anchor) {
-  const QSize hint = menu->sizeHint();
-  const QPoint above = anchor->mapToGlobal(QPoint(0, -hint.height() - 6));
-  const QPoint windowTop = window()->mapToGlobal(QPoint(0, 0));
+void PromptField::_popupMenu(const QList<AppPopupMenuEntry>& entries, QWidget* anchor,
+                             std::function<void(const QVariant&)> onSelected) {
+  if (openMenu_) openMenu_->close();
+  const int gap = 6;
+  auto* menu = AppPopupMenu::showAt(anchor->mapToGlobal(QPoint(0, anchor->height() + gap)), entries,
+                                    std::move(onSelected), {}, {}, this);
   // The field mostly sits at the bottom of the window: the menu opens upwards when it fits there.
-  const QPoint at = above.y() >= windowTop.y() ? above : anchor->mapToGlobal(QPoint(0, anchor->height() + 6));
-  menu->popup(at);
+  const int card = menu->sizeHint().height() - 2 * widgets::shadowMargin(menu->look().elevation);
+  const QPoint above = anchor->mapToGlobal(QPoint(0, -card - gap));
+  if (above.y() >= window()->mapToGlobal(QPoint(0, 0)).y()) menu->popupAt(above);
+  openMenu_ = menu;
 }
 
 void PromptField::_applyTheme() {
@@ -399,8 +357,6 @@ void PromptField::_applyTheme() {
   pal.setColor(QPalette::PlaceholderText, QColor(kHint));
   pal.setColor(QPalette::Text, text);
   edit_->setPalette(pal);
-  _styleMenu(uploadMenu_);
-  _styleMenu(toolsMenu_);
   update();
   for (QWidget* w : findChildren<QWidget*>()) w->update();
 }

@@ -16,11 +16,11 @@
 #include <functional>
 
 #include "app/data/config/app_enums.h"
+#include "app/ui/components/app_popup_menu_item.h"
 #include "platform/reactive/rx.h"
 
 class QAbstractButton;
 class QHBoxLayout;
-class QMenu;
 class QVBoxLayout;
 
 namespace prompt_field_detail {
@@ -124,8 +124,11 @@ class PromptField : public QWidget {
   QAbstractButton* submitButton() const;
   QAbstractButton* uploadButton() const;
   QAbstractButton* toolsButton() const;
-  QMenu* uploadMenu() const { return uploadMenu_; }
-  QMenu* toolsMenu() const { return toolsMenu_; }
+  // The "+" or "Tools" menu while it is open (nullptr when none is).
+  widgets::PopupMenuPanel* openMenu() const { return openMenu_; }
+  // The entries of the two menus, in their order.
+  static QList<AppPopupMenuEntry> _fileUploadPopupMenu();
+  static QList<AppPopupMenuEntry> _toolsPopupMenu();
   // The asset the send/stop button shows now.
   QString submitIconAsset() const;
 
@@ -148,9 +151,8 @@ class PromptField : public QWidget {
   bool _handleKeyEvent(QKeyEvent* event);
   void _onSubmitTapped();
   void _onSelectTool(ToolTypesEnum tool);
-  void _popupMenu(QMenu* menu, QWidget* anchor);
-  void _buildMenus();
-  void _styleMenu(QMenu* menu);
+  void _popupMenu(const QList<AppPopupMenuEntry>& entries, QWidget* anchor,
+                  std::function<void(const QVariant&)> onSelected);
   void _selectedToolChipView();
   void _applyTheme();
   void _applyResponsive();
@@ -172,8 +174,7 @@ class PromptField : public QWidget {
   prompt_field_detail::ToolsMenuButton* toolsButton_;
   prompt_field_detail::SelectedToolChip* chip_;
   prompt_field_detail::PromptIconButton* submitButton_;
-  QMenu* uploadMenu_ = nullptr;
-  QMenu* toolsMenu_ = nullptr;
+  QPointer<widgets::PopupMenuPanel> openMenu_;
 
   QVariantAnimation heightAnimation_;
   int targetHeight_ = -1;
