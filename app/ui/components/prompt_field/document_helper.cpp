@@ -98,7 +98,8 @@ void PdfThumbnailView::paintEvent(QPaintEvent*) {
   if (state_ == State::rendered) {
     p.save();
     p.setClipPath(frame);
-    p.drawPixmap(rect(), prompt_field_detail::coverPixmap(page_, size(), dpr));
+    if (cover_.isNull() || cover_.devicePixelRatio() != dpr) cover_ = prompt_field_detail::coverPixmap(page_, size(), dpr);
+    p.drawPixmap(rect(), cover_);
     p.restore();
   } else {
     const bool failed = state_ == State::failed;

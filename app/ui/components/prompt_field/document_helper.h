@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -30,6 +31,7 @@ class PdfThumbnailView : public QWidget {
   QByteArray pdf_;
   State state_ = State::loading;
   QImage page_;
+  QPixmap cover_;  // page_ fitted to the box, at the ratio it was drawn with last
   QVariantAnimation spin_;
 };
 

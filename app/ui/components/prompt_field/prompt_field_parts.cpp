@@ -7,11 +7,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
-#include <QSvgRenderer>
 
-#include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
+#include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/prompt_field/document_helper.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/utils/app_texts_styles.h"
@@ -21,36 +19,7 @@ namespace prompt_field_detail {
 bool darkTheme() { return themeService()->isDarkMode().value(); }
 
 QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color, qreal devicePixelRatio) {
-  const QString key = QStringLiteral("promptIcon|%1|%2x%3|%4|%5")
-                          .arg(asset)
-                          .arg(size.width())
-                          .arg(size.height())
-                          .arg(color.rgba())
-                          .arg(devicePixelRatio);
-  QPixmap cached;
-  if (QPixmapCache::find(key, &cached)) return cached;
-
-  const QString path = asset.startsWith(QLatin1Char(':')) ? asset : assetPath(asset);
-  QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QSvgRenderer renderer(path);
-  if (renderer.isValid()) {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QSizeF natural = renderer.defaultSize();
-    QRectF target(QPointF(0, 0), QSizeF(image.size()));
-    if (!natural.isEmpty()) {
-      QSizeF fitted = natural.scaled(target.size(), Qt::KeepAspectRatio);
-      target = QRectF(QPointF((target.width() - fitted.width()) / 2, (target.height() - fitted.height()) / 2), fitted);
-    }
-    renderer.render(&p, target);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(image.rect(), color);
-  }
-  QPixmap pixmap = QPixmap::fromImage(image);
-  pixmap.setDevicePixelRatio(devicePixelRatio);
-  QPixmapCache::insert(key, pixmap);
-  return pixmap;
+  return AppSvgWidget::pixmap(asset, size, color, devicePixelRatio);
 }
 
 QPixmap coverPixmap(const QImage& image, const QSize& box, qreal devicePixelRatio) {
@@ -329,6 +298,7 @@ void ImageThumbnail::setPath(const QString& path) {
   path_ = path;
   modified_ = modified;
   image_ = QImage();
+  cover_ = QPixmap();
   if (!path.isEmpty()) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -351,7 +321,9 @@ void ImageThumbnail::paintEvent(QPaintEvent*) {
     QPainterPath clip;
     clip.addRoundedRect(r, 5, 5);
     p.setClipPath(clip);
-    p.drawPixmap(rect(), coverPixmap(image_, size(), devicePixelRatioF()));
+    if (cover_.isNull() || cover_.devicePixelRatio() != devicePixelRatioF())
+      cover_ = coverPixmap(image_, size(), devicePixelRatioF());
+    p.drawPixmap(rect(), cover_);
     return;
   }
   p.setPen(Qt::NoPen);

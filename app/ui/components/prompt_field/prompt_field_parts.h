@@ -150,6 +150,7 @@ class ImageThumbnail : public QAbstractButton {
   QString path_;
   QDateTime modified_;
   QImage image_;
+  QPixmap cover_;  // image_ fitted to the box, at the ratio it was drawn with last
 };
 
 // The attachment shown above the text: the first image, or else the first PDF.
