@@ -108,10 +108,10 @@ PopupMenuPanel::PopupMenuPanel(QWidget* parent) : QWidget(parent, Qt::Popup | Qt
   scroll_->setAutoFillBackground(false);
   scroll_->viewport()->setAutoFillBackground(false);
   body_ = new QWidget;
-  body_->setAutoFillBackground(false);
   rows_ = new QVBoxLayout(body_);
   rows_->setSpacing(0);
   scroll_->setWidget(body_);
+  body_->setAutoFillBackground(false);  // setWidget turned it on
   outer->addWidget(scroll_);
   setLook(look_);
 }

@@ -158,6 +158,30 @@ class TstPainting : public QObject {
     }
   }
 
+  void popupMenuRowsSitOnTheCardColour() {
+    QWidget parent;  // its palette must not show through the rows
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor(0, 0, 255));
+    pal.setColor(QPalette::Base, QColor(0, 0, 255));
+    parent.setPalette(pal);
+    auto* menu = new PopupMenuPanel(&parent);
+    PopupMenuPanel::Look look;
+    look.background = QColor(200, 0, 0);
+    look.hover = QColor(200, 0, 0);
+    menu->setLook(look);
+    PopupMenuEntry e;
+    e.text = QStringLiteral("Share");
+    menu->setEntries({e});
+    menu->popupAt(QPoint(50, 50));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const QImage shot = menu->grab().toImage();
+    const int m = shadowMargin(look.elevation);
+    QCOMPARE(shot.pixelColor(shot.width() - m - 6, m + 12).rgb(), QColor(200, 0, 0).rgb());  // on the row
+    QCOMPARE(shot.pixelColor(shot.width() / 2, m + 3).rgb(), QColor(200, 0, 0).rgb());       // above it
+    QVERIFY(shot.pixelColor(m, m).blue() < 100);  // the rounded corner shows no square background
+    menu->close();
+  }
+
   void popupMenuScrollsWhenTallerThanAllowed() {
     auto* menu = new PopupMenuPanel;
     PopupMenuPanel::Look look;
