@@ -74,10 +74,17 @@ CustomAppBar::CustomAppBar(Options options, QWidget* parent) : QWidget(parent), 
 
 void CustomAppBar::setTitle(const QString& title) {
   options_.title = title;
-  title_->setText(title);
+  elideTitle();
 }
 
-QString CustomAppBar::title() const { return title_->text(); }
+QString CustomAppBar::title() const { return options_.title; }
+
+void CustomAppBar::elideTitle() {
+  // One line: a title longer than its slot ends in an ellipsis.
+  const int room = title_->width() > 0 ? title_->width() : title_->sizeHint().width();
+  title_->setText(title_->fontMetrics().elidedText(options_.title, Qt::ElideRight, qMax(0, room)));
+  title_->setToolTip(title_->text() == options_.title ? QString() : options_.title);
+}
 bool CustomAppBar::showsBack() const { return !back_->isHidden(); }
 QWidget* CustomAppBar::backButton() const { return back_; }
 
@@ -87,6 +94,7 @@ void CustomAppBar::applyTheme() {
   QPalette pal = title_->palette();
   pal.setColor(QPalette::WindowText, isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black));
   title_->setPalette(pal);
+  elideTitle();
   update();
 }
 
@@ -132,6 +140,7 @@ bool CustomAppBar::event(QEvent* event) {
 }
 
 bool CustomAppBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == title_ && event->type() == QEvent::Resize) elideTitle();
   if (watched == title_ && event->type() == QEvent::MouseButtonRelease && options_.onTitleTap) {
     auto* e = static_cast<QMouseEvent*>(event);
     if (title_->rect().contains(e->position().toPoint())) options_.onTitleTap();

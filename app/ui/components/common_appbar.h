@@ -44,6 +44,7 @@ class CustomAppBar : public QWidget {
 
  private:
   void applyTheme();
+  void elideTitle();
   void watchNavigator();
   void updateBack();
 

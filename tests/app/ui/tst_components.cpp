@@ -239,6 +239,17 @@ class TstComponents : public QObject {
     QCOMPARE(bar.titleLabel()->font().pixelSize(), pixelSize);
   }
 
+  void aLongTitleEndsInAnEllipsis() {
+    const QString title = QStringLiteral("A very long space name that cannot fit in a narrow app bar at all");
+    auto* bar = new CustomAppBar({.title = title});
+    Stage stage(bar, 260);
+    QCOMPARE(bar->title(), title);
+    QTRY_VERIFY(bar->titleLabel()->text().endsWith(QChar(0x2026)));
+    QVERIFY(bar->titleLabel()->fontMetrics().horizontalAdvance(bar->titleLabel()->text()) <= bar->titleLabel()->width());
+    stage.window.resize(1100, 200);
+    QTRY_COMPARE(bar->titleLabel()->text(), title);
+  }
+
   void switchStoresTheValueBeforeReporting() {
     reactive::Rx<bool> flag{false};
     QList<std::pair<bool, bool>> reports;  // (reported, observable at that moment)
