@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QJsonDocument>
@@ -23,6 +24,8 @@
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/ui/components/app_button.h"
+#include "app/ui/components/app_popup_menu_item.h"
+#include "platform/widgets/popup_menu_panel.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
@@ -264,6 +267,28 @@ class TestChatView : public QObject {
     testing::runTask(section.like());
     QCOMPARE(toasts.last().first, QString("Feedback already submitted"));
     QCOMPARE(server->requestsTo("/updateLikeDislikeStatus").size(), size_t(1));
+  }
+
+  void promptsMenuListsEveryTurnInItsOwnHeight() {
+    open();
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < 12; ++i) {
+      auto t = turnWith(QString("<p>answer %1</p>").arg(i));
+      t->prompt = QString("question %1").arg(i + 1);
+      turns.append(t);
+    }
+    controller()->messages.set(turns);
+    QTRY_VERIFY(visibleIn(view->promptsMenuButton()));
+    QTest::mouseClick(view->promptsMenuButton(), Qt::LeftButton);
+    QTRY_VERIFY(AppPopupMenu::current());
+    const auto& entries = AppPopupMenu::current()->entries();
+    QCOMPARE(entries.size(), 12);
+    QCOMPARE(entries.first().text, QString("1. question 1"));
+    QCOMPARE(entries.last().text, QString("12. question 12"));
+    // At most 300 px of card (plus its shadow): the twelve 40-px rows scroll inside.
+    QVERIFY2(AppPopupMenu::current()->height() <= 300 + 32, qPrintable(QString::number(AppPopupMenu::current()->height())));
+    QCOMPARE(entries.first().height, 40);
+    AppPopupMenu::current()->close();
   }
 
   void reportsNeverClaimToHaveBeenSent() {

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/common_see_more_text.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
@@ -289,13 +289,12 @@ QCoro::Task<> ChatPromptSection::_feedback(QString type) {
 
 void ChatPromptSection::_showMenu(QWidget* anchor, const QList<QPair<QString, QString>>& entries,
                                   std::function<void(const QString&)> chosen) {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  for (const auto& [label, value] : entries) {
-    QAction* a = menu->addAction(label);
-    connect(a, &QAction::triggered, this, [chosen, value = value] { chosen(value); });
-  }
-  menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+  QList<AppPopupMenuEntry> items;
+  for (const auto& [label, value] : entries) items.append(AppPopupMenuItem::build(label, value));
+  QPointer<ChatPromptSection> self(this);
+  AppPopupMenu::showBelow(anchor, items, [self, chosen](const QVariant& v) {
+    if (self) chosen(v.toString());
+  });
 }
 
 void ChatPromptSection::openMoreOptions() {

@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,6 +19,7 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/ui/components/app_button.h"
+#include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/gradient_text.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/ui/dialogs/limit_reach_dialog.h"
@@ -202,13 +202,14 @@ void ChatView::_updateAppBar() {
 }
 
 void ChatView::_onMenu() {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  QAction* share = menu->addAction(QIcon(svg("share.svg")), QStringLiteral("Share"));
-  QAction* del = menu->addAction(QIcon(svg("delete.svg")), QStringLiteral("Delete"));
-  connect(share, &QAction::triggered, this, [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
-  connect(del, &QAction::triggered, this, [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
-  menu->popup(_moreButton->mapToGlobal(QPoint(0, _moreButton->height())));
+  const QColor red = QColor::fromRgba(0xFFEB5252);
+  QList<AppPopupMenuEntry> items{
+      AppPopupMenuItem::build(QStringLiteral("Share"), QStringLiteral("share"), {.svgAsset = "assets/svg/share.svg"}),
+      AppPopupMenuItem::build(QStringLiteral("Delete"), QStringLiteral("delete"),
+                              {.optionColor = red, .svgAsset = "assets/svg/delete.svg"})};
+  // Sharing and deleting a saved thread come with the saved-thread calls.
+  AppPopupMenu::showBelow(_moreButton, items,
+                          [](const QVariant&) { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
 }
 
 // ---- drawer (phone, signed in) ------------------------------------------------------------
@@ -413,23 +414,33 @@ void ChatView::_buildFloating() {
 }
 
 void ChatView::_openPromptsMenu() {
-  auto* menu = new QMenu(this);
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->setMaximumSize(300, 300);
-  menu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; } QMenu::item { font-weight: 600; min-height: 40px; }"));
   const auto& turns = _controller->messages();
+  QList<AppPopupMenuEntry> items;
+  QFont bold = AppTextStyles::style14600Sans().font();
+  const QFontMetrics fm(bold);
   for (int i = 0; i < turns.size(); ++i) {
-    const MessageModelPtr turn = turns.at(i);
-    const QString full = QString::number(i + 1) + ". " + turn->prompt;
-    QAction* a = menu->addAction(menu->fontMetrics().elidedText(full, Qt::ElideRight, 270));
-    a->setToolTip(turn->prompt);
-    connect(a, &QAction::triggered, this, [this, turn] {
-      scrollToPrompt(turn->headerKey);
-      QTimer::singleShot(610, this, [this, turn] { scrollToContent(turn->contentKey); });
-    });
+    const QString full = QString::number(i + 1) + ". " + turns.at(i)->prompt;
+    AppPopupMenuEntry e = AppPopupMenuItem::build(fm.elidedText(full, Qt::ElideRight, 260), i);
+    e.toolTip = turns.at(i)->prompt;
+    e.height = 40;
+    e.textColor = std::nullopt;
+    items.append(e);
   }
-  menu->setToolTipsVisible(true);
-  menu->popup(_promptsButton->mapToGlobal(QPoint(0, -qMin(300, menu->sizeHint().height()))));
+  AppPopupMenuPlacement place;
+  place.maxWidth = 300;
+  place.maxHeight = 300;
+  QPointer<ChatView> self(this);
+  AppPopupMenu::showBelow(_promptsButton, items, [self](const QVariant& v) {
+    if (!self) return;
+    const auto& all = self->_controller->messages();
+    const int i = v.toInt();
+    if (i < 0 || i >= all.size()) return;
+    const MessageModelPtr turn = all.at(i);
+    self->scrollToPrompt(turn->headerKey);
+    QTimer::singleShot(610, self, [self, turn] {
+      if (self) self->scrollToContent(turn->contentKey);
+    });
+  }, {}, place);
 }
 
 // ---- turns --------------------------------------------------------------------------------
