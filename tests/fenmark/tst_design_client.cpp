@@ -1,0 +1,89 @@
+// The design module's own client against the local backend: its headers and query, the IP
+// look-up, and the forced sign-out when the backend reports a 401 status.
+#include <QTest>
+
+#include "app/data/config/app_encryption.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "fenmark/app/data/local/local_store.h"
+#include "fenmark/app/data/remote/api_service.h"
+#include "tests/support/test_support.h"
+
+using testing::runTaskValue;
+
+class TestDesignClient : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  QList<QPair<QString, int>> toasts;
+
+ private slots:
+  void initTestCase() {
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+  }
+  void init() {
+    toasts.clear();
+    server->clearRequests();
+    fenmark::APIService::resetForTests();
+    fenmark::APIService::initializeAPIService();
+    fenmark::APIService::initializeAPIService();  // a second start-up adds nothing
+  }
+  void cleanupTestCase() { server->stop(); }
+
+  void postCarriesTheModuleHeaders() {
+    testing::IsolatedStore store;
+    fenmark::UserProvider::authToken().reset();
+    auto reply = runTaskValue(fenmark::APIService::instance().post({{"room", "kitchen"}}, "test/echo"));
+    QVERIFY(fenmark::isOk(reply));
+    const auto req = server->requestsTo("/test/echo").back();
+    QCOMPARE(QString::fromStdString(req.header("x-api-key")), QString("x-api-key"));
+    QCOMPARE(QString::fromStdString(req.header("encrypt")), QString("true"));
+    QCOMPARE(QString::fromStdString(req.header("authorization")), QString("Bearer null"));
+    QCOMPARE(QString::fromStdString(req.header("request_source")), QString("windows"));
+    QCOMPARE(QString::fromStdString(req.queryValue("request_source")), QString("windows"));
+    QCOMPARE(req.rawQuery.find("request_source"), req.rawQuery.rfind("request_source"));
+  }
+
+  void ipLookUpStoresTheAddressWithoutSessionHeaders() {
+    testing::IsolatedStore store;
+    fenmark::UserProvider::authToken() = QString("tok");
+    server->setPublicIp("192.0.2.44");
+    QCOMPARE(runTaskValue(fenmark::AuthRepository::getPublicIpAddress()).value_or(""), QString("192.0.2.44"));
+    QCOMPARE(fenmark::LocalStore::ipAddress()().value_or(""), QString("192.0.2.44"));
+    const auto reqs = server->requests();
+    QVERIFY(!reqs.empty());
+    QCOMPARE(QString::fromStdString(reqs.back().header("authorization")), QString());
+    QCOMPARE(QString::fromStdString(reqs.back().queryValue("format")), QString("json"));
+  }
+
+  void status401SignsTheModuleOut_data() {
+    QTest::addColumn<int>("bodyStatus");
+    QTest::addColumn<bool>("signsOut");
+    QTest::newRow("401") << 401 << true;
+    QTest::newRow("400") << 400 << false;
+  }
+  void status401SignsTheModuleOut() {
+    QFETCH(int, bodyStatus);
+    QFETCH(bool, signsOut);
+    testing::IsolatedStore store;
+    UserEntity u;
+    u.uid = "u1";
+    UserProvider::onLogin(u, "tok", "ref");
+    fenmark::UserProvider::loadUser();
+    const QString path = QString("test/reply?status=500&type=application/json&body=%7B%22status%22%3A%1%7D").arg(bodyStatus);
+    QVERIFY_THROWS_EXCEPTION(fenmark::HttpClientError, runTaskValue(fenmark::APIService::instance().post({{"room", "kitchen"}}, path)));
+    QCOMPARE(!fenmark::UserProvider::user().has_value(), signsOut);
+    QCOMPARE(!LocalStore::user().reload().has_value(), signsOut);
+    QCOMPARE(toasts.size(), signsOut ? 1 : 0);
+    if (signsOut) QCOMPARE(toasts.first(), qMakePair(QString("Session expired! Please login again"), 2));
+  }
+};
+
+QTEST_MAIN(TestDesignClient)
+#include "tst_design_client.moc"
