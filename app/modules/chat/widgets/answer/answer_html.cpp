@@ -56,9 +56,7 @@ QString keptDeclarations(const QString& value) {
 }
 
 void removeAnswerBlocks(html::Document& doc) {
-  doc.root()->removeFirst(QStringLiteral(".source-link-list"));
-  doc.root()->removeFirst(QStringLiteral(".ai-ads-block"));
-  doc.root()->removeFirst(QStringLiteral(".shoppingBannerHtml"));
+  for (const QString& selector : AnswerHtml::_firstBlockSelectors()) doc.root()->removeFirst(selector);
   doc.root()->removeAll(QStringLiteral(
       ".ai-source-link-block, .ai-sourcelink-card, .ai-sourcelink-card-header, .ai-sourcelink-card-title, "
       ".source-link-end, .scard"));
@@ -135,22 +133,40 @@ QString AnswerHtml::errorHtml() {
       "border-radius: 8px; font-family: Arial, sans-serif;\"><b>Error loading content.</b><br>Please try again.</div>");
 }
 
-html::Document AnswerHtml::prepareForRendering(const QString& html) {
-  html::Document doc = html::Document::parse(_fixStyleAttributes(html));
-  removeAnswerBlocks(doc);
+const std::array<QString, 3>& AnswerHtml::_firstBlockSelectors() {
+  static const std::array<QString, 3> selectors{QStringLiteral(".source-link-list"), QStringLiteral(".ai-ads-block"),
+                                                QStringLiteral(".shoppingBannerHtml")};
+  return selectors;
+}
+
+void AnswerHtml::_cleanForRendering(html::Node* root) {
+  root->removeAll(QStringLiteral(
+      ".ai-source-link-block, .ai-sourcelink-card, .ai-sourcelink-card-header, .ai-sourcelink-card-title, "
+      ".source-link-end, .scard"));
   // Not content: nothing of these is drawn, and a style block could colour text against the theme.
-  doc.root()->removeAll(QStringLiteral("script, style, template, title, meta, link, noscript, iframe, object, embed"));
+  root->removeAll(QStringLiteral("script, style, template, title, meta, link, noscript, iframe, object, embed"));
   // Colours: the theme decides them.
-  const QList<html::Node*> elements = doc.querySelectorAll(QStringLiteral("*"));
+  const QList<html::Node*> elements = root->querySelectorAll(QStringLiteral("*"));
   for (html::Node* e : elements) {
     if (e->hasAttribute(QStringLiteral("style"))) {
-      QString style = _stripColourDeclarations(e->attribute(QStringLiteral("style")));
+      QString style = _stripColourDeclarations(keptDeclarations(e->attribute(QStringLiteral("style"))));
       style.remove(backgroundRe());
-      e->setAttribute(QStringLiteral("style"), style.trimmed());
+      style = style.trimmed();
+      if (style.isEmpty())
+        e->removeAttribute(QStringLiteral("style"));
+      else
+        e->setAttribute(QStringLiteral("style"), style);
     }
     if (e->hasAttribute(QStringLiteral("bgcolor"))) e->removeAttribute(QStringLiteral("bgcolor"));
     if (e->tagName() == QLatin1String("font") && e->hasAttribute(QStringLiteral("color")))
       e->removeAttribute(QStringLiteral("color"));
   }
+}
+
+html::Document AnswerHtml::prepareForRendering(const QString& html) {
+  // The XML declaration parses as a comment, which draws nothing.
+  html::Document doc = html::Document::parse(html);
+  for (const QString& selector : _firstBlockSelectors()) doc.root()->removeFirst(selector);
+  _cleanForRendering(doc.root());
   return doc;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 #include "platform/html/dom.h"
 
@@ -26,11 +27,17 @@ class AnswerHtml {
   // The block shown in place of an answer that could not be prepared.
   static QString errorHtml();
 
-  // What the renderer draws: fixMalformedHtml and the colour removal of _applyThemeStyles done on
-  // one parsed tree (no second parse). For readability in both themes it also drops what would
-  // still colour text or its background (background declarations, font colours, bgcolor) and the
-  // elements that are no content (scripts, style blocks and the like).
+  // What the renderer draws, as a parsed tree: the answer without the blocks fixMalformedHtml
+  // removes and without the colours _applyThemeStyles removes, cleaned on the tree itself. For
+  // readability in both themes it also drops what would still colour text or its background
+  // (background declarations, font colours, bgcolor) and the elements that are no content
+  // (scripts, style blocks and the like).
   static html::Document prepareForRendering(const QString& html);
+  // The steps of prepareForRendering on a parsed tree. The blocks of which only the first is
+  // removed (source list, ads block, shopping banner), in that order:
+  static const std::array<QString, 3>& _firstBlockSelectors();
+  // and the rest: the source cards, what is no content, empty declarations and the colours.
+  static void _cleanForRendering(html::Node* root);
 
   // The first steps of fixMalformedHtml on the text: the XML declaration and the empty style
   // declarations.

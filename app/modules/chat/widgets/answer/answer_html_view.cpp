@@ -48,7 +48,7 @@ class AnswerRenderQueue {
         views_.removeFirst();
         continue;
       }
-      const bool done = view->_renderStep(clock, worked);
+      const bool done = view->_renderStep(&clock);
       worked = true;
       if (!done) break;
       views_.removeFirst();
@@ -64,6 +64,8 @@ class AnswerRenderQueue {
 
 AnswerHtmlView::AnswerHtmlView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // Growing shows more of the same answer: only the new strip needs drawing, not what is there.
+  setAttribute(Qt::WA_StaticContents);
   setFixedHeight(kMinHeight);
   ThemeService* theme = themeService();
   _dark = theme->isDarkMode().value();
@@ -123,10 +125,12 @@ void AnswerHtmlView::_prepare() {
   QList<AnswerSegment> target;
   std::shared_ptr<html::Document> tree;
   try {
-    tree = std::make_shared<html::Document>(AnswerHtml::prepareForRendering(_html));
-    target = splitAnswer(tree->body());
+    AnswerSplitter::Result split = _splitter.split(_html, _streaming);
+    target = std::move(split.segments);
+    tree = std::move(split.tree);
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("Error parsing html code ") + QString::fromUtf8(e.what());
+    _splitter.reset();
     tree.reset();
     AnswerSegment error;
     error.html = AnswerHtml::errorHtml();
@@ -138,9 +142,7 @@ void AnswerHtmlView::_prepare() {
   if (isVisible()) {
     AnswerRenderQueue::instance().add(this);
   } else {
-    QElapsedTimer clock;
-    clock.start();
-    _renderStep(clock, false);
+    _renderStep(nullptr);
     _finish();
   }
 }
@@ -165,16 +167,14 @@ void AnswerHtmlView::_restyle() {
   _markDirty(AnswerSegment::Kind::text);
 }
 
-bool AnswerHtmlView::_renderStep(const QElapsedTimer& clock, bool bounded) {
-  bool worked = false;
+bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock) {
   for (int i = 0; i < _target.size(); ++i) {
     if (i < _items.size() && !_items[i].dirty && _items[i].seg.sameContent(_target[i])) continue;
-    if ((bounded || worked) && clock.elapsed() >= kRenderBudgetMs) {
+    if (clock && clock->elapsed() >= kRenderBudgetMs) {
       _relayout();
       return false;
     }
     _rebuild(i);
-    worked = true;
   }
   while (_items.size() > _target.size()) {
     QWidget* w = _items.takeLast().widget;
@@ -197,13 +197,16 @@ void AnswerHtmlView::_rebuild(int index) {
   ++_rebuilds;
   if (index < _items.size()) {
     Item& item = _items[index];
-    const bool reuse = item.seg.kind == seg.kind && seg.kind != AnswerSegment::Kind::image &&
-                       !(seg.kind == AnswerSegment::Kind::table && !seg.element);
+    const bool reuse = item.seg.kind == seg.kind && seg.kind != AnswerSegment::Kind::image;
     if (reuse) {
-      if (seg.kind == AnswerSegment::Kind::text)
+      if (seg.kind == AnswerSegment::Kind::text) {
         _fillText(item.widget, seg);
-      else
+      } else if (seg.element) {
         static_cast<DelayedTableRenderer*>(item.widget)->updateElement(seg.element);
+      } else {
+        const html::Document table = html::Document::parseFragment(seg.html);
+        static_cast<DelayedTableRenderer*>(item.widget)->updateElement(table.querySelector(QStringLiteral("table")));
+      }
     } else {
       item.widget->hide();
       item.widget->deleteLater();
@@ -232,8 +235,14 @@ QWidget* AnswerHtmlView::_create(const AnswerSegment& seg) {
       break;
     }
     case AnswerSegment::Kind::table: {
-      DelayedTableRenderer* table = CustomScrollableTableExtension::build(seg.element, this);
-      if (!table) table = new DelayedTableRenderer(nullptr, this);
+      DelayedTableRenderer* table = nullptr;
+      if (seg.element) {
+        table = CustomScrollableTableExtension::build(seg.element, this);
+      } else {
+        // A table of the part of a streamed answer that is no longer parsed: its HTML stands for it.
+        const html::Document parsed = html::Document::parseFragment(seg.html);
+        table = new DelayedTableRenderer(parsed.querySelector(QStringLiteral("table")), this);
+      }
       table->setDark(_dark);
       w = table;
       break;

@@ -68,7 +68,7 @@ class AnswerHtmlView : public QWidget {
   static constexpr int kGrowMs = 500;
   static constexpr int kFrameMs = 16;
   // Rendering work per frame, for all answers together.
-  static constexpr int kRenderBudgetMs = 8;
+  static constexpr int kRenderBudgetMs = 5;
 
   QSize sizeHint() const override;
 
@@ -91,9 +91,9 @@ class AnswerHtmlView : public QWidget {
   friend class AnswerRenderQueue;
 
   void _prepare();
-  // Renders the segments that differ; with `bounded`, stops once the frame's budget is spent.
+  // Renders the segments that differ; with a clock, stops once the frame's budget is spent.
   // True when everything shows the latest HTML.
-  bool _renderStep(const QElapsedTimer& clock, bool bounded);
+  bool _renderStep(const QElapsedTimer* clock);
   void _rebuild(int index);
   QWidget* _create(const AnswerSegment& seg);
   void _fillText(QWidget* widget, const AnswerSegment& seg);
@@ -109,6 +109,7 @@ class AnswerHtmlView : public QWidget {
   std::optional<QByteArray> _imageBytes;
   ViewEnum _view = ViewEnum::desktop;
 
+  AnswerSplitter _splitter;
   QList<AnswerSegment> _target;
   std::shared_ptr<html::Document> _tree;  // holds the elements of _target until they are rendered
   QList<Item> _items;

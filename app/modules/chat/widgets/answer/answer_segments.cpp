@@ -1,8 +1,12 @@
 #include "app/modules/chat/widgets/answer/answer_segments.h"
 
+#include <QHash>
 #include <QSet>
+#include <array>
 
+#include "app/modules/chat/widgets/answer/answer_html.h"
 #include "platform/html/dom.h"
+#include "platform/html/segments.h"
 
 namespace {
 
@@ -19,9 +23,9 @@ bool isBlockElement(const html::Node* n) {
 
 // Containers followed into: they draw nothing of their own, so cutting them apart shows the same.
 bool isTransparentContainer(const html::Node* n) {
-  static const QSet<QString> kContainers = {"div", "section", "article", "main", "header", "footer", "aside",
-                                            "nav", "center", "figure", "body", "html"};
-  return n->isElement() && kContainers.contains(n->tagName());
+  static const QSet<QString> kContainers = {"div", "section", "article", "main", "header", "footer",
+                                            "aside", "nav", "center", "figure"};
+  return n->isElement() && n->elementNamespace() == html::Namespace::Html && kContainers.contains(n->tagName());
 }
 
 bool isExtension(const html::Node* n) {
@@ -35,19 +39,41 @@ bool isBlank(const QString& s) {
   return true;
 }
 
+QString startTag(const html::Node* e) {
+  QString t = u'<' + e->tagName();
+  for (const html::Attribute& a : e->attributes())
+    t += u' ' + a.name + QStringLiteral("=\"") + html::escapeAttribute(a.value) + u'"';
+  return t + u'>';
+}
+
 // Deeper than this, a container is kept whole (its tables and images are then not taken out).
 constexpr int kMaxDepth = 48;
 
+// One container a piece stands in. The id tells two containers with the same tag apart.
+struct Link {
+  int id;
+  QString name;
+  QString startTag;
+  bool transparent;
+  bool operator==(const Link& o) const { return id == o.id; }
+};
+using Chain = QList<Link>;
+
+// One unit of the answer: a node that is not followed into (with the containers around it), or a
+// table or image.
 struct Piece {
-  const html::Node* node;
-  QList<const html::Node*> chain;  // the containers around it, outermost first
-  bool isInline;
+  Chain chain;
+  bool isInline = false;
+  bool blank = false;  // whitespace-only text
   QString html;
+  std::optional<AnswerSegment> extension;
+  const html::Node* node = nullptr;  // in the tree it was made from (valid while that tree lives)
 };
 
-class Splitter {
+// Walks a prepared tree into pieces.
+class Walker {
  public:
-  Splitter(const html::Node* root, int softLimit) : limit_(softLimit) {
+  Walker(const html::Node* root, int* nextId) : nextId_(nextId) {
     // Every element that holds a table or an image is cut around it.
     for (const html::Node* ext : root->querySelectorAll(QStringLiteral("table, img"))) {
       for (const html::Node* p = ext->parent(); p && p != root && !holders_.contains(p); p = p->parent())
@@ -55,45 +81,19 @@ class Splitter {
     }
   }
 
-  QList<AnswerSegment> run(const html::Node* root) {
-    QList<const html::Node*> chain;
+  // `forced`: elements followed into whatever they hold, with the link each stands for.
+  QList<Piece> run(const html::Node* root, const QHash<const html::Node*, Link>& forced = {}) {
+    forced_ = forced;
+    Chain chain;
     walk(root, chain, 0);
-    closeRun();
-    return out_;
+    return std::move(out_);
   }
 
  private:
-  bool hasBlockChild(const html::Node* n) const {
+  static bool hasBlockChild(const html::Node* n) {
     for (int i = 0; i < n->childCount(); ++i)
       if (isBlockElement(n->childAt(i))) return true;
     return false;
-  }
-
-  void walk(const html::Node* parent, QList<const html::Node*>& chain, int depth) {
-    const int count = parent->childCount();
-    for (int i = 0; i < count; ++i) {
-      const html::Node* c = parent->childAt(i);
-      if (c->type() == html::NodeType::Comment || c->type() == html::NodeType::Doctype) continue;
-      if (c->isText()) {
-        if (isBlank(c->data()) && blankBetweenBlocks(parent, i)) continue;
-        addPiece({c, chain, true, c->outerHtml()});
-        continue;
-      }
-      if (!c->isElement()) continue;
-      if (isExtension(c)) {
-        addExtension(c);
-        continue;
-      }
-      const bool follow = depth < kMaxDepth && c->childCount() > 0 &&
-                          (holders_.contains(c) || (isTransparentContainer(c) && hasBlockChild(c)));
-      if (follow) {
-        chain.append(c);
-        walk(c, chain, depth + 1);
-        chain.removeLast();
-      } else {
-        addPiece({c, chain, !isBlockElement(c), c->outerHtml()});
-      }
-    }
   }
 
   // Blank text beside a block (or at either end) shows nothing.
@@ -111,71 +111,135 @@ class Splitter {
            isExtension(after);
   }
 
-  void addPiece(Piece p) {
-    // A run ends only between blocks: two inline neighbours stay in one line box.
-    if (!run_.isEmpty() && runSize_ >= limit_ && !(run_.last().isInline && p.isInline)) closeRun();
-    runSize_ += int(p.html.size());
-    run_.append(std::move(p));
+  void walk(const html::Node* parent, Chain& chain, int depth) {
+    const int count = parent->childCount();
+    for (int i = 0; i < count; ++i) {
+      const html::Node* c = parent->childAt(i);
+      if (c->type() == html::NodeType::Comment || c->type() == html::NodeType::Doctype) continue;
+      if (c->isText()) {
+        const bool blank = isBlank(c->data());
+        if (blank && blankBetweenBlocks(parent, i)) continue;
+        Piece p;
+        p.chain = chain;
+        p.isInline = true;
+        p.blank = blank;
+        p.html = c->outerHtml();
+        p.node = c;
+        out_.append(std::move(p));
+        continue;
+      }
+      if (!c->isElement()) continue;
+      if (isExtension(c)) {
+        AnswerSegment s;
+        s.kind = c->tagName() == QLatin1String("table") ? AnswerSegment::Kind::table : AnswerSegment::Kind::image;
+        s.html = c->outerHtml();
+        if (s.kind == AnswerSegment::Kind::image) s.src = c->attribute(QStringLiteral("src")).trimmed();
+        s.element = c;
+        Piece p;
+        p.chain = chain;
+        p.extension = std::move(s);
+        p.node = c;
+        out_.append(std::move(p));
+        continue;
+      }
+      const auto forced = forced_.constFind(c);
+      const bool follow = forced != forced_.constEnd() ||
+                          (depth < kMaxDepth && c->childCount() > 0 &&
+                           (holders_.contains(c) || (isTransparentContainer(c) && hasBlockChild(c))));
+      if (follow) {
+        chain.append(forced != forced_.constEnd()
+                         ? *forced
+                         : Link{(*nextId_)++, c->tagName(), startTag(c), isTransparentContainer(c)});
+        walk(c, chain, depth + 1);
+        chain.removeLast();
+      } else {
+        Piece p;
+        p.chain = chain;
+        p.isInline = !isBlockElement(c);
+        p.html = c->outerHtml();
+        p.node = c;
+        out_.append(std::move(p));
+      }
+    }
   }
 
-  void addExtension(const html::Node* e) {
-    closeRun();
-    AnswerSegment s;
-    s.kind = e->tagName() == QLatin1String("table") ? AnswerSegment::Kind::table : AnswerSegment::Kind::image;
-    s.html = e->outerHtml();
-    if (s.kind == AnswerSegment::Kind::image) s.src = e->attribute(QStringLiteral("src")).trimmed();
-    s.element = e;
-    out_.append(std::move(s));
-  }
+  int* nextId_;
+  QSet<const html::Node*> holders_;
+  QHash<const html::Node*, Link> forced_;
+  QList<Piece> out_;
+};
 
-  static QString startTag(const html::Node* e) {
-    QString t = u'<' + e->tagName();
-    for (const html::Attribute& a : e->attributes())
-      t += u' ' + a.name + QStringLiteral("=\"") + html::escapeAttribute(a.value) + u'"';
-    return t + u'>';
-  }
-
-  void closeRun() {
-    if (run_.isEmpty()) return;
+// Groups pieces into segments: runs of text up to the soft limit, cut only between blocks, and
+// the tables and images on their own.
+QList<AnswerSegment> groupPieces(const QList<Piece>& pieces, int limit) {
+  QList<AnswerSegment> out;
+  QList<const Piece*> run;
+  int runSize = 0;
+  auto closeRun = [&] {
+    if (run.isEmpty()) return;
     bool visible = false;
-    for (const Piece& p : run_)
-      if (!(p.node->isText() && isBlank(p.node->data()))) visible = true;
+    for (const Piece* p : run)
+      if (!p->blank) visible = true;
     if (visible) {
       QString html;
-      html.reserve(runSize_ + 64);
-      QList<const html::Node*> open;
-      for (const Piece& p : run_) {
+      html.reserve(runSize + 64);
+      Chain open;
+      for (const Piece* p : run) {
         qsizetype common = 0;
-        while (common < open.size() && common < p.chain.size() && open[common] == p.chain[common]) ++common;
-        while (open.size() > common) html += QStringLiteral("</") + open.takeLast()->tagName() + u'>';
-        for (qsizetype k = common; k < p.chain.size(); ++k) {
-          html += startTag(p.chain[k]);
-          open.append(p.chain[k]);
+        while (common < open.size() && common < p->chain.size() && open[common] == p->chain[common]) ++common;
+        while (open.size() > common) html += QStringLiteral("</") + open.takeLast().name + u'>';
+        for (qsizetype k = common; k < p->chain.size(); ++k) {
+          html += p->chain[k].startTag;
+          open.append(p->chain[k]);
         }
-        html += p.html;
+        html += p->html;
       }
-      while (!open.isEmpty()) html += QStringLiteral("</") + open.takeLast()->tagName() + u'>';
+      while (!open.isEmpty()) html += QStringLiteral("</") + open.takeLast().name + u'>';
       AnswerSegment s;
-      s.kind = AnswerSegment::Kind::text;
       s.html = std::move(html);
-      out_.append(std::move(s));
+      out.append(std::move(s));
     }
-    run_.clear();
-    runSize_ = 0;
+    run.clear();
+    runSize = 0;
+  };
+  for (const Piece& p : pieces) {
+    if (p.extension) {
+      closeRun();
+      out.append(*p.extension);
+      continue;
+    }
+    // A run ends only between blocks: two inline neighbours stay in one line box.
+    if (!run.isEmpty() && runSize >= limit && !(run.last()->isInline && p.isInline)) closeRun();
+    runSize += int(p.html.size());
+    run.append(&p);
   }
+  closeRun();
+  return out;
+}
 
-  int limit_;
-  QSet<const html::Node*> holders_;
-  QList<Piece> run_;
-  int runSize_ = 0;
-  QList<AnswerSegment> out_;
-};
+QList<const html::Node*> elementsInOrder(const html::Node* root) {
+  QList<const html::Node*> out;
+  std::vector<std::pair<const html::Node*, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto& [node, next] = stack.back();
+    if (next >= node->childCount()) {
+      stack.pop_back();
+      continue;
+    }
+    const html::Node* c = node->childAt(next++);
+    if (!c->isElement()) continue;
+    out.append(c);
+    if (c->childCount() > 0) stack.emplace_back(c, 0);
+  }
+  return out;
+}
 
 }  // namespace
 
 QList<AnswerSegment> splitAnswer(const html::Node* root, int softLimit) {
   if (!root) return {};
-  return Splitter(root, softLimit).run(root);
+  int ids = 0;
+  return groupPieces(Walker(root, &ids).run(root), softLimit);
 }
 
 QList<QStringList> parseTableRows(const html::Node* table) {
@@ -192,4 +256,121 @@ QList<QStringList> parseTableRows(const html::Node* table) {
   for (QStringList& r : rows)
     while (r.size() < widest) r << QString();
   return rows;
+}
+
+// --- splitter ---
+
+struct AnswerSplitter::State {
+  int nextId = 0;
+  // The kept part: the text before the point the next parse starts at, its pieces, and the
+  // containers open at that point.
+  QString keptText;
+  QList<Piece> keptPieces;
+  Chain chain;
+  // Which of the blocks removed only once (source list, ads, banner) the kept part already lost.
+  std::array<bool, 3> removed{false, false, false};
+};
+
+AnswerSplitter::AnswerSplitter() : d(std::make_unique<State>()) {}
+AnswerSplitter::~AnswerSplitter() = default;
+
+void AnswerSplitter::reset() {
+  d->keptText.clear();
+  d->keptPieces.clear();
+  d->chain.clear();
+  d->removed = {false, false, false};
+}
+
+qsizetype AnswerSplitter::keptLength() const { return d->keptText.size(); }
+
+AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool streaming, int softLimit) {
+  const qsizetype kept = d->keptText.size();
+  if (!streaming || answerHtml.size() < kept || QStringView(answerHtml).left(kept) != QStringView(d->keptText)) reset();
+
+  // The rest of the text, inside copies of the containers open where it starts.
+  QString prefix;
+  for (const Link& l : d->chain) prefix += l.startTag;
+  const QString input = prefix + answerHtml.mid(d->keptText.size());
+  auto tree = std::make_shared<html::Document>(html::Document::parse(input));
+  html::Node* root = tree->root();
+
+  // Elements in order, before anything is removed, and where their tags stand.
+  const QList<const html::Node*> elements = elementsInOrder(root);
+  QHash<const html::Node*, qsizetype> offsetOf;
+  if (streaming) {
+    const QList<qsizetype> offsets = html::elementSourceOffsets(input);
+    if (offsets.size() == elements.size())
+      for (qsizetype i = 0; i < elements.size(); ++i) offsetOf.insert(elements[i], offsets[i]);
+  }
+
+  // The copies of the open containers: body > first > first ...
+  QHash<const html::Node*, Link> forced;
+  const html::Node* body = tree->body();
+  bool chainFound = body != nullptr;
+  {
+    const html::Node* at = body;
+    for (const Link& l : d->chain) {
+      const html::Node* next = nullptr;
+      for (int i = 0; at && i < at->childCount(); ++i)
+        if (at->childAt(i)->isElement()) {
+          next = at->childAt(i);
+          break;
+        }
+      if (!next || next->tagName() != l.name) {
+        chainFound = false;
+        break;
+      }
+      forced.insert(next, l);
+      at = next;
+    }
+  }
+  if (!chainFound) {
+    // Cannot happen with containers as they are parsed; start over on the whole text.
+    reset();
+    return split(answerHtml, false, softLimit);
+  }
+
+  std::array<qsizetype, 3> removedAt{-1, -1, -1};
+  const auto& selectors = AnswerHtml::_firstBlockSelectors();
+  for (size_t k = 0; k < selectors.size(); ++k) {
+    if (d->removed[k]) continue;
+    if (html::Node* block = root->querySelector(selectors[k])) {
+      removedAt[k] = offsetOf.value(block, -1);
+      block->remove();
+    }
+  }
+  AnswerHtml::_cleanForRendering(root);
+
+  QList<Piece> pieces = Walker(body, &d->nextId).run(body, forced);
+  QList<Piece> all = d->keptPieces;
+  all.append(pieces);
+  Result result{groupPieces(all, softLimit), tree};
+
+  // Move the starting point of the next parse to the last piece that stands where its own tag is,
+  // directly in the answer's containers: everything before it is final.
+  if (streaming && !offsetOf.isEmpty()) {
+    for (qsizetype i = pieces.size() - 1; i >= 0; --i) {
+      const Piece& p = pieces[i];
+      if (!p.node || !p.node->isElement()) continue;
+      bool plainChain = true;
+      for (const Link& l : p.chain) plainChain = plainChain && l.transparent;
+      if (!plainChain) continue;
+      const qsizetype at = offsetOf.value(p.node, -1);
+      if (at < prefix.size()) continue;  // not a tag of its own, or one of the copies
+      if (!QStringView(input).mid(at + 1).startsWith(p.node->tagName(), Qt::CaseInsensitive)) continue;
+      if (i == 0 && p.chain == d->chain) break;  // already the starting point
+      for (size_t k = 0; k < removedAt.size(); ++k)
+        if (removedAt[k] >= 0 && removedAt[k] < at) d->removed[k] = true;
+      d->keptText = answerHtml.left(d->keptText.size() + at - prefix.size());
+      for (qsizetype j = 0; j < i; ++j) {
+        Piece keptPiece = pieces[j];
+        keptPiece.node = nullptr;
+        if (keptPiece.extension) keptPiece.extension->element = nullptr;
+        d->keptPieces.append(std::move(keptPiece));
+      }
+      d->chain = p.chain;
+      break;
+    }
+  }
+  return result;
 }

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace html {
+class Document;
 class Node;
-}
+}  // namespace html
 
 struct AnswerSegment {
   enum class Kind { text, table, image };
@@ -21,22 +23,51 @@ struct AnswerSegment {
   QString html;
   // image: the source address.
   QString src;
-  // table and image: the element in the parsed answer (valid while that tree lives).
+  // table and image: the element in the parsed answer while that tree lives; may be unset (the
+  // element's HTML then stands for it).
   const html::Node* element = nullptr;
   // text: drawn without the answer style sheet (the error block brings its own look).
   bool unstyled = false;
 
-  bool sameContent(const AnswerSegment& other) const { return kind == other.kind && unstyled == other.unstyled && html == other.html; }
+  bool sameContent(const AnswerSegment& other) const {
+    return kind == other.kind && unstyled == other.unstyled && html == other.html;
+  }
 };
 
 // Runs of text grow up to about this many characters of HTML before a new one starts.
 constexpr int kAnswerSegmentSoftLimit = 3000;
 
-// The segments of the children of `root` (the body of a parsed answer), in document order.
-// Whitespace-only text between blocks makes no segment.
+// The segments of the children of `root` (the body of an answer prepared for rendering), in
+// document order. Whitespace-only text between blocks makes no segment.
 QList<AnswerSegment> splitAnswer(const html::Node* root, int softLimit = kAnswerSegmentSoftLimit);
 
 // The cells of a table as plain texts: the rows are all tr descendants in document order, the cells
 // of a row its td and th descendants, each its trimmed text content. Rows without cells are left
 // out; shorter rows are padded with empty cells to the length of the longest.
 QList<QStringList> parseTableRows(const html::Node* table);
+
+// Prepares and splits an answer (AnswerHtml::prepareForRendering, then splitAnswer). While the
+// answer streams, each text begins with the one before, so the splitter keeps the pieces of the
+// part that can no longer change and parses only the rest, starting at the last block that
+// stands in the answer's containers: the work per update does not grow with the answer. A text
+// that does not begin with the kept part, and every update that is not streamed, is parsed whole.
+class AnswerSplitter {
+ public:
+  AnswerSplitter();
+  ~AnswerSplitter();
+
+  struct Result {
+    QList<AnswerSegment> segments;
+    // The tree the segments' elements are in (the parsed rest of the answer).
+    std::shared_ptr<html::Document> tree;
+  };
+  Result split(const QString& answerHtml, bool streaming, int softLimit = kAnswerSegmentSoftLimit);
+  // Forgets the kept part: the next text is parsed whole.
+  void reset();
+  // Length of the kept part of the last text (0: nothing is kept).
+  qsizetype keptLength() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> d;
+};

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <cmath>
@@ -19,6 +20,28 @@ namespace {
 QPointer<AnswerTextSegment>& selectionOwner() {
   static QPointer<AnswerTextSegment> owner;
   return owner;
+}
+
+// The text engine sizes a heading as a step above the document's default size and lets that step
+// win over the size its style gives it. The answer styles give h1 to h3 their sizes: the step goes
+// where a size is given.
+void useStyledHeadingSizes(QTextDocument* doc) {
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    const int level = block.blockFormat().headingLevel();
+    if (level < 1 || level > 3) continue;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (!f.isValid()) continue;
+      QTextCharFormat format = f.charFormat();
+      if (!format.hasProperty(QTextFormat::FontSizeAdjustment) || !format.hasProperty(QTextFormat::FontPixelSize))
+        continue;
+      format.clearProperty(QTextFormat::FontSizeAdjustment);
+      QTextCursor c(doc);
+      c.setPosition(f.position());
+      c.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+      c.setCharFormat(format);
+    }
+  }
 }
 
 QString cleanSelectedText(QString text) {
@@ -45,11 +68,13 @@ void AnswerTextSegment::setContent(const QString& html, const QString& styleShee
                                    const QColor& textColor, int width) {
   if (selectionOwner() == this) selectionOwner() = nullptr;
   textColor_ = textColor;
-  // Width, font and style sheet first: the document is then laid out once, by setHtml.
-  doc_->setTextWidth(std::max(1, width));
+  // No page while the text is built: the document is laid out once, when it gets its width.
+  doc_->setPageSize(QSizeF(0, 0));
   doc_->setDefaultFont(font);
   doc_->setDefaultStyleSheet(styleSheet);
   doc_->setHtml(html);
+  if (!styleSheet.isEmpty()) useStyledHeadingSizes(doc_);
+  doc_->setTextWidth(std::max(1, width));
   cursor_ = QTextCursor(doc_);
   update();
 }

@@ -1,0 +1,818 @@
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextList>
+#include <QUrl>
+#include <memory>
+
+#include "app/data/config/theme_service.h"
+#include "app/modules/chat/widgets/answer/answer_html.h"
+#include "app/modules/chat/widgets/answer/answer_html_view.h"
+#include "app/modules/chat/widgets/answer/answer_image_widget.h"
+#include "app/modules/chat/widgets/answer/answer_segments.h"
+#include "app/modules/chat/widgets/answer/answer_text_segment.h"
+#include "app/modules/chat/widgets/answer/custom_scrollable_table_extension.h"
+#include "app/modules/chat/widgets/answer/html_style.h"
+#include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/app_utils.h"
+#include "devserver/src/server.h"
+#include "platform/html/dom.h"
+#include "platform/plugins/url_launcher/url_launcher.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+bool waitSettled(const AnswerHtmlView& view, int ms = 5000) {
+  return QTest::qWaitFor([&] { return view.isSettled(); }, ms);
+}
+
+AnswerTextSegment* textSegment(const AnswerHtmlView& view, int index) {
+  return qobject_cast<AnswerTextSegment*>(view.segmentWidget(index));
+}
+
+// Every text fragment of the answer's text segments, with the segment it is in.
+struct Fragment {
+  AnswerTextSegment* segment;
+  QTextBlock block;
+  QTextFragment fragment;
+};
+QList<Fragment> fragments(const AnswerHtmlView& view) {
+  QList<Fragment> out;
+  for (int i = 0; i < view.segmentCount(); ++i) {
+    AnswerTextSegment* seg = textSegment(view, i);
+    if (!seg) continue;
+    for (QTextBlock b = seg->document()->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it)
+        if (it.fragment().isValid()) out.append({seg, b, it.fragment()});
+  }
+  return out;
+}
+
+std::optional<Fragment> fragmentWith(const AnswerHtmlView& view, const QString& text) {
+  for (const Fragment& f : fragments(view))
+    if (f.fragment.text().contains(text)) return f;
+  return std::nullopt;
+}
+
+// WCAG contrast ratio of two colours.
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QByteArray pngBytes(const QSize& size, const QColor& color) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// A picture in the text form of PPM: the devserver's test reply carries text bodies only.
+QByteArray ppmText(const QSize& size, const QColor& color) {
+  QByteArray out = "P3\n" + QByteArray::number(size.width()) + ' ' + QByteArray::number(size.height()) + "\n255\n";
+  for (int i = 0; i < size.width() * size.height(); ++i)
+    out += QByteArray::number(color.red()) + ' ' + QByteArray::number(color.green()) + ' ' +
+           QByteArray::number(color.blue()) + '\n';
+  return out;
+}
+
+QString paragraphs(int count, int from = 0) {
+  QString html;
+  for (int i = from; i < from + count; ++i)
+    html += QStringLiteral("<p>Paragraph %1 tells about the city: museums, parks, bridges and food from every corner "
+                           "of the world, with <b>bold words</b> and a <a href=\"https://example.com/%1\">link</a>. "
+                           "Travellers start downtown and walk along the river.</p>")
+                .arg(i);
+  return html;
+}
+
+// The views are top-level windows here, and the offscreen platform says so on every height change.
+QtMessageHandler previousHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  previousHandler(type, context, message);
+}
+
+}  // namespace
+
+class TestAnswerHtmlView : public QObject {
+  Q_OBJECT
+ private:
+  std::unique_ptr<testing::IsolatedStore> store_;
+  std::unique_ptr<devserver::Server> server_;
+  QList<QUrl> opened_;
+
+  // A grab of the widget on the page background, kept where ANSWER_GRAB_DIR points.
+  static QImage grabOnPage(QWidget& w, bool dark, const QString& name) {
+    QImage image(w.size() * w.devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(w.devicePixelRatioF());
+    image.fill(dark ? QColor(0x0C, 0x00, 0x15) : Qt::white);
+    {
+      QPainter p(&image);
+      w.render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const QString dir = qEnvironmentVariable("ANSWER_GRAB_DIR");
+    if (!dir.isEmpty()) image.save(QDir(dir).filePath(name + ".png"));
+    return image;
+  }
+
+ private slots:
+  void initTestCase() {
+    previousHandler = qInstallMessageHandler(quietHandler);
+    store_ = std::make_unique<testing::IsolatedStore>();
+    AppTextStyles::registerFonts();
+    themeService()->setThemeMode(AppThemeMode::light);
+    server_ = std::make_unique<devserver::Server>();
+    QVERIFY(server_->start());
+    plugins::UrlLauncher::setOpenerForTests([this](const QUrl& url) {
+      opened_ << url;
+      return true;
+    });
+  }
+  void cleanupTestCase() {
+    plugins::UrlLauncher::setOpenerForTests(nullptr);
+    server_.reset();
+  }
+  void init() {
+    setAppWindowWidthOverride(1300);  // desktop sizes
+    opened_.clear();
+  }
+  void cleanup() {
+    setAppWindowWidthOverride(std::nullopt);
+    themeService()->setThemeMode(AppThemeMode::light);
+  }
+
+  // --- preparing the HTML ---
+
+  void fixMalformedHtml_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("style without values is removed")
+        << "<p style=\"color: ; font-size:\">a</p>" << QStringList{"<p>a</p>"} << QStringList{"style"};
+    QTest::newRow("declarations with values stay")
+        << "<p style=\"color: red;; margin: ; font-size: 2px\">a</p>"
+        << QStringList{"style=\"color: red;font-size: 2px\""} << QStringList{"margin"};
+    QTest::newRow("a value holding a colon stays whole")
+        << "<p style=\"background: url(http://x/y.png)\">a</p>" << QStringList{"url(http://x/y.png)"} << QStringList{};
+    QTest::newRow("xml declaration") << "<?xml version=\"1.0\"?><p>a</p>" << QStringList{"<p>a</p>"}
+                                     << QStringList{"<?xml", "?>"};
+    QTest::newRow("source blocks")
+        << "<p>keep</p><div class=\"source-link-list\">L1</div><div class=\"source-link-list\">L2</div>"
+           "<div class=\"ai-ads-block\">ads</div><div class=\"shoppingBannerHtml\">shop</div>"
+           "<div class=\"scard\">c1</div><div class=\"scard\">c2</div><span class=\"source-link-end\">e</span>"
+        << QStringList{"keep", "L2"} << QStringList{"L1", "ads", "shop", "c1", "c2", ">e<"};
+    QTest::newRow("a whole document comes back")
+        << "<p>a</p>" << QStringList{"<html>", "<head>", "<body>"} << QStringList{};
+  }
+  void fixMalformedHtml() {
+    QFETCH(QString, html);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    const QString out = AnswerHtml::fixMalformedHtml(html);
+    for (const QString& s : present) QVERIFY2(out.contains(s), qPrintable(out));
+    for (const QString& s : absent) QVERIFY2(!out.contains(s), qPrintable(out));
+  }
+
+  void applyThemeStyles_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("expected");  // the HTML after the style block
+    QTest::newRow("only colours: an empty value")
+        << "<p style=\"color: red; background-color:#fff;\">a</p>" << false << "<p style=\"\">a</p>";
+    QTest::newRow("colour and font size: the font size alone")
+        << "<p style=\"color: red; font-size: 12px\">a</p>" << true << "<p style=\"font-size: 12px\">a</p>";
+    QTest::newRow("any letter case") << "<p style=\"COLOR : Red\">a</p>" << false << "<p style=\"\">a</p>";
+    QTest::newRow("border colour is no text colour")
+        << "<p style=\"border-color: red\">a</p>" << false << "<p style=\"border-color: red\">a</p>";
+    QTest::newRow("xml declarations in any case")
+        << "<?XML version=\"1.0\"?><p>a</p><?xml x?>" << false << "<p>a</p>";
+  }
+  void applyThemeStyles() {
+    QFETCH(QString, html);
+    QFETCH(bool, dark);
+    QFETCH(QString, expected);
+    const QString out = AnswerHtml::_applyThemeStyles(html, dark ? Brightness::dark : Brightness::light);
+    QVERIFY(out.startsWith("<style>"));
+    const qsizetype end = out.indexOf("</style>");
+    QVERIFY(end > 0);
+    QCOMPARE(out.mid(end + 8), expected);
+    const QString block = out.left(end);
+    QVERIFY(block.contains(dark ? "#FFFFFF !important" : "#000000 !important"));
+    QVERIFY(block.contains(dark ? "a { color: #90caf9; }" : "a { color: #1e88e5; }"));
+  }
+
+  void containsImageTagAndText_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("hasImage");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("source cards with favicons and a banner")
+        << "<div class=\"ai-source-link-block\"><div class=\"scard\"><img src=\"https://x/f.ico\">Site</div></div>"
+           "<div class=\"shoppingBannerHtml\"><img src=\"https://x/p.png\"></div>"
+        << false << "Site";
+    QTest::newRow("an image in the answer") << "<p>Look:</p><img src=\"https://x/a.png\">" << true << "Look:";
+    QTest::newRow("only the first source list is left out")
+        << "<div class=\"source-link-list\"></div><div class=\"source-link-list\"><img src=\"https://x/f.ico\"></div>"
+        << true << "";
+    QTest::newRow("text is trimmed") << "  <p>  Hello <b>world</b>  </p> " << false << "Hello world";
+  }
+  void containsImageTagAndText() {
+    QFETCH(QString, html);
+    QFETCH(bool, hasImage);
+    QFETCH(QString, text);
+    QCOMPARE(AnswerHtml::containsImageTag(html), hasImage);
+    QCOMPARE(AnswerHtml::htmlToText(html), text);
+  }
+
+  void segments_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("kinds");  // t text, T table, i image
+    QTest::newRow("text only") << "<h1>A</h1><p>b</p><ul><li>c</li></ul>" << "t";
+    QTest::newRow("table between text") << "<p>a</p><table><tr><td>1</td></tr></table><p>b</p>" << "tTt";
+    QTest::newRow("image inside a paragraph") << "<p>before <img src=\"https://x/a.png\"> after</p>" << "tit";
+    QTest::newRow("image inside a list item") << "<ul><li>a<img src=\"https://x/a.png\"></li><li>b</li></ul>" << "tit";
+    QTest::newRow("wrapper div followed into") << "<div class=\"answer\"><p>a</p><table><tr><td>1</td></tr></table></div>"
+                                               << "tT";
+    QTest::newRow("blank text makes no segment") << "<p>a</p>\n  \n<img src=\"https://x/a.png\">\n  " << "ti";
+  }
+  void segments() {
+    QFETCH(QString, html);
+    QFETCH(QString, kinds);
+    const html::Document doc = AnswerHtml::prepareForRendering(html);
+    const QList<AnswerSegment> segs = splitAnswer(doc.body());
+    QString got;
+    for (const AnswerSegment& s : segs)
+      got += s.kind == AnswerSegment::Kind::text ? u't' : s.kind == AnswerSegment::Kind::table ? u'T' : u'i';
+    QCOMPARE(got, kinds);
+  }
+
+  void textRunsAreCutBetweenBlocksOnly() {
+    // A long answer makes several runs, each of whole paragraphs; the runs keep their wrapper.
+    const QString html = "<div class=\"answer\" style=\"font-size: 15px\">" + paragraphs(40) + "</div>";
+    const html::Document doc = AnswerHtml::prepareForRendering(html);
+    const QList<AnswerSegment> segs = splitAnswer(doc.body());
+    QVERIFY(segs.size() >= 3);
+    int total = 0;
+    for (const AnswerSegment& s : segs) {
+      QVERIFY(s.html.startsWith("<div class=\"answer\" style=\"font-size: 15px\"><p>"));
+      QVERIFY(s.html.endsWith("</p></div>"));
+      total += int(s.html.count("<p>"));
+    }
+    QCOMPARE(total, 40);
+  }
+
+  void streamedSplitMatchesAWholeParse_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("wrapped sections") << "<div class=\"answer\"><h2>One</h2>" + paragraphs(14) +
+                                             "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>" +
+                                             "<section><h3>Two</h3>" + paragraphs(8, 14) +
+                                             "<pre><code>x = 1;\ny = 2;</code></pre></section><p>See <img "
+                                             "src=\"https://x/a.png\"> here</p>" +
+                                             paragraphs(6, 22) + "</div>";
+    QTest::newRow("top-level text and lists")
+        << "Intro text with <b>bold</b> words. " + paragraphs(10) +
+               "<ul><li>one</li><li>two <img src=\"https://x/b.png\"></li></ul>" +
+               "<div class=\"source-link-list\">first list</div><div class=\"source-link-list\">second list</div>" +
+               paragraphs(10, 10) + "<div class=\"scard\">card</div>" + paragraphs(5, 20) + "Tail text";
+  }
+  void streamedSplitMatchesAWholeParse() {
+    // Parsing only the rest of a growing answer gives the segments a parse of the whole would.
+    QFETCH(QString, answer);
+    AnswerSplitter streamed;
+    qsizetype keptMost = 0;
+    for (qsizetype n = 1; n <= answer.size(); n += (n < 400 ? 7 : 61)) {
+      const QString prefix = answer.left(n);
+      const QList<AnswerSegment> got = streamed.split(prefix, true).segments;
+      AnswerSplitter whole;
+      const QList<AnswerSegment> want = whole.split(prefix, false).segments;
+      QCOMPARE(got.size(), want.size());
+      for (qsizetype i = 0; i < got.size(); ++i) {
+        QVERIFY2(got[i].sameContent(want[i]), qPrintable(QString("at %1, segment %2:\n%3\n%4")
+                                                             .arg(n).arg(i).arg(got[i].html, want[i].html)));
+        QCOMPARE(got[i].src, want[i].src);
+      }
+      keptMost = std::max(keptMost, streamed.keptLength());
+    }
+    QVERIFY(keptMost > answer.size() / 2);  // it did start late in the text
+    // A text that does not go on from the last one is parsed whole.
+    QCOMPARE(streamed.split("<p>Other</p>", true).segments.size(), 1);
+    QCOMPARE(streamed.keptLength(), 0);
+  }
+
+  // --- rendering ---
+
+  void rendersTheElements() {
+    AnswerHtmlView view;
+    view.resize(900, 100);
+    view.setHtml(
+        "<h1>Title</h1><h2>Sub</h2><p>Plain <b>bold</b> <a href=\"https://example.com/x\">a link</a> and "
+        "<code>inline()</code></p><ul><li>one</li><li>two</li></ul><ol><li>first</li></ol>"
+        "<pre>int main() {}</pre><table><tr><th>H1</th><th>H2</th></tr><tr><td>c1</td><td>c2</td></tr></table>"
+        "<img src=\"data:image/png;base64," +
+        QString::fromLatin1(pngBytes({8, 8}, Qt::red).toBase64()) + "\">");
+    QVERIFY(waitSettled(view));
+    QCOMPARE(view.segmentCount(), 3);
+    QCOMPARE(view.segmentKind(0), AnswerSegment::Kind::text);
+    QCOMPARE(view.segmentKind(1), AnswerSegment::Kind::table);
+    QCOMPARE(view.segmentKind(2), AnswerSegment::Kind::image);
+
+    QTextDocument* doc = textSegment(view, 0)->document();
+    bool h1 = false, h2 = false, disc = false, decimal = false, pre = false;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+      if (b.text() == "Title") h1 = b.blockFormat().headingLevel() == 1;
+      if (b.text() == "Sub") h2 = b.blockFormat().headingLevel() == 2;
+      if (b.text() == "one") disc = b.textList() && b.textList()->format().style() == QTextListFormat::ListDisc;
+      if (b.text() == "first") decimal = b.textList() && b.textList()->format().style() == QTextListFormat::ListDecimal;
+      if (b.text() == "int main() {}") pre = b.blockFormat().background().color() == QColor("#F4F4F4");
+    }
+    QVERIFY(h1 && h2 && disc && decimal && pre);
+
+    const auto bold = fragmentWith(view, "bold");
+    QVERIFY(bold && bold->fragment.charFormat().fontWeight() >= QFont::Bold);
+    const auto link = fragmentWith(view, "a link");
+    QVERIFY(link && link->fragment.charFormat().isAnchor());
+    QCOMPARE(link->fragment.charFormat().anchorHref(), "https://example.com/x");
+    QCOMPARE(link->fragment.charFormat().foreground().color(), QColor("#1e88e5"));
+    const auto code = fragmentWith(view, "inline()");
+    QVERIFY(code && code->fragment.charFormat().fontFamilies().toStringList().contains("Space Mono"));
+    const auto plain = fragmentWith(view, "Plain");
+    QVERIFY(plain);
+    QCOMPARE(plain->fragment.charFormat().font().pixelSize(), 17);  // p on desktop
+    QVERIFY(plain->fragment.charFormat().fontFamilies().toStringList().contains("Inter"));
+
+    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(1));
+    QCOMPARE(table->rows(), (QList<QStringList>{{"H1", "H2"}, {"c1", "c2"}}));
+    auto* image = qobject_cast<AnswerImageWidget*>(view.segmentWidget(2));
+    QTRY_COMPARE(image->state(), AnswerImageWidget::State::loaded);
+
+    // The text is inset 28 px on both sides and the view is as tall as its segments.
+    QCOMPARE(view.segmentWidget(0)->geometry().left(), 28);
+    QCOMPARE(view.segmentWidget(0)->width(), 900 - 56);
+    QTRY_COMPARE(view.height(), view.contentHeight());
+  }
+
+  void fontSizesFollowTheFormFactor_data() {
+    QTest::addColumn<double>("windowWidth");
+    QTest::addColumn<int>("p");
+    QTest::addColumn<int>("h1");
+    QTest::addColumn<int>("code");
+    QTest::newRow("phone") << 500.0 << 15 << 20 << 12;
+    QTest::newRow("tablet") << 800.0 << 16 << 21 << 13;
+    QTest::newRow("desktop") << 1300.0 << 17 << 22 << 14;
+  }
+  void fontSizesFollowTheFormFactor() {
+    QFETCH(double, windowWidth);
+    QFETCH(int, p);
+    QFETCH(int, h1);
+    QFETCH(int, code);
+    setAppWindowWidthOverride(windowWidth);
+    AnswerHtmlView view;
+    view.resize(400, 100);
+    view.setHtml("<h1>Head</h1><p>Body <code>x()</code></p>");
+    QCOMPARE(fragmentWith(view, "Body")->fragment.charFormat().font().pixelSize(), p);
+    QCOMPARE(fragmentWith(view, "Head")->fragment.charFormat().font().pixelSize(), h1);
+    QCOMPARE(fragmentWith(view, "x()")->fragment.charFormat().font().pixelSize(), code);
+  }
+
+  void sourceBlocksRenderAsNothing() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<div class=\"ai-source-link-block\"><div class=\"scard\"><img src=\"https://x/f.ico\">Site</div></div>"
+                 "<div class=\"shoppingBannerHtml\"><img src=\"https://x/p.png\">Buy</div>");
+    QCOMPARE(view.segmentCount(), 0);
+    QCOMPARE(view.plainText(), QString());
+    QCOMPARE(view.height(), AnswerHtmlView::kMinHeight);
+  }
+
+  void buildHtmlSafelyGivesARenderedView() {
+    std::unique_ptr<AnswerHtmlView> view(
+        buildHtmlSafely("<p>Answer</p><img src=\"https://127.0.0.1:1/a.png\">", false));
+    QCOMPARE(view->fullImages(), false);
+    QCOMPARE(view->segmentCount(), 2);
+    QCOMPARE(view->plainText(), "Answer");
+  }
+
+  // --- links ---
+
+  void linkTaps_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("https") << "https://example.com/page?q=1" << true;
+    QTest::newRow("http") << "http://example.com/" << true;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("relative") << "/local/path" << false;
+    QTest::newRow("custom scheme") << "varnel://open" << false;
+  }
+  void linkTaps() {
+    QFETCH(QString, href);
+    QFETCH(bool, opens);
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<p>Read <a href=\"" + href.toHtmlEscaped() + "\">the page</a> now.</p>");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto f = fragmentWith(view, "the page");
+    QVERIFY(f);
+    const QPoint at = f->segment->pointOfPosition(f->fragment.position() + 2);
+    QCOMPARE(f->segment->anchorAt(at), href);
+    QTest::mouseClick(f->segment, Qt::LeftButton, {}, at);
+    QCOMPARE(opened_.size(), opens ? 1 : 0);
+    if (opens) QCOMPARE(opened_.first(), QUrl(href));
+  }
+
+  void dragOverALinkSelectsAndOpensNothing() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<p>Read <a href=\"https://example.com/\">the whole page</a> now.</p>");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const auto f = fragmentWith(view, "the whole page");
+    const QPoint from = f->segment->pointOfPosition(f->fragment.position() + 1);
+    const QPoint to = f->segment->pointOfPosition(f->fragment.position() + 8);
+    QTest::mousePress(f->segment, Qt::LeftButton, {}, from);
+    QTest::mouseMove(f->segment, to);
+    QTest::mouseRelease(f->segment, Qt::LeftButton, {}, to);
+    QVERIFY(opened_.isEmpty());
+    QCOMPARE(view.selectedText(), "he whol");
+  }
+
+  // --- streaming ---
+
+  void streamingRendersOnlyTheTail() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString full = "<div class=\"answer\">" + paragraphs(60) + "</div>";
+    QWidget* first = nullptr;
+    int updates = 0;
+    for (qsizetype n = 200; n < full.size(); n += 173) {
+      const int before = view.segmentRebuilds();
+      view.setHtml(full.left(n), true);
+      QVERIFY(waitSettled(view));
+      ++updates;
+      // The tail, and when a new run starts, the run it closes.
+      QVERIFY2(view.segmentRebuilds() - before <= 2, qPrintable(QString::number(n)));
+      if (!first && view.segmentCount() >= 3) first = view.segmentWidget(0);
+    }
+    QVERIFY(first);
+    QCOMPARE(view.segmentWidget(0), first);  // the head of the answer was never rendered again
+    const int beforeEnd = view.segmentRebuilds();
+    view.setHtml(full, false);
+    QVERIFY(view.segmentRebuilds() - beforeEnd <= 1);
+    QVERIFY(view.segmentCount() >= 4);
+    QVERIFY(view.segmentRebuilds() < updates * 2);
+    QVERIFY(view.plainText().contains("Paragraph 59 tells"));
+    // The end of the stream with nothing new renders nothing.
+    const int settledCount = view.segmentRebuilds();
+    view.setHtml(full, false);
+    QCOMPARE(view.segmentRebuilds(), settledCount);
+  }
+
+  void streamedUpdatesAreTakenOncePerFrame() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    const QString full = paragraphs(5);
+    view.setHtml(full.left(100), true);
+    QVERIFY(waitSettled(view));
+    const int before = view.segmentRebuilds();
+    for (int n = 200; n <= full.size(); n += 50) view.setHtml(full.left(n), true);
+    QVERIFY(!view.isSettled());
+    QVERIFY(waitSettled(view));
+    QCOMPARE(view.segmentRebuilds() - before, 1);
+    QVERIFY(view.plainText().contains("Paragraph 4"));
+  }
+
+  void endOfStreamRendersWhatChanged() {
+    // The finished answer gains keyword links in its first paragraph: only that run is rendered again.
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    const QString streamed = paragraphs(30);
+    view.setHtml(streamed, true);
+    QVERIFY(waitSettled(view));
+    QVERIFY(view.segmentCount() >= 3);
+    QWidget* last = view.segmentWidget(view.segmentCount() - 1);
+    const int before = view.segmentRebuilds();
+    QString finished = streamed;
+    finished.replace("Paragraph 0 tells about the city", "Paragraph 0 tells about the <a href=\"https://k/\">city</a>");
+    view.setHtml(finished, false);
+    QCOMPARE(view.segmentRebuilds() - before, 1);
+    QCOMPARE(view.segmentWidget(view.segmentCount() - 1), last);
+    QVERIFY(fragmentWith(view, "city")->fragment.charFormat().isAnchor());
+  }
+
+  // --- tables ---
+
+  void tableHeight_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("height");
+    QTest::newRow("3 rows") << 3 << 120;
+    QTest::newRow("10 rows") << 10 << 400;
+    QTest::newRow("no rows") << 0 << 120;
+  }
+  void tableHeight() {
+    QFETCH(int, rows);
+    QFETCH(int, height);
+    QString html = "<table>";
+    for (int r = 0; r < rows; ++r) html += QString("<tr><td>r%1</td><td>x</td></tr>").arg(r);
+    html += "<tr></tr></table>";  // a row without cells is left out
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml(html);
+    QCOMPARE(view.segmentCount(), 1);
+    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(0));
+    QVERIFY(table);
+    QCOMPARE(int(table->rows().size()), rows);
+    QCOMPARE(table->height(), height);
+    QCOMPARE(view.contentHeight(), height);
+  }
+
+  void tableCellsArePlainAndPadded() {
+    const html::Document doc = html::Document::parse(
+        "<table><tr><th> <b>Name</b> </th><th>A</th><th>B</th><th>C</th></tr><tr><td>x <i>y</i></td><td>2</td></tr></table>");
+    const QList<QStringList> rows = parseTableRows(doc.querySelector("table"));
+    QCOMPARE(rows, (QList<QStringList>{{"Name", "A", "B", "C"}, {"x y", "2", "", ""}}));
+  }
+
+  void tableAppearsHalfASecondLate() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QElapsedTimer since;
+    since.start();
+    view.setHtml("<table><tr><td>a</td><td>b</td></tr></table>");
+    QVERIFY(waitSettled(view));
+    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(0));
+    QVERIFY(!table->isReady());
+    QVERIFY(!table->scrollArea()->isVisible());
+    QTest::qWait(300);
+    if (since.elapsed() < 450) QVERIFY(!table->isReady());
+    QTRY_VERIFY(table->isReady());
+    QVERIFY(since.elapsed() >= DelayedTableRenderer::kDelayMs);
+    QVERIFY(table->scrollArea()->isVisible());
+    QTRY_VERIFY(!table->scrollArea()->graphicsEffect());  // the fade has ended
+    QCOMPARE(table->scrollArea()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  }
+
+  void streamedTableKeepsItsStateAndTakesNewRows() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<p>Intro</p><table><tr><td>a</td><td>b</td></tr>", true);
+    QVERIFY(waitSettled(view));
+    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(1));
+    QVERIFY(table);
+    QTRY_VERIFY(table->isReady());
+    view.setHtml("<p>Intro</p><table><tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>", false);
+    QCOMPARE(view.segmentWidget(1), table);
+    QVERIFY(table->isReady());
+    QCOMPARE(table->rows(), (QList<QStringList>{{"a", "b"}, {"c", "d"}}));
+    QCOMPARE(table->height(), 80);
+  }
+
+  // --- images ---
+
+  void networkImages_data() {
+    QTest::addColumn<bool>("fullImages");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("tapOpens");
+    QTest::newRow("full picture") << true << true << int(AnswerImageWidget::State::loaded) << QSize(500, 500) << true;
+    QTest::newRow("full picture that fails") << true << false << int(AnswerImageWidget::State::failed)
+                                             << QSize(500, 500) << true;
+    QTest::newRow("thumbnail") << false << true << int(AnswerImageWidget::State::loaded) << QSize(25, 25) << false;
+    QTest::newRow("thumbnail that fails") << false << false << int(AnswerImageWidget::State::failed) << QSize(0, 0)
+                                          << false;
+  }
+  void networkImages() {
+    QFETCH(bool, fullImages);
+    QFETCH(bool, found);
+    QFETCH(int, state);
+    QFETCH(QSize, size);
+    QFETCH(bool, tapOpens);
+    const QByteArray picture = ppmText({4, 3}, fullImages ? Qt::blue : Qt::green);
+    // The devserver sends the body it is given: the picture, or an error.
+    const QString url = found ? QString::fromStdString(server_->baseUrl()) + "test/reply?type=image/x-portable-pixmap&body=" +
+                                    QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(picture)))
+                              : QString::fromStdString(server_->baseUrl()) + "test/reply?status=404&body=gone";
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setFullImages(fullImages);
+    view.setHtml("<p>Look</p><img src=\"" + url.toHtmlEscaped() + "\">");
+    auto* image = qobject_cast<AnswerImageWidget*>(view.segmentWidget(1));
+    QVERIFY(image);
+    QCOMPARE(image->state(), AnswerImageWidget::State::loading);
+    QCOMPARE(image->sizeHint().height(), 500);  // the loading box
+    QTRY_COMPARE(int(image->state()), state);
+    QCOMPARE(image->size(), size);
+    QCOMPARE(image->decodeSize(), fullImages ? QSize(500, 500) * view.devicePixelRatioF() : QSize(50, 50));
+    QSignalSpy taps(&view, &AnswerHtmlView::imageTapped);
+    if (!size.isEmpty()) QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(taps.size(), tapOpens ? 1 : 0);
+    if (tapOpens) QCOMPARE(taps.first().at(0).toString(), url);
+  }
+
+  void localAndDataImages() {
+    const QByteArray png = pngBytes({30, 20}, Qt::red);
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<img src=\"file:///etc/hostname\"><img src=\"data:image/png;base64," + QString::fromLatin1(png.toBase64()) +
+                 "\"><img src=\"relative/picture.png\">");
+    QCOMPARE(view.segmentCount(), 3);
+    auto* local = qobject_cast<AnswerImageWidget*>(view.segmentWidget(0));
+    auto* data = qobject_cast<AnswerImageWidget*>(view.segmentWidget(1));
+    auto* relative = qobject_cast<AnswerImageWidget*>(view.segmentWidget(2));
+    QTRY_COMPARE(data->state(), AnswerImageWidget::State::loaded);
+    QCOMPARE(local->state(), AnswerImageWidget::State::failed);  // never read
+    QCOMPARE(relative->state(), AnswerImageWidget::State::failed);
+    QCOMPARE(data->size(), QSize(500, 500));
+    QSignalSpy taps(&view, &AnswerHtmlView::imageTapped);
+    QTest::mouseClick(data, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(taps.size(), 1);
+    QCOMPARE(taps.first().at(0).toString(), QString());
+    QCOMPARE(taps.first().at(1).toByteArray(), png);
+  }
+
+  void dataImageUsesTheTurnsBytes() {
+    const QByteArray png = pngBytes({10, 10}, Qt::yellow);
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setImageBytes(png);
+    view.setHtml("<img src=\"data:image/png;base64,bm90IGEgcGljdHVyZQ==\">");  // "not a picture"
+    auto* image = qobject_cast<AnswerImageWidget*>(view.segmentWidget(0));
+    QTRY_COMPARE(image->state(), AnswerImageWidget::State::loaded);
+  }
+
+  void phoneImagesFollowTheWindow() {
+    setAppWindowWidthOverride(400);
+    AnswerHtmlView view;
+    view.resize(390, 100);
+    view.setViewForm(ViewEnum::phone);
+    view.setHtml("<img src=\"https://127.0.0.1:1/a.png\">");
+    auto* image = qobject_cast<AnswerImageWidget*>(view.segmentWidget(0));
+    const qreal r = view.devicePixelRatioF();
+    QCOMPARE(image->decodeSize(), QSize(qRound(360 * r), qRound(300 * r)));
+    QCOMPARE(image->displayedSize(), QSize(360, 300));
+  }
+
+  // --- selection ---
+
+  void selectionAndCopy() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<p>First paragraph here.</p><table><tr><td>A</td><td>B</td></tr><tr><td>1</td><td>2</td></tr></table>"
+                 "<p>Second one.</p>");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(waitSettled(view));
+    QCOMPARE(view.segmentCount(), 3);
+    AnswerTextSegment* first = textSegment(view, 0);
+    AnswerTextSegment* second = textSegment(view, 2);
+
+    // Drag across the first paragraph, then copy with the keyboard.
+    const QPoint from = first->pointOfPosition(0) - QPoint(2, 0);
+    const QPoint to = first->pointOfPosition(15);
+    QTest::mousePress(first, Qt::LeftButton, {}, from);
+    QTest::mouseMove(first, to);
+    QTest::mouseRelease(first, Qt::LeftButton, {}, to);
+    QCOMPARE(view.selectedText(), "First paragraph");
+    QTest::keySequence(first, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), "First paragraph");
+
+    // Select all in the other run: the first selection goes.
+    second->setFocus();
+    QTest::keySequence(second, QKeySequence::SelectAll);
+    QVERIFY(!first->hasSelection());
+    QCOMPARE(view.selectedText(), "Second one.");
+    QTest::keySequence(second, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), "Second one.");
+
+    // Double click selects a word.
+    QTest::mouseDClick(first, Qt::LeftButton, {}, first->pointOfPosition(8));
+    QCOMPARE(view.selectedText(), "paragraph");
+
+    QCOMPARE(view.plainText(), "First paragraph here.\nA\tB\n1\t2\nSecond one.");
+  }
+
+  // --- themes ---
+
+  void themesKeepTextReadable_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void themesKeepTextReadable() {
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    const QColor page = dark ? QColor(0x0C, 0x00, 0x15) : Qt::white;
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    // Colours the backend wrote for one look only, in every way it writes them.
+    view.setHtml(
+        "<h2 style=\"color:#0C0015\">Heading in page colour</h2>"
+        "<p style=\"color: #ffffff; background-color: #000\">White on black, said the answer.</p>"
+        "<p><span style=\"color:#000000;background:#0C0015\">Black span</span> and <font color=\"white\">white "
+        "font</font> and <a href=\"https://example.com\" style=\"color:#fff\">a white link</a>.</p>"
+        "<ul><li style=\"color:white\">item</li></ul><pre style=\"color:#eee\">code block</pre>"
+        "<style>p { color: #ffffff; }</style>"
+        "<table><tr><td>cell</td></tr></table>");
+    QVERIFY(waitSettled(view));
+    const QList<Fragment> frags = fragments(view);
+    QVERIFY(frags.size() >= 5);
+    for (const Fragment& f : frags) {
+      if (f.fragment.text().trimmed().isEmpty()) continue;
+      const QTextCharFormat cf = f.fragment.charFormat();
+      const QColor fg = cf.foreground().style() != Qt::NoBrush ? cf.foreground().color()
+                                                                : QColor(HtmlStyle::textColor(dark));
+      QColor bg = page;
+      if (cf.background().style() != Qt::NoBrush) bg = cf.background().color();
+      else if (f.block.blockFormat().background().style() != Qt::NoBrush) bg = f.block.blockFormat().background().color();
+      // Links keep their accent colours (the light one reaches 3.7:1 on white); text reaches 4.5:1.
+      const double needed = cf.isAnchor() ? 3.0 : 4.5;
+      QVERIFY2(contrast(fg, bg) >= needed, qPrintable(f.fragment.text() + ": " + fg.name() + " on " + bg.name()));
+    }
+    // The table's cells are drawn in the text colour.
+    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(view.segmentCount() - 1));
+    QVERIFY(table);
+    QTRY_VERIFY(table->isReady() && !table->scrollArea()->graphicsEffect());
+    const QImage image = grabOnPage(view, dark, dark ? "answer_dark" : "answer_light");
+    // The grab holds text pixels that stand out from the page.
+    double best = 0;
+    for (int y = 0; y < image.height(); y += 2)
+      for (int x = 0; x < image.width(); x += 2) best = std::max(best, contrast(image.pixelColor(x, y), page));
+    QVERIFY(best >= 7);
+  }
+
+  void themeChangeRestylesTextAndKeepsTables() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<p>Text <a href=\"https://example.com\">link</a></p><table><tr><td>a</td></tr></table><p>More</p>");
+    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(1));
+    QTRY_VERIFY(table->isReady());
+    const int before = view.segmentRebuilds();
+    themeService()->setThemeMode(AppThemeMode::dark);
+    QVERIFY(waitSettled(view));
+    QCOMPARE(view.segmentRebuilds() - before, 2);  // the two text runs
+    QCOMPARE(view.segmentWidget(1), table);
+    QVERIFY(table->isReady());
+    QCOMPARE(fragmentWith(view, "link")->fragment.charFormat().foreground().color(), QColor("#90caf9"));
+  }
+
+  // --- typing shimmer ---
+
+  void shimmerBars_data() {
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("w1");
+    QTest::addColumn<double>("w2");
+    QTest::addColumn<double>("w3");
+    QTest::newRow("start") << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("first grown") << 0.33 << 50.0 << 0.0 << 0.0;
+    QTest::newRow("second grown") << 0.66 << 50.0 << 70.0 << 0.0;
+    QTest::newRow("all grown") << 1.0 << 50.0 << 70.0 << 90.0;
+  }
+  void shimmerBars() {
+    QFETCH(double, t);
+    QFETCH(double, w1);
+    QFETCH(double, w2);
+    QFETCH(double, w3);
+    QCOMPARE(TypingShimmer::width1(t), w1);
+    QCOMPARE(TypingShimmer::width2(t), w2);
+    QCOMPARE(TypingShimmer::width3(t), w3);
+  }
+
+  void shimmerGrowsWithEaseOutAndRunsOnlyWhileShown() {
+    // Ease-out: past half of its time a bar is past half of its width.
+    QVERIFY(TypingShimmer::width1(0.165) > 25);
+    QVERIFY(TypingShimmer::width2(0.5) > 35 && TypingShimmer::width2(0.5) < 70);
+    TypingShimmer shimmer;
+    QCOMPARE(shimmer.sizeHint().height(), 33);
+    QVERIFY(!shimmer.isRunning());
+    shimmer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shimmer));
+    QVERIFY(shimmer.isRunning());
+    QTRY_VERIFY(shimmer.progress() > 0.05);
+    shimmer.hide();
+    QVERIFY(!shimmer.isRunning());
+  }
+};
+
+QTEST_MAIN(TestAnswerHtmlView)
+#include "tst_answer_html_view.moc"
