@@ -732,8 +732,10 @@ class TestAnswerHtmlView : public QObject {
         "<p><span style=\"color:#000000;background:#0C0015\">Black span</span> and <font color=\"white\">white "
         "font</font> and <a href=\"https://example.com\" style=\"color:#fff\">a white link</a>.</p>"
         "<ul><li style=\"color:white\">item</li></ul><pre style=\"color:#eee\">code block</pre>"
-        "<style>p { color: #ffffff; }</style>"
-        "<table><tr><td>cell</td></tr></table>");
+        "<style>p { color: #ffffff; }</style><h3>Table</h3>"
+        "<table><tr><th>Name</th><th>Value</th></tr><tr><td>cell</td><td>a longer cell text</td></tr></table>"
+        "<p>Inline <code>code()</code> and <em>emphasis</em>.</p><img src=\"data:image/png;base64," +
+        QString::fromLatin1(pngBytes({40, 40}, QColor(0x42, 0x85, 0xF4)).toBase64()) + "\"><p>After the picture.</p>");
     QVERIFY(waitSettled(view));
     const QList<Fragment> frags = fragments(view);
     QVERIFY(frags.size() >= 5);
@@ -750,7 +752,7 @@ class TestAnswerHtmlView : public QObject {
       QVERIFY2(contrast(fg, bg) >= needed, qPrintable(f.fragment.text() + ": " + fg.name() + " on " + bg.name()));
     }
     // The table's cells are drawn in the text colour.
-    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(view.segmentCount() - 1));
+    auto* table = qobject_cast<DelayedTableRenderer*>(view.segmentWidget(1));
     QVERIFY(table);
     QTRY_VERIFY(table->isReady() && !table->scrollArea()->graphicsEffect());
     const QImage image = grabOnPage(view, dark, dark ? "answer_dark" : "answer_light");
