@@ -419,6 +419,7 @@ class TestAnswerHtmlView : public QObject {
     QTest::newRow("file") << "file:///etc/passwd" << false;
     QTest::newRow("relative") << "/local/path" << false;
     QTest::newRow("custom scheme") << "varnel://open" << false;
+    QTest::newRow("no address") << "" << false;
   }
   void linkTaps() {
     QFETCH(QString, href);

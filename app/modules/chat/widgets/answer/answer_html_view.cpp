@@ -108,6 +108,7 @@ void AnswerHtmlView::setFullImages(bool fullImages) {
 }
 
 void AnswerHtmlView::setImageBytes(const std::optional<QByteArray>& bytes) {
+  if (bytes == _imageBytes) return;
   _imageBytes = bytes;
   _markDirty(AnswerSegment::Kind::image);
 }
