@@ -284,6 +284,9 @@ void ChatView::_buildBody() {
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list = new QWidget;
   _list->setObjectName(QStringLiteral("turnListContent"));
+  // A growing answer repaints only the strip it adds, and scrolling moves pixels.
+  _list->setAttribute(Qt::WA_StaticContents);
+  _list->setAutoFillBackground(true);
   _listLayout = new QVBoxLayout(_list);
   _listLayout->setContentsMargins(0, 8, 0, kListTail);
   _listLayout->setSpacing(kTurnGap);
