@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoroTimer>
 #include <QTest>
+#include <QTimer>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/theme_service.h"
@@ -17,6 +19,27 @@
 #include "tests/support/test_support.h"
 
 namespace {
+// A credential store that answers after a short delay, like a real one over the session bus.
+class SlowSecretStore : public secrets::MemorySecretStore {
+ public:
+  int reads = 0;
+  QCoro::Task<secrets::ReadResult> read(QString key) override {
+    ++reads;
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(20);
+    co_await t;
+    co_return co_await secrets::MemorySecretStore::read(key);
+  }
+  QCoro::Task<bool> write(QString key, QString value) override {
+    QTimer t;
+    t.setSingleShot(true);
+    t.start(20);
+    co_await t;
+    co_return co_await secrets::MemorySecretStore::write(key, value);
+  }
+};
+
 UserEntity sampleUser() {
   UserEntity u;
   u.uid = "uid-1";
@@ -91,6 +114,27 @@ class TestSession : public QObject {
     store.restart();
     UserProvider::loadUser();
     QCOMPARE(LocalStore::authToken()().value_or(""), QString("auth-secret-123"));
+  }
+
+  void openingTheStoreAgainKeepsWhatWasJustWritten() {
+    // The design module opens the shared store again after a sign-in, while the host's token
+    // write may still be on its way to a slow credential store.
+    testing::IsolatedStore store;
+    auto slow = std::make_shared<SlowSecretStore>();
+    SecretVault::instance().setBackend(slow);
+    bool firstDone = false, secondDone = false;
+    auto open = [](bool* done) -> QCoro::Task<> {
+      co_await _Store::init();
+      *done = true;
+    };
+    auto a = open(&firstDone);
+    auto b = open(&secondDone);  // while the first load runs: waits for it
+    QTRY_VERIFY(firstDone && secondDone);
+    LocalStore::authToken()(QString("fresh-token"));
+    auto c = open(&firstDone);
+    QCOMPARE(SecretVault::instance().read("auth_token").value_or(""), QString("fresh-token"));
+    QCOMPARE(slow->reads, 3);  // one load of the three secret keys
+    testing::runTask(SecretVault::instance().flush());
   }
 
   void signOutForgetsTheSessionAndItsTokens() {

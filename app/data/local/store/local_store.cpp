@@ -9,8 +9,12 @@
 QString _Store::filePath() { return QDir(AppSettings::dataDir()).filePath(QStringLiteral("varnel_store.json")); }
 
 QCoro::Task<QString> _Store::init() {
-  QString error = kv::KvStore::shared().open(filePath());
-  co_await SecretVault::instance().load();
+  auto& store = kv::KvStore::shared();
+  const bool reopened = !(store.isOpen() && store.path() == filePath());
+  QString error = store.open(filePath());
+  if (reopened) SecretVault::instance().invalidate();
+  // The host and the design module both open the store at start-up; the secrets load once.
+  co_await SecretVault::instance().ensureLoaded();
   co_return error;
 }
 

@@ -1,5 +1,6 @@
 #include "app/data/local/store/secret_vault.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QTimer>
 
@@ -43,6 +44,27 @@ const QStringList& SecretVault::secretKeys() {
 void SecretVault::setBackend(std::shared_ptr<secrets::SecretStore> backend) {
   backend_ = std::move(backend);
   cache_.clear();
+  loadState_ = LoadState::none;
+}
+
+QCoro::Task<> SecretVault::ensureLoaded() {
+  if (loadState_ == LoadState::loaded) co_return;
+  if (loadState_ == LoadState::loading) {
+    // Another start-up step is loading: wait for it.
+    co_await qCoro(&loadedRelay_, &SecretVaultRelay::loaded);
+    co_return;
+  }
+  loadState_ = LoadState::loading;
+  std::exception_ptr failure;
+  try {
+    co_await load();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Waiters are woken also after a failure; the store file's fallback still serves reads.
+  loadState_ = LoadState::loaded;
+  emit loadedRelay_.loaded();
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> SecretVault::load() {
