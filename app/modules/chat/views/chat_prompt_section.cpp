@@ -14,6 +14,10 @@
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/modules/chat/widgets/sources/source_link_block_widget.h"
+#include "app/modules/chat/widgets/sources/source_link_view.h"
+#include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
+#include "app/modules/chat/widgets/tabs/follow_up_expandable_list.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/common_see_more_text.h"
 #include "app/utils/app_texts_styles.h"
@@ -50,6 +54,10 @@ ChatPromptSection::ChatPromptSection(MessageModelPtr turn, int position, ViewEnu
     outer->addLayout(row);
   }
   connect(themeService(), &ThemeService::themeApplied, this, [this] { _applyTheme(); });
+  connect(_turn->selectedTab.notifier(), &reactive::RxNotifier::changed, this, [this] {
+    _updateTab();
+    _updateActions();
+  });
   _applyTheme();
   refresh(ChatController::TurnChanges(0xFFFF));
 }
@@ -63,6 +71,7 @@ void ChatPromptSection::_buildHeader() {
   _header->setMaximumWidth(kMaxWidth);
   _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* l = new QVBoxLayout(_header);
+  _headerLayout = l;
   l->setContentsMargins(24, 12, 24, 8);
   _prompt = new QLabel(_header);
   _prompt->setObjectName(QStringLiteral("promptText"));
@@ -90,6 +99,10 @@ void ChatPromptSection::_buildBody() {
   _answer = new AnswerHtmlView(_body);
   _answer->setViewForm(_layout);
   _bodyLayout->addWidget(_answer);
+  _imagesView = new QWidget(_body);
+  _imagesView->setObjectName(QStringLiteral("imagesTab"));
+  _imagesView->hide();
+  _bodyLayout->addWidget(_imagesView);
 
   _actions = new QWidget(_body);
   _actions->setObjectName(QStringLiteral("actionRow"));
@@ -110,6 +123,7 @@ void ChatPromptSection::_buildBody() {
   _actionsGap = new QWidget(_body);
   _actionsGap->setFixedHeight(23);
   _bodyLayout->addWidget(_actionsGap);
+  // The follow-ups go here (see _updateFollowUps), between the gap and the shimmer.
 
   _shimmer = new TypingShimmer(_body);
   _shimmer->setContentsMargins(30, 0, 30, 0);
@@ -149,12 +163,20 @@ void ChatPromptSection::setLayout(ViewEnum layout) {
   if (_layout == layout) return;
   _layout = layout;
   _answer->setViewForm(layout);
+  _updateTabBar();
+  delete _sourcesView;
+  _sourcesView = nullptr;
+  _updateTab();
 }
 
 void ChatPromptSection::refresh(ChatController::TurnChanges changes) {
+  if (changes & (ChatController::sourcesChanged | ChatController::imagesChanged)) _updateTabBar();
+  if (changes & ChatController::sourcesChanged) _updateSources();
   if (changes & (ChatController::answerChanged | ChatController::loadingChanged | ChatController::toolChanged |
                  ChatController::sourcesChanged))
     _updateAnswer(_turn->isLoading);
+  if (changes & (ChatController::followUpsChanged | ChatController::loadingChanged)) _updateFollowUps();
+  _updateTab();
   _updateLoading();
   _updateActions();
   _updatePrompt();
@@ -193,7 +215,74 @@ void ChatPromptSection::_updateAnswer(bool streaming) {
   _answer->setFullImages(!_turn->sourceHtml || _turn->sourceHtml->isEmpty());
   _answer->setImageBytes(_turn->imageBytes);
   if (show) _answer->setHtml(answerHtml(*_turn), streaming);
-  _answer->setVisible(show);
+  _answerShown = show;
+  _answer->setVisible(show && _turn->selectedTab() == SelectedMessageTab::answers);
+}
+
+void ChatPromptSection::_updateTabBar() {
+  const bool wanted = _turn->sourceHtml && !_turn->sourceHtml->isEmpty();
+  delete _tabBar;
+  _tabBar = nullptr;
+  if (!wanted) return;
+  MessageModelPtr turn = _turn;
+  _tabBar = new ChatTabBar(
+      turn,
+      [turn](SelectedMessageTab tab) {
+        turn->selectedTab.set(tab);
+        turn->selectedTab.rx().refresh();
+      },
+      _layout, _tag, _header);
+  _headerLayout->addWidget(_tabBar);
+}
+
+void ChatPromptSection::_updateSources() {
+  delete _sourceBlock;
+  _sourceBlock = nullptr;
+  if (_turn->sourceHtml && !_turn->sourceHtml->isEmpty()) {
+    _sourceBlock = new SourceLinkBlockWidget(*_turn->sourceHtml, _body);
+    _bodyLayout->insertWidget(_bodyLayout->indexOf(_answer), _sourceBlock, 0, Qt::AlignLeft);
+  }
+  // The Sources tab is built again from the new list when it is next shown.
+  delete _sourcesView;
+  _sourcesView = nullptr;
+}
+
+void ChatPromptSection::_updateFollowUps() {
+  delete _followUps;
+  _followUps = nullptr;
+  if (_turn->isLoading || !_turn->followUpQuestions || _turn->followUpQuestions->isEmpty()) return;
+  _followUps = new FollowUpExpandableList(*_turn->followUpQuestions,
+                                          [this](const QString& question) { askFollowUp(question); }, _body);
+  _bodyLayout->insertWidget(_bodyLayout->indexOf(_shimmer), _followUps);
+}
+
+void ChatPromptSection::_updateTab() {
+  const SelectedMessageTab tab = _turn->selectedTab();
+  const bool answers = tab == SelectedMessageTab::answers;
+  if (_sourceBlock) _sourceBlock->setVisible(answers && _sourceBlock->cardCount() > 0);
+  _answer->setVisible(answers && _answerShown);
+  if (tab == SelectedMessageTab::sources && !_sourcesView) {
+    _sourcesView = SourceLinkView::fromHtml(_turn->allsourceHtml.value_or(QString()), _layout, false, _body);
+    _bodyLayout->insertWidget(_bodyLayout->indexOf(_imagesView), _sourcesView);
+  }
+  if (_sourcesView) _sourcesView->setVisible(tab == SelectedMessageTab::sources);
+  _imagesView->setVisible(tab == SelectedMessageTab::images);
+  if (_followUps) _followUps->setVisible(answers && !_turn->isLoading);
+}
+
+void ChatPromptSection::askFollowUp(const QString& question) {
+  ChatController* c = controller();
+  if (!c) return;
+  c->promptText.set(question);
+  c->promptController.set(question);
+  // Sent from the event loop: the new turn may rebuild the list, this section included, and the
+  // tap that got here is still being delivered.
+  QPointer<ChatController> target(c);
+  QMetaObject::invokeMethod(
+      c, [target] {
+        if (target) reactive::spawn(target->handleSubmit(), "follow-up question");
+      },
+      Qt::QueuedConnection);
 }
 
 void ChatPromptSection::_updateLoading() {

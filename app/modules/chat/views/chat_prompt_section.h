@@ -10,6 +10,10 @@
 #include "app/modules/chat/models/message_model.h"
 
 class AnswerHtmlView;
+class ChatTabBar;
+class FollowUpExpandableList;
+class SourceLinkBlockWidget;
+class SourceLinkView;
 class QLabel;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -37,6 +41,13 @@ class ChatPromptSection : public QWidget {
   widgets::SvgIconButton* actionButton(const QString& name) const;
   QWidget* actionRow() const { return _actions; }
   TypingShimmer* shimmer() const { return _shimmer; }
+  // The answer tabs (only when the turn has inline sources), the source cards above the answer,
+  // the Sources and Images tab bodies (while shown) and the "Related" follow-ups.
+  ChatTabBar* tabBar() const { return _tabBar; }
+  SourceLinkBlockWidget* sourceBlock() const { return _sourceBlock; }
+  SourceLinkView* sourcesView() const { return _sourcesView; }
+  QWidget* imagesView() const { return _imagesView; }
+  FollowUpExpandableList* followUps() const { return _followUps; }
 
   // What the turn shows, derived from it.
   bool hasVisibleText() const;
@@ -48,6 +59,8 @@ class ChatPromptSection : public QWidget {
   QCoro::Task<> dislike();
   void openMoreOptions();
   void report(const QString& value);
+  // Asks a follow-up question as the thread's next turn.
+  void askFollowUp(const QString& question);
 
  signals:
   // The pinned header's height changed (the list lays the pinned copy out again).
@@ -64,6 +77,10 @@ class ChatPromptSection : public QWidget {
   void _updatePrompt();
   void _updateActions();
   void _updateLoading();
+  void _updateTabBar();
+  void _updateSources();
+  void _updateFollowUps();
+  void _updateTab();
   void _applyTheme();
   widgets::SvgIconButton* _iconButton(const QString& icon, const QString& tooltip, int iconSize = 18);
   void _showMenu(QWidget* anchor, const QList<QPair<QString, QString>>& entries,
@@ -79,6 +96,13 @@ class ChatPromptSection : public QWidget {
   QWidget* _body = nullptr;
   QVBoxLayout* _bodyLayout = nullptr;
   AnswerHtmlView* _answer = nullptr;
+  QVBoxLayout* _headerLayout = nullptr;
+  ChatTabBar* _tabBar = nullptr;
+  SourceLinkBlockWidget* _sourceBlock = nullptr;
+  SourceLinkView* _sourcesView = nullptr;
+  QWidget* _imagesView = nullptr;
+  FollowUpExpandableList* _followUps = nullptr;
+  bool _answerShown = false;
   QWidget* _actions = nullptr;
   QWidget* _actionsGap = nullptr;
   TypingShimmer* _shimmer = nullptr;
