@@ -240,7 +240,7 @@ void ChatPromptSection::_updateSources() {
   _sourceBlock = nullptr;
   if (_turn->sourceHtml && !_turn->sourceHtml->isEmpty()) {
     _sourceBlock = new SourceLinkBlockWidget(*_turn->sourceHtml, _body);
-    _bodyLayout->insertWidget(_bodyLayout->indexOf(_answer), _sourceBlock, 0, Qt::AlignLeft);
+    _bodyLayout->insertWidget(_bodyLayout->indexOf(_answer), _sourceBlock);
   }
   // The Sources tab is built again from the new list when it is next shown.
   delete _sourcesView;

@@ -80,9 +80,8 @@ void SourceLinkBlockWidget::build() {
   }
   strip->adjustSize();
   _scroll->setWidget(strip);
-  const int height = strip->sizeHint().height();
-  _scroll->setFixedHeight(height + _scroll->horizontalScrollBar()->sizeHint().height() / 2);
-  _scroll->setMinimumHeight(height);
+  // Room for the strip and, when the cards do not fit the width, the sideways scroll bar.
+  _scroll->setFixedHeight(strip->sizeHint().height() + _scroll->horizontalScrollBar()->sizeHint().height());
   outer->addWidget(_scroll);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -96,8 +95,10 @@ void SourceLinkBlockWidget::applyTheme() {
   const QColor text = dark ? QColor(Qt::white) : QColor(0x1F1F1F);
   const QColor detail = dark ? QColor(0xC8C8C8) : QColor(0x5F5F5F);
   for (Card& c : _cards) {
-    c.box->setStyleSheet(QStringLiteral("#sourceCard { background: %1; border-radius: 4px; }")
-                             .arg(dark ? QStringLiteral("#0C0015") : QStringLiteral("white")));
+    // The page has the card's colour: a hairline keeps the card's edge visible.
+    c.box->setStyleSheet(QStringLiteral("#sourceCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
+                             .arg(dark ? QStringLiteral("#0C0015") : QStringLiteral("white"),
+                                  dark ? QStringLiteral("#3A3145") : QStringLiteral("#DDDDDD")));
     c.title->setColor(text);
     c.description->setColor(detail);
     c.icon->setFallbackColor(dark ? QColor(Qt::white) : QColor(0, 0, 0, 221));

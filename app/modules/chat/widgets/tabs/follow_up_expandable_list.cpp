@@ -77,9 +77,11 @@ void FollowUpExpandableList::applyTheme() {
   const bool dark = isDarkTheme();
   const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
   const QColor text = dark ? QColor(Qt::white) : QColor(0x1F1F1F);
+  // The light theme's surface is the page's white: the box takes a light grey there.
+  const QColor card = dark ? theme.surface : QColor(0xF6F6F6);
   _box->setStyleSheet(QStringLiteral("#followUpBox { background: %1; border-radius: 8px; }"
                                      " #followUpBox QLabel { color: %2; background: transparent; }"
                                      " #followUpDivider { background: %3; }")
-                          .arg(theme.surface.name(), text.name(), dark ? QStringLiteral("#3A3145") : QStringLiteral("#DDDDDD")));
+                          .arg(card.name(), text.name(), dark ? QStringLiteral("#3A3145") : QStringLiteral("#DDDDDD")));
   for (auto* icon : _box->findChildren<widgets::SvgIcon*>()) icon->setTint(text);
 }
