@@ -1,6 +1,9 @@
 // The source cards above an answer and the full source list, offscreen: what each card and
 // entry shows from the backend's HTML, the fallbacks, the phone page, and what a tap opens.
+#include <QBuffer>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include "app/data/config/app_logger.h"
@@ -36,6 +39,38 @@ QString siteInfo(const QString& href, const QString& name, const QString& detail
   return QStringLiteral("<a class=\"site-info\" href=\"%1\"><div class=\"site-details\"><span>%2</span><span>%3</span></div></a>")
       .arg(href, name, detail);
 }
+
+// Serves a small PNG at /icon.png and 404 for anything else, one request per connection.
+class IconServer : public QTcpServer {
+ public:
+  IconServer() {
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, s, [s] {
+          const QByteArray request = s->readAll();
+          QByteArray body, status = "404 Not Found", type = "text/plain";
+          if (request.startsWith("GET /icon.png ")) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QBuffer buffer(&body);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            status = "200 OK";
+            type = "image/png";
+          }
+          s->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+          s->disconnectFromHost();
+        });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+    listen(QHostAddress::LocalHost);
+  }
+  QString url(const QString& path) const {
+    return QStringLiteral("http:") + QStringLiteral("//127.0.0.1:%1").arg(serverPort()) + path;
+  }
+};
 
 QStringList titlesOf(const SourceLinkBlockWidget& w) {
   QStringList out;
@@ -224,6 +259,25 @@ class TestSourceLinks : public QObject {
     QVERIFY(page->isVisible());
     QTest::mouseClick(page->backButton(), Qt::LeftButton);
     QTRY_VERIFY(!page);
+  }
+
+  void faviconShowsTheSiteImageOrTheLinkIcon_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("image");
+    QTest::newRow("image") << QStringLiteral("/icon.png") << true;
+    QTest::newRow("error status") << QStringLiteral("/missing.ico") << false;
+  }
+  void faviconShowsTheSiteImageOrTheLinkIcon() {
+    QFETCH(QString, path);
+    QFETCH(bool, image);
+    IconServer server;
+    QVERIFY(server.isListening());
+    SourceLinkBlockWidget w(card(kScheme + "//a.example/", "A", "a", server.url(path)));
+    SourceFavicon* icon = w.cards().first().icon;
+    QVERIFY(icon->isLoading());
+    QTRY_VERIFY_WITH_TIMEOUT(!icon->isLoading(), 10000);
+    QCOMPARE(icon->showsImage(), image);
+    QCOMPARE(icon->showsFallback(), !image);
   }
 
   void faviconFallsBackToTheLinkIcon_data() {
