@@ -176,6 +176,15 @@ class TestSourceLinks : public QObject {
     if (opens) QCOMPARE(opened.first(), QUrl(href));
   }
 
+  void keyboardOpensASource() {
+    SourceLinkBlockWidget w(card(kScheme + "//docs.example.com/", "Docs"));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::keyClick(w.cards().first().box, Qt::Key_Return);
+    QTest::keyClick(w.cards().first().box, Qt::Key_A);
+    QCOMPARE(opened, QList<QUrl>{QUrl(kScheme + "//docs.example.com/")});
+  }
+
   void listEntriesReadTheirParts_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("siteName");

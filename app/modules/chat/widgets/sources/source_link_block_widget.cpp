@@ -96,7 +96,8 @@ void SourceLinkBlockWidget::applyTheme() {
   const QColor detail = dark ? QColor(0xC8C8C8) : QColor(0x5F5F5F);
   for (Card& c : _cards) {
     // The page has the card's colour: a hairline keeps the card's edge visible.
-    c.box->setStyleSheet(QStringLiteral("#sourceCard { background: %1; border: 1px solid %2; border-radius: 4px; }")
+    c.box->setStyleSheet(QStringLiteral("#sourceCard { background: %1; border: 1px solid %2; border-radius: 4px; }"
+                                        " #sourceCard:focus { border-color: #0183FF; }")
                              .arg(dark ? QStringLiteral("#0C0015") : QStringLiteral("white"),
                                   dark ? QStringLiteral("#3A3145") : QStringLiteral("#DDDDDD")));
     c.title->setColor(text);

@@ -1,5 +1,6 @@
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -24,6 +25,16 @@ QString linkIconPath() { return assetPath(QStringLiteral("assets/svg/link.svg"))
 SourceTapTarget::SourceTapTarget(QWidget* parent) : QFrame(parent) {
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_StyledBackground);
+  setFocusPolicy(Qt::TabFocus);
+}
+
+void SourceTapTarget::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    event->accept();
+    emit tapped();
+    return;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void SourceTapTarget::mousePressEvent(QMouseEvent* event) {

@@ -22,7 +22,7 @@ void launch(const QString& address);
 QString linkIconPath();
 }  // namespace SourceLinks
 
-// A box whose whole area is one tap target.
+// A box whose whole area is one tap target; with the keyboard, Return, Enter or Space.
 class SourceTapTarget : public QFrame {
   Q_OBJECT
  public:
@@ -33,6 +33,7 @@ class SourceTapTarget : public QFrame {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool pressed_ = false;

@@ -162,11 +162,15 @@ void SourceLinkView::applyTheme() {
     if (e.title) e.title->setColor(text);
     e.description->setColor(detail);
   }
+  const QString focus = QStringLiteral("#sourceEntry { border: 1px solid transparent; border-radius: 4px; }"
+                                       " #sourceEntry:focus { border-color: #0183FF; }");
+  if (_view != ViewEnum::phone) setStyleSheet(focus);
   if (_view == ViewEnum::phone) {
     const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
     setStyleSheet(QStringLiteral("#%1 { background: %2; } #sourcesTopBar QLabel { color: %3; }"
                                  " QScrollArea, #sourceList { background: transparent; }")
-                      .arg(objectName(), theme.pageBackground.name(), text.name()));
+                      .arg(objectName(), theme.pageBackground.name(), text.name()) +
+                  focus);
     if (auto* back = qobject_cast<widgets::SvgIconButton*>(_back)) back->setIconColor(text);
   }
 }

@@ -81,7 +81,9 @@ void FollowUpExpandableList::applyTheme() {
   const QColor card = dark ? theme.surface : QColor(0xF6F6F6);
   _box->setStyleSheet(QStringLiteral("#followUpBox { background: %1; border-radius: 8px; }"
                                      " #followUpBox QLabel { color: %2; background: transparent; }"
-                                     " #followUpDivider { background: %3; }")
+                                     " #followUpDivider { background: %3; }"
+                                     " #followUpEntry { border: 1px solid transparent; border-radius: 4px; }"
+                                     " #followUpEntry:focus { border-color: #0183FF; }")
                           .arg(card.name(), text.name(), dark ? QStringLiteral("#3A3145") : QStringLiteral("#DDDDDD")));
   for (auto* icon : _box->findChildren<widgets::SvgIcon*>()) icon->setTint(text);
 }
