@@ -14,12 +14,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <map>
+#include <set>
 #include <thread>
 
 namespace devserver {
@@ -44,6 +47,7 @@ constexpr std::size_t kMaxLoggedRequests = 10'000;
 constexpr long long kMaxStallMs = 60'000;              // /test/stall
 constexpr long long kMaxStreamStallMs = 10 * 60'000;   // a stalled scenario
 constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
+constexpr std::size_t kMaxDocuments = 100;              // getDocument keeps the latest ones
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -175,6 +179,11 @@ struct Server::Impl {
   mutable std::mutex ipMutex;
   std::string publicIp = "203.0.113.7";
   Sessions sessions;
+  std::mutex threadMutex;
+  std::set<std::string> deletedThreads;
+  std::map<std::string, std::string> documents;   // file name -> content, the latest kMaxDocuments
+  std::deque<std::string> documentOrder;
+  long long documentCounter = 0;
 
   void record(const Request& request) {
     std::lock_guard lock(logMutex);
@@ -285,6 +294,12 @@ struct Server::Impl {
       on(server, {"POST"}, "/app/social_register_user", handle(&Impl::socialRegister));
       on(server, {"GET"}, "/search", handle(&Impl::search));
       on(server, {"POST"}, "/updateLikeDislikeStatus", handle(&Impl::answerFeedback));
+      on(server, {"GET"}, "/app/getchatcontent", handle(&Impl::chatContent));
+      on(server, {"GET"}, "/app/delete_user_chatid", handle(&Impl::deleteChat));
+      on(server, {"GET"}, "/setSharedContent", handle(&Impl::sharedContent));
+      on(server, {"POST"}, "/getDocument", handle(&Impl::makeDocument));
+      on(server, {"GET"}, "/document_download/([^/]*)", handle(&Impl::downloadDocument));
+      on(server, {"POST"}, "/assignSessionChatToUser", handle(&Impl::assignSessionChat));
       on(server, all, "/test/echo", handle(&Impl::echoRequest));
       on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));
       on(server, {"GET", "POST"}, "/test/protected", handle(&Impl::protectedEndpoint));
@@ -530,6 +545,203 @@ struct Server::Impl {
       return;
     }
     sendJson(res, 200, QJsonObject{{"status", true}, {"message", "Thank you for your feedback"}});
+  }
+
+  // --- saved threads ---
+
+  // A thread call of a guest carries no authorization; one that does must pass the session check.
+  // Answers the refusal itself; `ok` is false then.
+  std::optional<SessionCheck> optionalSession(const Incoming& in, httplib::Response& res, bool& ok) {
+    ok = true;
+    if (in.request.headers.find("authorization") == in.request.headers.end()) return std::nullopt;
+    auto session = requireSession(in, res);
+    ok = session.has_value();
+    return session;
+  }
+
+  bool threadExists(const std::string& id) {
+    std::lock_guard lock(threadMutex);
+    return isThreadId(id) && !deletedThreads.count(id);
+  }
+
+  // Any well-formed thread id names a thread of two turns, until it is deleted.
+  void chatContent(const Incoming& in, httplib::Response& res) {
+    bool ok = false;
+    const auto session = optionalSession(in, res, ok);
+    if (!ok) return;
+    const std::string id = in.request.queryValue("chatId");
+    if (!threadExists(id)) {
+      sendJson(res, 200, QJsonObject{{"success", false}, {"status", "error"}, {"message", "Chat not found"}});
+      return;
+    }
+    const QString answer = QJsonDocument(QJsonObject{{"ai_response", "<p>A saved answer.</p>"}}).toJson(QJsonDocument::Compact);
+    QJsonArray rows{
+        QJsonObject{{"search", "What is a saved thread?"},
+                    {"response", answer},
+                    {"action", "search"},
+                    {"timestamp", "2026-01-02T10:00:00Z"},
+                    {"feedback_type", ""},
+                    {"images", QJsonArray{}},
+                    {"map_data", QJsonArray{}},
+                    {"is_deepResearch", false},
+                    {"is_canvas", false}},
+        QJsonObject{{"search", "And a second question?"},
+                    {"response", QJsonObject{{"ai_response", "<p>A second answer.</p>"}}},
+                    {"action", "search"},
+                    {"timestamp", "2026-01-02T10:01:00Z"},
+                    {"feedback_type", "like"},
+                    {"images", QJsonArray{}},
+                    {"map_data", QJsonArray{}},
+                    {"is_deepResearch", "False"},
+                    {"is_canvas", "True"},
+                    {"canvas_title", "Canvas"},
+                    {"canvas_description", "A canvas answer"}}};
+    QJsonObject reply{{"success", true},
+                      {"status", "success"},
+                      {"message", "ok"},
+                      {"chatInfo", QJsonObject{{"id", qs(id)},
+                                               {"name", "What is a saved thread?"},
+                                               {"created_at", "2026-01-02T10:00:00Z"},
+                                               {"updated_at", "2026-01-02T10:01:00Z"},
+                                               {"message_count", 2}}},
+                      {"datalist", rows}};
+    if (session) addRenewal(reply, *session);
+    sendJson(res, 200, reply);
+  }
+
+  void deleteChat(const Incoming& in, httplib::Response& res) {
+    const auto session = requireSession(in, res);
+    if (!session) return;
+    const std::string id = in.request.queryValue("chatid");
+    QJsonObject reply;
+    {
+      std::lock_guard lock(threadMutex);
+      if (isThreadId(id) && deletedThreads.insert(id).second) {
+        reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat deleted successfully"}};
+      } else {
+        reply = QJsonObject{{"success", false}, {"status", "error"}, {"message", "Chat not found"}};
+      }
+    }
+    addRenewal(reply, *session);
+    sendJson(res, 200, reply);
+  }
+
+  // The share record: the public id of the thread (the thread id itself here).
+  void sharedContent(const Incoming& in, httplib::Response& res) {
+    bool ok = false;
+    const auto session = optionalSession(in, res, ok);
+    if (!ok) return;
+    const std::string id = in.request.queryValue("chatId");
+    QJsonObject reply = threadExists(id)
+                            ? QJsonObject{{"status", true}, {"message", "Shared"}, {"chatId", qs(id)}}
+                            : QJsonObject{{"status", false}, {"message", "Chat not found"}};
+    if (session) addRenewal(reply, *session);
+    sendJson(res, 200, reply);
+  }
+
+  // A JSON body {prompt, response, format}: a small document of that format is generated and kept
+  // for document_download under the name returned.
+  void makeDocument(const Incoming& in, httplib::Response& res) {
+    bool ok = false;
+    const auto session = optionalSession(in, res, ok);
+    if (!ok) return;
+    const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body)).object();
+    const std::string format = body.value("format").toString().toStdString();
+    if (format != "pdf" && format != "doc" && format != "txt") {
+      sendJson(res, 400, QJsonObject{{"success", false}, {"message", "format must be pdf, doc or txt"}});
+      return;
+    }
+    const std::string text = (body.value("prompt").toString() + "\n\n" + body.value("response").toString()).toStdString();
+    std::string name;
+    {
+      std::lock_guard lock(threadMutex);
+      name = "answer-" + std::to_string(++documentCounter) + "." + format;
+      documents[name] = format == "pdf" ? pdfOf(text) : text;
+      documentOrder.push_back(name);
+      while (documentOrder.size() > kMaxDocuments) {
+        documents.erase(documentOrder.front());
+        documentOrder.pop_front();
+      }
+    }
+    QJsonObject reply{{"success", true}, {"status", "success"}, {"message", "ok"}, {"filename", qs(name)}};
+    if (session) addRenewal(reply, *session);
+    sendJson(res, 200, reply);
+  }
+
+  // A one-page PDF showing the printable ASCII of the first line of `text`.
+  static std::string pdfOf(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+      if (c == '\n') break;
+      if (c >= 32 && c < 127 && c != '(' && c != ')' && c != '\\') line += c;
+      if (line.size() >= 80) break;
+    }
+    const std::string content = "BT /F1 12 Tf 72 720 Td (" + line + ") Tj ET";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    std::string out = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      offsets.push_back(out.size());
+      out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t o : offsets) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", o);
+      out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+  }
+
+  // Only a name getDocument handed out is served; anything else, a path above all, is not found.
+  void downloadDocument(const Incoming& in, httplib::Response& res) {
+    const std::string prefix = "/document_download/";
+    const std::string name = in.request.path.substr(std::min(in.request.path.size(), prefix.size()));
+    const bool wellFormed = !name.empty() && name.size() <= 64 && name.front() != '.' &&
+                            std::all_of(name.begin(), name.end(), [](char c) {
+                              return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+                            });
+    std::optional<std::string> content;
+    if (wellFormed) {
+      std::lock_guard lock(threadMutex);
+      if (const auto it = documents.find(name); it != documents.end()) content = it->second;
+    }
+    if (!content) {
+      sendJson(res, 404, failure("Document not found"));
+      return;
+    }
+    const std::string ext = name.substr(name.rfind('.') + 1);
+    const std::string type = ext == "pdf" ? "application/pdf"
+                             : ext == "doc" ? "application/msword"
+                                            : "text/plain; charset=utf-8";
+    res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
+    sendBody(res, 200, type, std::move(*content));
+  }
+
+  // A multipart form with uid, sessionChatId and temp_sess_id, from a signed-in user.
+  void assignSessionChat(const Incoming& in, httplib::Response& res) {
+    const auto session = requireSession(in, res);
+    if (!session) return;
+    auto field = [&in](const char* key) {
+      const auto it = in.request.form.find(key);
+      return it == in.request.form.end() ? std::string() : it->second;
+    };
+    QJsonObject reply;
+    if (field("uid").empty() || !isThreadId(field("sessionChatId")) || field("temp_sess_id").empty()) {
+      reply = QJsonObject{{"success", false}, {"message", "uid, sessionChatId and temp_sess_id are required"}};
+    } else {
+      reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat saved to your account"}};
+    }
+    addRenewal(reply, *session);
+    sendJson(res, 200, reply);
   }
 
   void notFound(const Incoming& in, httplib::Response& res) {

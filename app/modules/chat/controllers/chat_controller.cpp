@@ -10,7 +10,12 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/modules/chat/models/get_chat_by_chat_id_response.h"
 #include "app/modules/chat/models/image_model.h"
+#include "app/modules/chat/repository/chat_repository.h"
+#include "app/modules/chat_history/repository/chat_history_repository.h"
+#include "app/ui/components/app_loader.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/modules/chat/models/map_data.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
@@ -789,4 +794,75 @@ QCoro::Task<> ChatController::newChat() {
     logE(QString::fromUtf8(e.what()));
   }
   co_return;
+}
+
+QCoro::Task<bool> ChatController::callDeleteChatByChatIdApi(QString chatId) {
+  if (chatId.isEmpty()) co_return false;
+  try {
+    co_return co_await ChatHistoryRepository::deleteChatById(chatId);
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("Error in callDeleteChatByChatIdApi: ") + QString::fromUtf8(e.what()));
+  }
+  MyToast::myShowToast(QStringLiteral("Can't Delete this conversation"), 3);
+  co_return false;
+}
+
+QCoro::Task<std::optional<QJsonObject>> ChatController::setSharedContentApi(QString chatId) {
+  try {
+    const QString path = QStringLiteral("setSharedContent") + ChatHistoryRepository::threadQuery(chatId) +
+                         QStringLiteral("&request_source=windows");
+    const QJsonValue reply = co_await ApiClient::instance().get(path);
+    if (reply.isUndefined() || reply.isNull()) {
+      MyToast::myShowToast(QStringLiteral("Something went wrong"));
+      co_return std::nullopt;
+    }
+    const QJsonValue status = reply.toObject().value("status");
+    if (!status.isBool()) throw std::runtime_error("the share reply's status is not a boolean");
+    if (status.toBool()) co_return reply.toObject();
+    const QString message = reply.toObject().value("message").toString();
+    MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong") : message);
+    co_return std::nullopt;
+  } catch (const std::exception& e) {
+    debugOut(QStringLiteral("❌ Error in setSharedContentApi: ") + QString::fromUtf8(e.what()));
+  }
+  // Whatever overlay the caller opened for the wait is closed before the message.
+  Loader::dismiss();
+  MyToast::myShowToast(QStringLiteral("Can't load this conversation"));
+  co_return std::nullopt;
+}
+
+QCoro::Task<> ChatController::callDownloadPromptApi(QString answer, QString format, QString prompt) {
+  // A map body goes out as its JSON text.
+  const DownloadPromptReq request{prompt, answer, format};
+  FormMap body;
+  const QJsonObject fields = request.toJson();
+  for (const char* key : {"prompt", "response", "format"}) body.append({QString::fromLatin1(key), fields.value(QLatin1String(key)).toString()});
+  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("getDocument"), body);
+  debugOut(QStringLiteral("api response ") +
+           (reply.isObject() ? QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact))
+                             : reply.toVariant().toString()));
+  if (reply.isUndefined() || reply.isNull()) {
+    debugOut(QStringLiteral("get document response = null"));
+    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"));
+    co_return;
+  }
+  const QJsonObject map = reply.toObject();
+  if (!map.contains(QLatin1String("filename"))) co_return;
+  const QString fileName = map.value("filename").toString();
+  // The name is the server's: it goes into the path as one encoded segment.
+  const QString path = QStringLiteral("document_download/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+  debugOut(QStringLiteral("url ") + path);
+  co_await ApiClient::instance().downloadAndSaveFile(path, fileName, format);
+  debugOut(QStringLiteral("download response"));
+}
+
+QCoro::Task<> ChatController::assignSessionChatToUser() {
+  const QString chatId = globalChatId();
+  const QString session = tempSessionId();
+  if (chatId.isEmpty() || session.isEmpty()) co_return;
+  try {
+    co_await ChatRepository::assignSessionChatToUser(chatId, session);
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("Error in assignSessionChatToUser: ") + QString::fromUtf8(e.what()));
+  }
 }

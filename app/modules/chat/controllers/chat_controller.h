@@ -16,6 +16,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFlags>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -102,6 +103,20 @@ class ChatController : public reactive::Controller {
   // Starts an empty thread: turns, prompt, attachments and tool cleared; a running request is
   // left alone (it writes into its own turn).
   QCoro::Task<> newChat();
+
+  // ---- saved-thread and answer actions -------------------------------------------------------
+  // Deletes the thread on the backend; false (after telling the user) when it was not deleted or
+  // `chatId` is empty. Never throws.
+  QCoro::Task<bool> callDeleteChatByChatIdApi(QString chatId);
+  // The share record of the thread (its public "chatId"), or nothing after telling the user why.
+  // Never throws.
+  QCoro::Task<std::optional<QJsonObject>> setSharedContentApi(QString chatId);
+  // Has the backend render `answer` as a document of `format` ("pdf", "doc" or "txt") and offers
+  // it in the save-as dialog. Throws only when the backend client was never initialised.
+  QCoro::Task<> callDownloadPromptApi(QString answer, QString format, QString prompt);
+  // After a sign-in: hands the thread the guest started to the account. Does nothing when the
+  // thread or the guest session is unknown. Never throws.
+  QCoro::Task<> assignSessionChatToUser();
 
   // The controller is being dropped: the running request ends without re-requests.
   void onClose() override;

@@ -1,0 +1,381 @@
+// Saved threads and the answer actions against the local backend: reading a saved thread and its
+// records, deleting it, its share record, document downloads, feedback and handing a guest's
+// thread to the account.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/models/get_chat_by_chat_id_response.h"
+#include "app/modules/chat_history/repository/chat_history_repository.h"
+#include "app/utils/common_toast.h"
+#include "app/utils/string_ext.h"
+#include "devserver/src/server.h"
+#include "platform/plugins/file_saver/file_saver.h"
+#include "tests/support/test_support.h"
+
+using testing::runTask;
+using testing::runTaskValue;
+
+namespace {
+
+// Replaces the reply of one path with a body of the test's choice.
+class ReplyOverride : public HttpInterceptor {
+ public:
+  static inline QString path;
+  static inline QByteArray body;
+  QCoro::Task<HttpResponse> onResponse(HttpResponse r) override {
+    if (!path.isEmpty() && r.request.url.path().endsWith(path)) {
+      r.statusCode = 200;
+      r.body = body;
+      r.headers.set("Content-Type", "application/json");
+    }
+    co_return r;
+  }
+};
+
+class FakeSaver : public plugins::FileSaver {
+ public:
+  QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind, QByteArray bytes) override {
+    saved.append({name, ext, bytes});
+    co_return name;
+  }
+  struct Saved {
+    QString name, ext;
+    QByteArray bytes;
+  };
+  QList<Saved> saved;
+};
+
+UserEntity someone() {
+  UserEntity u;
+  u.uid = "u-1";
+  u.email = "ana@example.com";
+  return u;
+}
+
+QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+
+}  // namespace
+
+class TestSavedThreads : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+  std::unique_ptr<ChatController> controller;
+  FakeSaver* saver = nullptr;
+  QList<QPair<QString, int>> toasts;
+
+  void signIn(const QString& token = "tok-1") {
+    UserProvider::onLogin(someone(), token, "refresh-1");
+    server->setTokenState(token.toStdString(), devserver::TokenState::valid);
+  }
+  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
+
+ private slots:
+  void initTestCase() {
+    initLogger();
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();
+    UserProvider::loadUser();
+    toasts.clear();
+    server->clearRequests();
+    ReplyOverride::path.clear();
+    ApiClient::resetForTests();
+    ApiClient::initialize({{"Accept", "application/json"}},
+                          {std::make_shared<AuthInterceptor>(), std::make_shared<ReplyOverride>()});
+    auto fake = std::make_unique<FakeSaver>();
+    saver = fake.get();
+    plugins::FileSaver::setInstance(std::move(fake));
+    controller = std::make_unique<ChatController>();
+  }
+  void cleanup() {
+    controller.reset();
+    plugins::FileSaver::setInstance(nullptr);
+    store.reset();
+  }
+  void cleanupTestCase() { server->stop(); }
+
+  // ---- records ---------------------------------------------------------------------------------
+
+  void savedAnswerIsReadFromEveryForm_data() {
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("text holding ai_response") << QByteArray("{\"response\":\"{\\\"ai_response\\\":\\\"<p>a</p>\\\"}\"}") << true << "<p>a</p>";
+    QTest::newRow("text holding null ai_response") << QByteArray("{\"response\":\"{\\\"ai_response\\\":null}\"}") << true << "";
+    QTest::newRow("plain html text") << QByteArray("{\"response\":\"<p>b</p>\"}") << true << "<p>b</p>";
+    QTest::newRow("json text without the key") << QByteArray("{\"response\":\"{\\\"x\\\":1}\"}") << true << "{\"x\":1}";
+    QTest::newRow("object") << QByteArray("{\"response\":{\"ai_response\":\"<p>c</p>\"}}") << true << "<p>c</p>";
+    QTest::newRow("number") << QByteArray("{\"response\":5}") << true << "";
+    QTest::newRow("missing") << QByteArray("{}") << false << "";
+    QTest::newRow("null") << QByteArray("{\"response\":null}") << false << "";
+  }
+  void savedAnswerIsReadFromEveryForm() {
+    QFETCH(QByteArray, row);
+    QFETCH(bool, present);
+    QFETCH(QString, answer);
+    const Datalist d = Datalist::fromJson(QJsonDocument::fromJson(row).object());
+    QCOMPARE(d.response.has_value(), present);
+    if (present) QCOMPARE(d.response->aiResponse, answer);
+  }
+
+  void toolMarksFollowTheirTextForm_data() {
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("true") << QByteArray("true") << true;
+    QTest::newRow("text True") << QByteArray("\"True\"") << true;
+    QTest::newRow("text TRUE") << QByteArray("\"TRUE\"") << true;
+    QTest::newRow("false") << QByteArray("false") << false;
+    QTest::newRow("text yes") << QByteArray("\"yes\"") << false;
+    QTest::newRow("one") << QByteArray("1") << false;
+    QTest::newRow("null") << QByteArray("null") << false;
+  }
+  void toolMarksFollowTheirTextForm() {
+    QFETCH(QByteArray, value);
+    QFETCH(bool, marked);
+    const QByteArray row = "{\"is_canvas\":" + value + ",\"is_deepResearch\":" + value + "}";
+    const Datalist d = Datalist::fromJson(QJsonDocument::fromJson(row).object());
+    QCOMPARE(d.isCanvas, marked);
+    QCOMPARE(d.isDeepResearch, marked);
+  }
+
+  void rowsKeyedByIdsKeepTheirOrder() {
+    const auto r = GetChatByChatIdResponse::fromJson(object(
+        "{\"status\":\"success\",\"datalist\":{\"2\":{\"search\":\"two\"},\"10\":{\"search\":\"ten\"},\"1\":{\"search\":\"one\"}}}"));
+    QStringList order;
+    for (const auto& d : r.datalist) order << d.search;
+    QCOMPARE(order, QStringList({"one", "two", "ten"}));
+    QVERIFY(!r.chatInfo);
+    QVERIFY(GetChatByChatIdResponse::fromJson(QJsonObject{}).datalist.isEmpty());
+  }
+
+  void imagesGivenAsTextAreAList() {
+    const QString picture = QStringLiteral("https:") + QStringLiteral("//example.org/a.png");
+    const QJsonArray images{QJsonObject{{"position", 1}, {"thumbnail", picture}, {"sourceUrl", picture},
+                                        {"title", "A"}, {"link", picture}, {"source", "example"},
+                                        {"favicon", picture}}};
+    const auto asList = Datalist::fromJson(QJsonObject{{"images", images}});
+    const auto asText = Datalist::fromJson(
+        QJsonObject{{"images", QString::fromUtf8(QJsonDocument(images).toJson(QJsonDocument::Compact))}});
+    QCOMPARE(asText.images.size(), 1);
+    QCOMPARE(asText.images.first().toJson(), asList.images.first().toJson());
+    QVERIFY(Datalist::fromJson(object("{\"images\":\"not a list\"}")).images.isEmpty());
+  }
+
+  void datesAreIsoOrNone() {
+    const auto c = ChatInfo::fromJson(object("{\"id\":\"t\",\"created_at\":\"2026-01-02T10:00:00Z\",\"updated_at\":\"yesterday\"}"));
+    QVERIFY(c.createdAt);
+    QCOMPARE(c.createdAt->toUTC(), QDateTime(QDate(2026, 1, 2), QTime(10, 0), Qt::UTC));
+    QVERIFY(!c.updatedAt);
+    QCOMPARE(c.messageCount, 0);
+    const QJsonObject written = c.toJson();
+    QCOMPARE(written.value("updated_at"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(ChatInfo::fromJson(written).createdAt, c.createdAt);
+  }
+
+  // ---- fetch -----------------------------------------------------------------------------------
+
+  void threadIsFetchedWithItsTurns() {
+    signIn();
+    const auto thread = runTaskValue(ChatHistoryRepository::fetchChatById("thread-1"));
+    QCOMPARE(thread.status, QString("success"));
+    QVERIFY(thread.chatInfo);
+    QCOMPARE(thread.chatInfo->id, QString("thread-1"));
+    QCOMPARE(thread.datalist.size(), 2);
+    QCOMPARE(thread.datalist[0].response->aiResponse, QString("<p>A saved answer.</p>"));
+    QVERIFY(thread.datalist[1].isCanvas);
+    const auto request = server->requestsTo("/app/getchatcontent").back();
+    QVERIFY(QString::fromStdString(request.rawQuery).startsWith("&key="));
+    QVERIFY(QString::fromStdString(request.rawQuery).contains("&share=&uid=u-1&chatId=thread-1&request_source=web"));
+    QCOMPARE(QString::fromStdString(request.queryValue("auth")), StringExt::encrypted("1"));
+    QCOMPARE(QString::fromStdString(request.queryValue("key")), GeneralProvider::encryptedIpAddress());
+  }
+
+  void refusedFetchThrowsTheBackendsMessage() {
+    try {
+      runTaskValue(ChatHistoryRepository::fetchChatById("no such thread"));
+      QFAIL("must throw");
+    } catch (const std::exception& e) {
+      QCOMPARE(QString(e.what()), QString("Chat not found"));
+    }
+    // The id was sent as one value.
+    QCOMPARE(server->requestsTo("/app/getchatcontent").back().queryValue("chatId"), std::string("no such thread"));
+  }
+
+  void renewedTokenFetchesOnceMore() {
+    signIn("stale");
+    server->setTokenState("stale", devserver::TokenState::renew);
+    const auto thread = runTaskValue(ChatHistoryRepository::fetchChatById("thread-2"));
+    QCOMPARE(thread.datalist.size(), 2);
+    QCOMPARE(sent("/app/getchatcontent"), std::size_t(2));
+    QVERIFY(LocalStore::authToken()().value_or("stale") != "stale");
+  }
+
+  // ---- delete ----------------------------------------------------------------------------------
+
+  void emptyIdDeletesNothing() {
+    signIn();
+    QVERIFY(!runTaskValue(controller->callDeleteChatByChatIdApi(QString())));
+    QCOMPARE(sent("/app/delete_user_chatid"), std::size_t(0));
+    QVERIFY(toasts.isEmpty());
+  }
+
+  void deleteTellsTheOutcome() {
+    signIn();
+    QVERIFY(runTaskValue(controller->callDeleteChatByChatIdApi("thread-3")));
+    QCOMPARE(toasts.last(), qMakePair(QString("Chat deleted successfully"), 1));
+    const auto request = server->requestsTo("/app/delete_user_chatid").back();
+    QCOMPARE(request.queryValue("chatid"), std::string("thread-3"));
+    QCOMPARE(request.queryValue("uid"), std::string("u-1"));
+    QCOMPARE(request.header("x-refresh-token"), std::string("refresh-1"));
+
+    // Gone now: a second delete is refused, and the thread can no longer be read.
+    QVERIFY(!runTaskValue(controller->callDeleteChatByChatIdApi("thread-3")));
+    QCOMPARE(toasts.last(), qMakePair(QString("Chat not found"), 3));
+    QVERIFY_THROWS_EXCEPTION(std::exception, runTaskValue(ChatHistoryRepository::fetchChatById("thread-3")));
+  }
+
+  void deleteWithoutReplyIsReported() {
+    signIn();
+    ReplyOverride::path = "delete_user_chatid";
+    ReplyOverride::body = "";
+    QVERIFY(!runTaskValue(controller->callDeleteChatByChatIdApi("thread-4")));
+    QCOMPARE(toasts.last(), qMakePair(QString("Can't Delete this conversation"), 3));
+  }
+
+  // ---- share -----------------------------------------------------------------------------------
+
+  void shareRecordCarriesThePublicId() {
+    signIn();
+    const auto reply = runTaskValue(controller->setSharedContentApi("thread-5"));
+    QVERIFY(reply);
+    QCOMPARE(reply->value("chatId").toString(), QString("thread-5"));
+    const QString raw = QString::fromStdString(server->requestsTo("/setSharedContent").back().rawQuery);
+    QVERIFY(raw.endsWith("&chatId=thread-5&request_source=windows"));
+  }
+
+  void shareFailuresAreShown_data() {
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<QByteArray>("override");  // empty: the backend's own reply
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("refused, with message") << "a&b=c#d" << QByteArray() << "Chat not found";
+    QTest::newRow("refused, no message") << "t" << QByteArray("{\"status\":false}") << "Something went wrong";
+    QTest::newRow("status is text") << "t" << QByteArray("{\"status\":\"true\",\"chatId\":\"t\"}") << "Can't load this conversation";
+    QTest::newRow("no status") << "t" << QByteArray("{\"chatId\":\"t\"}") << "Can't load this conversation";
+    QTest::newRow("no reply") << "t" << QByteArray(" ") << "Something went wrong";
+  }
+  void shareFailuresAreShown() {
+    QFETCH(QString, chatId);
+    QFETCH(QByteArray, override);
+    QFETCH(QString, toast);
+    if (!override.isEmpty()) {
+      ReplyOverride::path = "setSharedContent";
+      ReplyOverride::body = override.trimmed();
+    }
+    QVERIFY(!runTaskValue(controller->setSharedContentApi(chatId)));
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.last().first, toast);
+    if (override.isEmpty()) QCOMPARE(server->requestsTo("/setSharedContent").back().queryValue("chatId"), chatId.toStdString());
+  }
+
+  // ---- download --------------------------------------------------------------------------------
+
+  void answerIsDownloadedInEachFormat_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("starts");
+    QTest::newRow("pdf") << "pdf" << QByteArray("%PDF-");
+    QTest::newRow("doc") << "doc" << QByteArray("Grüße?");
+    QTest::newRow("txt") << "txt" << QByteArray("Grüße?");
+  }
+  void answerIsDownloadedInEachFormat() {
+    QFETCH(QString, format);
+    QFETCH(QByteArray, starts);
+    runTask(controller->callDownloadPromptApi("<p>The answer</p>", format, QString::fromUtf8("Grüße?")));
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/getDocument").back().body)).object();
+    QCOMPARE(body.value("format").toString(), format);
+    QCOMPARE(body.value("response").toString(), QString("<p>The answer</p>"));
+    QCOMPARE(saver->saved.size(), 1);
+    QVERIFY2(saver->saved.first().bytes.startsWith(starts), saver->saved.first().bytes.left(20).constData());
+    std::size_t downloads = 0;
+    for (const auto& r : server->requests()) downloads += r.path.rfind("/document_download/", 0) == 0 ? 1 : 0;
+    QCOMPARE(downloads, std::size_t(1));
+  }
+
+  void downloadReplyWithoutFileNameDoesNothing() {
+    ReplyOverride::path = "getDocument";
+    ReplyOverride::body = "{\"success\":true}";
+    runTask(controller->callDownloadPromptApi("a", "txt", "p"));
+    QVERIFY(saver->saved.isEmpty());
+    QVERIFY(toasts.isEmpty());
+    QCOMPARE(server->requestsTo("/getDocument").size(), std::size_t(1));
+  }
+
+  void documentNamesAreNeverPaths_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("parent") << "document_download/..%2Fserver.cpp";
+    QTest::newRow("dot file") << "document_download/.hidden";
+    QTest::newRow("never issued") << "document_download/answer-999999.txt";
+    QTest::newRow("empty") << "document_download/";
+  }
+  void documentNamesAreNeverPaths() {
+    QFETCH(QString, path);
+    const HttpResponse r = runTaskValue(ApiClient::instance().getRaw(path));
+    QCOMPARE(r.statusCode, 404);
+  }
+
+  // ---- feedback and guest hand-over ------------------------------------------------------------
+
+  void feedbackRefusedByStatusIsShown() {
+    // The backend answers 400 to an unknown feedback type.
+    QVERIFY(!runTaskValue(ChatAnswerActions::callLikeDislikeApi("<p>a</p>", "t", "meh", 0, "p")));
+    QCOMPARE(toasts.last().first, QString("Something went wrong, please try again"));
+  }
+
+  void guestThreadIsHandedToTheAccount() {
+    signIn();
+    controller->globalChatId.set("thread-6");
+    controller->tempSessionId.set("guest-1");
+    runTask(controller->assignSessionChatToUser());
+    const auto request = server->requestsTo("/assignSessionChatToUser").back();
+    QCOMPARE(request.form.at("uid"), std::string("u-1"));
+    QCOMPARE(request.form.at("sessionChatId"), std::string("thread-6"));
+    QCOMPARE(request.form.at("temp_sess_id"), std::string("guest-1"));
+    QCOMPARE(request.header("x-refresh-token"), std::string("refresh-1"));
+    QCOMPARE(toasts.last(), qMakePair(QString("Chat saved to your account"), 1));
+  }
+
+  void handOverNeedsBothIds_data() {
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<QString>("session");
+    QTest::newRow("no guest session") << "thread-7" << "";
+    QTest::newRow("no thread") << "" << "guest-1";
+  }
+  void handOverNeedsBothIds() {
+    QFETCH(QString, chatId);
+    QFETCH(QString, session);
+    signIn();
+    controller->globalChatId.set(chatId);
+    controller->tempSessionId.set(session);
+    runTask(controller->assignSessionChatToUser());
+    QCOMPARE(sent("/assignSessionChatToUser"), std::size_t(0));
+  }
+};
+
+QTEST_MAIN(TestSavedThreads)
+#include "tst_saved_threads.moc"
