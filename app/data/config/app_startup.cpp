@@ -14,6 +14,7 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
+#include "app/data/services/share_service.h"
 #include "app/flavors.h"
 #include "app/generated/translations.h"
 #include "app/start_the_app.h"
@@ -86,6 +87,7 @@ void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrac
 
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
+  reactive::Deps::put(new ShareService, {}, true);
   co_return;
 }
 

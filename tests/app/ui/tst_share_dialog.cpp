@@ -1,0 +1,173 @@
+// The share dialog and the share service: the share pages each network gets, the share sheet when
+// no browser can open them, the copied link, and the dialog's buttons.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+
+#include "app/data/config/theme_service.h"
+#include "app/data/services/share_service.h"
+#include "app/ui/dialogs/share_chat_dialog.h"
+#include "app/utils/common_toast.h"
+#include "platform/engine/widget_host.h"
+#include "platform/plugins/url_launcher/url_launcher.h"
+#include "platform/widgets/modal_overlay.h"
+#include "tests/support/test_support.h"
+
+using widgets::ModalOverlay;
+
+namespace {
+const QString kLink = QStringLiteral("https://varnel.example/share/abc?sprom=a%2Bb&x=1#top");
+}
+
+class TstShareDialog : public QObject {
+  Q_OBJECT
+  std::unique_ptr<testing::IsolatedStore> store_;
+  QWidget* window_ = nullptr;
+  std::unique_ptr<engine::WidgetHost> host_;
+  QList<QUrl> opened_;
+  bool browserWorks_ = true;
+  QStringList sheet_;
+  QStringList toasts_;
+  ShareService service_;
+
+ private slots:
+  void initTestCase() {
+    store_ = std::make_unique<testing::IsolatedStore>();
+    MyToast::setSink([this](const QString& m, int) { toasts_ << m; });
+  }
+  void init() {
+    window_ = new QWidget;
+    window_->resize(1000, 600);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
+    engine::setCurrentHost(host_.get());
+    themeService()->setThemeMode(AppThemeMode::light);
+    opened_.clear();
+    sheet_.clear();
+    toasts_.clear();
+    browserWorks_ = true;
+    plugins::UrlLauncher::setOpenerForTests([this](const QUrl& url) {
+      opened_ << url;
+      return browserWorks_;
+    });
+    ShareService::setShareSheetForTests([this](const QString& text) { sheet_ << text; });
+  }
+  void cleanup() {
+    engine::setCurrentHost(nullptr);
+    delete window_;
+    window_ = nullptr;
+    plugins::UrlLauncher::setOpenerForTests(nullptr);
+    ShareService::setShareSheetForTests(nullptr);
+  }
+
+  // Each network's page gets the whole link as one query value, "&" and "#" included.
+  void networksGetTheirSharePage_data() {
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("whatsapp") << "whatsapp" << "https://api.whatsapp.com/send?text=" << "text";
+    QTest::newRow("twitter") << "twitter" << "https://twitter.com/intent/tweet?text=Varnel&url=" << "url";
+    QTest::newRow("facebook") << "facebook" << "https://www.facebook.com/sharer/sharer.php?u=" << "u";
+    QTest::newRow("linkedin") << "linkedin" << "https://www.linkedin.com/sharing/share-offsite/?url=" << "url";
+  }
+  void networksGetTheirSharePage() {
+    QFETCH(QString, network);
+    QFETCH(QString, prefix);
+    QFETCH(QString, key);
+    QCoro::Task<> task = network == "whatsapp"   ? service_.shareToWhatsApp(kLink)
+                         : network == "twitter"  ? service_.shareToTwitter(kLink)
+                         : network == "facebook" ? service_.shareToFacebook(kLink)
+                                                 : service_.shareToLinkedIn(kLink);
+    testing::runTask(std::move(task));
+    QCOMPARE(opened_.size(), 1);
+    const QString sent = QString::fromLatin1(opened_.first().toEncoded());
+    QVERIFY2(sent.startsWith(prefix), qPrintable(sent));
+    QVERIFY(!sent.contains('#'));
+    QCOMPARE(QUrlQuery(opened_.first()).queryItemValue(key, QUrl::FullyDecoded), kLink);
+    QVERIFY(sheet_.isEmpty());
+  }
+
+  void withoutABrowserTheSheetGetsTheLink_data() {
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<bool>("sheet");
+    QTest::newRow("twitter") << "twitter" << true;
+    QTest::newRow("facebook") << "facebook" << true;
+    QTest::newRow("linkedin") << "linkedin" << true;
+    QTest::newRow("whatsapp has no fallback") << "whatsapp" << false;
+  }
+  void withoutABrowserTheSheetGetsTheLink() {
+    QFETCH(QString, network);
+    QFETCH(bool, sheet);
+    browserWorks_ = false;
+    QCoro::Task<> task = network == "whatsapp"   ? service_.shareToWhatsApp(kLink)
+                         : network == "twitter"  ? service_.shareToTwitter(kLink)
+                         : network == "facebook" ? service_.shareToFacebook(kLink)
+                                                 : service_.shareToLinkedIn(kLink);
+    testing::runTask(std::move(task));
+    QCOMPARE(sheet_, sheet ? QStringList{kLink} : QStringList{});
+    QVERIFY(toasts_.isEmpty());
+  }
+
+  void copyLinkCopiesTheLinkItWasOpenedWith() {
+    ModalOverlay* overlay = ShareChatDialog::open(kLink, &service_, window_);
+    QVERIFY(overlay);
+    auto* dialog = overlay->findChild<ShareChatDialog*>();
+    QVERIFY(dialog);
+    auto* field = dialog->findChild<QLineEdit*>("shareChatLink");
+    QCOMPARE(field->text(), kLink);
+    QCOMPARE(field->placeholderText(), QString("Share link"));
+    field->setText("https://elsewhere.example/");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("shareChatCopy"), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), kLink);
+    QCOMPARE(toasts_, QStringList{"Link copied to clipboard"});
+  }
+
+  void targetsShareTheLinkAndTheDialogStays_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("WhatsApp") << "shareToWhatsApp" << "api.whatsapp.com";
+    QTest::newRow("Twitter") << "shareToTwitter" << "twitter.com";
+    QTest::newRow("Facebook") << "shareToFacebook" << "www.facebook.com";
+    QTest::newRow("LinkedIn") << "shareToLinkedIn" << "www.linkedin.com";
+  }
+  void targetsShareTheLinkAndTheDialogStays() {
+    QFETCH(QString, button);
+    QFETCH(QString, host);
+    ModalOverlay* overlay = ShareChatDialog::open(kLink, &service_, window_);
+    auto* dialog = overlay->findChild<ShareChatDialog*>();
+    dialog->findChild<QLineEdit*>("shareChatLink")->setText("edited");
+    QTest::mouseClick(dialog->findChild<QToolButton*>(button), Qt::LeftButton);
+    QTRY_COMPARE(opened_.size(), 1);
+    QCOMPARE(opened_.first().host(), host);
+    QVERIFY(QString::fromLatin1(opened_.first().toEncoded()).contains(QUrl::toPercentEncoding(kLink)));
+    QCOMPARE(ModalOverlay::topmost(window_), overlay);
+  }
+
+  void closeIconClosesTheDialog() {
+    QPointer<ModalOverlay> overlay = ShareChatDialog::open(kLink, &service_, window_);
+    QTest::mouseClick(overlay->findChild<QToolButton*>("shareChatClose"), Qt::LeftButton);
+    QTRY_VERIFY(!overlay || ModalOverlay::topmost(window_) != overlay);
+  }
+
+  void frameKeepsToTheWindowAndAtMost500Wide_data() {
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("expectedWidth");
+    QTest::newRow("wide window") << 1000 << 500;
+    QTest::newRow("narrow window") << 420 << 420 - 48;
+  }
+  void frameKeepsToTheWindowAndAtMost500Wide() {
+    QFETCH(int, windowWidth);
+    QFETCH(int, expectedWidth);
+    window_->resize(windowWidth, 600);
+    ModalOverlay* overlay = ShareChatDialog::open(kLink, &service_, window_);
+    QTRY_COMPARE(overlay->content()->width(), expectedWidth);
+  }
+};
+
+QTEST_MAIN(TstShareDialog)
+#include "tst_share_dialog.moc"
