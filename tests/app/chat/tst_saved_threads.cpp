@@ -18,7 +18,17 @@
 #include "app/modules/chat_history/repository/chat_history_repository.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/string_ext.h"
+#include "app/data/config/env_config.h"
+#include "app/ui/components/app_loader.h"
+#include "app/ui/dialogs/app_dialogs.h"
+#include "app/ui/dialogs/share_chat_dialog.h"
 #include "devserver/src/server.h"
+#include "platform/engine/widget_host.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/modal_overlay.h"
+#include <QAbstractButton>
+#include <QUrlQuery>
 #include "platform/plugins/file_saver/file_saver.h"
 #include "tests/support/test_support.h"
 
@@ -72,6 +82,18 @@ class TestSavedThreads : public QObject {
   std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<ChatController> controller;
   FakeSaver* saver = nullptr;
+  QWidget* window = nullptr;
+  std::unique_ptr<engine::WidgetHost> host;
+  static inline const QString kTag = QStringLiteral("saved-threads-test");
+
+  // A controller registered under kTag, as a chat page has one.
+  ChatController* pageController() {
+    return reactive::Deps::put(new ChatController, kTag);
+  }
+  ShareChatDialog* openShareDialog() const {
+    auto* top = widgets::ModalOverlay::topmost(window);
+    return top ? top->findChild<ShareChatDialog*>() : nullptr;
+  }
   QList<QPair<QString, int>> toasts;
 
   void signIn(const QString& token = "tok-1") {
@@ -88,6 +110,12 @@ class TestSavedThreads : public QObject {
     qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
     qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
     MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    window = new QWidget;
+    window->resize(1000, 600);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    host = std::make_unique<engine::WidgetHost>(window, QStringList());
+    engine::setCurrentHost(host.get());
   }
   void init() {
     store = std::make_unique<testing::IsolatedStore>();
@@ -104,11 +132,19 @@ class TestSavedThreads : public QObject {
     controller = std::make_unique<ChatController>();
   }
   void cleanup() {
+    while (widgets::ModalOverlay::topmost(window) && AppDialogs::closeTopDialog()) {
+    }
+    Loader::dismiss();
+    reactive::Deps::remove<ChatController>(kTag, true);
     controller.reset();
     plugins::FileSaver::setInstance(nullptr);
     store.reset();
   }
-  void cleanupTestCase() { server->stop(); }
+  void cleanupTestCase() {
+    engine::setCurrentHost(nullptr);
+    delete window;
+    server->stop();
+  }
 
   // ---- records ---------------------------------------------------------------------------------
 
@@ -374,6 +410,113 @@ class TestSavedThreads : public QObject {
     controller->tempSessionId.set(session);
     runTask(controller->assignSessionChatToUser());
     QCOMPARE(sent("/assignSessionChatToUser"), std::size_t(0));
+  }
+
+  // ---- share links and the actions around the calls ---------------------------------------------
+
+  void shareLinkCarriesTheQuestionsBytes_data() {
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("ascii") << "What is rain?";
+    QTest::newRow("beyond latin-1") << QString::fromUtf8("Grüße ✓ 日本");
+    QTest::newRow("base64 with + and /") << "?>>>???";
+    QTest::newRow("empty") << "";
+  }
+  void shareLinkCarriesTheQuestionsBytes() {
+    QFETCH(QString, prompt);
+    const QUrl link(ChatAnswerActions::shareLink("thread 1", prompt));
+    QCOMPARE(link.scheme(), QString("https"));
+    QCOMPARE(link.host(), EnvConfig::extension());
+    QCOMPARE(link.path(QUrl::FullyEncoded), QString("/share/thread%201"));
+    const QString sprom = QUrlQuery(link).queryItemValue("sprom", QUrl::FullyDecoded);
+    QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(sprom.toLatin1())), prompt);
+    QVERIFY(!link.query(QUrl::FullyEncoded).contains('+'));
+    QVERIFY(!QUrl(ChatAnswerActions::shareLink("t")).hasQuery());
+  }
+
+  void threadMenuShareOpensTheDialog() {
+    signIn();
+    ChatController* c = pageController();
+    c->globalChatId.set("thread-8");
+    reactive::spawn(ChatAnswerActions::shareThread(kTag, window));
+    QTRY_VERIFY(openShareDialog());
+    QCOMPARE(openShareDialog()->link(), "https://" + EnvConfig::extension() + "/share/thread-8");
+    QVERIFY(!Loader::isShowing());
+  }
+
+  void turnShareOpensTheDialogWithTheQuestion() {
+    ChatController* c = pageController();
+    c->globalChatId.set("thread-0");
+    auto turn = std::make_shared<MessageModel>("thread-9", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                               MessageModel::kNoFeedback, "<p>a</p>", QString::fromUtf8("Grüße?"),
+                                               UserType::bot);
+    c->messages.set({turn});
+    reactive::spawn(ChatAnswerActions::shareTurn(kTag, 0, window));
+    QTRY_VERIFY(openShareDialog());
+    QCOMPARE(openShareDialog()->link(), ChatAnswerActions::shareLink("thread-9", QString::fromUtf8("Grüße?")));
+    QCOMPARE(server->requestsTo("/setSharedContent").back().queryValue("chatId"), std::string("thread-9"));
+  }
+
+  void refusedShareOpensNoDialog() {
+    ChatController* c = pageController();
+    c->globalChatId.set("not a thread");
+    reactive::spawn(ChatAnswerActions::shareThread(kTag, window));
+    QTRY_COMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.last().first, QString("Chat not found"));
+    QVERIFY(!openShareDialog());
+    QVERIFY(!Loader::isShowing());
+  }
+
+  void deleteAsksFirst_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("Ok") << true;
+    QTest::newRow("Cancel") << false;
+  }
+  void deleteAsksFirst() {
+    QFETCH(bool, confirm);
+    signIn();
+    ChatController* c = pageController();
+    c->globalChatId.set(confirm ? "thread-10" : "thread-11");
+    c->messages.set({std::make_shared<MessageModel>(c->globalChatId(), MessageModel::newContentKey(),
+                                                    MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
+                                                    "<p>a</p>", "q", UserType::bot)});
+    reactive::spawn(ChatAnswerActions::deleteThread(kTag, window));
+    widgets::ModalOverlay* dialog = widgets::ModalOverlay::topmost(window);
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>(confirm ? "dialogConfirm" : "dialogCancel"), Qt::LeftButton);
+    if (confirm) {
+      QTRY_VERIFY(c->messages().isEmpty());
+      QCOMPARE(c->globalChatId(), QString());
+      QCOMPARE(sent("/app/delete_user_chatid"), std::size_t(1));
+    } else {
+      QTest::qWait(50);
+      QCOMPARE(sent("/app/delete_user_chatid"), std::size_t(0));
+      QCOMPARE(c->messages().size(), 1);
+    }
+    QTRY_VERIFY(!Loader::isShowing());
+  }
+
+  void downloadMenuEntriesPickTheFormat_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("PDF gets the HTML") << "pdf" << "pdf" << "<p>An <b>answer</b></p>";
+    QTest::newRow("Word gets the text") << "doc" << "doc" << "An answer";
+    QTest::newRow("Text gets the text") << "text" << "txt" << "An answer";
+  }
+  void downloadMenuEntriesPickTheFormat() {
+    QFETCH(QString, value);
+    QFETCH(QString, format);
+    QFETCH(QString, answer);
+    pageController();
+    auto turn = std::make_shared<MessageModel>("t", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                               MessageModel::kNoFeedback, "<p>An <b>answer</b></p>", "q", UserType::bot);
+    runTask(ChatAnswerActions::downloadTurn(kTag, turn, value));
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/getDocument").back().body)).object();
+    QCOMPARE(body.value("format").toString(), format);
+    if (value == "pdf") QCOMPARE(body.value("response").toString(), turn->rawMessage());
+    else QCOMPARE(body.value("response").toString().trimmed(), answer);
+    QCOMPARE(saver->saved.size(), 1);
   }
 };
 

@@ -134,11 +134,19 @@ void ChatPromptSection::_buildBody() {
   connect(_buttons["like"], &QAbstractButton::clicked, this, [this] { reactive::spawn(like(), "like"); });
   connect(_buttons["dislike"], &QAbstractButton::clicked, this, [this] { reactive::spawn(dislike(), "dislike"); });
   connect(_buttons["more"], &QAbstractButton::clicked, this, &ChatPromptSection::openMoreOptions);
-  // Sharing, reading aloud and downloads arrive with their own services; until then the buttons
-  // say so instead of pretending.
-  for (const char* name : {"share", "read", "download"})
-    connect(_buttons[name], &QAbstractButton::clicked, this,
-            [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
+  connect(_buttons["share"], &QAbstractButton::clicked, this, [this] {
+    reactive::spawn(ChatAnswerActions::shareTurn(_tag, _position, this), "shareTurn");
+  });
+  connect(_buttons["download"], &QAbstractButton::clicked, this, [this] {
+    _showMenu(_buttons["download"],
+              {{QStringLiteral("PDF"), QStringLiteral("pdf")},
+               {QStringLiteral("Word"), QStringLiteral("doc")},
+               {QStringLiteral("Text"), QStringLiteral("text")}},
+              [this](const QString& v) { reactive::spawn(ChatAnswerActions::downloadTurn(_tag, _turn, v), "downloadTurn"); });
+  });
+  // Reading aloud arrives with the speech service; until then the button says so.
+  connect(_buttons["read"], &QAbstractButton::clicked, this,
+          [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
 }
 
 widgets::SvgIconButton* ChatPromptSection::_iconButton(const QString& path, const QString& tooltip, int iconSize) {

@@ -16,6 +16,7 @@
 #include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
+#include "app/modules/chat/controllers/chat_answer_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/ui/components/app_button.h"
@@ -207,9 +208,16 @@ void ChatView::_onMenu() {
       AppPopupMenuItem::build(QStringLiteral("Share"), QStringLiteral("share"), {.svgAsset = "assets/svg/share.svg"}),
       AppPopupMenuItem::build(QStringLiteral("Delete"), QStringLiteral("delete"),
                               {.optionColor = red, .svgAsset = "assets/svg/delete.svg"})};
-  // Sharing and deleting a saved thread come with the saved-thread calls.
-  AppPopupMenu::showBelow(_moreButton, items,
-                          [](const QVariant&) { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
+  QPointer<ChatView> self(this);
+  const QString tag = _tag;
+  AppPopupMenu::showBelow(_moreButton, items, [self, tag](const QVariant& v) {
+    if (!self) return;
+    if (v.toString() == QLatin1String("share")) {
+      reactive::spawn(ChatAnswerActions::shareThread(tag, self.data()), "shareThread");
+    } else if (v.toString() == QLatin1String("delete")) {
+      reactive::spawn(ChatAnswerActions::deleteThread(tag, self.data()), "deleteThread");
+    }
+  });
 }
 
 // ---- drawer (phone, signed in) ------------------------------------------------------------
