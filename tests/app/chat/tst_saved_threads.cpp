@@ -28,6 +28,10 @@
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include <QAbstractButton>
+#include <QApplication>
+#include "app/modules/chat/views/chat_prompt_section.h"
+#include "platform/widgets/popup_menu_panel.h"
+#include "platform/widgets/svg_icon_button.h"
 #include <QUrlQuery>
 #include "platform/plugins/file_saver/file_saver.h"
 #include "tests/support/test_support.h"
@@ -517,6 +521,49 @@ class TestSavedThreads : public QObject {
     if (value == "pdf") QCOMPARE(body.value("response").toString(), turn->rawMessage());
     else QCOMPARE(body.value("response").toString().trimmed(), answer);
     QCOMPARE(saver->saved.size(), 1);
+  }
+
+  // ---- the turn's buttons ----------------------------------------------------------------------
+
+  void turnShareButtonOpensTheDialog() {
+    ChatController* c = pageController();
+    auto turn = std::make_shared<MessageModel>("thread-12", MessageModel::newContentKey(), MessageModel::newHeaderKey(),
+                                               0, MessageModel::kNoFeedback, "<p>a</p>", "Why?", UserType::bot);
+    c->messages.set({turn});
+    auto* section = new ChatPromptSection(turn, 0, ViewEnum::desktop, kTag, window);
+    section->actionButton("share")->click();
+    QTRY_VERIFY(openShareDialog());
+    QCOMPARE(openShareDialog()->link(), ChatAnswerActions::shareLink("thread-12", QString("Why?")));
+    delete section;
+  }
+
+  void turnDownloadMenuOffersThreeFormats_data() {
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("PDF") << 0 << "pdf";
+    QTest::newRow("Word") << 1 << "doc";
+    QTest::newRow("Text") << 2 << "txt";
+  }
+  void turnDownloadMenuOffersThreeFormats() {
+    QFETCH(int, entry);
+    QFETCH(QString, format);
+    ChatController* c = pageController();
+    auto turn = std::make_shared<MessageModel>("t", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                               MessageModel::kNoFeedback, "<p>a</p>", "q", UserType::bot);
+    c->messages.set({turn});
+    auto* section = new ChatPromptSection(turn, 0, ViewEnum::desktop, kTag, window);
+    section->actionButton("download")->click();
+    widgets::PopupMenuPanel* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* p = qobject_cast<widgets::PopupMenuPanel*>(w); p && p->isVisible()) menu = p;
+    }
+    QVERIFY(menu);
+    menu->choose(entry);
+    QTRY_COMPARE(saver->saved.size(), 1);
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/getDocument").back().body)).object();
+    QCOMPARE(body.value("format").toString(), format);
+    delete section;
   }
 };
 
