@@ -126,11 +126,13 @@ QString dropStrayBackslashes(const QString& s) {
   return out;
 }
 
-// Pattern style=([^\s"<>;]+(?:\s[^\s"<>;]+)*);?  ->  style="$1"
-QString quoteUnquotedStyles(const QString& s) {
-  auto isValueChar = [](QChar c) {
+// Quotes unquoted style values: style=VALUE -> style="VALUE". With `upToSemicolon` the pattern
+// is style=([^\s"<>;]+(?:\s[^\s"<>;]+)*);? (a value of words ending before a semicolon, which
+// is dropped); without it, style=([^\s"<>]+).
+QString quoteStyleValues(const QString& s, bool upToSemicolon) {
+  auto isValueChar = [upToSemicolon](QChar c) {
     const char16_t u = c.unicode();
-    return !isJsSpace(u) && u != u'"' && u != u'<' && u != u'>' && u != u';';
+    return !isJsSpace(u) && u != u'"' && u != u'<' && u != u'>' && !(upToSemicolon && u == u';');
   };
   const QLatin1String key("style=");
   qsizetype p = s.indexOf(key);
@@ -146,12 +148,14 @@ QString quoteUnquotedStyles(const QString& s) {
     }
     const qsizetype valueStart = j;
     while (j < n && isValueChar(s[j])) ++j;
-    while (j + 1 < n && isJsSpace(s[j].unicode()) && isValueChar(s[j + 1])) {
-      j += 1;
-      while (j < n && isValueChar(s[j])) ++j;
+    if (upToSemicolon) {
+      while (j + 1 < n && isJsSpace(s[j].unicode()) && isValueChar(s[j + 1])) {
+        j += 1;
+        while (j < n && isValueChar(s[j])) ++j;
+      }
     }
     const qsizetype valueEnd = j;
-    if (j < n && s[j] == u';') ++j;
+    if (upToSemicolon && j < n && s[j] == u';') ++j;
     if (out.isEmpty()) out.reserve(n + 64);
     out += QStringView(s).mid(last, p - last);
     out += QLatin1String("style=\"");
@@ -311,38 +315,6 @@ QString splitPStyle(const QString& s) {
   return out;
 }
 
-// Pattern style=([^\s"<>]+)  ->  style="$1"
-QString quoteRemainingStyles(const QString& s) {
-  auto isValueChar = [](QChar c) {
-    const char16_t u = c.unicode();
-    return !isJsSpace(u) && u != u'"' && u != u'<' && u != u'>';
-  };
-  const QLatin1String key("style=");
-  qsizetype p = s.indexOf(key);
-  if (p < 0) return s;
-  const qsizetype n = s.size();
-  QString out;
-  qsizetype last = 0;
-  while (p >= 0) {
-    qsizetype j = p + key.size();
-    if (j >= n || !isValueChar(s[j])) {
-      p = s.indexOf(key, p + 1);
-      continue;
-    }
-    const qsizetype valueStart = j;
-    while (j < n && isValueChar(s[j])) ++j;
-    if (out.isEmpty()) out.reserve(n + 64);
-    out += QStringView(s).mid(last, p - last);
-    out += QLatin1String("style=\"");
-    out += QStringView(s).mid(valueStart, j - valueStart);
-    out += u'"';
-    last = j;
-    p = s.indexOf(key, j);
-  }
-  if (last == 0) return s;
-  out += QStringView(s).mid(last);
-  return out;
-}
 
 // "```json" at the start, letters in any case (ASCII case folding only, as in ECMAScript).
 bool startsWithJsonFence(const QString& s) {
@@ -395,12 +367,12 @@ QString HtmlCleaner::_manualClean(const QString& text) {
   s.replace(QLatin1String("\\t"), QLatin1String("\t"));
   s.replace(QLatin1String("\\\""), QLatin1String("\""));
   s = dropStrayBackslashes(s);
-  s = quoteUnquotedStyles(s);
+  s = quoteStyleValues(s, true);
   return spaceSentenceStops(s);
 }
 
 QString HtmlCleaner::_fixMalformedHtmlAttributes(const QString& text) {
-  return quoteRemainingStyles(splitPStyle(collapseTripleQuotedStyles(text)));
+  return quoteStyleValues(splitPStyle(collapseTripleQuotedStyles(text)), false);
 }
 
 QString HtmlCleaner::cleanHtmlContent(const QString& text) {
