@@ -34,6 +34,7 @@
 #include "platform/widgets/svg_icon_button.h"
 #include <QUrlQuery>
 #include "platform/plugins/file_saver/file_saver.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 
 using testing::runTask;
@@ -56,25 +57,6 @@ class ReplyOverride : public HttpInterceptor {
   }
 };
 
-class FakeSaver : public plugins::FileSaver {
- public:
-  QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind, QByteArray bytes) override {
-    saved.append({name, ext, bytes});
-    co_return name;
-  }
-  struct Saved {
-    QString name, ext;
-    QByteArray bytes;
-  };
-  QList<Saved> saved;
-};
-
-UserEntity someone() {
-  UserEntity u;
-  u.uid = "u-1";
-  u.email = "ana@example.com";
-  return u;
-}
 
 QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
@@ -85,7 +67,7 @@ class TestSavedThreads : public QObject {
   std::unique_ptr<devserver::Server> server;
   std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<ChatController> controller;
-  FakeSaver* saver = nullptr;
+  testing::FakeFileSaver* saver = nullptr;
   QWidget* window = nullptr;
   std::unique_ptr<engine::WidgetHost> host;
   static inline const QString kTag = QStringLiteral("saved-threads-test");
@@ -101,7 +83,7 @@ class TestSavedThreads : public QObject {
   QList<QPair<QString, int>> toasts;
 
   void signIn(const QString& token = "tok-1") {
-    UserProvider::onLogin(someone(), token, "refresh-1");
+    UserProvider::onLogin(testing::someone(), token, "refresh-1");
     server->setTokenState(token.toStdString(), devserver::TokenState::valid);
   }
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
@@ -130,7 +112,7 @@ class TestSavedThreads : public QObject {
     ApiClient::resetForTests();
     ApiClient::initialize({{"Accept", "application/json"}},
                           {std::make_shared<AuthInterceptor>(), std::make_shared<ReplyOverride>()});
-    auto fake = std::make_unique<FakeSaver>();
+    auto fake = std::make_unique<testing::FakeFileSaver>();
     saver = fake.get();
     plugins::FileSaver::setInstance(std::move(fake));
     controller = std::make_unique<ChatController>();

@@ -16,6 +16,7 @@
 #include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/file_saver/file_saver.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 
 using testing::runTaskValue;
@@ -43,26 +44,6 @@ class Recorder : public HttpInterceptor {
   QString name_;
 };
 
-class FakeSaver : public plugins::FileSaver {
- public:
-  QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind kind, QByteArray bytes) override {
-    saved.append({name, ext, int(kind), bytes});
-    co_return name;
-  }
-  struct Saved {
-    QString name, ext;
-    int kind;
-    QByteArray bytes;
-  };
-  QList<Saved> saved;
-};
-
-UserEntity someone() {
-  UserEntity u;
-  u.uid = "u-1";
-  u.email = "ana@example.com";
-  return u;
-}
 
 QJsonObject echo(const QJsonValue& v) { return v.toObject(); }
 
@@ -213,10 +194,10 @@ class TestApiClient : public QObject {
                                 QString::fromStdString(reqs.back().header("x-refresh-token"));
     };
     QCOMPARE(seenAuth("test/echo"), QString("|"));  // guest
-    UserProvider::onLogin(someone(), "tok-1", "");
+    UserProvider::onLogin(testing::someone(), "tok-1", "");
     QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-1|"));
     QCOMPARE(seenAuth(QString::fromStdString(server->ipEchoUrl()) + "?format=json"), QString("|"));
-    UserProvider::onLogin(someone(), "tok-2", "ref-2");
+    UserProvider::onLogin(testing::someone(), "tok-2", "ref-2");
     QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-2|ref-2"));
   }
 
@@ -239,7 +220,7 @@ class TestApiClient : public QObject {
   }
 
   void renewedTokenIsStoredAndTheRequestRepeatedOnce() {
-    UserProvider::onLogin(someone(), "stale", "r");
+    UserProvider::onLogin(testing::someone(), "stale", "r");
     server->setTokenState("stale", devserver::TokenState::renew);
     auto send = [] { return ApiClient::instance().get("test/protected"); };
     QJsonObject reply = runTaskValue(withTokenRenewal(send)).toObject();
@@ -282,7 +263,7 @@ class TestApiClient : public QObject {
     QFETCH(QString, path);
     QFETCH(bool, signedIn);
     QFETCH(bool, ends);
-    if (signedIn) UserProvider::onLogin(someone(), "tok", "r");
+    if (signedIn) UserProvider::onLogin(testing::someone(), "tok", "r");
     runTaskValue(ApiClient::instance().get(path));
     QCOMPARE(UserProvider::isLoggedIn(), signedIn && !ends);
     const bool toastShown = !toasts.isEmpty();
@@ -291,7 +272,7 @@ class TestApiClient : public QObject {
   }
 
   void requestLogMasksSecrets() {
-    UserProvider::onLogin(someone(), "very-secret-token", "very-secret-refresh");
+    UserProvider::onLogin(testing::someone(), "very-secret-token", "very-secret-refresh");
     // Posted where the reply does not repeat the request (an echo would carry the body in a text).
     runTaskValue(ApiClient::instance().post("test/reply?type=application/json&body=%7B%7D&otp=918273&q=ok",
                                             FormMap{{"email", "a@b.c"}, {"password", "hunter2-pass"}, {"code", "554433"}}));
@@ -343,7 +324,7 @@ class TestApiClient : public QObject {
 
   void publicIpIsStored() {
     server->setPublicIp("198.51.100.23");
-    UserProvider::onLogin(someone(), "tok", "r");
+    UserProvider::onLogin(testing::someone(), "tok", "r");
     QCOMPARE(runTaskValue(AuthRepository::getPublicIpAddress()).value_or(""), QString("198.51.100.23"));
     QCOMPARE(LocalStore::ipAddress()().value_or(""), QString("198.51.100.23"));
   }
@@ -363,7 +344,7 @@ class TestApiClient : public QObject {
     QFETCH(QString, extension);
     QFETCH(QString, suggested);
     QFETCH(int, kind);
-    auto saver = std::make_shared<FakeSaver>();
+    auto saver = std::make_shared<testing::FakeFileSaver>();
     plugins::FileSaver::setInstance(saver);
     testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?type=application/octet-stream&body=abc", fileName, extension));
     QCOMPARE(saver->saved.size(), 1);
@@ -375,7 +356,7 @@ class TestApiClient : public QObject {
   }
 
   void failedDownloadSavesNothing() {
-    auto saver = std::make_shared<FakeSaver>();
+    auto saver = std::make_shared<testing::FakeFileSaver>();
     plugins::FileSaver::setInstance(saver);
     testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?status=404&type=text/plain&body=gone", "x", "pdf"));
     QVERIFY(saver->saved.isEmpty());

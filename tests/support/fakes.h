@@ -1,0 +1,34 @@
+// Stand-ins the tests share.
+#pragma once
+
+#include <QList>
+
+#include "app/data/models/user_entity.h"
+#include "platform/plugins/file_saver/file_saver.h"
+
+namespace testing {
+
+// The save-as dialog that saves nothing and remembers what it was offered.
+class FakeFileSaver : public plugins::FileSaver {
+ public:
+  struct Saved {
+    QString name, ext;
+    int kind;
+    QByteArray bytes;
+  };
+  QList<Saved> saved;
+  QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind kind, QByteArray bytes) override {
+    saved.append({name, ext, int(kind), bytes});
+    co_return name;
+  }
+};
+
+// A signed-in user with an id and an e-mail address.
+inline UserEntity someone() {
+  UserEntity u;
+  u.uid = "u-1";
+  u.email = "ana@example.com";
+  return u;
+}
+
+}  // namespace testing
