@@ -262,7 +262,7 @@ class TestPromptField : public QObject {
     QCOMPARE(edit->visibleLineCount(), 3);
     host.field->setText("short");
     QCOMPARE(edit->visibleLineCount(), 1);
-    QCOMPARE(edit->height(), oneLine);
+    QTRY_COMPARE(edit->height(), oneLine);  // the height follows the document once it is laid out again
   }
 
   void generatingRefusesTypingAndShowsStop() {

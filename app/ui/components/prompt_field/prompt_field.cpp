@@ -81,7 +81,13 @@ void PromptTextEdit::updateHeight() {
   qreal shown = 0;
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
     QTextLayout* layout = block.layout();
-    const int count = layout ? layout->lineCount() : 0;
+    int count = layout ? layout->lineCount() : 0;
+    if (count == 0) {
+      // An empty block may not be laid out yet; its line is as high as a line of text.
+      doc->documentLayout()->blockBoundingRect(block);
+      layout = block.layout();
+      count = layout ? layout->lineCount() : 0;
+    }
     if (count == 0) {
       if (lines < kMaxVisibleLines) shown += fallback;
       ++lines;
