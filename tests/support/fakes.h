@@ -2,6 +2,9 @@
 #pragma once
 
 #include <QList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
 
 #include "app/data/models/user_entity.h"
 #include "platform/plugins/file_saver/file_saver.h"
@@ -30,5 +33,20 @@ inline UserEntity someone() {
   u.email = "ana@example.com";
   return u;
 }
+
+// A TCP server on loopback that accepts connections and never answers.
+class SilentServer : public QTcpServer {
+ public:
+  SilentServer() {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = nextPendingConnection()) s->setParent(this);
+    });
+  }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+};
+
+// Whether `w` shows as its window is shown now.
+inline bool visibleIn(QWidget* w) { return w && w->isVisibleTo(w->window()); }
 
 }  // namespace testing

@@ -26,6 +26,7 @@
 #include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 
 using reactive::Deps;
@@ -64,7 +65,7 @@ QStringList labels(const ChatTabBar& bar) {
   return out;
 }
 
-bool visibleIn(QWidget* w) { return w && w->isVisibleTo(w->window()); }
+using testing::visibleIn;
 }  // namespace
 
 class TestAnswerTabs : public QObject {

@@ -25,6 +25,7 @@
 #include "devserver/src/server.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/deps.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 
 using testing::runTask;
@@ -70,17 +71,6 @@ struct TurnView {
   }
 };
 
-// A TCP server that accepts connections and never answers.
-class SilentServer : public QTcpServer {
- public:
-  SilentServer() {
-    listen(QHostAddress::LocalHost, 0);
-    connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = nextPendingConnection()) s->setParent(this);
-    });
-  }
-  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
-};
 
 class FakeHistory : public ChatHistoryController {
  public:
@@ -534,7 +524,7 @@ class TestChatController : public QObject {
   }
 
   void stopWhileSendingIsQuiet() {
-    SilentServer quiet;
+    testing::SilentServer quiet;
     pointAt(quiet.baseUrl(), 300);
     ChatController c;
     setPrompt(c, "hello");
@@ -587,7 +577,7 @@ class TestChatController : public QObject {
   // --- failures ---
 
   void sendFailureEndsTheQuestion() {
-    SilentServer closed;
+    testing::SilentServer closed;
     const QString url = closed.baseUrl();
     closed.close();
     pointAt(url);
@@ -614,7 +604,7 @@ class TestChatController : public QObject {
   }
   void stalledServerEndsTheQuestion() {
     QFETCH(bool, silent);
-    SilentServer quiet;
+    testing::SilentServer quiet;
     pointAt(silent ? quiet.baseUrl() : base(), 400);
     ChatController c;
     ask(c, "stalled");

@@ -34,6 +34,7 @@
 #include "platform/reactive/deps.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 
 using reactive::Deps;
@@ -48,7 +49,7 @@ MessageModelPtr turnWith(const QString& answer, bool loading = false, int feedba
   return t;
 }
 
-bool visibleIn(QWidget* w) { return w && w->isVisibleTo(w->window()); }
+using testing::visibleIn;
 }  // namespace
 
 class TestChatView : public QObject {

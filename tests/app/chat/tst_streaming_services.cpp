@@ -16,6 +16,7 @@
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/remote/streaming_services.h"
 #include "devserver/src/server.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 
 using testing::runTaskValue;
@@ -62,17 +63,6 @@ QStringList decodeInPieces(const QByteArray& bytes, const QList<qsizetype>& cuts
   return lines;
 }
 
-// A TCP server that accepts connections and never answers.
-class SilentServer : public QTcpServer {
- public:
-  SilentServer() {
-    listen(QHostAddress::LocalHost, 0);
-    connect(this, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* s = nextPendingConnection()) s->setParent(this);
-    });
-  }
-  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
-};
 
 }  // namespace
 
@@ -249,7 +239,7 @@ class TestStreamingServices : public QObject {
   }
   void sendFailuresAreThrown() {
     QFETCH(bool, silent);
-    SilentServer quiet;
+    testing::SilentServer quiet;
     QString url = quiet.baseUrl();
     if (!silent) quiet.close();
     pointAt(url, 300);
@@ -277,7 +267,7 @@ class TestStreamingServices : public QObject {
   }
 
   void cancelWhileSendingEndsTheRequest() {
-    SilentServer quiet;
+    testing::SilentServer quiet;
     pointAt(quiet.baseUrl());
     StreamingServices services;
     bool threw = false;
