@@ -76,7 +76,11 @@ void PromptTextEdit::resizeEvent(QResizeEvent* event) {
 void PromptTextEdit::updateHeight() {
   QTextDocument* doc = document();
   doc->documentLayout()->documentSize();  // lays the whole text out
-  const qreal fallback = fontMetrics().lineSpacing();
+  // A line that is not laid out yet is as high as a laid-out line of the document's font.
+  QTextLayout probe(QStringLiteral(" "), doc->defaultFont());
+  probe.beginLayout();
+  const qreal fallback = probe.createLine().height();
+  probe.endLayout();
   int lines = 0;
   qreal shown = 0;
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
