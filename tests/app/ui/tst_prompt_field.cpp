@@ -240,6 +240,7 @@ class TestPromptField : public QObject {
     QCOMPARE(edit->visibleLineCount(), 1);
     QVERIFY(edit->placeholderText() == QString("Ask anything..."));
     const int oneLine = edit->height();
+    QCOMPARE(edit->verticalScrollBar()->maximum(), 0);  // the empty line fits: no scroll bar
     QList<int> heights{oneLine};
     QTest::keyClicks(edit, "one");
     for (const char* line : {"two", "three", "four", "five"}) {
@@ -263,6 +264,7 @@ class TestPromptField : public QObject {
     host.field->setText("short");
     QCOMPARE(edit->visibleLineCount(), 1);
     QTRY_COMPARE(edit->height(), oneLine);  // the height follows the document once it is laid out again
+    QCOMPARE(edit->verticalScrollBar()->maximum(), 0);
   }
 
   void generatingRefusesTypingAndShowsStop() {

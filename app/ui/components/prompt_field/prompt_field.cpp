@@ -107,6 +107,11 @@ void PromptTextEdit::updateHeight() {
   visibleLines_ = std::min(lines, kMaxVisibleLines);
   const int h = int(std::ceil(shown + 2 * doc->documentMargin())) + 2 * frameWidth();
   if (h != height() || minimumHeight() != h) setFixedHeight(h);
+  // Up to the visible line count the text fits the box: no scroll bar, nothing to scroll (the
+  // scroll area may still hold a range from before the box grew).
+  const bool fits = lines <= kMaxVisibleLines;
+  setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  if (fits) verticalScrollBar()->setRange(0, 0);
 }
 
 // ---- PromptField
