@@ -60,10 +60,10 @@ class TestChatView : public QObject {
   std::unique_ptr<ChatView> view;
 
   ChatController* controller() { return Deps::find<ChatController>("default"); }
-  void open(int width = 1000) {
+  void open(int width = 1000, int height = 700) {
     ChatBinding({});
     view = std::make_unique<ChatView>("default");
-    view->resize(width, 700);
+    view->resize(width, height);
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
   }
@@ -202,6 +202,38 @@ class TestChatView : public QObject {
     // The prompt field fits the window at every width.
     QRect field(view->promptField()->mapTo(view.get(), QPoint()), view->promptField()->size());
     QVERIFY2(view->rect().contains(field), qPrintable(QString("%1,%2 %3x%4").arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height())));
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  void theDockedFieldGrowsUpwardsInsideTheWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("phone 400x600") << 400;
+    QTest::newRow("desktop 1000x600") << 1000;
+  }
+  void theDockedFieldGrowsUpwardsInsideTheWindow() {
+    QFETCH(int, width);
+    setAppWindowWidthOverride(width);
+    open(width, 600);
+    ask("How do I bake bread?");
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    auto fieldRect = [this] {
+      return QRect(view->promptField()->mapTo(view.get(), QPoint()), view->promptField()->size());
+    };
+    const auto inside = [&] { return view->rect().contains(fieldRect()); };
+    QTRY_VERIFY(inside());
+    const QRect docked = fieldRect();
+    QTextEdit* edit = view->promptField()->textEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "one");
+    for (const char* line : {"two", "three"}) {
+      QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+      QTest::keyClicks(edit, line);
+    }
+    // The box grows by two lines, its bottom edge stays where it was.
+    QTRY_VERIFY(fieldRect().height() > docked.height() + 30);
+    QTRY_COMPARE(fieldRect().bottom(), docked.bottom());
+    QVERIFY(inside());
     setAppWindowWidthOverride(std::nullopt);
   }
 

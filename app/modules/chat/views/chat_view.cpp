@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopedValueRollback>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -325,6 +326,8 @@ void ChatView::_buildBottom() {
   _bottom->setObjectName(QStringLiteral("chatBottomBar"));
   _bottomLayout = new QVBoxLayout(_bottom);
   _bottomLayout->setContentsMargins(0, 0, 0, 0);
+  // The bar is placed by hand: when the field in it grows or shrinks, place it again.
+  _bottom->installEventFilter(this);
   _legal = new QLabel(_bottom);
   _legal->setObjectName(QStringLiteral("legalLine"));
   _legal->setAlignment(Qt::AlignCenter);
@@ -589,6 +592,7 @@ void ChatView::_updateFloating() {
 }
 
 void ChatView::_placeOverlays() {
+  const QScopedValueRollback<bool> guard(_placingOverlays, true);
   const QRect area = _content->rect();
   // The bottom bar floats over the list's bottom; the list extends under it.
   const int bottomOffset = _promptDocked && _layout == ViewEnum::desktop ? 20 : 0;
@@ -627,6 +631,7 @@ void ChatView::showEvent(QShowEvent* event) {
 
 bool ChatView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _content && event->type() == QEvent::Resize) _placeOverlays();
+  if (watched == _bottom && event->type() == QEvent::LayoutRequest && !_placingOverlays) _placeOverlays();
   return QWidget::eventFilter(watched, event);
 }
 

@@ -110,6 +110,7 @@ class ChatView : public QWidget {
   PromptField* _prompt = nullptr;
   QWidget* _promptHolder = nullptr;
   bool _promptDocked = false;
+  bool _placingOverlays = false;
   QWidget* _floating = nullptr;
   widgets::SvgIconButton* _toEnd = nullptr;
   QPushButton* _promptsButton = nullptr;

@@ -79,8 +79,9 @@ void PromptTextEdit::updateHeight() {
   // A line that is not laid out yet is as high as a laid-out line of the document's font.
   QTextLayout probe(QStringLiteral(" "), doc->defaultFont());
   probe.beginLayout();
-  const qreal fallback = probe.createLine().height();
-  probe.endLayout();
+  QTextLine probeLine = probe.createLine();
+  probe.endLayout();  // lays the line out
+  const qreal fallback = probeLine.height();
   int lines = 0;
   qreal shown = 0;
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
