@@ -22,6 +22,7 @@
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
+#include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/gradient_text.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/ui/dialogs/limit_reach_dialog.h"
@@ -420,8 +421,9 @@ void ChatView::_buildFloating() {
   _toEnd->setFixedButtonSize(QSize(40, 40));
   connect(_toEnd, &QAbstractButton::clicked, this, [this] { scrollToEnd(true); });
   row->addWidget(_toEnd);
-  _promptsButton = new QPushButton(QIcon(svg("list.svg")), QStringLiteral("Prompts"), _floating);
+  _promptsButton = new QPushButton(QStringLiteral("Prompts"), _floating);  // its icon follows the theme
   _promptsButton->setObjectName(QStringLiteral("promptsButton"));
+  _promptsButton->setFixedHeight(36);  // a pill: the corner radius is half the height
   _promptsButton->setCursor(Qt::PointingHandCursor);
   connect(_promptsButton, &QPushButton::clicked, this, &ChatView::_openPromptsMenu);
   row->addWidget(_promptsButton);
@@ -648,10 +650,17 @@ void ChatView::_applyTheme() {
                     "#pinnedHeader { background: %1; color: %2; }"
                     "#chatDrawer { background: %1; border-right: 1px solid %3; }"
                     "#chatDrawer QPushButton { color: %2; }"
-                    "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }")
+                    "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }"
+                    "#turnList QScrollBar:vertical { width: 8px; background: transparent; margin: 0px; }"
+                    "#turnList QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 4px; min-height: 30px; }"
+                    "#turnList QScrollBar::add-line:vertical, #turnList QScrollBar::sub-line:vertical { height: 0px; }"
+                    "#turnList QScrollBar::add-page:vertical, #turnList QScrollBar::sub-page:vertical { background: none; }")
                     .arg(page, text, muted));
   const QColor icon = dark ? Qt::white : Qt::black;
   for (auto* b : {_newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
+  const QSize listIcon(16, 16);
+  _promptsButton->setIconSize(listIcon);
+  _promptsButton->setIcon(QIcon(AppSvgWidget::pixmap(QStringLiteral("assets/svg/list.svg"), listIcon, icon, devicePixelRatioF())));
   _toEnd->setIconColor(dark ? Qt::black : Qt::white);
   _toEnd->setBackground(dark ? QColor(0xE9ECEF) : QColor(0x515151));
 }

@@ -39,6 +39,13 @@ void SourceLinkBlockWidget::build() {
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   _scroll->setWidgetResizable(false);
   _scroll->viewport()->setAutoFillBackground(false);
+  // Transparent over the page, with a thin bar under the cards that reads on either theme.
+  _scroll->setStyleSheet(QStringLiteral(
+      "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+      "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0px 30px; }"
+      "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 140); border-radius: 3px; min-width: 30px; }"
+      "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
+      "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
   auto* strip = new QWidget;
   strip->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(strip);
@@ -103,8 +110,5 @@ void SourceLinkBlockWidget::applyTheme() {
     c.title->setColor(text);
     c.description->setColor(detail);
     c.icon->setFallbackColor(dark ? QColor(Qt::white) : QColor(0, 0, 0, 221));
-  }
-  if (_scroll) {
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   }
 }
