@@ -1,10 +1,15 @@
 #include "platform/widgets/painting.h"
 
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QPainterPath>
 #include <QWidget>
 #include <QVector>
 #include <cmath>
+
+#if defined(VARNEL_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
 
 namespace widgets {
 
@@ -45,6 +50,28 @@ QImage gaussianBlur(const QImage& source, qreal sigma) {
   pass(tmp, img, false);
   img.setDevicePixelRatio(source.devicePixelRatio());
   return img;
+}
+
+bool translucentWindowsAvailable() {
+#if defined(VARNEL_HAVE_XCB)
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return false;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen> (EWMH).
+    const QByteArray name = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t selection = atom->atom;
+    free(atom);
+    if (selection == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return composited;
+  }
+#endif
+  return true;
 }
 
 int shadowMargin(qreal elevation) { return elevation <= 0 ? 0 : int(std::ceil(elevation * 2)) + 2; }

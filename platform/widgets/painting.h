@@ -22,6 +22,10 @@ void paintSoftShadow(QPainter& painter, const QRectF& rect, qreal radius, qreal 
 // The space a soft shadow of `elevation` needs around its rectangle.
 int shadowMargin(qreal elevation);
 
+// Whether a window of its own (a popup) can have see-through parts: always on Windows, macOS and
+// Wayland; on X11 only while a compositing manager runs (otherwise they show black).
+bool translucentWindowsAvailable();
+
 // Focus rings show only for focus that came from the keyboard (Tab, Backtab, a shortcut), not for
 // the focus a window or a click hands out. A widget that draws its own ring calls the first once
 // and asks the second when it paints.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -93,7 +94,7 @@ class MenuRow : public QWidget {
 }  // namespace
 
 PopupMenuPanel::PopupMenuPanel(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
   // The click that closes the menu outside it is not handed on (it would reopen it from its button).
   setAttribute(Qt::WA_NoMouseReplay);
@@ -116,7 +117,7 @@ PopupMenuPanel::PopupMenuPanel(QWidget* parent) : QWidget(parent, Qt::Popup | Qt
   setLook(look_);
 }
 
-int PopupMenuPanel::margin() const { return shadowMargin(look_.elevation); }
+int PopupMenuPanel::margin() const { return translucent_ ? shadowMargin(look_.elevation) : 0; }
 
 void PopupMenuPanel::setLook(const Look& look) {
   look_ = look;
@@ -207,11 +208,20 @@ void PopupMenuPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const int m = margin();
-  const QRectF card = QRectF(rect()).adjusted(m, m, -m, -m);
-  paintSoftShadow(p, card, look_.radius, look_.elevation);
+  const QRectF card = translucent_ ? QRectF(rect()).adjusted(m, m, -m, -m) : QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (translucent_) paintSoftShadow(p, card, look_.radius, look_.elevation);
+  else p.fillRect(rect(), look_.background);
   p.setPen(look_.border.alpha() > 0 ? QPen(look_.border, 1) : Qt::NoPen);
   p.setBrush(look_.background);
   p.drawRoundedRect(card, look_.radius, look_.radius);
+}
+
+void PopupMenuPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (translucent_) return;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), look_.radius, look_.radius);
+  setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void PopupMenuPanel::keyPressEvent(QKeyEvent* event) {

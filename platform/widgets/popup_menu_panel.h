@@ -4,6 +4,8 @@
 // outside or Escape closes it without a choice.
 #pragma once
 
+#include "platform/widgets/painting.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -71,6 +73,8 @@ class PopupMenuPanel : public QWidget {
   void choose(int index);
 
   QSize sizeHint() const override;
+  // The space kept around the card for its shadow (none where the popup cannot be see-through).
+  int margin() const;
 
  signals:
   void triggered(const QVariant& value);
@@ -79,13 +83,13 @@ class PopupMenuPanel : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
   void rebuild();
   int cardWidth() const;
-  int margin() const;
 
   QList<PopupMenuEntry> entries_{};
   Look look_;
@@ -96,6 +100,8 @@ class PopupMenuPanel : public QWidget {
   int current_ = -1;
   bool chosen_ = false;
   bool closedSent_ = false;
+  // Without see-through windows the popup is the card itself: no shadow, its corners cut by a mask.
+  const bool translucent_ = translucentWindowsAvailable();
 };
 
 }  // namespace widgets

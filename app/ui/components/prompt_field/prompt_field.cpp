@@ -352,7 +352,7 @@ void PromptField::_popupMenu(const QList<AppPopupMenuEntry>& entries, QWidget* a
   auto* menu = AppPopupMenu::showAt(anchor->mapToGlobal(QPoint(0, anchor->height() + gap)), entries,
                                     std::move(onSelected), {}, {}, this);
   // The field mostly sits at the bottom of the window: the menu opens upwards when it fits there.
-  const int card = menu->sizeHint().height() - 2 * widgets::shadowMargin(menu->look().elevation);
+  const int card = menu->sizeHint().height() - 2 * menu->margin();
   const QPoint above = anchor->mapToGlobal(QPoint(0, -card - gap));
   if (above.y() >= window()->mapToGlobal(QPoint(0, 0)).y()) menu->popupAt(above);
   openMenu_ = menu;
