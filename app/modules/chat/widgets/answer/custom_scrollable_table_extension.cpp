@@ -120,6 +120,13 @@ DelayedTableRenderer::DelayedTableRenderer(const html::Node* table, QWidget* par
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidgetResizable(false);
   _scroll->viewport()->setAutoFillBackground(false);
+  // Track and thumb always show; both read on the light and the dark page.
+  _scroll->setStyleSheet(QStringLiteral(
+      "QScrollArea { background: transparent; }"
+      "QScrollBar:horizontal { height: 8px; background: rgba(128, 128, 128, 45); border-radius: 4px; margin: 4px 0px 0px 0px; }"
+      "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 160); border-radius: 4px; min-width: 30px; }"
+      "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
+      "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
   _grid = new TableGridWidget;
   _scroll->setWidget(_grid);
   _grid->setAutoFillBackground(false);
