@@ -7,4 +7,7 @@
 
 struct AppPages {
   static QList<reactive::RouteEntry> routes();
+  // Opens the sign-in page on the root navigator; while this build has no such page the user is
+  // told so instead of a tap that does nothing.
+  static void openLogin();
 };

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/routes/app_pages.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
@@ -65,7 +66,7 @@ widgets::ModalOverlay* showLimitReachDialog(std::function<void()> onCreateAccoun
       return;
     }
     if (guard) guard->dismiss();
-    if (auto* nav = reactive::Navigator::root()) nav->push(QStringLiteral("/login"));
+    AppPages::openLogin();
   });
   return overlay;
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/routes/app_pages.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/overlay_host.h"
 #include "app/ui/components/theme_follow.h"
@@ -60,7 +61,7 @@ widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* c
       return;
     }
     if (guard) guard->dismiss();
-    if (auto* nav = reactive::Navigator::root()) nav->push(QStringLiteral("/login"));
+    AppPages::openLogin();
   });
   return overlay;
 }

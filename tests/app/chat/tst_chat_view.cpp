@@ -237,6 +237,13 @@ class TestChatView : public QObject {
     setAppWindowWidthOverride(std::nullopt);
   }
 
+  void loginSaysSoWhileThereIsNoSignInPage() {
+    open();
+    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    QVERIFY(!toasts.isEmpty());
+    QCOMPARE(toasts.last().first, QString("Sign-in is not available in this version yet"));
+  }
+
   void temporaryChatToggleSwitchesTheHeading() {
     signIn();
     setAppWindowWidthOverride(500);

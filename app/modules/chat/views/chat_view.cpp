@@ -20,6 +20,7 @@
 #include "app/modules/chat/controllers/chat_answer_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/routes/app_pages.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
@@ -178,7 +179,7 @@ void ChatView::_buildAppBar() {
   login.width = 90;
   login.minimumSize = QSize(90, 40);
   login.onTap = [] {
-    if (auto* nav = reactive::Navigator::root()) nav->push(QStringLiteral("/login"));
+    AppPages::openLogin();
   };
   _loginButton = new AppButton(QStringLiteral("Login"), login, _appBar);
   _loginButton->setObjectName(QStringLiteral("loginButton"));
