@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -698,19 +699,61 @@ class TestAnswerHtmlView : public QObject {
     QTest::keySequence(first, QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), "First paragraph");
 
-    // Select all in the other run: the first selection goes.
+    // Select all in the other run selects the whole answer's text.
     second->setFocus();
     QTest::keySequence(second, QKeySequence::SelectAll);
-    QVERIFY(!first->hasSelection());
-    QCOMPARE(view.selectedText(), "Second one.");
+    QVERIFY(first->hasSelection());
+    QCOMPARE(view.selectedText(), "First paragraph here.\nSecond one.");
     QTest::keySequence(second, QKeySequence::Copy);
-    QCOMPARE(QApplication::clipboard()->text(), "Second one.");
+    QCOMPARE(QApplication::clipboard()->text(), "First paragraph here.\nSecond one.");
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains("Second one."));
 
     // Double click selects a word.
     QTest::mouseDClick(first, Qt::LeftButton, {}, first->pointOfPosition(8));
     QCOMPARE(view.selectedText(), "paragraph");
 
     QCOMPARE(view.plainText(), "First paragraph here.\nA\tB\n1\t2\nSecond one.");
+  }
+
+  void aDragReachesAcrossRuns_data() {
+    QTest::addColumn<bool>("upwards");
+    QTest::newRow("down from the first run") << false;
+    QTest::newRow("up from the last run") << true;
+  }
+  void aDragReachesAcrossRuns() {
+    QFETCH(bool, upwards);
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<p>First paragraph here.</p><table><tr><td>A</td></tr></table><p>Middle run.</p>"
+                 "<table><tr><td>B</td></tr></table><p>Second one.</p>");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(waitSettled(view));
+    AnswerTextSegment* first = textSegment(view, 0);
+    AnswerTextSegment* last = textSegment(view, 4);
+    AnswerTextSegment* pressed = upwards ? last : first;
+    AnswerTextSegment* reached = upwards ? first : last;
+    // "paragraph" starts at 6 in the first run, "one" at 7 in the last.
+    const QPoint start = pressed->pointOfPosition(upwards ? 7 : 6);
+    const QPoint end = reached->pointOfPosition(upwards ? 6 : 7);
+    QTest::mousePress(pressed, Qt::LeftButton, {}, start);
+    // The pressed run keeps the mouse while it is dragged over the others.
+    const QPoint over = pressed->mapFromGlobal(reached->mapToGlobal(end));
+    QTest::mouseMove(pressed, over);
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, over);
+    QCOMPARE(view.selectedText(), "paragraph here.\nMiddle run.\nSecond ");
+    QTest::keySequence(pressed, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), "paragraph here.\nMiddle run.\nSecond ");
+
+    // Back inside the pressed run, the others let go.
+    QTest::mousePress(pressed, Qt::LeftButton, {}, start);
+    QTest::mouseMove(pressed, pressed->pointOfPosition(upwards ? 11 : 15));
+    QCOMPARE(view.selectedText(), upwards ? QString("one.") : QString("paragraph"));
+    QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->pointOfPosition(upwards ? 11 : 15));
+
+    // A plain click anywhere in the answer clears it all.
+    QTest::mouseClick(reached, Qt::LeftButton, {}, reached->pointOfPosition(2));
+    QCOMPARE(view.selectedText(), QString());
   }
 
   // --- themes ---

@@ -350,10 +350,11 @@ QString AnswerHtmlView::plainText() const {
 }
 
 QString AnswerHtmlView::selectedText() const {
+  QStringList parts;
   for (const Item& item : _items)
     if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget); text && text->hasSelection())
-      return text->selectedText();
-  return {};
+      parts << text->selectedText();
+  return parts.join(u'\n');
 }
 
 AnswerHtmlView* buildHtmlSafely(const QString& html, bool fullImages, QWidget* parent) {

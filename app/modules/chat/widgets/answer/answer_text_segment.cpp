@@ -13,13 +13,24 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
-// Only one run of answer text holds a selection at a time, as in one page of text.
+// The run where the current selection started; only its answer holds a selection.
 QPointer<AnswerTextSegment>& selectionOwner() {
   static QPointer<AnswerTextSegment> owner;
   return owner;
+}
+
+// The runs of the answer `segment` belongs to, top to bottom.
+QList<AnswerTextSegment*> runsOf(const AnswerTextSegment* segment) {
+  QWidget* parent = segment->parentWidget();
+  if (!parent) return {const_cast<AnswerTextSegment*>(segment)};
+  QList<AnswerTextSegment*> runs = parent->findChildren<AnswerTextSegment*>(Qt::FindDirectChildrenOnly);
+  std::stable_sort(runs.begin(), runs.end(), [](const AnswerTextSegment* a, const AnswerTextSegment* b) { return a->y() < b->y(); });
+  return runs;
 }
 
 // The text engine sizes a heading as a step above the document's default size and lets that step
@@ -93,11 +104,26 @@ QString AnswerTextSegment::plainText() const { return cleanSelectedText(doc_->to
 
 QString AnswerTextSegment::selectedText() const { return cleanSelectedText(cursor_.selectedText()); }
 
+QString AnswerTextSegment::answerSelectedText() const {
+  QStringList parts;
+  for (const AnswerTextSegment* run : runsOf(this))
+    if (run->hasSelection()) parts << run->selectedText();
+  return parts.join(u'\n');
+}
+
 void AnswerTextSegment::selectAll() {
-  cursor_.select(QTextCursor::Document);
   takeSelection();
+  for (AnswerTextSegment* run : runsOf(this)) run->setSelection(0, run->endPosition());
+}
+
+void AnswerTextSegment::setSelection(int anchor, int position) {
+  const int end = endPosition();
+  cursor_.setPosition(std::clamp(anchor, 0, end));
+  cursor_.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
   update();
 }
+
+int AnswerTextSegment::endPosition() const { return std::max(0, doc_->characterCount() - 1); }
 
 void AnswerTextSegment::clearSelection() {
   if (!cursor_.hasSelection()) return;
@@ -106,10 +132,19 @@ void AnswerTextSegment::clearSelection() {
 }
 
 void AnswerTextSegment::copy() const {
-  if (!cursor_.hasSelection()) return;
+  QTextDocument joined;
+  QTextCursor out(&joined);
+  bool any = false;
+  for (const AnswerTextSegment* run : runsOf(this)) {
+    if (!run->hasSelection()) continue;
+    if (any) out.insertBlock();
+    out.insertFragment(QTextDocumentFragment(run->cursor_));
+    any = true;
+  }
+  if (!any) return;
   auto* mime = new QMimeData;
-  mime->setText(selectedText());
-  mime->setHtml(QTextDocumentFragment(cursor_).toHtml());
+  mime->setText(answerSelectedText());
+  mime->setHtml(joined.toHtml());
   QApplication::clipboard()->setMimeData(mime);
 }
 
@@ -133,8 +168,53 @@ int AnswerTextSegment::hitTest(const QPoint& pos) const {
 
 void AnswerTextSegment::takeSelection() {
   QPointer<AnswerTextSegment>& owner = selectionOwner();
-  if (owner && owner != this) owner->clearSelection();
+  if (owner && owner != this)
+    for (AnswerTextSegment* run : runsOf(owner))
+      if (run != this) run->clearSelection();
   owner = this;
+}
+
+void AnswerTextSegment::extendSelectionTo(const QPoint& globalPos) {
+  const QList<AnswerTextSegment*> runs = runsOf(this);
+  // The run under the pointer, else the nearest one above or below it.
+  AnswerTextSegment* target = this;
+  if (runs.size() > 1 && parentWidget()) {
+    const int y = parentWidget()->mapFromGlobal(globalPos).y();
+    int best = INT_MAX;
+    for (AnswerTextSegment* run : runs) {
+      const int top = run->y(), bottom = run->y() + run->height();
+      const int distance = y < top ? top - y : (y >= bottom ? y - bottom + 1 : 0);
+      if (distance < best) {
+        best = distance;
+        target = run;
+      }
+    }
+  }
+  const QPoint local = target->mapFromGlobal(globalPos);
+  int hit;
+  if (target == this || (local.y() >= 0 && local.y() < target->height()))
+    hit = target->hitTest(local);
+  else
+    hit = local.y() < 0 ? 0 : target->endPosition();
+  if (hit < 0) return;
+  const int from = int(runs.indexOf(this)), to = int(runs.indexOf(target));
+  if (from == to && hit == cursor_.position()) return;
+  takeSelection();
+  for (int k = 0; k < runs.size(); ++k) {
+    AnswerTextSegment* run = runs[k];
+    if (k == from) {
+      const int position = to == from ? hit : (to > from ? endPosition() : 0);
+      cursor_.setPosition(position, QTextCursor::KeepAnchor);
+      update();
+    } else if (k == to) {
+      run->setSelection(to > from ? 0 : run->endPosition(), hit);
+    } else if ((k > from && k < to) || (k < from && k > to)) {
+      run->setSelection(0, run->endPosition());
+    } else {
+      run->clearSelection();
+    }
+  }
+  if (cursor_.hasSelection() || from != to) dragged_ = true;
 }
 
 void AnswerTextSegment::paintEvent(QPaintEvent* event) {
@@ -165,15 +245,17 @@ void AnswerTextSegment::mousePressEvent(QMouseEvent* event) {
   const QPoint pos = event->position().toPoint();
   pressedAnchor_ = anchorAt(pos);
   const int hit = hitTest(pos);
-  if (hit >= 0) {
-    if (event->modifiers() & Qt::ShiftModifier)
-      cursor_.setPosition(hit, QTextCursor::KeepAnchor);
-    else
-      cursor_.setPosition(hit);
+  if (event->modifiers() & Qt::ShiftModifier) {
+    if (hit >= 0) cursor_.setPosition(hit, QTextCursor::KeepAnchor);
+  } else {
+    // A plain press starts afresh: whatever was selected, here or in other runs, goes.
+    if (QPointer<AnswerTextSegment>& owner = selectionOwner(); owner)
+      for (AnswerTextSegment* run : runsOf(owner)) run->clearSelection();
+    if (hit >= 0) cursor_.setPosition(hit);
   }
   selecting_ = true;
   dragged_ = false;
-  if (cursor_.hasSelection()) takeSelection();
+  takeSelection();
   update();
   event->accept();
 }
@@ -184,15 +266,7 @@ void AnswerTextSegment::mouseMoveEvent(QMouseEvent* event) {
     setCursor(anchorAt(pos).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
     return;
   }
-  const int hit = hitTest(pos);
-  if (hit >= 0 && hit != cursor_.position()) {
-    cursor_.setPosition(hit, QTextCursor::KeepAnchor);
-    if (cursor_.hasSelection()) {
-      dragged_ = true;
-      takeSelection();
-    }
-    update();
-  }
+  extendSelectionTo(event->globalPosition().toPoint());
   event->accept();
 }
 
@@ -236,7 +310,7 @@ void AnswerTextSegment::contextMenuEvent(QContextMenuEvent* event) {
   auto* menu = new QMenu(this);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   QAction* copyAction = menu->addAction(tr("Copy"), this, &AnswerTextSegment::copy);
-  copyAction->setEnabled(cursor_.hasSelection());
+  copyAction->setEnabled(!answerSelectedText().isEmpty());
   menu->addAction(tr("Select All"), this, &AnswerTextSegment::selectAll);
   menu->popup(event->globalPos());
 }

@@ -1,6 +1,10 @@
 // One run of rich answer text: a QTextDocument drawn at the widget's width, as tall as its text,
 // with mouse and keyboard selection, copying, and link taps. Light-weight on purpose (no scroll
 // area, no editor): an answer holds several of these and a conversation many answers.
+//
+// The runs of one answer are siblings under one parent; a selection dragged from one run reaches
+// into the others (the runs between are selected whole), and copying takes all of it, as on one
+// page of text. One answer at a time holds a selection.
 #pragma once
 
 #include <QColor>
@@ -40,10 +44,18 @@ class AnswerTextSegment : public QWidget {
   QString plainText() const;
 
   bool hasSelection() const { return cursor_.hasSelection(); }
+  // The selected text of this run alone.
   QString selectedText() const;
+  // The selected text of all runs of the answer, in reading order, one line between runs.
+  QString answerSelectedText() const;
+  // Selects the whole answer (all runs).
   void selectAll();
   void clearSelection();
-  // Puts the selection on the clipboard, as plain text and as HTML.
+  // Selects this run's characters from `anchor` to `position` (document positions).
+  void setSelection(int anchor, int position);
+  // The position after the last character.
+  int endPosition() const;
+  // Puts the answer's selection on the clipboard, as plain text and as HTML.
   void copy() const;
   // The link address under a point of the widget; empty when there is none.
   QString anchorAt(const QPoint& pos) const;
@@ -65,7 +77,8 @@ class AnswerTextSegment : public QWidget {
 
  private:
   int hitTest(const QPoint& pos) const;
-  void takeSelection();  // this segment now holds the one selection of the answers
+  void takeSelection();  // this run's answer now holds the one selection; other answers lose theirs
+  void extendSelectionTo(const QPoint& globalPos);
 
   AnswerTextDocument* doc_;
   QTextCursor cursor_;
