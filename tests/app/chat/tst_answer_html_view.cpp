@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -754,6 +756,32 @@ class TestAnswerHtmlView : public QObject {
     // A plain click anywhere in the answer clears it all.
     QTest::mouseClick(reached, Qt::LeftButton, {}, reached->pointOfPosition(2));
     QCOMPARE(view.selectedText(), QString());
+  }
+
+  void aDragPastTheListEdgeScrollsIt() {
+    QScrollArea list;
+    list.resize(600, 200);
+    auto* view = new AnswerHtmlView;
+    QString html;
+    for (int i = 0; i < 30; ++i) html += QStringLiteral("<p>Paragraph number %1 of the answer.</p>").arg(i);
+    view->setHtml(html);
+    list.setWidget(view);
+    list.setWidgetResizable(true);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QVERIFY(waitSettled(*view));
+    QScrollBar* bar = list.verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    AnswerTextSegment* first = textSegment(*view, 0);
+    QTest::mousePress(first, Qt::LeftButton, {}, first->pointOfPosition(0));
+    const QPoint below = first->mapFromGlobal(list.viewport()->mapToGlobal(QPoint(100, list.viewport()->height() + 30)));
+    QTest::mouseMove(first, below);
+    QTRY_VERIFY(bar->value() > 100);
+    QVERIFY(view->selectedText().contains("Paragraph number 5"));
+    QTest::mouseRelease(first, Qt::LeftButton, {}, below);
+    const int stopped = bar->value();
+    QTest::qWait(100);
+    QCOMPARE(bar->value(), stopped);
   }
 
   // --- themes ---

@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -73,6 +75,8 @@ AnswerTextSegment::AnswerTextSegment(QWidget* parent) : QWidget(parent), doc_(ne
   setMouseTracking(true);
   setCursor(Qt::IBeamCursor);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  autoScrollTimer_.setInterval(30);
+  connect(&autoScrollTimer_, &QTimer::timeout, this, &AnswerTextSegment::autoScroll);
 }
 
 void AnswerTextSegment::setContent(const QString& html, const QString& styleSheet, const QFont& font,
@@ -266,7 +270,9 @@ void AnswerTextSegment::mouseMoveEvent(QMouseEvent* event) {
     setCursor(anchorAt(pos).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
     return;
   }
-  extendSelectionTo(event->globalPosition().toPoint());
+  dragGlobalPos_ = event->globalPosition().toPoint();
+  extendSelectionTo(dragGlobalPos_);
+  autoScroll();
   event->accept();
 }
 
@@ -277,10 +283,33 @@ void AnswerTextSegment::mouseReleaseEvent(QMouseEvent* event) {
   }
   const bool wasSelecting = selecting_;
   selecting_ = false;
+  autoScrollTimer_.stop();
   if (wasSelecting && !dragged_ && !pressedAnchor_.isEmpty() && anchorAt(event->position().toPoint()) == pressedAnchor_)
     emit linkActivated(QUrl(pressedAnchor_));
   pressedAnchor_.clear();
   event->accept();
+}
+
+void AnswerTextSegment::autoScroll() {
+  QScrollArea* area = nullptr;
+  for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+  if (!selecting_ || !area || !(QApplication::mouseButtons() & Qt::LeftButton)) {
+    autoScrollTimer_.stop();
+    return;
+  }
+  const QRect view(area->viewport()->mapToGlobal(QPoint()), area->viewport()->size());
+  const int y = dragGlobalPos_.y();
+  const int beyond = y < view.top() ? y - view.top() : (y > view.bottom() ? y - view.bottom() : 0);
+  if (beyond == 0) {
+    autoScrollTimer_.stop();
+    return;
+  }
+  // Faster the further the pointer is past the edge.
+  QScrollBar* bar = area->verticalScrollBar();
+  const int before = bar->value();
+  bar->setValue(before + std::clamp(beyond, -60, 60));
+  if (bar->value() != before) extendSelectionTo(dragGlobalPos_);
+  if (!autoScrollTimer_.isActive()) autoScrollTimer_.start();
 }
 
 void AnswerTextSegment::mouseDoubleClickEvent(QMouseEvent* event) {

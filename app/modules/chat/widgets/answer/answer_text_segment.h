@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -79,6 +80,8 @@ class AnswerTextSegment : public QWidget {
   int hitTest(const QPoint& pos) const;
   void takeSelection();  // this run's answer now holds the one selection; other answers lose theirs
   void extendSelectionTo(const QPoint& globalPos);
+  // While a drag is held beyond the top or bottom of the list the answer sits in, the list scrolls.
+  void autoScroll();
 
   AnswerTextDocument* doc_;
   QTextCursor cursor_;
@@ -86,4 +89,6 @@ class AnswerTextSegment : public QWidget {
   QString pressedAnchor_;
   bool selecting_ = false;
   bool dragged_ = false;
+  QPoint dragGlobalPos_;
+  QTimer autoScrollTimer_;
 };
