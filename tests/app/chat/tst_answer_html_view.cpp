@@ -886,6 +886,22 @@ class TestAnswerHtmlView : public QObject {
     shimmer.hide();
     QVERIFY(!shimmer.isRunning());
   }
+
+  void shimmerBarsStartInsideTheInsets() {
+    QWidget page;
+    page.setStyleSheet("background: white;");
+    page.resize(300, 40);
+    auto* shimmer = new TypingShimmer(&page);
+    shimmer->setContentsMargins(30, 0, 30, 0);
+    shimmer->setGeometry(0, 0, 300, shimmer->sizeHint().height());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto grey = [](QColor c) { return c.red() < 250; };
+    // Once the first bar is drawn, it begins at the inset, not at the edge.
+    QTRY_VERIFY(grey(shimmer->grab().toImage().pixelColor(40, 5)));
+    const QImage image = shimmer->grab().toImage();
+    for (int x = 0; x < 30; ++x) QVERIFY2(!grey(image.pixelColor(x, 5)), qPrintable(QString::number(x)));
+  }
 };
 
 QTEST_MAIN(TestAnswerHtmlView)

@@ -45,7 +45,10 @@ qreal TypingShimmer::progress() const {
   return qreal(ms % kCycleMs) / kCycleMs;
 }
 
-QSize TypingShimmer::sizeHint() const { return {90, 3 * (kBarHeight + 2 * kBarGap)}; }
+QSize TypingShimmer::sizeHint() const {
+  const QMargins m = contentsMargins();
+  return {90 + m.left() + m.right(), 3 * (kBarHeight + 2 * kBarGap) + m.top() + m.bottom()};
+}
 
 void TypingShimmer::showEvent(QShowEvent*) {
   _clock.start();
@@ -62,6 +65,7 @@ void TypingShimmer::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
+  p.translate(contentsRect().topLeft());  // the bars start inside the side insets
   const qreal t = progress();
   const qint64 ms = _offset + (_clock.isValid() ? _clock.elapsed() : 0);
   // The sweep: a light band that crosses the bars from left to right once per period.
