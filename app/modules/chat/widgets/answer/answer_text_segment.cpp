@@ -202,7 +202,6 @@ void AnswerTextSegment::extendSelectionTo(const QPoint& globalPos) {
     hit = local.y() < 0 ? 0 : target->endPosition();
   if (hit < 0) return;
   const int from = int(runs.indexOf(this)), to = int(runs.indexOf(target));
-  if (from == to && hit == cursor_.position()) return;
   takeSelection();
   for (int k = 0; k < runs.size(); ++k) {
     AnswerTextSegment* run = runs[k];
