@@ -22,15 +22,7 @@ ImageModel ImageModel::fromJson(const QJsonObject& json) {
   return m;
 }
 
-QList<ImageModel> ImageModel::listFromJson(const QJsonArray& json) {
-  QList<ImageModel> out;
-  out.reserve(json.size());
-  for (const QJsonValue& item : json) {
-    if (!item.isObject()) throw JsonFormatError("ImageModel: list item is not an object");
-    out << fromJson(item.toObject());
-  }
-  return out;
-}
+QList<ImageModel> ImageModel::listFromJson(const QJsonArray& json) { return json_read::listOf<ImageModel>(json, "ImageModel"); }
 
 QJsonObject ImageModel::toJson() const {
   return QJsonObject{{"position", position}, {"thumbnail", thumbnail}, {"sourceUrl", sourceUrl}, {"title", title},

@@ -2,7 +2,9 @@
 // optional one, fails the whole record with a JsonFormatError that names the key.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QJsonValue>
 #include <QString>
 #include <limits>
@@ -73,6 +75,18 @@ inline std::optional<bool> optionalBool(const QJsonObject& o, const char* record
 template <typename T>
 QJsonValue orNull(const std::optional<T>& v) {
   return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+// A list of records, each read by `T::fromJson`; an item that is not an object fails the list.
+template <typename T>
+QList<T> listOf(const QJsonArray& json, const char* record) {
+  QList<T> out;
+  out.reserve(json.size());
+  for (const QJsonValue& item : json) {
+    if (!item.isObject()) throw JsonFormatError(std::string(record) + ": list item is not an object");
+    out << T::fromJson(item.toObject());
+  }
+  return out;
 }
 
 }  // namespace json_read

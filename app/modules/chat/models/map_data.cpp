@@ -36,15 +36,7 @@ MapData MapData::fromJson(const QJsonObject& json) {
   return m;
 }
 
-QList<MapData> MapData::listFromJson(const QJsonArray& json) {
-  QList<MapData> out;
-  out.reserve(json.size());
-  for (const QJsonValue& item : json) {
-    if (!item.isObject()) throw JsonFormatError("MapData: list item is not an object");
-    out << fromJson(item.toObject());
-  }
-  return out;
-}
+QList<MapData> MapData::listFromJson(const QJsonArray& json) { return json_read::listOf<MapData>(json, "MapData"); }
 
 QJsonObject MapData::toJson() const {
   using json_read::orNull;
