@@ -34,21 +34,27 @@ Flavor F::appFlavor() {
 
 QString F::title() {
   switch (appFlavor()) {
-    case Flavor::varnelStaging: return QStringLiteral("Varnel Stage");
-    case Flavor::varnelProduction: return QStringLiteral("Varnel");
-    case Flavor::cordimoStaging: return QStringLiteral("Cordimo Stage");
-    case Flavor::cordimoProduction: return QStringLiteral("Cordimo");
-    case Flavor::briselStaging: return QStringLiteral("Brisel Stage");
-    case Flavor::briselProduction: return QStringLiteral("Brisel");
+    case Flavor::varnelStaging:
+      return QStringLiteral("Varnel Stage");
+    case Flavor::varnelProduction:
+      return QStringLiteral("Varnel");
+    case Flavor::cordimoStaging:
+      return QStringLiteral("Cordimo Stage");
+    case Flavor::cordimoProduction:
+      return QStringLiteral("Cordimo");
+    case Flavor::briselStaging:
+      return QStringLiteral("Brisel Stage");
+    case Flavor::briselProduction:
+      return QStringLiteral("Brisel");
   }
   return {};
 }
 
 F::FirebaseWindowsOptions F::firebaseWindows() {
   appFlavor();  // the same options for every flavour, once one is set
-  return {build_settings::kFirebaseApiKey,        build_settings::kFirebaseAppId,
-          build_settings::kFirebaseSenderId,      build_settings::kFirebaseProjectId,
-          build_settings::kFirebaseAuthDomain,    build_settings::kFirebaseStorageBucket,
+  return {build_settings::kFirebaseApiKey,       build_settings::kFirebaseAppId,
+          build_settings::kFirebaseSenderId,     build_settings::kFirebaseProjectId,
+          build_settings::kFirebaseAuthDomain,   build_settings::kFirebaseStorageBucket,
           build_settings::kFirebaseMeasurementId};
 }
 

@@ -4,7 +4,14 @@
 #include <QString>
 #include <optional>
 
-enum class Flavor { varnelStaging, varnelProduction, cordimoStaging, cordimoProduction, briselStaging, briselProduction };
+enum class Flavor {
+  varnelStaging,
+  varnelProduction,
+  cordimoStaging,
+  cordimoProduction,
+  briselStaging,
+  briselProduction
+};
 
 QString enumText(Flavor f);
 // The flavour of a build-time name; the first flavour when the name is empty or unknown.

@@ -50,8 +50,10 @@ QString section(int i) {
   if (i % 4 == 1)
     s += QStringLiteral(
         "<table><tr><th>Place</th><th>Hours</th><th>Price</th></tr><tr><td>Museum</td><td>10-17</td><td>$30</td></tr>"
-        "<tr><td>Park</td><td>6-1</td><td>free</td></tr><tr><td>Observatory</td><td>9-23</td><td>$45</td></tr></table>");
-  if (i % 4 == 3) s += QStringLiteral("<pre><code>const trip = plan({ city: \"NYC\", days: 5 });\nbook(trip);</code></pre>");
+        "<tr><td>Park</td><td>6-1</td><td>free</td></tr><tr><td>Observatory</td><td>9-23</td><td>$45</td></tr></"
+        "table>");
+  if (i % 4 == 3)
+    s += QStringLiteral("<pre><code>const trip = plan({ city: \"NYC\", days: 5 });\nbook(trip);</code></pre>");
   return s;
 }
 
@@ -213,7 +215,8 @@ void streaming() {
 
   // The end of the stream: the finished answer (here with keyword links added to a few places).
   QString finished = answer;
-  finished.replace(QStringLiteral("Brooklyn Bridge"), QStringLiteral("<a href=\"https://k.example/bb\">Brooklyn Bridge</a>"));
+  finished.replace(QStringLiteral("Brooklyn Bridge"),
+                   QStringLiteral("<a href=\"https://k.example/bb\">Brooklyn Bridge</a>"));
   probe.start();
   QElapsedTimer endClock;
   endClock.start();
@@ -228,15 +231,17 @@ void streaming() {
   const QList<double> late = perUpdate.mid(perUpdate.size() - tenth);
   std::printf("Streaming a %lld KB answer, %d updates a second of %d characters (%lld updates, %.1f s)\n",
               (long long)(answer.size() / 1024), kUpdatesPerSecond, kChunk, (long long)perUpdate.size(), streamSeconds);
-  std::printf("  frame per update (all UI-thread work of one update, painting and scrolling included):\n"
-              "    median %6.2f ms, 90th percentile %6.2f ms, most %6.2f ms (the most spans several frames)\n",
-              percentile(perUpdate, 0.5), percentile(perUpdate, 0.9), percentile(perUpdate, 1.0));
+  std::printf(
+      "  frame per update (all UI-thread work of one update, painting and scrolling included):\n"
+      "    median %6.2f ms, 90th percentile %6.2f ms, most %6.2f ms (the most spans several frames)\n",
+      percentile(perUpdate, 0.5), percentile(perUpdate, 0.9), percentile(perUpdate, 1.0));
   std::printf("  flat as it grows: mean per update in the first tenth %6.2f ms, in the last tenth %6.2f ms\n",
               mean(early), mean(late));
   std::printf("  longest frame (longest UI-thread stall, input waiting): %6.2f ms (budget 16 ms)\n", longestStreaming);
-  std::printf("  end of stream (the finished answer rendered, %d segments): settled after %6.2f ms, longest frame "
-              "%6.2f ms\n",
-              view->segmentCount(), endMs, longestEnd);
+  std::printf(
+      "  end of stream (the finished answer rendered, %d segments): settled after %6.2f ms, longest frame "
+      "%6.2f ms\n",
+      view->segmentCount(), endMs, longestEnd);
 }
 
 void longThread() {
@@ -285,9 +290,10 @@ void longThread() {
   std::printf("A thread of %d finished turns (%d px tall)\n", kTurns, thread.column->height());
   std::printf("  memory: %.1f MB for the process, %.1f MB of it for the thread (budget 150 MB)\n", after,
               after - before);
-  std::printf("  scrolling top to bottom, %d steps of %d px at 60 a second: frame per step median %6.2f ms, most "
-              "%6.2f ms; longest frame (stall) %6.2f ms (budget 16 ms)\n",
-              frames, kScrollStep, percentile(perStep, 0.5), percentile(perStep, 1.0), longestStall);
+  std::printf(
+      "  scrolling top to bottom, %d steps of %d px at 60 a second: frame per step median %6.2f ms, most "
+      "%6.2f ms; longest frame (stall) %6.2f ms (budget 16 ms)\n",
+      frames, kScrollStep, percentile(perStep, 0.5), percentile(perStep, 1.0), longestStall);
 }
 
 }  // namespace

@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
                                     {"museum", "https://example.com/search?q=__KEYWORD__"}};
   const MessageModel turn("", "c", "h", 0, MessageModel::kNoFeedback, finished, "q", UserType::user);
 
-  std::printf("Answer HTML cleaner, %lld KB answer (UTF-8 bytes for MB/s)\n", (long long)(streamed.toUtf8().size() / 1024));
+  std::printf("Answer HTML cleaner, %lld KB answer (UTF-8 bytes for MB/s)\n",
+              (long long)(streamed.toUtf8().size() / 1024));
   struct Row {
     const char* name;
     const QString* input;
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
       worst = std::max(worst, one.nsecsElapsed());
     }
     const double ms = double(total.nsecsElapsed()) / 1e6;
-    std::printf("  %d growing prefixes, %-18s total %8.1f ms, mean %6.3f ms/update, worst %6.3f ms (%lld)\n",
-                kPrefixes, g.name, ms, ms / kPrefixes, double(worst) / 1e6, (long long)(sink % 10));
+    std::printf("  %d growing prefixes, %-18s total %8.1f ms, mean %6.3f ms/update, worst %6.3f ms (%lld)\n", kPrefixes,
+                g.name, ms, ms / kPrefixes, double(worst) / 1e6, (long long)(sink % 10));
   }
   return 0;
 }

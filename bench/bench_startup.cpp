@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     env.insert("QT_QPA_PLATFORM", env.value("QT_QPA_PLATFORM", "offscreen"));
     env.insert("VARNEL_REPORT_STARTUP", "1");
     env.insert("VARNEL_DATA_DIR", data.path());
-    env.insert("VARNEL_INSTANCE_NAME", QStringLiteral("varnel_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(i));
+    env.insert("VARNEL_INSTANCE_NAME",
+               QStringLiteral("varnel_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(i));
     env.insert("VARNEL_API_BASE_URL", "http://127.0.0.1:9/");
     env.insert("VARNEL_IP_ECHO_URL", "http://127.0.0.1:9/ip");
     env.insert("VARNEL_SECRET_STORE", "file");

@@ -146,7 +146,9 @@ std::vector<QByteArray> makeChunks(int count, QString* decodedText) {
   return chunks;
 }
 
-QByteArray event(const char* name, const QByteArray& data) { return QByteArray("event: ") + name + "\ndata: " + data + "\n\n"; }
+QByteArray event(const char* name, const QByteArray& data) {
+  return QByteArray("event: ") + name + "\ndata: " + data + "\n\n";
+}
 
 struct Run {
   double totalMs = 0, medianMs = 0, p99Ms = 0, longestStallMs = 0, endMs = 0;  // stall: while chunks arrive
@@ -179,7 +181,8 @@ Run streamThrough(const std::vector<QByteArray>& chunks, const QString& decodedT
   busy.measuring = true;
   for (size_t i = 0; i < chunks.size(); i += size_t(perPush)) {
     QByteArray bytes;
-    for (size_t k = i; k < std::min(chunks.size(), i + size_t(perPush)); ++k) bytes += event("message", "\"" + chunks[k] + "\"");
+    for (size_t k = i; k < std::min(chunks.size(), i + size_t(perPush)); ++k)
+      bytes += event("message", "\"" + chunks[k] + "\"");
     QElapsedTimer t;
     t.start();
     reply->push(bytes);
@@ -201,7 +204,9 @@ Run streamThrough(const std::vector<QByteArray>& chunks, const QString& decodedT
   // whole answer, the thread id.
   const QByteArray ending[] = {
       event("message_complete", "\"done\""),
-      event("keywords", R"([{"keyword":"word42","url":"https://search.example.com/?q=__KEYWORD__"},{"keyword":"bold text","url":"https://search.example.com/?q=__KEYWORD__"},{"keyword":"word1234","url":"https://search.example.com/?q=__KEYWORD__"}])"),
+      event(
+          "keywords",
+          R"([{"keyword":"word42","url":"https://search.example.com/?q=__KEYWORD__"},{"keyword":"bold text","url":"https://search.example.com/?q=__KEYWORD__"},{"keyword":"word1234","url":"https://search.example.com/?q=__KEYWORD__"}])"),
       event("ChatHistoryId", "\"bench-thread\"")};
   for (const QByteArray& e : ending) {
     QElapsedTimer t;
@@ -274,9 +279,10 @@ int main(int argc, char** argv) {
 
   std::printf("streamed answer: %d chunks, %.1f KB of answer HTML\n", kChunks, paced.answerBytes / 1024.0);
   auto show = [](const char* name, const Run& r) {
-    std::printf("%-34s total %7.2f ms   per chunk median %.4f ms, p99 %.4f ms   longest stall %6.2f ms", name, r.totalMs,
-                r.medianMs, r.p99Ms, r.longestStallMs);
-    if (r.publications) std::printf("   publications %d   longest end-of-answer event %.2f ms", r.publications, r.endMs);
+    std::printf("%-34s total %7.2f ms   per chunk median %.4f ms, p99 %.4f ms   longest stall %6.2f ms", name,
+                r.totalMs, r.medianMs, r.p99Ms, r.longestStallMs);
+    if (r.publications)
+      std::printf("   publications %d   longest end-of-answer event %.2f ms", r.publications, r.endMs);
     std::printf("\n");
   };
   show("one chunk per ms", paced);
@@ -284,9 +290,13 @@ int main(int argc, char** argv) {
   show("whole answer cleaned every chunk", naive);
   std::printf("first keyword linking of a run (one-time set-up, not in the runs above): %.2f ms\n", firstLinkMs);
   std::printf("visible answer equals the whole text cleaned: %s\n", paced.identical && bursts.identical ? "yes" : "NO");
-  const bool goal = paced.medianMs < 1.0 && bursts.medianMs < 1.0 && std::max(paced.longestStallMs, bursts.longestStallMs) <= 16.0;
-  std::printf("goal while chunks arrive (median under 1 ms per chunk, no stall over 16 ms): %s\n", goal ? "met" : "MISSED");
-  std::printf("end of the answer, once (final cleaning, keyword links over the whole answer): longest event %.2f ms, %s\n",
-              std::max(paced.endMs, bursts.endMs), std::max(paced.endMs, bursts.endMs) <= 16.0 ? "within a frame" : "OVER A FRAME");
+  const bool goal =
+      paced.medianMs < 1.0 && bursts.medianMs < 1.0 && std::max(paced.longestStallMs, bursts.longestStallMs) <= 16.0;
+  std::printf("goal while chunks arrive (median under 1 ms per chunk, no stall over 16 ms): %s\n",
+              goal ? "met" : "MISSED");
+  std::printf(
+      "end of the answer, once (final cleaning, keyword links over the whole answer): longest event %.2f ms, %s\n",
+      std::max(paced.endMs, bursts.endMs),
+      std::max(paced.endMs, bursts.endMs) <= 16.0 ? "within a frame" : "OVER A FRAME");
   return paced.identical && bursts.identical ? 0 : 1;
 }

@@ -12,7 +12,10 @@ QList<reactive::RouteEntry> AppPages::routes() {
   using reactive::RouteSettings;
   return {
       {QStringLiteral("/splash"), [](const RouteSettings&) -> QWidget* { return new SplashView; }, SplashBinding, {}},
-      {QStringLiteral("/chat"), [](const RouteSettings& s) -> QWidget* { return new ChatView(chatTagOf(s)); }, ChatBinding, {}},
+      {QStringLiteral("/chat"),
+       [](const RouteSettings& s) -> QWidget* { return new ChatView(chatTagOf(s)); },
+       ChatBinding,
+       {}},
   };
 }
 

@@ -17,7 +17,8 @@ QString TextStyle::css() const {
                     .arg(family)
                     .arg(size)
                     .arg(weight)
-                    .arg(height * 100, 0, 'f', 0) + QStringLiteral("%;");
+                    .arg(height * 100, 0, 'f', 0) +
+                QStringLiteral("%;");
   if (color) out += QStringLiteral(" color: %1;").arg(color->name(QColor::HexArgb));
   return out;
 }
@@ -68,7 +69,8 @@ TextStyle AppTextStyles::style40600Sans() { return {kWorkSans, 40, 600, 1.0, std
 
 QStringList AppTextStyles::registerFonts() {
   QStringList families;
-  QStringList dirs{QCoreApplication::applicationDirPath() + "/data/fonts", QCoreApplication::applicationDirPath() + "/../bin/data/fonts",
+  QStringList dirs{QCoreApplication::applicationDirPath() + "/data/fonts",
+                   QCoreApplication::applicationDirPath() + "/../bin/data/fonts",
                    QCoreApplication::applicationDirPath() + "/../fonts"};
   QString extra = qEnvironmentVariable("VARNEL_FONT_DIR");
   if (!extra.isEmpty()) dirs.prepend(extra);

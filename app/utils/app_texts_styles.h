@@ -8,9 +8,9 @@
 
 struct TextStyle {
   QString family;
-  int size = 14;          // logical pixels
-  int weight = 400;       // CSS weight
-  double height = 1.0;    // line height as a multiple of the size
+  int size = 14;                // logical pixels
+  int weight = 400;             // CSS weight
+  double height = 1.0;          // line height as a multiple of the size
   std::optional<QColor> color;  // unset: the surrounding text colour (light or dark theme)
 
   QFont font() const;

@@ -23,9 +23,12 @@ template <typename T>
 T responsive(T value, std::optional<T> mobile = std::nullopt, std::optional<T> tablet = std::nullopt,
              std::optional<T> desktop = std::nullopt) {
   switch (formFactorForWidth(appWindowWidth())) {
-    case FormFactor::desktop: return desktop ? *desktop : value;
-    case FormFactor::tablet: return tablet ? *tablet : value;
-    case FormFactor::phone: return mobile ? *mobile : value;
+    case FormFactor::desktop:
+      return desktop ? *desktop : value;
+    case FormFactor::tablet:
+      return tablet ? *tablet : value;
+    case FormFactor::phone:
+      return mobile ? *mobile : value;
   }
   return value;
 }

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kToastLayer = 1000;   // above dialogs and the loading overlay
-constexpr int kEdge = 16;           // distance from the window's top and end edges
-constexpr int kGap = 8;             // between stacked toasts
+constexpr int kToastLayer = 1000;  // above dialogs and the loading overlay
+constexpr int kEdge = 16;          // distance from the window's top and end edges
+constexpr int kGap = 8;            // between stacked toasts
 constexpr int kMaxCardWidth = 360;
 constexpr qreal kElevation = 6;
 constexpr int kFadeMs = 150;
@@ -141,7 +141,8 @@ void MyToast::myShowToast(const QString& message, int kind) {
   QTimer::singleShot(duration(), card, [card] { card->closeToast(); });
 }
 
-ToastCard::ToastCard(const QString& message, int kind, QWidget* window) : QWidget(window), message_(message), kind_(kind) {
+ToastCard::ToastCard(const QString& message, int kind, QWidget* window)
+    : QWidget(window), message_(message), kind_(kind) {
   setObjectName(QStringLiteral("toast"));
   setAttribute(Qt::WA_TranslucentBackground);
   widgets::setOverlayLayer(this, kToastLayer);

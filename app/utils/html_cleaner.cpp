@@ -21,8 +21,20 @@ namespace {
 // ECMAScript \s: WhiteSpace and LineTerminator.
 bool isJsSpace(char16_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x1680:
-    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -79,14 +91,30 @@ std::optional<QString> decodeJsonString(const QString& s, QString* error) {
     const char16_t e = d[i + 1].unicode();
     i += 2;
     switch (e) {
-      case u'"': out += u'"'; break;
-      case u'\\': out += u'\\'; break;
-      case u'/': out += u'/'; break;
-      case u'b': out += QChar(0x08); break;
-      case u'f': out += QChar(0x0C); break;
-      case u'n': out += QChar(0x0A); break;
-      case u'r': out += QChar(0x0D); break;
-      case u't': out += QChar(0x09); break;
+      case u'"':
+        out += u'"';
+        break;
+      case u'\\':
+        out += u'\\';
+        break;
+      case u'/':
+        out += u'/';
+        break;
+      case u'b':
+        out += QChar(0x08);
+        break;
+      case u'f':
+        out += QChar(0x0C);
+        break;
+      case u'n':
+        out += QChar(0x0A);
+        break;
+      case u'r':
+        out += QChar(0x0D);
+        break;
+      case u't':
+        out += QChar(0x09);
+        break;
       case u'u': {
         int code = 0;
         for (qsizetype k = i; k < i + 4; ++k) {
@@ -314,7 +342,6 @@ QString splitPStyle(const QString& s) {
   out += QStringView(s).mid(last);
   return out;
 }
-
 
 // "```json" at the start, letters in any case (ASCII case folding only, as in ECMAScript).
 bool startsWithJsonFence(const QString& s) {

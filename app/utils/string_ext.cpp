@@ -86,12 +86,24 @@ QString decodeBackslashEscapes(const QString& text) {
     }
     QChar e = text.at(++i);
     switch (e.unicode()) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case 'f': out += '\f'; break;
-      case 'b': out += '\b'; break;
-      case 'v': out += '\v'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'v':
+        out += '\v';
+        break;
       case 'x': {
         bool ok = false;
         uint v = hexValue(i + 1, 2, &ok);
@@ -125,7 +137,8 @@ QString decodeBackslashEscapes(const QString& text) {
         }
         break;
       }
-      default: out += e;  // a doubled backslash gives one; any other character stands for itself
+      default:
+        out += e;  // a doubled backslash gives one; any other character stands for itself
     }
   }
   return out;

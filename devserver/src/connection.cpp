@@ -19,10 +19,10 @@ namespace devserver {
 
 namespace {
 
-constexpr int kSliceMs = 20;                 // how often waits look at the stop flag
-constexpr int kReadTimeoutMs = 5'000;        // a request that stops arriving mid-way
-constexpr int kWriteTimeoutMs = 5'000;       // a client that stops reading
-constexpr int kKeepAliveTimeoutMs = 5'000;   // an idle connection between requests
+constexpr int kSliceMs = 20;                // how often waits look at the stop flag
+constexpr int kReadTimeoutMs = 5'000;       // a request that stops arriving mid-way
+constexpr int kWriteTimeoutMs = 5'000;      // a client that stops reading
+constexpr int kKeepAliveTimeoutMs = 5'000;  // an idle connection between requests
 constexpr int kKeepAliveMaxCount = 1000;
 
 thread_local socket_t currentConnection = -1;
@@ -53,7 +53,7 @@ bool waitReady(socket_t fd, short events, int timeoutMs, const StopSignal& stop)
   while (!stop.stopping()) {
     pollfd p{fd, events, 0};
     const int r = ::poll(&p, 1, kSliceMs);
-    if (r > 0) return true;   // ready, or an error the next call reports
+    if (r > 0) return true;  // ready, or an error the next call reports
     if (r < 0 && errno != EINTR) return false;
     if (Clock::now() >= deadline) return false;
   }
@@ -82,9 +82,7 @@ class SocketStream final : public httplib::Stream {
 
   bool is_readable() const override { return waitReady(fd_, POLLIN, kReadTimeoutMs, stop_); }
 
-  bool is_writable() const override {
-    return waitReady(fd_, POLLOUT, kWriteTimeoutMs, stop_) && !peerClosed(fd_);
-  }
+  bool is_writable() const override { return waitReady(fd_, POLLOUT, kWriteTimeoutMs, stop_) && !peerClosed(fd_); }
 
   ssize_t read(char* ptr, size_t size) override {
     if (position_ < length_) {
@@ -236,9 +234,7 @@ void ConnectionServer::closeConnections() {
   for (socket_t fd : open_) ::shutdown(fd, SHUT_RDWR);
 }
 
-bool ConnectionServer::clientGone() {
-  return currentConnection >= 0 && peerClosed(currentConnection);
-}
+bool ConnectionServer::clientGone() { return currentConnection >= 0 && peerClosed(currentConnection); }
 
 bool ConnectionServer::waitForRequest(socket_t sock, bool buffered) const {
   if (stop_.stopping()) return false;
@@ -257,8 +253,7 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
     for (int remaining = kKeepAliveMaxCount; remaining > 0; --remaining) {
       if (!waitForRequest(sock, stream.buffered())) break;
       bool closed = false;
-      ok = process_request(stream, remaining == 1 || stop_.stopping(), closed,
-                           [](httplib::Request&) {});
+      ok = process_request(stream, remaining == 1 || stop_.stopping(), closed, [](httplib::Request&) {});
       if (!ok || closed) break;
     }
   }

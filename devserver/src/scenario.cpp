@@ -100,8 +100,8 @@ class PlanBuilder {
   static bool readMs(std::string_view text, int* ms, std::string* fault) {
     const long long value = util::parseNonNegative(text, -1);
     if (value < 0 || value > kMaxScenarioDelayMs) {
-      *fault = "expected a delay of 0 to " + std::to_string(kMaxScenarioDelayMs) + " ms, got \"" +
-               std::string(text) + "\"";
+      *fault =
+          "expected a delay of 0 to " + std::to_string(kMaxScenarioDelayMs) + " ms, got \"" + std::string(text) + "\"";
       return false;
     }
     *ms = static_cast<int>(value);
@@ -146,10 +146,14 @@ class PlanBuilder {
       }
     } else if (name == "eol") {
       if (!wantArgs(1)) return false;
-      if (words[1] == "lf") eol_ = "\n";
-      else if (words[1] == "crlf") eol_ = "\r\n";
-      else if (words[1] == "cr") eol_ = "\r";
-      else *fault = "@eol takes lf, crlf or cr";
+      if (words[1] == "lf")
+        eol_ = "\n";
+      else if (words[1] == "crlf")
+        eol_ = "\r\n";
+      else if (words[1] == "cr")
+        eol_ = "\r";
+      else
+        *fault = "@eol takes lf, crlf or cr";
     } else if (name == "status") {
       if (!wantArgs(1)) return false;
       const long long status = util::parseNonNegative(words[1], -1);
@@ -192,19 +196,17 @@ class PlanBuilder {
       i = close + 2;
       const std::size_t colon = marker.find(':');
       const std::string_view name = marker.substr(0, colon);
-      const std::string_view arg =
-          colon == std::string_view::npos ? std::string_view() : marker.substr(colon + 1);
+      const std::string_view arg = colon == std::string_view::npos ? std::string_view() : marker.substr(colon + 1);
       const bool hasArg = colon != std::string_view::npos;
 
       if (name == "break" && !hasArg) {
         flush();
       } else if (name == "break") {
         const long long n = util::parseNonNegative(arg, -1);
-        const int length =
-            i < line.size() ? util::utf8SequenceLength(static_cast<unsigned char>(line[i])) : 0;
+        const int length = i < line.size() ? util::utf8SequenceLength(static_cast<unsigned char>(line[i])) : 0;
         if (n < 1 || n >= length || i + length > line.size()) {
-          *fault = "{{break:" + std::string(arg) +
-                   "}} must be followed by a UTF-8 character of more than that many bytes";
+          *fault =
+              "{{break:" + std::string(arg) + "}} must be followed by a UTF-8 character of more than that many bytes";
           return;
         }
         append(line.substr(i, static_cast<std::size_t>(n)));
@@ -249,16 +251,14 @@ class PlanBuilder {
 
 }  // namespace
 
-std::optional<StreamPlan> buildStreamPlan(std::string_view text, const ScenarioValues& values,
-                                          std::string* error) {
+std::optional<StreamPlan> buildStreamPlan(std::string_view text, const ScenarioValues& values, std::string* error) {
   return PlanBuilder(values).build(text, error);
 }
 
 bool isValidScenarioName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; });
 }
 
 namespace {

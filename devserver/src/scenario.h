@@ -11,15 +11,15 @@
 namespace devserver {
 
 struct StreamChunk {
-  int delayMs = 0;       // wait this long, then write the bytes as one chunk
+  int delayMs = 0;  // wait this long, then write the bytes as one chunk
   std::string bytes;
 };
 
 struct StreamPlan {
   enum class Ending {
-    complete,   // the body ends normally
-    drop,       // the connection is closed mid-body (no terminating chunk)
-    stall,      // nothing more is sent; the connection stays open until the client leaves or the server stops
+    complete,  // the body ends normally
+    drop,      // the connection is closed mid-body (no terminating chunk)
+    stall,     // nothing more is sent; the connection stays open until the client leaves or the server stops
   };
   int status = 200;
   std::vector<StreamChunk> chunks;
@@ -29,17 +29,16 @@ struct StreamPlan {
 
 // Values that markers in a scenario stand for.
 struct ScenarioValues {
-  std::string prompt;     // {{prompt}}: HTML-escaped, then escaped for the inside of a JSON string
-  std::string threadId;   // {{thread_id}}
-  std::string nt;         // {{nt}}
+  std::string prompt;    // {{prompt}}: HTML-escaped, then escaped for the inside of a JSON string
+  std::string threadId;  // {{thread_id}}
+  std::string nt;        // {{nt}}
 };
 
 // Longest single wait a scenario may ask for.
 inline constexpr int kMaxScenarioDelayMs = 60'000;
 
 // Parses a scenario. On a fault returns nothing and sets `error` to "line N: what is wrong".
-std::optional<StreamPlan> buildStreamPlan(std::string_view text, const ScenarioValues& values,
-                                          std::string* error);
+std::optional<StreamPlan> buildStreamPlan(std::string_view text, const ScenarioValues& values, std::string* error);
 
 // A scenario name is 1 to 64 characters of [a-z0-9_-].
 bool isValidScenarioName(std::string_view name);

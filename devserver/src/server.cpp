@@ -44,10 +44,10 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr std::size_t kMaxLoggedRequests = 10'000;
-constexpr long long kMaxStallMs = 60'000;              // /test/stall
-constexpr long long kMaxStreamStallMs = 10 * 60'000;   // a stalled scenario
+constexpr long long kMaxStallMs = 60'000;             // /test/stall
+constexpr long long kMaxStreamStallMs = 10 * 60'000;  // a stalled scenario
 constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
-constexpr std::size_t kMaxDocuments = 100;              // getDocument keeps the latest ones
+constexpr std::size_t kMaxDocuments = 100;  // getDocument keeps the latest ones
 
 QString qs(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -75,20 +75,16 @@ void sendJson(httplib::Response& res, int status, const QJsonObject& object) {
   sendBody(res, status, kJsonType, jsonText(object));
 }
 
-QJsonObject failure(const std::string& message) {
-  return QJsonObject{{"success", false}, {"message", qs(message)}};
-}
+QJsonObject failure(const std::string& message) { return QJsonObject{{"success", false}, {"message", qs(message)}}; }
 
 QJsonObject userJson(const UserRecord& user) {
-  return QJsonObject{{"user_id", qs(user.userId)},  {"uid", qs(user.uid)},
-                     {"email", qs(user.email)},     {"phone_number", QJsonValue::Null},
-                     {"logged_in", true},           {"is_new_user", user.isNewUser}};
+  return QJsonObject{{"user_id", qs(user.userId)},       {"uid", qs(user.uid)}, {"email", qs(user.email)},
+                     {"phone_number", QJsonValue::Null}, {"logged_in", true},   {"is_new_user", user.isNewUser}};
 }
 
 bool looksLikeEmail(const std::string& email) {
   const auto at = email.find('@');
-  return at != std::string::npos && at > 0 && at + 1 < email.size() &&
-         email.find('@', at + 1) == std::string::npos &&
+  return at != std::string::npos && at > 0 && at + 1 < email.size() && email.find('@', at + 1) == std::string::npos &&
          email.find_first_of(" \t\r\n") == std::string::npos;
 }
 
@@ -124,8 +120,7 @@ struct Incoming {
   std::vector<httplib::MultipartFormData> parts;
 };
 
-Incoming capture(const httplib::Request& req, std::string body,
-                 std::vector<httplib::MultipartFormData> parts) {
+Incoming capture(const httplib::Request& req, std::string body, std::vector<httplib::MultipartFormData> parts) {
   Incoming in;
   Request& r = in.request;
   r.method = req.method;
@@ -181,7 +176,7 @@ struct Server::Impl {
   Sessions sessions;
   std::mutex threadMutex;
   std::set<std::string> deletedThreads;
-  std::map<std::string, std::string> documents;   // file name -> content, the latest kMaxDocuments
+  std::map<std::string, std::string> documents;  // file name -> content, the latest kMaxDocuments
   std::deque<std::string> documentOrder;
   long long documentCounter = 0;
 
@@ -212,8 +207,7 @@ struct Server::Impl {
       finish(req, res, req.body, {});
     };
     const httplib::Server::HandlerWithContentReader reading =
-        [this, finish](const httplib::Request& req, httplib::Response& res,
-                       const httplib::ContentReader& reader) {
+        [this, finish](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
           std::string body;
           std::vector<httplib::MultipartFormData> parts;
           bool ok = false;
@@ -265,8 +259,7 @@ struct Server::Impl {
   void configure(ConnectionServer& server, bool backend) {
     static const std::vector<std::string> all = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
     server.set_payload_max_length(kMaxPayloadBytes);
-    server.set_exception_handler([this](const httplib::Request& req, httplib::Response& res,
-                                        std::exception_ptr error) {
+    server.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
       std::string what = "unknown error";
       try {
         if (error) std::rethrow_exception(error);
@@ -454,8 +447,7 @@ struct Server::Impl {
       const std::string id = util::trim(field(in, key));
       if (id.empty()) continue;
       const UserRecord user = sessions.socialSignIn(provider, id, email);
-      sendJson(res, 200,
-               accountReply(user.isNewUser ? "Account created successfully" : "Login successful", user));
+      sendJson(res, 200, accountReply(user.isNewUser ? "Account created successfully" : "Login successful", user));
       return;
     }
     sendJson(res, 400, failure("A social account id is required"));
@@ -508,7 +500,7 @@ struct Server::Impl {
       return;
     }
     std::string body = r.queryValue("body");
-    if (status == 204 || status == 304) body.clear();   // these never carry a body
+    if (status == 204 || status == 304) body.clear();  // these never carry a body
     sendBody(res, static_cast<int>(status), type, std::move(body));
   }
 
@@ -525,7 +517,7 @@ struct Server::Impl {
   void stall(const Incoming& in, httplib::Response& res) {
     const long long ms = std::min(util::parseNonNegative(in.request.queryValue("ms"), 0), kMaxStallMs);
     if (!stopSignal.sleepFor(ms, &ConnectionServer::clientGone)) {
-      res.status = 503;   // the server stops or the client left: nobody reads this
+      res.status = 503;  // the server stops or the client left: nobody reads this
       return;
     }
     sendJson(res, 200, QJsonObject{{"success", true}, {"message", "ok"}, {"data", QJsonObject{{"waited_ms", ms}}}});
@@ -574,28 +566,28 @@ struct Server::Impl {
       sendJson(res, 200, QJsonObject{{"success", false}, {"status", "error"}, {"message", "Chat not found"}});
       return;
     }
-    const QString answer = QJsonDocument(QJsonObject{{"ai_response", "<p>A saved answer.</p>"}}).toJson(QJsonDocument::Compact);
-    QJsonArray rows{
-        QJsonObject{{"search", "What is a saved thread?"},
-                    {"response", answer},
-                    {"action", "search"},
-                    {"timestamp", "2026-01-02T10:00:00Z"},
-                    {"feedback_type", ""},
-                    {"images", QJsonArray{}},
-                    {"map_data", QJsonArray{}},
-                    {"is_deepResearch", false},
-                    {"is_canvas", false}},
-        QJsonObject{{"search", "And a second question?"},
-                    {"response", QJsonObject{{"ai_response", "<p>A second answer.</p>"}}},
-                    {"action", "search"},
-                    {"timestamp", "2026-01-02T10:01:00Z"},
-                    {"feedback_type", "like"},
-                    {"images", QJsonArray{}},
-                    {"map_data", QJsonArray{}},
-                    {"is_deepResearch", "False"},
-                    {"is_canvas", "True"},
-                    {"canvas_title", "Canvas"},
-                    {"canvas_description", "A canvas answer"}}};
+    const QString answer =
+        QJsonDocument(QJsonObject{{"ai_response", "<p>A saved answer.</p>"}}).toJson(QJsonDocument::Compact);
+    QJsonArray rows{QJsonObject{{"search", "What is a saved thread?"},
+                                {"response", answer},
+                                {"action", "search"},
+                                {"timestamp", "2026-01-02T10:00:00Z"},
+                                {"feedback_type", ""},
+                                {"images", QJsonArray{}},
+                                {"map_data", QJsonArray{}},
+                                {"is_deepResearch", false},
+                                {"is_canvas", false}},
+                    QJsonObject{{"search", "And a second question?"},
+                                {"response", QJsonObject{{"ai_response", "<p>A second answer.</p>"}}},
+                                {"action", "search"},
+                                {"timestamp", "2026-01-02T10:01:00Z"},
+                                {"feedback_type", "like"},
+                                {"images", QJsonArray{}},
+                                {"map_data", QJsonArray{}},
+                                {"is_deepResearch", "False"},
+                                {"is_canvas", "True"},
+                                {"canvas_title", "Canvas"},
+                                {"canvas_description", "A canvas answer"}}};
     QJsonObject reply{{"success", true},
                       {"status", "success"},
                       {"message", "ok"},
@@ -632,9 +624,8 @@ struct Server::Impl {
     const auto session = optionalSession(in, res, ok);
     if (!ok) return;
     const std::string id = in.request.queryValue("chatId");
-    QJsonObject reply = threadExists(id)
-                            ? QJsonObject{{"status", true}, {"message", "Shared"}, {"chatId", qs(id)}}
-                            : QJsonObject{{"status", false}, {"message", "Chat not found"}};
+    QJsonObject reply = threadExists(id) ? QJsonObject{{"status", true}, {"message", "Shared"}, {"chatId", qs(id)}}
+                                         : QJsonObject{{"status", false}, {"message", "Chat not found"}};
     if (session) addRenewal(reply, *session);
     sendJson(res, 200, reply);
   }
@@ -651,7 +642,8 @@ struct Server::Impl {
       sendJson(res, 400, QJsonObject{{"success", false}, {"message", "format must be pdf, doc or txt"}});
       return;
     }
-    const std::string text = (body.value("prompt").toString() + "\n\n" + body.value("response").toString()).toStdString();
+    const std::string text =
+        (body.value("prompt").toString() + "\n\n" + body.value("response").toString()).toStdString();
     std::string name;
     {
       std::lock_guard lock(threadMutex);
@@ -678,9 +670,9 @@ struct Server::Impl {
     }
     const std::string content = "BT /F1 12 Tf 72 720 Td (" + line + ") Tj ET";
     const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
+        ">>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
     std::string out = "%PDF-1.4\n";
@@ -705,10 +697,10 @@ struct Server::Impl {
   void downloadDocument(const Incoming& in, httplib::Response& res) {
     const std::string prefix = "/document_download/";
     const std::string name = in.request.path.substr(std::min(in.request.path.size(), prefix.size()));
-    const bool wellFormed = !name.empty() && name.size() <= 64 && name.front() != '.' &&
-                            std::all_of(name.begin(), name.end(), [](char c) {
-                              return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
-                            });
+    const bool wellFormed =
+        !name.empty() && name.size() <= 64 && name.front() != '.' && std::all_of(name.begin(), name.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
+        });
     std::optional<std::string> content;
     if (wellFormed) {
       std::lock_guard lock(threadMutex);
@@ -719,7 +711,7 @@ struct Server::Impl {
       return;
     }
     const std::string ext = name.substr(name.rfind('.') + 1);
-    const std::string type = ext == "pdf" ? "application/pdf"
+    const std::string type = ext == "pdf"   ? "application/pdf"
                              : ext == "doc" ? "application/msword"
                                             : "text/plain; charset=utf-8";
     res.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
@@ -768,9 +760,8 @@ struct Server::Impl {
       }
     } else {
       const std::vector<std::string> promptWords = words(r.queryValue("prompt"));
-      const bool onlyOptions =
-          std::all_of(promptWords.begin() + (promptWords.empty() ? 0 : 1), promptWords.end(),
-                      [](const std::string& w) { return w.find('=') != std::string::npos; });
+      const bool onlyOptions = std::all_of(promptWords.begin() + (promptWords.empty() ? 0 : 1), promptWords.end(),
+                                           [](const std::string& w) { return w.find('=') != std::string::npos; });
       if (!promptWords.empty() && onlyOptions && exists(util::toLower(promptWords[0]))) {
         name = util::toLower(promptWords[0]);
         for (std::size_t i = 1; i < promptWords.size(); ++i) {
@@ -810,9 +801,8 @@ struct Server::Impl {
     auto shared = std::make_shared<StreamPlan>(std::move(*plan));
     // Exactly "text/event-stream": httplib compresses other text types when the client accepts gzip,
     // which would hold the chunks back.
-    res.set_chunked_content_provider("text/event-stream", [this, shared](size_t, httplib::DataSink& sink) {
-      return play(*shared, sink);
-    });
+    res.set_chunked_content_provider("text/event-stream",
+                                     [this, shared](size_t, httplib::DataSink& sink) { return play(*shared, sink); });
   }
 
   // Writes the plan chunk by chunk. Returning false makes httplib close the connection without the

@@ -16,14 +16,14 @@
 
 namespace devserver {
 
-struct Request {                      // one request as the server received it
-  std::string method, path;           // path without the query, e.g. "/app/signin"
-  std::string rawQuery;               // the query text as sent (still percent-encoded, no leading '?')
-  std::vector<std::pair<std::string, std::string>> query;   // decoded items, in the order sent
-  std::multimap<std::string, std::string> headers;          // keys lower-cased
-  std::string body;                   // raw body bytes (empty for multipart requests: see form/files)
-  std::map<std::string, std::string> form;                  // decoded url-encoded or multipart text fields
-  std::vector<std::pair<std::string, std::string>> files;   // multipart file parts: (field name, file name)
+struct Request {             // one request as the server received it
+  std::string method, path;  // path without the query, e.g. "/app/signin"
+  std::string rawQuery;      // the query text as sent (still percent-encoded, no leading '?')
+  std::vector<std::pair<std::string, std::string>> query;  // decoded items, in the order sent
+  std::multimap<std::string, std::string> headers;         // keys lower-cased
+  std::string body;                         // raw body bytes (empty for multipart requests: see form/files)
+  std::map<std::string, std::string> form;  // decoded url-encoded or multipart text fields
+  std::vector<std::pair<std::string, std::string>> files;  // multipart file parts: (field name, file name)
 
   // First decoded query value under `key`, or "" when absent.
   std::string queryValue(const std::string& key) const;
@@ -36,9 +36,9 @@ enum class TokenState { valid, renew, expired, unknown };
 // Server::Options. Declared outside the class so that it can be the default argument of the
 // constructor.
 struct ServerOptions {
-  int port = 0;                                   // 0 picks a free port
+  int port = 0;  // 0 picks a free port
   std::string scenariosDir = VARNEL_DEVSERVER_SCENARIOS;
-  std::function<void(const std::string&)> log;    // one line per request ("GET /path -> 200"); may be empty
+  std::function<void(const std::string&)> log;  // one line per request ("GET /path -> 200"); may be empty
 };
 
 class Server {
@@ -46,21 +46,21 @@ class Server {
   using Options = ServerOptions;
 
   explicit Server(Options options = {});
-  ~Server();                           // stops
+  ~Server();  // stops
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  bool start();                        // binds 127.0.0.1; serves on its own threads; returns when listening
-  void stop();                         // ends every open connection, stalled ones included, then returns
+  bool start();  // binds 127.0.0.1; serves on its own threads; returns when listening
+  void stop();   // ends every open connection, stalled ones included, then returns
   int port() const;
-  std::string baseUrl() const;         // "http://127.0.0.1:PORT/"  — the backend API base (ends in "/")
+  std::string baseUrl() const;  // "http://127.0.0.1:PORT/"  — the backend API base (ends in "/")
   // The IP-echo service. It listens on a port of its own, so that its URL does not begin with baseUrl()
   // (the client sends session headers only to URLs under the backend base). GET /ip on the main port
   // answers the same.
-  std::string ipEchoUrl() const;       // "http://127.0.0.1:ECHO_PORT/ip"
-  void setPublicIp(std::string ip);    // default "203.0.113.7"
+  std::string ipEchoUrl() const;     // "http://127.0.0.1:ECHO_PORT/ip"
+  void setPublicIp(std::string ip);  // default "203.0.113.7"
 
-  std::vector<Request> requests() const;   // everything received, in order (the latest 10,000)
+  std::vector<Request> requests() const;  // everything received, in order (the latest 10,000)
   std::vector<Request> requestsTo(const std::string& path) const;
   void clearRequests();
 

@@ -7,9 +7,7 @@
 
 namespace devserver {
 
-Sessions::Sessions() {
-  addUser(demoEmail, demoPassword, "demo-uid-0001", "1001");
-}
+Sessions::Sessions() { addUser(demoEmail, demoPassword, "demo-uid-0001", "1001"); }
 
 std::string Sessions::hashPassword(const std::string& salt, const std::string& password) {
   QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -18,8 +16,8 @@ std::string Sessions::hashPassword(const std::string& salt, const std::string& p
   return hash.result().toHex().toStdString();
 }
 
-Sessions::Account& Sessions::createAccount(const std::string& email, const std::string& password,
-                                           std::string uid, std::string userId) {
+Sessions::Account& Sessions::createAccount(const std::string& email, const std::string& password, std::string uid,
+                                           std::string userId) {
   Account account;
   account.user.email = util::toLower(email);
   account.user.uid = uid.empty() ? util::randomToken(28) : std::move(uid);
@@ -67,8 +65,7 @@ std::optional<UserRecord> Sessions::signUp(const std::string& email, const std::
   return user;
 }
 
-UserRecord Sessions::socialSignIn(const std::string& provider, const std::string& id,
-                                  const std::string& email) {
+UserRecord Sessions::socialSignIn(const std::string& provider, const std::string& id, const std::string& email) {
   std::lock_guard lock(mutex_);
   for (const auto& [key, account] : accounts_) {
     const auto linked = account.socialIds.find(provider);
@@ -115,7 +112,7 @@ SessionCheck Sessions::check(const std::optional<std::string>& authorization) {
   if (!authorization) return result;
   const std::string value = util::trim(*authorization);
   if (util::toLower(value.substr(0, 6)) != "bearer") return result;
-  if (value.size() > 6 && value[6] != ' ') return result;   // another scheme that starts with "bearer"
+  if (value.size() > 6 && value[6] != ' ') return result;  // another scheme that starts with "bearer"
   result.token = util::trim(value.size() > 6 ? value.substr(7) : std::string());
 
   std::lock_guard lock(mutex_);

@@ -11,7 +11,7 @@
 namespace devserver {
 
 struct UserRecord {
-  std::string email;   // stored lower-cased
+  std::string email;  // stored lower-cased
   std::string uid;
   std::string userId;
   bool isNewUser = false;
@@ -26,9 +26,9 @@ struct IssuedTokens {
 struct SessionCheck {
   enum class Outcome { passed, missing, expired, notFound };
   Outcome outcome = Outcome::missing;
-  std::string token;          // the bearer token presented
-  std::string email;          // the account the token belongs to ("" for tokens set up by a test)
-  std::string renewedToken;   // set when the token was due for renewal: a fresh valid token
+  std::string token;         // the bearer token presented
+  std::string email;         // the account the token belongs to ("" for tokens set up by a test)
+  std::string renewedToken;  // set when the token was due for renewal: a fresh valid token
 };
 
 class Sessions {
@@ -62,8 +62,8 @@ class Sessions {
   struct Account {
     UserRecord user;
     std::string salt;
-    std::string passwordHash;   // empty for accounts made by a social sign-in
-    std::map<std::string, std::string> socialIds;   // provider -> id
+    std::string passwordHash;                      // empty for accounts made by a social sign-in
+    std::map<std::string, std::string> socialIds;  // provider -> id
   };
   struct Token {
     TokenState state = TokenState::valid;
@@ -71,12 +71,11 @@ class Sessions {
   };
 
   static std::string hashPassword(const std::string& salt, const std::string& password);
-  Account& createAccount(const std::string& email, const std::string& password, std::string uid,
-                         std::string userId);
+  Account& createAccount(const std::string& email, const std::string& password, std::string uid, std::string userId);
   std::string issueLocked(const std::string& email);
 
   mutable std::mutex mutex_;
-  std::map<std::string, Account> accounts_;   // by lower-cased e-mail
+  std::map<std::string, Account> accounts_;  // by lower-cased e-mail
   std::map<std::string, Token> tokens_;
   long long nextUserId_ = 1001;
 };

@@ -15,18 +15,16 @@ namespace html {
 
 namespace {
 
-bool isAsciiSpace(QChar c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
+bool isAsciiSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 bool isVoidElement(const Node* e) {
   if (e->elementNamespace() != Namespace::Html) return false;
-  static const QSet<QString> kVoid = {
-      QStringLiteral("area"),  QStringLiteral("base"),   QStringLiteral("basefont"), QStringLiteral("bgsound"),
-      QStringLiteral("br"),    QStringLiteral("col"),    QStringLiteral("embed"),    QStringLiteral("frame"),
-      QStringLiteral("hr"),    QStringLiteral("img"),    QStringLiteral("input"),    QStringLiteral("keygen"),
-      QStringLiteral("link"),  QStringLiteral("meta"),   QStringLiteral("param"),    QStringLiteral("source"),
-      QStringLiteral("track"), QStringLiteral("wbr")};
+  static const QSet<QString> kVoid = {QStringLiteral("area"),    QStringLiteral("base"),  QStringLiteral("basefont"),
+                                      QStringLiteral("bgsound"), QStringLiteral("br"),    QStringLiteral("col"),
+                                      QStringLiteral("embed"),   QStringLiteral("frame"), QStringLiteral("hr"),
+                                      QStringLiteral("img"),     QStringLiteral("input"), QStringLiteral("keygen"),
+                                      QStringLiteral("link"),    QStringLiteral("meta"),  QStringLiteral("param"),
+                                      QStringLiteral("source"),  QStringLiteral("track"), QStringLiteral("wbr")};
   return kVoid.contains(e->tagName());
 }
 
@@ -150,10 +148,14 @@ QString attributeName(const GumboAttribute& a) {
   const QString name = fromUtf8(a.name);
   if (name.contains(u':')) return name;
   switch (a.attr_namespace) {
-    case GUMBO_ATTR_NAMESPACE_XLINK: return QStringLiteral("xlink:") + name;
-    case GUMBO_ATTR_NAMESPACE_XML: return QStringLiteral("xml:") + name;
-    case GUMBO_ATTR_NAMESPACE_XMLNS: return name == QLatin1String("xmlns") ? name : QStringLiteral("xmlns:") + name;
-    default: return name;
+    case GUMBO_ATTR_NAMESPACE_XLINK:
+      return QStringLiteral("xlink:") + name;
+    case GUMBO_ATTR_NAMESPACE_XML:
+      return QStringLiteral("xml:") + name;
+    case GUMBO_ATTR_NAMESPACE_XMLNS:
+      return name == QLatin1String("xmlns") ? name : QStringLiteral("xmlns:") + name;
+    default:
+      return name;
   }
 }
 
@@ -503,11 +505,20 @@ QString escapeText(const QString& text) {
   out.append(s, i);
   for (; i < n; ++i) {
     switch (s[i].unicode()) {
-      case u'&': out += QLatin1String("&amp;"); break;
-      case u'<': out += QLatin1String("&lt;"); break;
-      case u'>': out += QLatin1String("&gt;"); break;
-      case 0xA0: out += QLatin1String("&nbsp;"); break;
-      default: out += s[i];
+      case u'&':
+        out += QLatin1String("&amp;");
+        break;
+      case u'<':
+        out += QLatin1String("&lt;");
+        break;
+      case u'>':
+        out += QLatin1String("&gt;");
+        break;
+      case 0xA0:
+        out += QLatin1String("&nbsp;");
+        break;
+      default:
+        out += s[i];
     }
   }
   return out;
@@ -524,10 +535,17 @@ QString escapeAttribute(const QString& value) {
   out.append(s, i);
   for (; i < n; ++i) {
     switch (s[i].unicode()) {
-      case u'&': out += QLatin1String("&amp;"); break;
-      case u'"': out += QLatin1String("&quot;"); break;
-      case 0xA0: out += QLatin1String("&nbsp;"); break;
-      default: out += s[i];
+      case u'&':
+        out += QLatin1String("&amp;");
+        break;
+      case u'"':
+        out += QLatin1String("&quot;");
+        break;
+      case 0xA0:
+        out += QLatin1String("&nbsp;");
+        break;
+      default:
+        out += s[i];
     }
   }
   return out;

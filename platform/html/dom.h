@@ -20,7 +20,7 @@ enum class NodeType { Document, Element, Text, Comment, Doctype };
 enum class Namespace { Html, Svg, MathMl };
 
 struct Attribute {
-  QString name;   // qualified name as written in HTML ("class", "xlink:href")
+  QString name;  // qualified name as written in HTML ("class", "xlink:href")
   QString value;
   bool operator==(const Attribute&) const = default;
 };

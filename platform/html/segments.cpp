@@ -48,8 +48,8 @@ QList<qsizetype> elementSourceOffsets(const QString& text) {
                                 GUMBO_INSERTION_RECONSTRUCTED_FORMATTING_ELEMENT |
                                 GUMBO_INSERTION_ADOPTION_AGENCY_CLONED | GUMBO_INSERTION_ADOPTION_AGENCY_MOVED |
                                 GUMBO_INSERTION_FOSTER_PARENTED;
-    const bool ownTag = e.original_tag.length > 0 && !(node->parse_flags & kNotInPlace) &&
-                        e.start_pos.offset < size_t(utf8.size());
+    const bool ownTag =
+        e.original_tag.length > 0 && !(node->parse_flags & kNotInPlace) && e.start_pos.offset < size_t(utf8.size());
     out.append(ownTag ? toUtf16[e.start_pos.offset] : -1);
     if (e.children.length > 0) stack.emplace_back(&e.children, 0u);
   }

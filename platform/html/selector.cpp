@@ -6,9 +6,7 @@ namespace html {
 
 namespace {
 
-bool isSpace(QChar c) {
-  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
+bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
 
 QStringList splitAsciiSpace(const QString& v) {
   QStringList out;
@@ -23,8 +21,8 @@ QStringList splitAsciiSpace(const QString& v) {
 }
 
 bool isIdentChar(QChar c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' ||
-         c == u'_' || c.unicode() >= 0x80;
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' ||
+         c.unicode() >= 0x80;
 }
 
 class Reader {
@@ -103,8 +101,10 @@ std::optional<Selector> Selector::parse(QStringView text) {
         r.next();
         QString name = r.ident();
         if (name.isEmpty()) return std::nullopt;
-        if (c == u'.') compound.classes.push_back(name);
-        else compound.id = name;
+        if (c == u'.')
+          compound.classes.push_back(name);
+        else
+          compound.id = name;
         any = true;
       } else if (c == u'[') {
         r.next();
@@ -118,11 +118,16 @@ std::optional<Selector> Selector::parse(QStringView text) {
           if (op == u'=') {
             t.op = AttrOp::Equals;
           } else {
-            if (op == u'~') t.op = AttrOp::Includes;
-            else if (op == u'^') t.op = AttrOp::Prefix;
-            else if (op == u'$') t.op = AttrOp::Suffix;
-            else if (op == u'*') t.op = AttrOp::Contains;
-            else return std::nullopt;
+            if (op == u'~')
+              t.op = AttrOp::Includes;
+            else if (op == u'^')
+              t.op = AttrOp::Prefix;
+            else if (op == u'$')
+              t.op = AttrOp::Suffix;
+            else if (op == u'*')
+              t.op = AttrOp::Contains;
+            else
+              return std::nullopt;
             r.next();
             if (r.peek() != u'=') return std::nullopt;
           }
@@ -172,8 +177,7 @@ bool Selector::matchesCompound(const Compound& c, const Node* element) {
   if (!element || !element->isElement()) return false;
   if (!c.tag.isEmpty()) {
     const bool html = element->elementNamespace() == Namespace::Html;
-    if (html ? element->tagName() != c.tag : element->tagName().compare(c.tag, Qt::CaseInsensitive) != 0)
-      return false;
+    if (html ? element->tagName() != c.tag : element->tagName().compare(c.tag, Qt::CaseInsensitive) != 0) return false;
   }
   if (!c.id.isEmpty() && element->attribute(QStringLiteral("id")) != c.id) return false;
   if (!c.classes.empty()) {
@@ -185,7 +189,8 @@ bool Selector::matchesCompound(const Compound& c, const Node* element) {
     if (!element->hasAttribute(t.name)) return false;
     const QString v = element->attribute(t.name);
     switch (t.op) {
-      case AttrOp::Exists: break;
+      case AttrOp::Exists:
+        break;
       case AttrOp::Equals:
         if (v != t.value) return false;
         break;

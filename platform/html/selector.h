@@ -35,8 +35,8 @@ class Selector {
   };
   enum class Combinator { Descendant, Child };
   struct Complex {
-    std::vector<Compound> compounds;       // left to right
-    std::vector<Combinator> combinators;   // combinators[i] joins compounds[i] and compounds[i + 1]
+    std::vector<Compound> compounds;      // left to right
+    std::vector<Combinator> combinators;  // combinators[i] joins compounds[i] and compounds[i + 1]
   };
 
   static bool matchesCompound(const Compound& c, const Node* element);

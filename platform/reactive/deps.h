@@ -29,18 +29,20 @@ class Deps {
   }
   template <typename T>
   static void lazyPut(std::function<T*()> factory, const QString& tag = {}, bool permanent = false) {
-    lazyPutRaw(Key{typeid(T), tag},
-               [factory = std::move(factory)]() -> std::pair<std::shared_ptr<void>, Controller*> {
-                 T* obj = factory();
-                 return {std::shared_ptr<void>(obj, [](void* p) { delete static_cast<T*>(p); }), lifecycle(obj)};
-               },
-               permanent);
+    lazyPutRaw(
+        Key{typeid(T), tag},
+        [factory = std::move(factory)]() -> std::pair<std::shared_ptr<void>, Controller*> {
+          T* obj = factory();
+          return {std::shared_ptr<void>(obj, [](void* p) { delete static_cast<T*>(p); }), lifecycle(obj)};
+        },
+        permanent);
   }
   // The registered object; creates a lazy one. Throws when nothing is registered.
   template <typename T>
   static T* find(const QString& tag = {}) {
     void* p = findRaw(Key{typeid(T), tag});
-    if (!p) throw std::runtime_error(std::string("\"") + typeid(T).name() + "\" not found. You need to register it first");
+    if (!p)
+      throw std::runtime_error(std::string("\"") + typeid(T).name() + "\" not found. You need to register it first");
     return static_cast<T*>(p);
   }
   template <typename T>
@@ -59,14 +61,16 @@ class Deps {
   // Route scopes: registrations made while a scope is open belong to it and go when it ends.
   static int openScope();
   static void closeScopeRegistration(int scope);  // stop collecting (the binding has run)
-  static void endScope(int scope);                 // the route closed: drop what it registered
-  static void reset();                             // drops everything (tests)
+  static void endScope(int scope);                // the route closed: drop what it registered
+  static void reset();                            // drops everything (tests)
 
  private:
   template <typename T>
   static Controller* lifecycle(T* obj) {
-    if constexpr (std::is_base_of_v<Controller, T>) return obj;
-    else return nullptr;
+    if constexpr (std::is_base_of_v<Controller, T>)
+      return obj;
+    else
+      return nullptr;
   }
   using Factory = std::function<std::pair<std::shared_ptr<void>, Controller*>()>;
   static void* putRaw(const Key& key, std::shared_ptr<void> holder, bool permanent, Controller* ctrl);

@@ -19,7 +19,7 @@ struct RouteEntry {
   QString name;
   std::function<QWidget*(const RouteSettings&)> page;
   std::function<void(const RouteSettings&)> binding;  // may be empty
-  QList<RouteEntry> children;                          // addressed as parent name + child name
+  QList<RouteEntry> children;                         // addressed as parent name + child name
 };
 
 class RouteTable {

@@ -21,8 +21,6 @@ QCoro::Task<> guard(QCoro::Task<> task, std::string where);
 }
 
 // Starts `task` now; returns at its first suspension. Failures go to the uncaught-error handler.
-inline void spawn(QCoro::Task<> task, std::string where = {}) {
-  detail::guard(std::move(task), std::move(where));
-}
+inline void spawn(QCoro::Task<> task, std::string where = {}) { detail::guard(std::move(task), std::move(where)); }
 
 }  // namespace reactive

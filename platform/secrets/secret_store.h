@@ -10,8 +10,8 @@
 namespace secrets {
 
 struct ReadResult {
-  bool ok = false;                // the store answered
-  std::optional<QString> value;   // absent: no entry
+  bool ok = false;               // the store answered
+  std::optional<QString> value;  // absent: no entry
 };
 
 class SecretStore {

@@ -53,8 +53,10 @@ void FittedLabel::paintEvent(QPaintEvent*) {
   const qreal s = scale();
   const QSizeF drawn = n * s;
   qreal x = 0;
-  if (alignment_ & Qt::AlignHCenter) x = (width() - drawn.width()) / 2;
-  else if (alignment_ & Qt::AlignRight) x = width() - drawn.width();
+  if (alignment_ & Qt::AlignHCenter)
+    x = (width() - drawn.width()) / 2;
+  else if (alignment_ & Qt::AlignRight)
+    x = width() - drawn.width();
   const qreal y = (height() - drawn.height()) / 2;
   p.translate(x, y);
   p.scale(s, s);

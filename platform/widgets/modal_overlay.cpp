@@ -218,9 +218,12 @@ void ModalOverlay::dismiss(const QVariant& result) {
   if (closing_) return;
   closing_ = true;
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  const bool hadFocus = QApplication::focusWidget() && (QApplication::focusWidget() == this || isAncestorOf(QApplication::focusWidget()));
-  if (options_.restoreFocus && previousFocus_ && hadFocus && !topmost(window_)) previousFocus_->setFocus(Qt::OtherFocusReason);
-  else if (hadFocus) QApplication::focusWidget()->clearFocus();
+  const bool hadFocus =
+      QApplication::focusWidget() && (QApplication::focusWidget() == this || isAncestorOf(QApplication::focusWidget()));
+  if (options_.restoreFocus && previousFocus_ && hadFocus && !topmost(window_))
+    previousFocus_->setFocus(Qt::OtherFocusReason);
+  else if (hadFocus)
+    QApplication::focusWidget()->clearFocus();
   emitFinished(result);
   if (options_.fadeMs > 0 && isVisible()) {
     fadeTo(0.0, [this] {
@@ -278,7 +281,7 @@ void ModalOverlay::relayout() {
   }
   const QSize hint = content_->sizeHint().expandedTo(content_->minimumSize());
   int w = (content_->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag) ? avail.width()
-                                                                                 : qMin(hint.width(), avail.width());
+                                                                                : qMin(hint.width(), avail.width());
   w = qMin(qMax(w, content_->minimumWidth()), qMin(avail.width(), content_->maximumWidth()));
   int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : hint.height();
   if (h <= 0) h = hint.height();

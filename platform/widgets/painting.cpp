@@ -60,12 +60,14 @@ bool translucentWindowsAvailable() {
     if (!c) return false;
     // A compositing manager owns the selection _NET_WM_CM_S<screen> (EWMH).
     const QByteArray name = "_NET_WM_CM_S0";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, name.size(), name.constData()), nullptr);
     if (!atom) return false;
     const xcb_atom_t selection = atom->atom;
     free(atom);
     if (selection == XCB_ATOM_NONE) return false;
-    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
     const bool composited = owner && owner->owner != XCB_WINDOW_NONE;
     free(owner);
     return composited;
@@ -106,7 +108,8 @@ class KeyboardFocusTracker : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn) {
       const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
-      watched->setProperty(kKeyboardFocus, r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
+      watched->setProperty(kKeyboardFocus,
+                           r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
     } else if (event->type() == QEvent::FocusOut) {
       watched->setProperty(kKeyboardFocus, false);
     }

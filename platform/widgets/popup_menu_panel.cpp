@@ -66,7 +66,8 @@ class MenuRow : public QWidget {
       if (e.iconShares > 0 && e.labelShares > 0)
         cell.setWidth((content.width() - e.iconGap) * e.iconShares / (e.iconShares + e.labelShares));
       const QSize s = e.iconSize.boundedTo(cell.size());
-      const QRect iconRect(cell.left() + (cell.width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
+      const QRect iconRect(cell.left() + (cell.width() - s.width()) / 2, (height() - s.height()) / 2, s.width(),
+                           s.height());
       const QPixmap pm = renderSvg(e.iconPath, s, e.iconColor ? *e.iconColor : look.icon, devicePixelRatioF());
       if (!pm.isNull()) p.drawPixmap(iconRect.topLeft(), pm);
       textLeft = cell.right() + 1 + e.iconGap;
@@ -93,7 +94,8 @@ class MenuRow : public QWidget {
 
 }  // namespace
 
-PopupMenuPanel::PopupMenuPanel(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+PopupMenuPanel::PopupMenuPanel(QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
   if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
   // The click that closes the menu outside it is not handed on (it would reopen it from its button).
@@ -165,7 +167,9 @@ QSize PopupMenuPanel::sizeHint() const {
   return {w + 2 * m, h + 2 * m};
 }
 
-QWidget* PopupMenuPanel::row(int index) const { return index >= 0 && index < rowWidgets_.size() ? rowWidgets_[index] : nullptr; }
+QWidget* PopupMenuPanel::row(int index) const {
+  return index >= 0 && index < rowWidgets_.size() ? rowWidgets_[index] : nullptr;
+}
 
 void PopupMenuPanel::setCurrentIndex(int index) {
   if (index == current_) return;
@@ -208,9 +212,12 @@ void PopupMenuPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const int m = margin();
-  const QRectF card = translucent_ ? QRectF(rect()).adjusted(m, m, -m, -m) : QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  if (translucent_) paintSoftShadow(p, card, look_.radius, look_.elevation);
-  else p.fillRect(rect(), look_.background);
+  const QRectF card =
+      translucent_ ? QRectF(rect()).adjusted(m, m, -m, -m) : QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (translucent_)
+    paintSoftShadow(p, card, look_.radius, look_.elevation);
+  else
+    p.fillRect(rect(), look_.background);
   p.setPen(look_.border.alpha() > 0 ? QPen(look_.border, 1) : Qt::NoPen);
   p.setBrush(look_.background);
   p.drawRoundedRect(card, look_.radius, look_.radius);

@@ -21,9 +21,9 @@ namespace widgets {
 struct PopupMenuEntry {
   QString text{};
   QVariant value{};
-  QString iconPath{};                  // SVG file or resource; empty: no icon
-  std::optional<QColor> iconColor{};   // nullopt: the menu's icon colour
-  std::optional<QColor> textColor{};   // nullopt: the menu's text colour
+  QString iconPath{};                 // SVG file or resource; empty: no icon
+  std::optional<QColor> iconColor{};  // nullopt: the menu's icon colour
+  std::optional<QColor> textColor{};  // nullopt: the menu's text colour
   QString toolTip{};
   int height = 48;
   QSize iconSize{20, 20};
@@ -31,7 +31,7 @@ struct PopupMenuEntry {
   // When both are set the icon takes `iconShares` and the label `labelShares` of the row's width.
   int iconShares = 0;
   int labelShares = 0;
-  std::optional<QFont> font{};         // nullopt: the menu's font
+  std::optional<QFont> font{};  // nullopt: the menu's font
 };
 
 class PopupMenuPanel : public QWidget {

@@ -38,13 +38,27 @@ QRectF fittedRect(const QSizeF& natural, const QRectF& box, Fit fit) {
   const qreal sy = box.height() / natural.height();
   QSizeF out;
   switch (fit) {
-    case Fit::fill: out = box.size(); break;
-    case Fit::contain: out = natural * std::min(sx, sy); break;
-    case Fit::cover: out = natural * std::max(sx, sy); break;
-    case Fit::fitWidth: out = natural * sx; break;
-    case Fit::fitHeight: out = natural * sy; break;
-    case Fit::scaleDown: out = natural * std::min<qreal>(1.0, std::min(sx, sy)); break;
-    case Fit::none: out = natural; break;
+    case Fit::fill:
+      out = box.size();
+      break;
+    case Fit::contain:
+      out = natural * std::min(sx, sy);
+      break;
+    case Fit::cover:
+      out = natural * std::max(sx, sy);
+      break;
+    case Fit::fitWidth:
+      out = natural * sx;
+      break;
+    case Fit::fitHeight:
+      out = natural * sy;
+      break;
+    case Fit::scaleDown:
+      out = natural * std::min<qreal>(1.0, std::min(sx, sy));
+      break;
+    case Fit::none:
+      out = natural;
+      break;
   }
   return QRectF(box.center().x() - out.width() / 2, box.center().y() - out.height() / 2, out.width(), out.height());
 }

@@ -6,9 +6,7 @@
 
 EngineHostWindow::EngineHostWindow(const EngineProject& project) : project_(project) {}
 
-EngineHostWindow::~EngineHostWindow() {
-  view_controller_.reset();
-}
+EngineHostWindow::~EngineHostWindow() { view_controller_.reset(); }
 
 bool EngineHostWindow::OnCreate() {
   if (!Win32Window::OnCreate()) {
@@ -16,8 +14,8 @@ bool EngineHostWindow::OnCreate() {
   }
 
   const RECT frame = ClientRectangle();
-  view_controller_ = std::make_unique<EngineViewController>(frame.right - frame.left,
-                                                            frame.bottom - frame.top, project_);
+  view_controller_ =
+      std::make_unique<EngineViewController>(frame.right - frame.left, frame.bottom - frame.top, project_);
   // The engine layer reports its own failure on the error stream.
   if (!view_controller_->engine() || !view_controller_->view()) {
     return false;
@@ -47,12 +45,10 @@ void EngineHostWindow::OnWindowDestroyed() {
   Win32Window::OnWindowDestroyed();
 }
 
-LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) noexcept {
+LRESULT EngineHostWindow::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   // The engine's view controller sees the top-level window's messages first.
   if (view_controller_) {
-    std::optional<LRESULT> result =
-        view_controller_->HandleTopLevelWindowProc(window, message, wparam, lparam);
+    std::optional<LRESULT> result = view_controller_->HandleTopLevelWindowProc(window, message, wparam, lparam);
     if (result) {
       return *result;
     }

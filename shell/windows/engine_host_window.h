@@ -15,8 +15,7 @@ class EngineHostWindow : public Win32Window {
   ~EngineHostWindow() override;
 
  protected:
-  LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wparam,
-                              LPARAM lparam) noexcept override;
+  LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept override;
   bool OnCreate() override;
   void OnWindowDestroyed() override;
 

@@ -7,8 +7,8 @@
 #include "platform/engine/windows/engine_project.h"
 #include "utils.h"
 
-int APIENTRY wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE previous_instance,
-                      _In_ wchar_t* command_line, _In_ int show_command) {
+int APIENTRY wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE previous_instance, _In_ wchar_t* command_line,
+                      _In_ int show_command) {
   // Started from a console, write to it; under a debugger without one, open one of our own.
   if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent()) {
     OpenDebugConsole();
@@ -25,8 +25,7 @@ int APIENTRY wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE previous_insta
   project.set_entrypoint_arguments(ReadCommandLineArguments());
 
   EngineHostWindow window(project);
-  if (!window.CreateTopLevelWindow(L"varnelapp", Win32Window::Point(10, 10),
-                                   Win32Window::Size(1280, 720))) {
+  if (!window.CreateTopLevelWindow(L"varnelapp", Win32Window::Point(10, 10), Win32Window::Size(1280, 720))) {
     return EXIT_FAILURE;
   }
   window.SetQuitWhenClosed(true);

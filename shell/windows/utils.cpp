@@ -45,17 +45,15 @@ std::string WideToUtf8(const wchar_t* utf16_string) {
     return std::string();
   }
   // The size query counts the terminator.
-  const int target_length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string, -1,
-                                                  nullptr, 0, nullptr, nullptr) -
-                            1;
+  const int target_length =
+      ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string, -1, nullptr, 0, nullptr, nullptr) - 1;
   if (target_length <= 0) {
     return std::string();
   }
   const int input_length = static_cast<int>(std::wcslen(utf16_string));
   std::string utf8_string(static_cast<size_t>(target_length), '\0');
-  const int converted_length =
-      ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string, input_length,
-                            utf8_string.data(), target_length, nullptr, nullptr);
+  const int converted_length = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string, input_length,
+                                                     utf8_string.data(), target_length, nullptr, nullptr);
   if (converted_length == 0) {
     return std::string();
   }
@@ -65,8 +63,7 @@ std::string WideToUtf8(const wchar_t* utf16_string) {
 std::wstring GetExecutableFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) {
       return std::wstring();
     }

@@ -14,8 +14,7 @@ constexpr COLORREF kDwmColorDefault = 0xFFFFFFFF;
 
 constexpr const wchar_t kWindowClassName[] = L"VARNEL_SHELL_WINDOW";
 
-constexpr const wchar_t kThemeKeyPath[] =
-    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr const wchar_t kThemeKeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr const wchar_t kLightThemeValueName[] = L"AppsUseLightTheme";
 
 // Number of window objects alive; the window class goes when it drops to zero.
@@ -88,17 +87,14 @@ class WindowClassRegistrar {
 
 WindowClassRegistrar* WindowClassRegistrar::instance_ = nullptr;
 
-Win32Window::Win32Window() {
-  ++g_active_window_count;
-}
+Win32Window::Win32Window() { ++g_active_window_count; }
 
 Win32Window::~Win32Window() {
   --g_active_window_count;
   DestroyTopLevelWindow();
 }
 
-bool Win32Window::CreateTopLevelWindow(const std::wstring& title, const Point& origin,
-                                       const Size& size) {
+bool Win32Window::CreateTopLevelWindow(const std::wstring& title, const Point& origin, const Size& size) {
   DestroyTopLevelWindow();
 
   const wchar_t* window_class = WindowClassRegistrar::GetInstance()->GetWindowClass();
@@ -109,10 +105,10 @@ bool Win32Window::CreateTopLevelWindow(const std::wstring& title, const Point& o
   const UINT dpi = UiEngineGetDpiForMonitor(monitor);
   const double scale_factor = dpi / 96.0;
 
-  HWND window = ::CreateWindowExW(
-      0, window_class, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale_factor),
-      Scale(origin.y, scale_factor), Scale(size.width, scale_factor),
-      Scale(size.height, scale_factor), nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+  HWND window =
+      ::CreateWindowExW(0, window_class, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale_factor),
+                        Scale(origin.y, scale_factor), Scale(size.width, scale_factor),
+                        Scale(size.height, scale_factor), nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   if (!window) {
     return false;
   }
@@ -144,31 +140,22 @@ void Win32Window::EmbedChildWindow(HWND content) {
   child_content_ = content;
   ::SetParent(content, window_handle_);
   const RECT frame = ClientRectangle();
-  ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
-               TRUE);
+  ::MoveWindow(content, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
   ::SetFocus(child_content_);
 }
 
-void Win32Window::SetQuitWhenClosed(bool quit_when_closed) {
-  quit_when_closed_ = quit_when_closed;
-}
+void Win32Window::SetQuitWhenClosed(bool quit_when_closed) { quit_when_closed_ = quit_when_closed; }
 
-bool Win32Window::ShowTopLevelWindow() {
-  return ::ShowWindow(window_handle_, SW_SHOWNORMAL);
-}
+bool Win32Window::ShowTopLevelWindow() { return ::ShowWindow(window_handle_, SW_SHOWNORMAL); }
 
-bool Win32Window::OnCreate() {
-  return true;
-}
+bool Win32Window::OnCreate() { return true; }
 
 void Win32Window::OnWindowDestroyed() {}
 
-LRESULT CALLBACK Win32Window::ShellWindowProc(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) noexcept {
+LRESULT CALLBACK Win32Window::ShellWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     auto create_struct = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(create_struct->lpCreateParams));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create_struct->lpCreateParams));
 
     EnableNonClientDpiScalingIfAvailable(window);
 
@@ -181,8 +168,7 @@ LRESULT CALLBACK Win32Window::ShellWindowProc(HWND window, UINT message, WPARAM 
   return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wparam,
-                                         LPARAM lparam) noexcept {
+LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   switch (message) {
     case WM_DESTROY:
       window_handle_ = nullptr;
@@ -204,8 +190,7 @@ LRESULT Win32Window::HandleWindowMessage(HWND window, UINT message, WPARAM wpara
     case WM_SIZE: {
       const RECT rect = ClientRectangle();
       if (child_content_ != nullptr) {
-        ::MoveWindow(child_content_, rect.left, rect.top, rect.right - rect.left,
-                     rect.bottom - rect.top, TRUE);
+        ::MoveWindow(child_content_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
       }
       return 0;
     }
@@ -231,16 +216,14 @@ Win32Window* Win32Window::GetThisFromHandle(HWND window) noexcept {
 void ApplySystemTheme(HWND window) {
   DWORD light_mode = 0;
   DWORD light_mode_size = sizeof(light_mode);
-  const LSTATUS result =
-      ::RegGetValueW(HKEY_CURRENT_USER, kThemeKeyPath, kLightThemeValueName, RRF_RT_REG_DWORD,
-                     nullptr, &light_mode, &light_mode_size);
+  const LSTATUS result = ::RegGetValueW(HKEY_CURRENT_USER, kThemeKeyPath, kLightThemeValueName, RRF_RT_REG_DWORD,
+                                        nullptr, &light_mode, &light_mode_size);
   if (result != ERROR_SUCCESS) {
     return;
   }
 
   const BOOL enable_dark_mode = light_mode != 1;
-  ::DwmSetWindowAttribute(window, kDwmUseImmersiveDarkMode, &enable_dark_mode,
-                          sizeof(enable_dark_mode));
+  ::DwmSetWindowAttribute(window, kDwmUseImmersiveDarkMode, &enable_dark_mode, sizeof(enable_dark_mode));
   // Light frames get a white caption. Dark ones go back to the system's caption colour, so that a
   // switch from light to dark does not leave the white caption behind.
   const COLORREF caption_color = enable_dark_mode ? kDwmColorDefault : RGB(0xFF, 0xFF, 0xFF);

@@ -55,8 +55,7 @@ class Win32Window {
 
  protected:
   // Handles the window's messages, except WM_NCCREATE.
-  virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wparam,
-                                      LPARAM lparam) noexcept;
+  virtual LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
   // Runs once the window exists; false fails the creation.
   virtual bool OnCreate();
@@ -68,8 +67,7 @@ class Win32Window {
   friend class WindowClassRegistrar;
 
   // The window procedure of the shell's window class.
-  static LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wparam,
-                                          LPARAM lparam) noexcept;
+  static LRESULT CALLBACK ShellWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
   static Win32Window* GetThisFromHandle(HWND window) noexcept;
 

@@ -32,7 +32,7 @@ using devserver::TokenState;
 
 namespace {
 
-constexpr int kWaitMs = 15'000;   // generous bound for "does not hang"
+constexpr int kWaitMs = 15'000;  // generous bound for "does not hang"
 
 struct HttpReply {
   int status = 0;
@@ -96,8 +96,8 @@ class RawHttp {
   }
 
   bool get(int port, const QByteArray& target, const QByteArray& extraHeaders = {}) {
-    return send(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n" +
-                          extraHeaders + "Connection: close\r\n\r\n");
+    return send(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n" + extraHeaders +
+                          "Connection: close\r\n\r\n");
   }
 
   // Reads until `done` holds, the body is complete, the peer closes, or the time is up.
@@ -152,8 +152,8 @@ class RawHttp {
   QByteArray headerBlock;
   QList<QByteArray> chunks;
   QByteArray body;
-  bool complete = false;   // the closing chunk (or the whole Content-Length) arrived
-  bool closed = false;     // the server closed the connection
+  bool complete = false;  // the closing chunk (or the whole Content-Length) arrived
+  bool closed = false;    // the server closed the connection
 
  private:
   void parse() {
@@ -292,9 +292,7 @@ class TstDevserver : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
-  }
+  void initTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
 
   void init() {
     server_ = std::make_unique<Server>();
@@ -324,7 +322,7 @@ class TstDevserver : public QObject {
     probe.connectToHost("127.0.0.1", static_cast<quint16>(port));
     QVERIFY(!probe.waitForConnected(2000));
 
-    QVERIFY(other.start());   // a stopped server can start again
+    QVERIFY(other.start());  // a stopped server can start again
     QCOMPARE(get(QString::fromStdString(other.ipEchoUrl()) + "?format=json").json.value("ip").toString(),
              QString("203.0.113.7"));
   }
@@ -368,34 +366,49 @@ class TstDevserver : public QObject {
   void sessionCheck_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("method");
-    QTest::addColumn<QString>("token");       // "signin": a token from sign-in; "": no header
-    QTest::addColumn<int>("state");           // -1: leave as it is
+    QTest::addColumn<QString>("token");  // "signin": a token from sign-in; "": no header
+    QTest::addColumn<int>("state");      // -1: leave as it is
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("renewed");
 
     const int keep = -1;
-    QTest::newRow("signed-in token, GET") << "test/protected" << "GET" << "signin" << keep << true << "ok" << false;
-    QTest::newRow("signed-in token, POST") << "test/protected" << "POST" << "signin" << keep << true << "ok" << false;
-    QTest::newRow("token due for renewal, GET")
-        << "test/protected" << "GET" << "tok-renew" << int(TokenState::renew) << true << "ok" << true;
-    QTest::newRow("token due for renewal, POST")
-        << "test/protected" << "POST" << "tok-renew" << int(TokenState::renew) << true << "ok" << true;
-    QTest::newRow("expired token")
-        << "test/protected" << "GET" << "tok-old" << int(TokenState::expired) << false << "Expired token" << false;
+    QTest::newRow("signed-in token, GET") << "test/protected"
+                                          << "GET"
+                                          << "signin" << keep << true << "ok" << false;
+    QTest::newRow("signed-in token, POST") << "test/protected"
+                                           << "POST"
+                                           << "signin" << keep << true << "ok" << false;
+    QTest::newRow("token due for renewal, GET") << "test/protected"
+                                                << "GET"
+                                                << "tok-renew" << int(TokenState::renew) << true << "ok" << true;
+    QTest::newRow("token due for renewal, POST") << "test/protected"
+                                                 << "POST"
+                                                 << "tok-renew" << int(TokenState::renew) << true << "ok" << true;
+    QTest::newRow("expired token") << "test/protected"
+                                   << "GET"
+                                   << "tok-old" << int(TokenState::expired) << false << "Expired token" << false;
     QTest::newRow("signed-in token made expired")
-        << "test/protected" << "POST" << "signin" << int(TokenState::expired) << false << "Expired token" << false;
+        << "test/protected"
+        << "POST"
+        << "signin" << int(TokenState::expired) << false << "Expired token" << false;
     QTest::newRow("token set to unknown")
-        << "test/protected" << "GET" << "signin" << int(TokenState::unknown) << false << "Token not found" << false;
-    QTest::newRow("token never issued")
-        << "test/protected" << "GET" << "made-up-token" << keep << false << "Token not found" << false;
+        << "test/protected"
+        << "GET"
+        << "signin" << int(TokenState::unknown) << false << "Token not found" << false;
+    QTest::newRow("token never issued") << "test/protected"
+                                        << "GET"
+                                        << "made-up-token" << keep << false << "Token not found" << false;
     QTest::newRow("user info, expired token")
-        << "app/getUserInfoByEmail" << "POST" << "tok-old" << int(TokenState::expired) << false << "Expired token"
-        << false;
-    QTest::newRow("user info, unknown token")
-        << "app/getUserInfoByEmail" << "POST" << "made-up-token" << keep << false << "Token not found" << false;
-    QTest::newRow("sign-out, unknown token")
-        << "app/signout" << "POST" << "made-up-token" << keep << false << "Token not found" << false;
+        << "app/getUserInfoByEmail"
+        << "POST"
+        << "tok-old" << int(TokenState::expired) << false << "Expired token" << false;
+    QTest::newRow("user info, unknown token") << "app/getUserInfoByEmail"
+                                              << "POST"
+                                              << "made-up-token" << keep << false << "Token not found" << false;
+    QTest::newRow("sign-out, unknown token") << "app/signout"
+                                             << "POST"
+                                             << "made-up-token" << keep << false << "Token not found" << false;
   }
 
   void sessionCheck() {
@@ -415,8 +428,8 @@ class TstDevserver : public QObject {
     if (state >= 0) server_->setTokenState(bearer.toStdString(), static_cast<TokenState>(state));
 
     const QList<QPair<QByteArray, QByteArray>> auth = {{"Authorization", "Bearer " + bearer}};
-    const HttpReply r = method == "GET" ? get(url(path), auth)
-                                        : post(url(path), "email=", "application/x-www-form-urlencoded", auth);
+    const HttpReply r =
+        method == "GET" ? get(url(path), auth) : post(url(path), "email=", "application/x-www-form-urlencoded", auth);
     QVERIFY(r.contentType.startsWith("application/json"));
     QCOMPARE(r.json.value("success").toBool(), success);
     QCOMPARE(r.json.value("message").toString(), message);
@@ -448,8 +461,8 @@ class TstDevserver : public QObject {
         "app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}});
     QCOMPARE(signIn.json.value("success").toBool(), true);
     const QJsonObject data = signIn.json.value("data").toObject();
-    for (const char* key : {"user_id", "uid", "email", "phone_number", "logged_in", "is_new_user", "access_token",
-                            "refresh_token"}) {
+    for (const char* key :
+         {"user_id", "uid", "email", "phone_number", "logged_in", "is_new_user", "access_token", "refresh_token"}) {
       QVERIFY2(data.contains(key), key);
     }
     QCOMPARE(data.value("email").toString(), QString("demo@varnel.test"));
@@ -475,14 +488,14 @@ class TstDevserver : public QObject {
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("wrong password") << "app/signin"
-                                    << Fields{{"email", "demo@varnel.test"}, {"password", "nope"}} << "success"
+    QTest::newRow("wrong password") << "app/signin" << Fields{{"email", "demo@varnel.test"}, {"password", "nope"}}
+                                    << "success"
                                     << "Invalid email or password";
     QTest::newRow("unknown account, same answer")
         << "app/signin" << Fields{{"email", "ghost@varnel.test"}, {"password", "varnel-demo"}} << "success"
         << "Invalid email or password";
-    QTest::newRow("sign-in without password")
-        << "app/signin" << Fields{{"email", "demo@varnel.test"}} << "success" << "Email and password are required";
+    QTest::newRow("sign-in without password") << "app/signin" << Fields{{"email", "demo@varnel.test"}} << "success"
+                                              << "Email and password are required";
     QTest::newRow("sign-up with a taken e-mail")
         << "app/signup" << Fields{{"email", "DEMO@varnel.test"}, {"password", "long enough"}} << "success"
         << "An account with this email already exists";
@@ -492,12 +505,13 @@ class TstDevserver : public QObject {
     QTest::newRow("sign-up with a malformed e-mail")
         << "app/signup" << Fields{{"email", "not-an-email"}, {"password", "long enough"}} << "success"
         << "Please enter a valid email address";
-    QTest::newRow("reset with a malformed e-mail")
-        << "app/forgot-password" << Fields{{"email", "nope"}} << "status" << "Please enter a valid email address";
+    QTest::newRow("reset with a malformed e-mail") << "app/forgot-password" << Fields{{"email", "nope"}} << "status"
+                                                   << "Please enter a valid email address";
     QTest::newRow("social sign-in without an id")
         << "app/social_register_user"
         << Fields{{"app_id", ""}, {"google_id", ""}, {"fb_id", ""}, {"ms_id", ""}, {"email", "x@varnel.test"}}
-        << "success" << "A social account id is required";
+        << "success"
+        << "A social account id is required";
   }
 
   void accountRefusals() {
@@ -538,8 +552,8 @@ class TstDevserver : public QObject {
   }
 
   void socialSignInCreatesThenFindsTheAccount() {
-    const Fields google{{"app_id", ""},   {"google_id", "g-123"},          {"fb_id", ""},
-                        {"ms_id", ""},    {"email", "social@varnel.test"}, {"platform", "windows"}};
+    const Fields google{{"app_id", ""}, {"google_id", "g-123"},          {"fb_id", ""},
+                        {"ms_id", ""},  {"email", "social@varnel.test"}, {"platform", "windows"}};
     const HttpReply first = postForm("app/social_register_user", google);
     QCOMPARE(first.json.value("success").toBool(), true);
     const QJsonObject a = first.json.value("data").toObject();
@@ -559,8 +573,8 @@ class TstDevserver : public QObject {
 
   void requestLogKeepsWhatWasSent() {
     RawHttp raw;
-    QVERIFY(raw.get(server_->port(), "/test/echo?b=2&a=1&a=3&sp=x%20y%2By+z&flag&empty=",
-                    "X-Custom-Header: Value One\r\n"));
+    QVERIFY(raw.get(server_->port(),
+                    "/test/echo?b=2&a=1&a=3&sp=x%20y%2By+z&flag&empty=", "X-Custom-Header: Value One\r\n"));
     raw.readToEnd();
     QCOMPARE(raw.status, 200);
 
@@ -576,12 +590,12 @@ class TstDevserver : public QObject {
     QCOMPARE(q.method, std::string("GET"));
     QCOMPARE(q.path, std::string("/test/echo"));
     QCOMPARE(q.rawQuery, std::string("b=2&a=1&a=3&sp=x%20y%2By+z&flag&empty="));
-    const std::vector<std::pair<std::string, std::string>> expected = {
-        {"b", "2"}, {"a", "1"}, {"a", "3"}, {"sp", "x y+y z"}, {"flag", ""}, {"empty", ""}};
+    const std::vector<std::pair<std::string, std::string>> expected = {{"b", "2"},        {"a", "1"},   {"a", "3"},
+                                                                       {"sp", "x y+y z"}, {"flag", ""}, {"empty", ""}};
     QVERIFY(q.query == expected);
     QCOMPARE(q.header("x-custom-header"), std::string("Value One"));
     QVERIFY(q.headers.count("x-custom-header") == 1);
-    QVERIFY(q.headers.count("X-Custom-Header") == 0);   // keys are lower-cased
+    QVERIFY(q.headers.count("X-Custom-Header") == 0);  // keys are lower-cased
 
     QCOMPARE(all[1].form.at("name"), std::string("Zoë & co"));
     QCOMPARE(all[1].form.at("n"), std::string("1"));
@@ -614,8 +628,8 @@ class TstDevserver : public QObject {
   // --- test endpoints ---
 
   void echoDescribesTheRequest() {
-    const HttpReply r = post(url("test/echo?x=1"), "plain body", "text/plain; charset=utf-8",
-                             {{"X-Refresh-Token", "rt"}});
+    const HttpReply r =
+        post(url("test/echo?x=1"), "plain body", "text/plain; charset=utf-8", {{"X-Refresh-Token", "rt"}});
     QCOMPARE(r.status, 200);
     QCOMPARE(r.json.value("method").toString(), QString("POST"));
     QCOMPARE(r.json.value("path").toString(), QString("/test/echo"));
@@ -645,8 +659,8 @@ class TstDevserver : public QObject {
                                   << QByteArray("text/plain; charset=iso-8859-1") << QByteArray("caf\xE9");
     QTest::newRow("no content type") << QByteArray("status=200&body=untyped") << 200 << QByteArray()
                                      << QByteArray("untyped");
-    QTest::newRow("JSON labelled JSON") << QByteArray("type=application/json&body=%7B%22success%22%3Afalse%7D")
-                                        << 200 << QByteArray("application/json") << QByteArray("{\"success\":false}");
+    QTest::newRow("JSON labelled JSON") << QByteArray("type=application/json&body=%7B%22success%22%3Afalse%7D") << 200
+                                        << QByteArray("application/json") << QByteArray("{\"success\":false}");
     QTest::newRow("empty body") << QByteArray("status=500&type=application/json") << 500
                                 << QByteArray("application/json") << QByteArray();
   }
@@ -696,44 +710,41 @@ class TstDevserver : public QObject {
     QTest::addColumn<int>("status");
     const int complete = int(devserver::StreamPlan::Ending::complete);
 
-    QTest::newRow("one chunk per event")
-        << QByteArray("event: a\ndata: 1\n\nevent: b\ndata: 2\n")
-        << QList<QByteArray>{"event: a\ndata: 1\n\n", "event: b\ndata: 2\n"} << QList<int>{0, 0} << complete << 200;
+    QTest::newRow("one chunk per event") << QByteArray("event: a\ndata: 1\n\nevent: b\ndata: 2\n")
+                                         << QList<QByteArray>{"event: a\ndata: 1\n\n", "event: b\ndata: 2\n"}
+                                         << QList<int>{0, 0} << complete << 200;
     QTest::newRow("comments, directives and leading blank lines are not sent")
-        << QByteArray("# note\n\n\n@pace 0\n\ndata: x\n") << QList<QByteArray>{"data: x\n"} << QList<int>{0}
-        << complete << 200;
+        << QByteArray("# note\n\n\n@pace 0\n\ndata: x\n") << QList<QByteArray>{"data: x\n"} << QList<int>{0} << complete
+        << 200;
     QTest::newRow("pace between chunks, delay added")
         << QByteArray("@pace 10\na\n\nb\n\n@delay 50\nc\n") << QList<QByteArray>{"a\n\n", "b\n\n", "c\n"}
         << QList<int>{0, 10, 60} << complete << 200;
-    QTest::newRow("break inside a line")
-        << QByteArray("data: ab{{break}}cd\n") << QList<QByteArray>{"data: ab", "cd\n"} << QList<int>{0, 0}
-        << complete << 200;
-    QTest::newRow("pause inside a line")
-        << QByteArray("ab{{pause:25}}cd\n") << QList<QByteArray>{"ab", "cd\n"} << QList<int>{0, 25} << complete
-        << 200;
+    QTest::newRow("break inside a line") << QByteArray("data: ab{{break}}cd\n") << QList<QByteArray>{"data: ab", "cd\n"}
+                                         << QList<int>{0, 0} << complete << 200;
+    QTest::newRow("pause inside a line") << QByteArray("ab{{pause:25}}cd\n") << QList<QByteArray>{"ab", "cd\n"}
+                                         << QList<int>{0, 25} << complete << 200;
     QTest::newRow("split inside a two-byte character")
         << QByteArray("caf{{break:1}}\xC3\xA9!\n") << QList<QByteArray>{"caf\xC3", "\xA9!\n"} << QList<int>{0, 0}
         << complete << 200;
     QTest::newRow("split inside an emoji after three bytes")
         << QByteArray("{{break:3}}\xF0\x9F\x9A\x80\n") << QList<QByteArray>{"\xF0\x9F\x9A", "\x80\n"}
         << QList<int>{0, 0} << complete << 200;
-    QTest::newRow("fixed-size chunks")
-        << QByteArray("@chunks bytes 3\nabcdefg\n") << QList<QByteArray>{"abc", "def", "g\n"} << QList<int>{0, 0, 0}
-        << complete << 200;
+    QTest::newRow("fixed-size chunks") << QByteArray("@chunks bytes 3\nabcdefg\n")
+                                       << QList<QByteArray>{"abc", "def", "g\n"} << QList<int>{0, 0, 0} << complete
+                                       << 200;
     QTest::newRow("line chunks with CRLF")
         << QByteArray("@chunks line\n@eol crlf\na\nb\n") << QList<QByteArray>{"a\r\n", "b\r\n"} << QList<int>{0, 0}
         << complete << 200;
     QTest::newRow("CR alone, file CRLF ignored")
         << QByteArray("@eol cr\r\na\r\nb\r\n") << QList<QByteArray>{"a\rb\r"} << QList<int>{0} << complete << 200;
-    QTest::newRow("explicit chunks, no line end")
-        << QByteArray("@chunks explicit\na{{noeol}}\nb\n\nc\n") << QList<QByteArray>{"ab\n\nc\n"} << QList<int>{0}
-        << complete << 200;
+    QTest::newRow("explicit chunks, no line end") << QByteArray("@chunks explicit\na{{noeol}}\nb\n\nc\n")
+                                                  << QList<QByteArray>{"ab\n\nc\n"} << QList<int>{0} << complete << 200;
     QTest::newRow("drop") << QByteArray("a\n\n@drop\nb\n") << QList<QByteArray>{"a\n\n"} << QList<int>{0}
                           << int(devserver::StreamPlan::Ending::drop) << 200;
     QTest::newRow("stall") << QByteArray("a\n@stall\n") << QList<QByteArray>{"a\n"} << QList<int>{0}
                            << int(devserver::StreamPlan::Ending::stall) << 200;
-    QTest::newRow("status") << QByteArray("@status 503\nx\n") << QList<QByteArray>{"x\n"} << QList<int>{0}
-                            << complete << 503;
+    QTest::newRow("status") << QByteArray("@status 503\nx\n") << QList<QByteArray>{"x\n"} << QList<int>{0} << complete
+                            << 503;
   }
 
   void scenarioFormat() {
@@ -812,8 +823,8 @@ class TstDevserver : public QObject {
     for (const auto& c : plan->chunks) body += QByteArray::fromStdString(c.bytes);
     QVERIFY(isValidUtf8(body));
 
-    static const QSet<QString> htmlEvents = {"message",  "sourceLinks", "sourceLinksAll", "shoppingBannerHtml",
-                                             "not_safe", "IPLimitExceeded", "ChatHistoryId", "message_complete"};
+    static const QSet<QString> htmlEvents = {"message",  "sourceLinks",     "sourceLinksAll", "shoppingBannerHtml",
+                                             "not_safe", "IPLimitExceeded", "ChatHistoryId",  "message_complete"};
     const QList<Event> events = parseEvents(body);
     if (plan->status == 200) QVERIFY(!events.isEmpty());
     for (const Event& e : events) {
@@ -840,8 +851,8 @@ class TstDevserver : public QObject {
         } else if (e.name == "mapData") {
           const QJsonObject c = o.value("coordinates").toObject();
           QVERIFY2(c.value("latitude").isDouble() && c.value("longitude").isDouble(), where.constData());
-          QVERIFY2(!o.contains("userRatingCount") || o.value("userRatingCount").toDouble() ==
-                                                          double(o.value("userRatingCount").toInt()),
+          QVERIFY2(!o.contains("userRatingCount") ||
+                       o.value("userRatingCount").toDouble() == double(o.value("userRatingCount").toInt()),
                    where.constData());
         } else {
           QFAIL(("event the client does not know: " + where).constData());
@@ -860,9 +871,11 @@ class TstDevserver : public QObject {
     QTest::addColumn<QString>("first");
 
     QTest::newRow("an ordinary prompt gets the default answer")
-        << QByteArray("prompt=What%20is%20Qt%3F&nt=0&key=k&auth=a&is_image=&image_url=File%3A%20%27%27&source_link_res=true&request_source=windows")
-        << QStringList{"sourceLinks", "sourceLinksAll", "message_complete", "keywords", "followUpQuestions",
-                       "ChatHistoryId"}
+        << QByteArray(
+               "prompt=What%20is%20Qt%3F&nt=0&key=k&auth=a&is_image=&image_url=File%3A%20%27%27&source_link_res=true&"
+               "request_source=windows")
+        << QStringList{"sourceLinks", "sourceLinksAll",    "message_complete",
+                       "keywords",    "followUpQuestions", "ChatHistoryId"}
         << 10 << 1000 << "sourceLinks";
     QTest::newRow("the prompt names a scenario")
         << QByteArray("prompt=short&nt=0") << QStringList{"message_complete"} << 2 << 2 << "message";
@@ -872,17 +885,16 @@ class TstDevserver : public QObject {
         << QByteArray("prompt=short%20recover_at%3D2&nt=2") << QStringList{"keywords"} << 10 << 1000 << "sourceLinks";
     QTest::newRow("recover_at in the prompt, not yet reached")
         << QByteArray("prompt=short%20recover_at%3D2&nt=1") << QStringList{} << 2 << 2 << "message";
-    QTest::newRow("recover_at as a query value")
-        << QByteArray("prompt=x&scenario=short&recover_at=1&nt=1") << QStringList{"keywords"} << 10 << 1000
-        << "sourceLinks";
+    QTest::newRow("recover_at as a query value") << QByteArray("prompt=x&scenario=short&recover_at=1&nt=1")
+                                                 << QStringList{"keywords"} << 10 << 1000 << "sourceLinks";
     QTest::newRow("scenario value wins over the prompt")
         << QByteArray("prompt=short&scenario=ip_limit") << QStringList{} << 1 << 1 << "IPLimitExceeded";
     QTest::newRow("not safe") << QByteArray("prompt=not_safe") << QStringList{} << 1 << 1 << "not_safe";
-    QTest::newRow("every event kind")
-        << QByteArray("scenario=rich")
-        << QStringList{"mapData", "shoppingBannerHtml", "images", "sourceLinks", "sourceLinksAll", "keywords",
-                       "followUpQuestions", "ChatHistoryId", "message_complete"}
-        << 3 << 1000 << "sourceLinks";
+    QTest::newRow("every event kind") << QByteArray("scenario=rich")
+                                      << QStringList{"mapData",           "shoppingBannerHtml", "images",
+                                                     "sourceLinks",       "sourceLinksAll",     "keywords",
+                                                     "followUpQuestions", "ChatHistoryId",      "message_complete"}
+                                      << 3 << 1000 << "sourceLinks";
     QTest::newRow("a prompt that only starts with a name")
         << QByteArray("prompt=short%20answers%20please") << QStringList{"keywords"} << 10 << 1000 << "sourceLinks";
   }
@@ -979,15 +991,15 @@ class TstDevserver : public QObject {
   }
 
   void streamReachesAnHttpClientBeforeItEnds() {
-    QNetworkRequest req = request(url("search?scenario=stalled"), {{"Accept", "text/event-stream"},
-                                                                  {"Cache-Control", "no-cache"},
-                                                                  {"Connection", "keep-alive"}});
+    QNetworkRequest req =
+        request(url("search?scenario=stalled"),
+                {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Connection", "keep-alive"}});
     QNetworkReply* reply = nam_->get(req);
     QByteArray received;
     connect(reply, &QNetworkReply::readyRead, this, [&received, reply] { received += reply->readAll(); });
     QTRY_VERIFY_WITH_TIMEOUT(eventNames(parseEvents(received)).count("message") == 2, kWaitMs);
     QVERIFY(!reply->isFinished());
-    reply->abort();   // the client gives up
+    reply->abort();  // the client gives up
     delete reply;
   }
 

@@ -76,8 +76,10 @@ class TestDesignClient : public QObject {
     u.uid = "u1";
     UserProvider::onLogin(u, "tok", "ref");
     fenmark::UserProvider::loadUser();
-    const QString path = QString("test/reply?status=500&type=application/json&body=%7B%22status%22%3A%1%7D").arg(bodyStatus);
-    QVERIFY_THROWS_EXCEPTION(fenmark::HttpClientError, runTaskValue(fenmark::APIService::instance().post({{"room", "kitchen"}}, path)));
+    const QString path =
+        QString("test/reply?status=500&type=application/json&body=%7B%22status%22%3A%1%7D").arg(bodyStatus);
+    QVERIFY_THROWS_EXCEPTION(fenmark::HttpClientError,
+                             runTaskValue(fenmark::APIService::instance().post({{"room", "kitchen"}}, path)));
     QCOMPARE(!fenmark::UserProvider::user().has_value(), signsOut);
     QCOMPARE(!LocalStore::user().reload().has_value(), signsOut);
     QCOMPARE(toasts.size(), signsOut ? 1 : 0);

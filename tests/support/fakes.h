@@ -20,7 +20,8 @@ class FakeFileSaver : public plugins::FileSaver {
     QByteArray bytes;
   };
   QList<Saved> saved;
-  QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind kind, QByteArray bytes) override {
+  QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind kind,
+                                               QByteArray bytes) override {
     saved.append({name, ext, int(kind), bytes});
     co_return name;
   }

@@ -12,10 +12,10 @@ enum class LogLevel { debug, info, warning, error };
 struct LogRecord {
   QTime time;
   LogLevel level = LogLevel::debug;
-  QString title;    // e.g. "HTTP Request"; empty for plain records
+  QString title;  // e.g. "HTTP Request"; empty for plain records
   QString message;
   QString stackTrace;
-  QColor color;     // the colour a titled record is shown in (invalid: by level)
+  QColor color;  // the colour a titled record is shown in (invalid: by level)
 };
 
 class AppLog : public QObject {

@@ -72,7 +72,8 @@ void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrac
     if (error) std::rethrow_exception(error);
   } catch (const fenmark::HttpClientError& e) {
     if (e.response) {
-      qWarning().noquote() << QStringLiteral("Got error : %1 -> %2").arg(e.response->statusCode).arg(e.response->statusMessage);
+      qWarning().noquote()
+          << QStringLiteral("Got error : %1 -> %2").arg(e.response->statusCode).arg(e.response->statusMessage);
     } else {
       qWarning().noquote() << QStringLiteral("Got error : ") + QString::fromUtf8(e.what());
     }

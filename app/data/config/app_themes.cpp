@@ -98,9 +98,11 @@ QString AppTheme::styleSheet() const {
   return QStringLiteral(
              "QMenu { background: %1; color: %2; border-radius: %3px; padding: 4px; }"
              "QMenu::item:selected { background: %4; }"
-             "QLineEdit, QTextEdit, QPlainTextEdit { border: 1px solid %5; border-radius: %6px; background: transparent; color: %2; }"
+             "QLineEdit, QTextEdit, QPlainTextEdit { border: 1px solid %5; border-radius: %6px; background: "
+             "transparent; color: %2; }"
              "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border-color: %7; }"
-             "QPushButton[raised=\"true\"] { background: %8; color: %9; border: none; border-radius: 24px; min-width: 50px; min-height: 48px; padding: 0 16px; }"
+             "QPushButton[raised=\"true\"] { background: %8; color: %9; border: none; border-radius: 24px; min-width: "
+             "50px; min-height: 48px; padding: 0 16px; }"
              "QPushButton[raised=\"true\"]:disabled { background: %10; }"
              "QToolTip { background: %1; color: %2; }")
       .arg(c(popupBackground), c(textColor), QString::number(popupRadius), c(menuHover), c(inputEnabled),

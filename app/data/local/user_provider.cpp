@@ -163,8 +163,10 @@ QCoro::Task<> getAppVersion() {
   if (!ok || !version.mid(4).contains(QRegularExpression(QStringLiteral("^[+-]?\\d+$"))))
     throw std::invalid_argument(("FormatException: " + version.mid(4)).toStdString());
   if (number < GeneralProvider::configVersion().value()) {
-    if (forceUpdateOpener()) forceUpdateOpener()();
-    else logW(QStringLiteral("An update is required"));
+    if (forceUpdateOpener())
+      forceUpdateOpener()();
+    else
+      logW(QStringLiteral("An update is required"));
   }
   co_return;
 }

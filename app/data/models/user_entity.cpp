@@ -54,7 +54,8 @@ QJsonObject UserEntity::toJson() const {
 
 QString UserEntity::asString() const {
   // QJsonObject sorts its keys; the stored text keeps the record's own order.
-  return QStringLiteral("{\"user_id\":%1,\"uid\":%2,\"email\":%3,\"phone_number\":%4,\"logged_in\":%5,\"is_new_user\":%6}")
+  return QStringLiteral(
+             "{\"user_id\":%1,\"uid\":%2,\"email\":%3,\"phone_number\":%4,\"logged_in\":%5,\"is_new_user\":%6}")
       .arg(jsonText(userId), jsonText(uid), jsonText(email), jsonValueText(phoneNumber), flagText(loggedIn),
            flagText(isNewUser));
 }

@@ -49,10 +49,14 @@ qsizetype wellFormedPrefix(const QByteArray& bytes) {
     if (len > 1) {
       const uchar b1 = uchar(bytes[i + 1]);
       uchar lo = 0x80, hi = 0xBF;
-      if (b == 0xE0) lo = 0xA0;       // overlong
-      else if (b == 0xED) hi = 0x9F;  // surrogates
-      else if (b == 0xF0) lo = 0x90;  // overlong
-      else if (b == 0xF4) hi = 0x8F;  // above U+10FFFF
+      if (b == 0xE0)
+        lo = 0xA0;  // overlong
+      else if (b == 0xED)
+        hi = 0x9F;  // surrogates
+      else if (b == 0xF0)
+        lo = 0x90;  // overlong
+      else if (b == 0xF4)
+        hi = 0x8F;  // above U+10FFFF
       if (b1 < lo || b1 > hi) return i;
       for (int k = 2; k < len; ++k)
         if ((uchar(bytes[i + k]) & 0xC0) != 0x80) return i;
@@ -74,7 +78,8 @@ bool EventStreamLineDecoder::feed(const QByteArray& bytes, QStringList* lines) {
   const qsizetype valid = wellFormedPrefix(data);
   // Complete characters only, so no decoder state is carried; an initial BOM is kept as the
   // character it is.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QStringDecoder decoder(QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   splitLines(decoder.decode(QByteArrayView(data).first(valid)), lines);
   if (valid < data.size()) {
     failed_ = true;
@@ -289,8 +294,9 @@ QCoro::Task<std::shared_ptr<StreamedResponse>> StreamingServices::searchPromptSt
   request.setRawHeader("Cache-Control", "no-cache");
   request.setRawHeader("Connection", "keep-alive");
   // Replies are deleted by the stream, later, never from inside one of their own signals.
-  std::shared_ptr<StreamedResponse> response(new StreamedResponse(manager()->get(request), AppSettings::streamIdleTimeoutMs()),
-                                             [](StreamedResponse* r) { r->deleteLater(); });
+  std::shared_ptr<StreamedResponse> response(
+      new StreamedResponse(manager()->get(request), AppSettings::streamIdleTimeoutMs()),
+      [](StreamedResponse* r) { r->deleteLater(); });
   slot_ = response;
   co_await response->waitForStart();
   if (!response->hasStarted()) throw StreamSendError(response->errorString().toStdString());

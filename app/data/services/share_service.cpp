@@ -85,7 +85,8 @@ QUrl ShareService::linkedInUri(const QString& link) {
 QCoro::Task<> ShareService::shareToWhatsApp(QString link) {
   const QUrl uri = whatsAppUri(link);
   try {
-    if (!plugins::UrlLauncher::open(uri)) debugOut(QStringLiteral("❌ Error launching WhatsApp: could not open ") + uri.toString());
+    if (!plugins::UrlLauncher::open(uri))
+      debugOut(QStringLiteral("❌ Error launching WhatsApp: could not open ") + uri.toString());
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("❌ Error launching WhatsApp: ") + QString::fromUtf8(e.what()));
   }
@@ -109,8 +110,10 @@ QCoro::Task<> ShareService::shareToLinkedIn(QString link) {
 
 QCoro::Task<> ShareService::shareText(QString text) {
   try {
-    if (shareSheetHook()) shareSheetHook()(text);
-    else openShareSheet(text);
+    if (shareSheetHook())
+      shareSheetHook()(text);
+    else
+      openShareSheet(text);
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("❌ Error sharing text: ") + QString::fromUtf8(e.what()));
   }
@@ -133,8 +136,10 @@ void ShareService::_launchUri(const QUrl& uri, const QString& link) {
 
 void ShareService::_shareFallback(const QString& link) {
   try {
-    if (shareSheetHook()) shareSheetHook()(link);
-    else openShareSheet(link);
+    if (shareSheetHook())
+      shareSheetHook()(link);
+    else
+      openShareSheet(link);
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("❌ Fallback share failed: ") + QString::fromUtf8(e.what()));
   }

@@ -136,8 +136,10 @@ QSize AppButton::sizeHint() const {
   QSize s = contentSize();
   const int minHeight = options_.minimumSize ? options_.minimumSize->height() : kDefaultHeight;
   s.setHeight(qMax(s.height(), minHeight));
-  if (options_.minimumSize) s.setWidth(qMax(s.width(), options_.minimumSize->width()));
-  else if (options_.width && *options_.width > 0) s.setWidth(qMax(s.width(), *options_.width));
+  if (options_.minimumSize)
+    s.setWidth(qMax(s.width(), options_.minimumSize->width()));
+  else if (options_.width && *options_.width > 0)
+    s.setWidth(qMax(s.width(), *options_.width));
   return s;
 }
 
@@ -155,9 +157,16 @@ void AppButton::changeEvent(QEvent* event) {
 
 bool AppButton::event(QEvent* event) {
   switch (event->type()) {
-    case QEvent::HoverEnter: hovered_ = true; update(); break;
-    case QEvent::HoverLeave: hovered_ = false; update(); break;
-    default: break;
+    case QEvent::HoverEnter:
+      hovered_ = true;
+      update();
+      break;
+    case QEvent::HoverLeave:
+      hovered_ = false;
+      update();
+      break;
+    default:
+      break;
   }
   return QAbstractButton::event(event);
 }

@@ -17,18 +17,18 @@ class FittedLabel;
 }
 
 struct AppButtonOptions {
-  std::function<void()> onTap{};            // none: the button is disabled
-  std::optional<QColor> backgroundColor{};  // none: the theme's raised-button colour
-  std::optional<QColor> textColor{};        // none: the theme's raised-button text colour
-  AppSvgWidget* leadingIcon = nullptr;    // placed before the label (the button takes it)
-  std::optional<QSize> minimumSize{};       // none: width x 48
-  std::optional<int> width{};               // none: as wide as the window allows; 0: as wide as its content
-  qreal radius = 100;                     // corner radius, when no shape is given
-  std::optional<qreal> shapeRadius{};       // a rounded-rectangle shape that replaces the radius
-  std::optional<qreal> elevation{};         // none: the theme's
-  std::optional<TextStyle> textStyle{};     // none: style14500Sans in the text colour
+  std::function<void()> onTap{};               // none: the button is disabled
+  std::optional<QColor> backgroundColor{};     // none: the theme's raised-button colour
+  std::optional<QColor> textColor{};           // none: the theme's raised-button text colour
+  AppSvgWidget* leadingIcon = nullptr;         // placed before the label (the button takes it)
+  std::optional<QSize> minimumSize{};          // none: width x 48
+  std::optional<int> width{};                  // none: as wide as the window allows; 0: as wide as its content
+  qreal radius = 100;                          // corner radius, when no shape is given
+  std::optional<qreal> shapeRadius{};          // a rounded-rectangle shape that replaces the radius
+  std::optional<qreal> elevation{};            // none: the theme's
+  std::optional<TextStyle> textStyle{};        // none: style14500Sans in the text colour
   Qt::Alignment alignment = Qt::AlignHCenter;  // of icon and label inside the button
-  int spacing = 4;                        // between icon and label
+  int spacing = 4;                             // between icon and label
 };
 
 class AppButton : public QAbstractButton {

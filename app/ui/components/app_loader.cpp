@@ -57,9 +57,7 @@ QTimer* patienceTimer() {
   if (!s.patienceTimer) {
     auto* t = new QTimer(qApp);
     t->setSingleShot(true);
-    QObject::connect(t, &QTimer::timeout, t, [] {
-      Loader::isTakingMoreThan20Sec.mutate([](bool& v) { v = true; });
-    });
+    QObject::connect(t, &QTimer::timeout, t, [] { Loader::isTakingMoreThan20Sec.mutate([](bool& v) { v = true; }); });
     s.patienceTimer = t;
   }
   return s.patienceTimer;
@@ -94,7 +92,7 @@ void Loader::show(const std::optional<QString>& msg) {
   o.barrierDismissible = false;
   o.backDismissible = false;  // the back action cannot close it
   o.blocksInput = !s.style.userInteractions;
-  o.restoreFocus = false;     // text entry ended when it opened
+  o.restoreFocus = false;  // text entry ended when it opened
   o.layer = kLoaderLayer;
   o.insets = [](const QSize&) { return QMargins(24, 24, 24, 24); };
   auto* overlay = new widgets::ModalOverlay(window, new LoaderContent(s.style), o);
@@ -147,7 +145,8 @@ LoaderWidget::LoaderWidget(reactive::Rx<QString>* message, reactive::Rx<bool>* t
   spinner_->setStrokeWidth(5);
   QColor magenta = QColor::fromRgba(0xFFAF2C61u);
   magenta.setAlphaF(0.58);
-  spinner_->setGradientStops({{0.0, QColor::fromRgba(0xFFFCA519u)}, {0.5, magenta}, {1.0, QColor::fromRgba(0xFF7B2FEBu)}});
+  spinner_->setGradientStops(
+      {{0.0, QColor::fromRgba(0xFFFCA519u)}, {0.5, magenta}, {1.0, QColor::fromRgba(0xFF7B2FEBu)}});
   layout->addWidget(spinner_, 0, Qt::AlignHCenter);
 
   label_ = new QLabel(this);

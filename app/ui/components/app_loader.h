@@ -25,7 +25,7 @@ struct LoaderStyle {
   QColor background = Qt::transparent;  // behind the content (no box)
   bool boxShadow = false;
   QColor maskColor = QColor(0, 0, 0, 128);
-  bool userInteractions = false;        // false: nothing behind the mask takes input
+  bool userInteractions = false;  // false: nothing behind the mask takes input
 };
 
 class Loader {

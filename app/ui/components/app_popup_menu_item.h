@@ -35,7 +35,7 @@ class AppPopupMenuItem {
 
 struct AppPopupMenuPlacement {
   int maxWidth = 280;
-  int maxHeight = 0;       // 0: as tall as the entries
+  int maxHeight = 0;  // 0: as tall as the entries
   int minWidth = 112;
   qreal elevation = 4;
 };

@@ -18,7 +18,7 @@ class AppSvgWidget : public widgets::SvgIcon {
     std::optional<int> width{};
     std::optional<QColor> color{};  // nullopt: white (dark) or black (light), following the theme
     BoxFit fit = BoxFit::contain;
-    bool keepOwnColors = false;   // true: the picture's own colours, `color` ignored
+    bool keepOwnColors = false;  // true: the picture's own colours, `color` ignored
   };
 
   // `asset` is an asset path such as "assets/svg/backIcon.svg" (a resource path ":/..." works too).
@@ -35,7 +35,8 @@ class AppSvgWidget : public widgets::SvgIcon {
   // The default icon colour of the current theme: white (dark) or black (light).
   static QColor themeColor();
   // The asset rendered into a pixmap (for menus and buttons that draw icons themselves).
-  static QPixmap pixmap(const QString& asset, const QSize& size, std::optional<QColor> color, qreal devicePixelRatio = 1.0);
+  static QPixmap pixmap(const QString& asset, const QSize& size, std::optional<QColor> color,
+                        qreal devicePixelRatio = 1.0);
 
  private:
   void applyColor();

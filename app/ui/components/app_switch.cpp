@@ -49,7 +49,8 @@ void AppSwitch::paintEvent(QPaintEvent*) {
   const QColor off = dark ? QColor(0x8E, 0x8E, 0x93) : QColor(0xE3, 0xE3, 0xE8);
   const QColor on = activeTrack();
   QColor trackColor;
-  trackColor.setRgbF(off.redF() + (on.redF() - off.redF()) * position_, off.greenF() + (on.greenF() - off.greenF()) * position_,
+  trackColor.setRgbF(off.redF() + (on.redF() - off.redF()) * position_,
+                     off.greenF() + (on.greenF() - off.greenF()) * position_,
                      off.blueF() + (on.blueF() - off.blueF()) * position_);
   p.setPen(Qt::NoPen);
   p.setBrush(trackColor);

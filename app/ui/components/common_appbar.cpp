@@ -27,8 +27,10 @@ class BackButton : public QWidget {
     if (rect().contains(e->position().toPoint()) && *onBack_) (*onBack_)();
   }
   void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && *onBack_) (*onBack_)();
-    else QWidget::keyPressEvent(e);
+    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && *onBack_)
+      (*onBack_)();
+    else
+      QWidget::keyPressEvent(e);
   }
 
  private:

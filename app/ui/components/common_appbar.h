@@ -20,9 +20,9 @@ class CustomAppBar : public QWidget {
   struct Options {
     QString title{};
     QString backIcon = QStringLiteral("assets/svg/backIcon.svg");
-    std::function<void()> onBack{};        // the back icon does nothing by itself
+    std::function<void()> onBack{};  // the back icon does nothing by itself
     std::function<void()> onTitleTap{};
-    QList<QWidget*> actions{};             // the bar takes them
+    QList<QWidget*> actions{};  // the bar takes them
   };
 
   explicit CustomAppBar(Options options, QWidget* parent = nullptr);

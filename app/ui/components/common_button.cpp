@@ -52,7 +52,8 @@ void CommonButton::paintEvent(QPaintEvent*) {
     ring.setAlphaF(0.5);
     p.setPen(QPen(ring, 1.5, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(2, 2, -2, -2), qMax<qreal>(0, options_.radius - 2), qMax<qreal>(0, options_.radius - 2));
+    p.drawRoundedRect(box.adjusted(2, 2, -2, -2), qMax<qreal>(0, options_.radius - 2),
+                      qMax<qreal>(0, options_.radius - 2));
   }
   p.setPen(currentTextColor());
   p.setFont(font());

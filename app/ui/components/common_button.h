@@ -12,10 +12,10 @@
 struct CommonButtonOptions {
   std::function<void()> onTap{};
   std::optional<QColor> backgroundColor{};  // none: transparent
-  QColor borderColor = Qt::transparent;   // 1 px border
+  QColor borderColor = Qt::transparent;     // 1 px border
   int height = 44;
-  int width = 146;  // -1 (CommonButton::kFullWidth): as wide as the layout allows
-  std::optional<TextStyle> textStyle{};     // none: the surrounding text style
+  int width = 146;                       // -1 (CommonButton::kFullWidth): as wide as the layout allows
+  std::optional<TextStyle> textStyle{};  // none: the surrounding text style
   qreal radius = 8;
 };
 

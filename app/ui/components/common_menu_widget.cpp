@@ -5,7 +5,8 @@
 
 #include "app/ui/components/theme_follow.h"
 
-CommonMenuWidget::CommonMenuWidget(const QList<QWidget*>& children, std::optional<QColor> backgroundColor, QWidget* parent)
+CommonMenuWidget::CommonMenuWidget(const QList<QWidget*>& children, std::optional<QColor> backgroundColor,
+                                   QWidget* parent)
     : QWidget(parent), background_(backgroundColor) {
   setAttribute(Qt::WA_TranslucentBackground);
   column_ = new QVBoxLayout(this);

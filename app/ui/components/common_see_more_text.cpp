@@ -190,6 +190,8 @@ void SeeMoreText::mouseMoveEvent(QMouseEvent* event) {
 
 void SeeMoreText::mouseReleaseEvent(QMouseEvent* event) {
   if (!controller_ || !linkRect().contains(event->position().toPoint())) return;
-  if (current_.link == kSeeMore) controller_->expand();
-  else if (current_.link == kSeeLess) controller_->collapse();
+  if (current_.link == kSeeMore)
+    controller_->expand();
+  else if (current_.link == kSeeLess)
+    controller_->collapse();
 }

@@ -55,8 +55,8 @@ class SeeMoreText : public QWidget {
 
  private:
   struct Layout {
-    QString body;   // plain text before the link
-    QString link;   // "" when none
+    QString body;  // plain text before the link
+    QString link;  // "" when none
   };
   Layout layoutFor(int width) const;
   void buildDocument(QTextDocument& doc, const Layout& l, int width) const;

@@ -186,12 +186,10 @@ widgets::ModalOverlay* AppDialogs::openConfirmationDialog(const QString& title, 
                                   body);
   cancel->setObjectName(QStringLiteral("dialogCancel"));
   TextStyle confirmStyle{AppTextStyles::kWorkSans, 12, 700, 1.0, QColor(Qt::white)};
-  auto* confirm = new CommonButton(confirmButtonText,
-                                   {.backgroundColor = QColor::fromRgba(0xFFDC3545u),
-                                    .height = 32,
-                                    .width = buttonWidth,
-                                    .textStyle = confirmStyle},
-                                   body);
+  auto* confirm = new CommonButton(
+      confirmButtonText,
+      {.backgroundColor = QColor::fromRgba(0xFFDC3545u), .height = 32, .width = buttonWidth, .textStyle = confirmStyle},
+      body);
   confirm->setObjectName(QStringLiteral("dialogConfirm"));
   buttons->addWidget(cancel);
   buttons->addWidget(confirm);

@@ -45,10 +45,10 @@ class AppDialogs {
   struct Frame {
     std::optional<QColor> backgroundColor{};  // none: 0xFF515151 (dark) or white (light)
     qreal radius = 12;
-    bool barrierDismissible = true;         // a tap outside closes it
-    bool backDismissible = true;            // the back action (Escape) closes it
-    bool fillWidth = false;                 // as wide as the insets allow
-    int preferredWidth = 0;                 // 0: the content's own width
+    bool barrierDismissible = true;  // a tap outside closes it
+    bool backDismissible = true;     // the back action (Escape) closes it
+    bool fillWidth = false;          // as wide as the insets allow
+    int preferredWidth = 0;          // 0: the content's own width
     // Least distance from the window edges, given the window's size (none: 40 at the sides, 24
     // above and below).
     std::function<QMargins(const QSize&)> insets{};

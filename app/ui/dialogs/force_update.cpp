@@ -95,8 +95,10 @@ class UpdateNowButton : public QWidget {
     if (rect().contains(e->position().toPoint()) && onTap) onTap();
   }
   void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onTap) onTap();
-    else QWidget::keyPressEvent(e);
+    if ((e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && onTap)
+      onTap();
+    else
+      QWidget::keyPressEvent(e);
   }
 };
 
@@ -218,9 +220,9 @@ void openExitConfirmation(QWidget* window) {
   row->setSpacing(10);
   auto* exit = new AppButton(QStringLiteral("Exit"), {}, body);
   exit->setObjectName(QStringLiteral("exitButton"));
-  auto* cancel = new AppButton(QStringLiteral("Cancel"),
-                               {.backgroundColor = QColor(Qt::white), .textColor = QColor(Qt::black), .elevation = 2},
-                               body);
+  auto* cancel =
+      new AppButton(QStringLiteral("Cancel"),
+                    {.backgroundColor = QColor(Qt::white), .textColor = QColor(Qt::black), .elevation = 2}, body);
   cancel->setObjectName(QStringLiteral("exitCancelButton"));
   row->addWidget(exit, 1);
   row->addWidget(cancel, 1);
@@ -234,8 +236,10 @@ void openExitConfirmation(QWidget* window) {
   exitDialog() = overlay;
   QPointer<widgets::ModalOverlay> guard(overlay);
   exit->setOnTap([] {
-    if (exitHandler()) exitHandler()(0);
-    else QCoreApplication::exit(0);
+    if (exitHandler())
+      exitHandler()(0);
+    else
+      QCoreApplication::exit(0);
   });
   cancel->setOnTap([guard] {
     if (guard) guard->dismiss();
@@ -283,7 +287,8 @@ void ForceUpdateDialog::_redirectToStore() {
   if (plugins::StorePage::openStoreListing(androidAppId(), iOSAppId())) return;
   const QUrl listing(storeListingUrl());
   if (plugins::UrlLauncher::canLaunch(listing) && plugins::UrlLauncher::open(listing)) return;
-  reactive::reportUncaught(std::make_exception_ptr(std::runtime_error("Could not launch store URL")), "_redirectToStore");
+  reactive::reportUncaught(std::make_exception_ptr(std::runtime_error("Could not launch store URL")),
+                           "_redirectToStore");
 }
 
 void registerForceUpdateOpener() {

@@ -51,7 +51,8 @@ widgets::ModalOverlay* showLimitReachDialog(std::function<void()> onCreateAccoun
   // The wider of the text's lines and the button, never narrower than a dialog is.
   const QFontMetrics fm(text->font());
   int textWidth = 0;
-  for (const QString& line : text->text().split(QLatin1Char('\n'))) textWidth = qMax(textWidth, fm.horizontalAdvance(line));
+  for (const QString& line : text->text().split(QLatin1Char('\n')))
+    textWidth = qMax(textWidth, fm.horizontalAdvance(line));
   frame.preferredWidth = qMax(280, qMax(textWidth + 8, button->sizeHint().width()) + 48);
   frame.insets = [](const QSize& window) {
     const bool phoneSized = qMin(window.width(), window.height()) < 600;

@@ -13,7 +13,8 @@
 #include "platform/reactive/navigator.h"
 #include "platform/widgets/modal_overlay.h"
 
-widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* context, bool isVoiceMode, ViewEnum view) {
+widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* context, bool isVoiceMode,
+                                       ViewEnum view) {
   const bool dark = isDarkTheme();
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("loginDialog"));
@@ -36,13 +37,12 @@ widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* c
   col->addSpacing(15);
 
   // White on the dark grey button: black there would hardly be readable.
-  auto* login = new CommonButton(
-      QStringLiteral("Login"),
-      {.backgroundColor = dark ? QColor::fromRgba(0xFF404040u) : QColor(Qt::black),
-       .height = 40,
-       .width = CommonButton::kFullWidth,
-       .textStyle = AppTextStyles::style17700SansForButton().copyWith(QColor(Qt::white))},
-      body);
+  auto* login = new CommonButton(QStringLiteral("Login"),
+                                 {.backgroundColor = dark ? QColor::fromRgba(0xFF404040u) : QColor(Qt::black),
+                                  .height = 40,
+                                  .width = CommonButton::kFullWidth,
+                                  .textStyle = AppTextStyles::style17700SansForButton().copyWith(QColor(Qt::white))},
+                                 body);
   login->setObjectName(QStringLiteral("loginDialogButton"));
   col->addWidget(login);
 

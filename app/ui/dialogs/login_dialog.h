@@ -13,4 +13,5 @@ class ModalOverlay;
 // `onLogin` runs when "Login" is pressed (callers stop speech, close the dialog and open "/login";
 // without one the dialog closes itself and opens "/login" on the root navigator). `context` is a
 // widget of the window the dialog opens on (none: the application window).
-widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* context, bool isVoiceMode, ViewEnum view);
+widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* context, bool isVoiceMode,
+                                       ViewEnum view);

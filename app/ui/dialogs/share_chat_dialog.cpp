@@ -53,12 +53,14 @@ ShareChatDialog::ShareChatDialog(QString link, ShareService* shareService, QWidg
 
   // Header: title and close icon, then a divider.
   auto* header = new QHBoxLayout;
-  header->addWidget(styledLabel(QStringLiteral("Share public link to chat"), AppTextStyles::style18500TextFieldSans(), content), 1);
+  header->addWidget(
+      styledLabel(QStringLiteral("Share public link to chat"), AppTextStyles::style18500TextFieldSans(), content), 1);
   auto* close = new QToolButton(content);
   close->setObjectName(QStringLiteral("shareChatClose"));
   close->setAutoRaise(true);
   close->setCursor(Qt::PointingHandCursor);
-  close->setIcon(QIcon(AppSvgWidget::pixmap(QStringLiteral("assets/svg/close.svg"), QSize(40, 40), AppSvgWidget::themeColor(), 2)));
+  close->setIcon(QIcon(
+      AppSvgWidget::pixmap(QStringLiteral("assets/svg/close.svg"), QSize(40, 40), AppSvgWidget::themeColor(), 2)));
   close->setIconSize(QSize(20, 20));
   connect(close, &QToolButton::clicked, this, [this] { AppDialogs::closeDialog(this); });
   header->addWidget(close);
@@ -103,13 +105,17 @@ ShareChatDialog::ShareChatDialog(QString link, ShareService* shareService, QWidg
   // The four networks, spread over the width.
   auto* targets = new QHBoxLayout;
   targets->setContentsMargins(10, 0, 10, 0);
-  targets->addWidget(target(QStringLiteral("WhatsApp"), QStringLiteral("assets/svg/whatsapp.svg"), QStringLiteral("shareToWhatsApp"), &ShareChatDialog::toWhatsApp));
+  targets->addWidget(target(QStringLiteral("WhatsApp"), QStringLiteral("assets/svg/whatsapp.svg"),
+                            QStringLiteral("shareToWhatsApp"), &ShareChatDialog::toWhatsApp));
   targets->addStretch(1);
-  targets->addWidget(target(QStringLiteral("Twitter"), QStringLiteral("assets/svg/x.svg"), QStringLiteral("shareToTwitter"), &ShareChatDialog::toTwitter));
+  targets->addWidget(target(QStringLiteral("Twitter"), QStringLiteral("assets/svg/x.svg"),
+                            QStringLiteral("shareToTwitter"), &ShareChatDialog::toTwitter));
   targets->addStretch(1);
-  targets->addWidget(target(QStringLiteral("Facebook"), QStringLiteral("assets/svg/facebook.svg"), QStringLiteral("shareToFacebook"), &ShareChatDialog::toFacebook));
+  targets->addWidget(target(QStringLiteral("Facebook"), QStringLiteral("assets/svg/facebook.svg"),
+                            QStringLiteral("shareToFacebook"), &ShareChatDialog::toFacebook));
   targets->addStretch(1);
-  targets->addWidget(target(QStringLiteral("LinkedIn"), QStringLiteral("assets/svg/linkedin.svg"), QStringLiteral("shareToLinkedIn"), &ShareChatDialog::toLinkedIn));
+  targets->addWidget(target(QStringLiteral("LinkedIn"), QStringLiteral("assets/svg/linkedin.svg"),
+                            QStringLiteral("shareToLinkedIn"), &ShareChatDialog::toLinkedIn));
   col->addLayout(targets);
   col->addStretch(1);
 }

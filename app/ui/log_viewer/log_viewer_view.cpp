@@ -11,10 +11,14 @@
 namespace {
 QString levelName(LogLevel l) {
   switch (l) {
-    case LogLevel::debug: return QStringLiteral("DEBUG");
-    case LogLevel::info: return QStringLiteral("INFO");
-    case LogLevel::warning: return QStringLiteral("WARNING");
-    case LogLevel::error: return QStringLiteral("ERROR");
+    case LogLevel::debug:
+      return QStringLiteral("DEBUG");
+    case LogLevel::info:
+      return QStringLiteral("INFO");
+    case LogLevel::warning:
+      return QStringLiteral("WARNING");
+    case LogLevel::error:
+      return QStringLiteral("ERROR");
   }
   return {};
 }
@@ -47,8 +51,10 @@ LogViewerView::LogViewerView(QWidget* parent)
   connect(&AppLog::instance(), &AppLog::recordAdded, this, [this](const LogRecord& r) {
     if (!accepts(r)) return;
     // Keep the view within the log's own capacity.
-    if (text_->blockCount() >= AppLog::kCapacity) rebuild();
-    else text_->appendPlainText(line(r));
+    if (text_->blockCount() >= AppLog::kCapacity)
+      rebuild();
+    else
+      text_->appendPlainText(line(r));
   });
   rebuild();
 }

@@ -6,7 +6,8 @@
 
 namespace fenmark {
 QList<reactive::RouteEntry> AppPages::fenmarkModule() {
-  return {{QStringLiteral("/fenmark"), [](const reactive::RouteSettings&) -> QWidget* { return new DashboardView; },
+  return {{QStringLiteral("/fenmark"),
+           [](const reactive::RouteSettings&) -> QWidget* { return new DashboardView; },
            [](const reactive::RouteSettings&) {
              reactive::Deps::lazyPut<DashboardController>([] { return new DashboardController; });
            },

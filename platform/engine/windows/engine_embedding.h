@@ -63,8 +63,8 @@ typedef void (*UiEngineCallback)(void* user_data);
 // `project`. When the engine fails to start, the controller comes back without an engine or without
 // a view (the engine reports why on the error stream); it must still be released. Null only when not
 // even the controller could be made.
-UIENGINE_API UiEngineViewControllerRef UiEngineViewControllerCreate(
-    int width, int height, const UiEngineProjectDescription* project);
+UIENGINE_API UiEngineViewControllerRef UiEngineViewControllerCreate(int width, int height,
+                                                                    const UiEngineProjectDescription* project);
 
 // Releases a controller, its engine and its view.
 UIENGINE_API void UiEngineViewControllerDestroy(UiEngineViewControllerRef controller);
@@ -77,9 +77,9 @@ UIENGINE_API UiEngineViewRef UiEngineViewControllerGetView(UiEngineViewControlle
 
 // Offers a message of the top-level window that hosts the view to the controller first. Returns true
 // and sets *result when the controller handled the message; false leaves the message to the caller.
-UIENGINE_API bool UiEngineViewControllerHandleTopLevelWindowProc(
-    UiEngineViewControllerRef controller, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-    LRESULT* result);
+UIENGINE_API bool UiEngineViewControllerHandleTopLevelWindowProc(UiEngineViewControllerRef controller, HWND window,
+                                                                 UINT message, WPARAM wparam, LPARAM lparam,
+                                                                 LRESULT* result);
 
 // Makes the view draw a new frame soon, even when nothing changed.
 UIENGINE_API void UiEngineViewControllerForceRedraw(UiEngineViewControllerRef controller);
@@ -88,15 +88,13 @@ UIENGINE_API void UiEngineViewControllerForceRedraw(UiEngineViewControllerRef co
 UIENGINE_API HWND UiEngineViewGetHWND(UiEngineViewRef view);
 
 // Runs `callback` once, after the engine has produced its next frame.
-UIENGINE_API void UiEngineSetNextFrameCallback(UiEngineRef engine, UiEngineCallback callback,
-                                               void* user_data);
+UIENGINE_API void UiEngineSetNextFrameCallback(UiEngineRef engine, UiEngineCallback callback, void* user_data);
 
 // Makes the engine read the system's font list again.
 UIENGINE_API void UiEngineReloadSystemFonts(UiEngineRef engine);
 
 // The registrar through which the plugin of the given name registers its channels with the engine.
-UIENGINE_API UiEnginePluginRegistrarRef UiEngineGetPluginRegistrar(UiEngineRef engine,
-                                                                   const char* plugin_name);
+UIENGINE_API UiEnginePluginRegistrarRef UiEngineGetPluginRegistrar(UiEngineRef engine, const char* plugin_name);
 
 // The DPI of a monitor, as the engine scales for it.
 UIENGINE_API UINT UiEngineGetDpiForMonitor(HMONITOR monitor);

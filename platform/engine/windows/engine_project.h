@@ -32,9 +32,7 @@ class EngineProject {
 
   // Arguments handed to the entry point, UTF-8.
   const std::vector<std::string>& entrypoint_arguments() const { return entrypoint_arguments_; }
-  void set_entrypoint_arguments(std::vector<std::string> arguments) {
-    entrypoint_arguments_ = std::move(arguments);
-  }
+  void set_entrypoint_arguments(std::vector<std::string> arguments) { entrypoint_arguments_ = std::move(arguments); }
 
  private:
   std::wstring assets_path_;

@@ -39,21 +39,15 @@ class EngineViewController {
   EngineViewController(const EngineViewController&) = delete;
   EngineViewController& operator=(const EngineViewController&) = delete;
 
-  UiEngineRef engine() const {
-    return controller_ ? UiEngineViewControllerGetEngine(controller_) : nullptr;
-  }
+  UiEngineRef engine() const { return controller_ ? UiEngineViewControllerGetEngine(controller_) : nullptr; }
 
-  UiEngineViewRef view() const {
-    return controller_ ? UiEngineViewControllerGetView(controller_) : nullptr;
-  }
+  UiEngineViewRef view() const { return controller_ ? UiEngineViewControllerGetView(controller_) : nullptr; }
 
   // Offers a top-level window message to the controller; a value when the controller handled it.
-  std::optional<LRESULT> HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,
-                                                  LPARAM lparam) {
+  std::optional<LRESULT> HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     LRESULT result = 0;
     if (controller_ &&
-        UiEngineViewControllerHandleTopLevelWindowProc(controller_, window, message, wparam,
-                                                       lparam, &result)) {
+        UiEngineViewControllerHandleTopLevelWindowProc(controller_, window, message, wparam, lparam, &result)) {
       return result;
     }
     return std::nullopt;

@@ -14,8 +14,10 @@ PlatformBrightness& PlatformBrightness::instance() {
 
 PlatformBrightness::PlatformBrightness() {
   QString env = qEnvironmentVariable("VARNEL_SYSTEM_THEME").toLower();
-  if (env == "dark") override_ = true;
-  else if (env == "light") override_ = false;
+  if (env == "dark")
+    override_ = true;
+  else if (env == "light")
+    override_ = false;
   system_ = readSystem();
 }
 

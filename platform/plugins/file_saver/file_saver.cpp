@@ -15,8 +15,10 @@ QString sanitizeFileName(const QString& name) {
   QString out;
   out.reserve(name.size());
   for (QChar c : name) {
-    if (c == '/' || c == '\\' || c == ':' || c.unicode() < 0x20) out += '_';
-    else out += c;
+    if (c == '/' || c == '\\' || c == ':' || c.unicode() < 0x20)
+      out += '_';
+    else
+      out += c;
   }
   while (out.contains(QStringLiteral(".."))) out.replace(QStringLiteral(".."), QStringLiteral("."));
   out = out.trimmed();
@@ -32,11 +34,16 @@ std::shared_ptr<FileSaver>& slot() {
 }
 QString filterFor(FileKind kind, const QString& ext) {
   switch (kind) {
-    case FileKind::pdf: return QStringLiteral("PDF (*.pdf)");
-    case FileKind::word: return QStringLiteral("Word document (*.docx)");
-    case FileKind::text: return QStringLiteral("Text (*.txt)");
-    case FileKind::image: return QStringLiteral("Image (*.%1)").arg(ext);
-    case FileKind::other: break;
+    case FileKind::pdf:
+      return QStringLiteral("PDF (*.pdf)");
+    case FileKind::word:
+      return QStringLiteral("Word document (*.docx)");
+    case FileKind::text:
+      return QStringLiteral("Text (*.txt)");
+    case FileKind::image:
+      return QStringLiteral("Image (*.%1)").arg(ext);
+    case FileKind::other:
+      break;
   }
   return ext.isEmpty() ? QStringLiteral("All files (*)") : QStringLiteral("*.%1").arg(ext);
 }
@@ -49,8 +56,8 @@ QCoro::Task<std::optional<QString>> DialogFileSaver::saveFile(QString suggestedN
                                                               QByteArray bytes) {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
   if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), QString(), dir + "/" + sanitizeFileName(suggestedName),
-                                                 filterFor(kind, extension));
+  QPointer<QFileDialog> dialog = new QFileDialog(
+      QApplication::activeWindow(), QString(), dir + "/" + sanitizeFileName(suggestedName), filterFor(kind, extension));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();

@@ -10,7 +10,8 @@ std::optional<FirebaseOptions>& slot() {
   return app;
 }
 void require(const QString& value, const char* name) {
-  if (value.trimmed().isEmpty()) throw std::invalid_argument(std::string("FirebaseOptions.") + name + " must not be empty");
+  if (value.trimmed().isEmpty())
+    throw std::invalid_argument(std::string("FirebaseOptions.") + name + " must not be empty");
 }
 }  // namespace
 

@@ -55,7 +55,8 @@ void WindowManager::setTitleBarStyle(TitleBarStyle style, bool windowButtonVisib
 
 bool WindowManager::isFullScreen() const { return window() && window()->isFullScreen(); }
 void WindowManager::setFullScreen(bool on) {
-  if (auto* w = window()) w->setWindowState(on ? (w->windowState() | Qt::WindowFullScreen) : (w->windowState() & ~Qt::WindowFullScreen));
+  if (auto* w = window())
+    w->setWindowState(on ? (w->windowState() | Qt::WindowFullScreen) : (w->windowState() & ~Qt::WindowFullScreen));
 }
 bool WindowManager::isMaximized() const { return window() && window()->isMaximized(); }
 void WindowManager::unmaximize() {
@@ -63,7 +64,8 @@ void WindowManager::unmaximize() {
 }
 bool WindowManager::isMinimized() const { return window() && window()->isMinimized(); }
 void WindowManager::restore() {
-  if (auto* w = window()) w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+  if (auto* w = window())
+    w->setWindowState(w->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 void WindowManager::setSize(QSize logical) {
   if (auto* w = window()) w->resize(logical);

@@ -15,10 +15,6 @@ void FirebaseCoreBridgePluginRegisterWithRegistrar(UiEnginePluginRegistrarRef re
   g_core_registrar = registrar;
 }
 
-UiEnginePluginRegistrarRef FirebaseAuthBridgeRegistrar() {
-  return g_auth_registrar;
-}
+UiEnginePluginRegistrarRef FirebaseAuthBridgeRegistrar() { return g_auth_registrar; }
 
-UiEnginePluginRegistrarRef FirebaseCoreBridgeRegistrar() {
-  return g_core_registrar;
-}
+UiEnginePluginRegistrarRef FirebaseCoreBridgeRegistrar() { return g_core_registrar; }

@@ -9,10 +9,8 @@
 extern "C" {
 #endif
 
-__declspec(dllexport) void FirebaseAuthBridgePluginRegisterWithRegistrar(
-    UiEnginePluginRegistrarRef registrar);
-__declspec(dllexport) void FirebaseCoreBridgePluginRegisterWithRegistrar(
-    UiEnginePluginRegistrarRef registrar);
+__declspec(dllexport) void FirebaseAuthBridgePluginRegisterWithRegistrar(UiEnginePluginRegistrarRef registrar);
+__declspec(dllexport) void FirebaseCoreBridgePluginRegisterWithRegistrar(UiEnginePluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }  // extern "C"

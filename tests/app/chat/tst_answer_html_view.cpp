@@ -97,9 +97,10 @@ QByteArray ppmText(const QSize& size, const QColor& color) {
 QString paragraphs(int count, int from = 0) {
   QString html;
   for (int i = from; i < from + count; ++i)
-    html += QStringLiteral("<p>Paragraph %1 tells about the city: museums, parks, bridges and food from every corner "
-                           "of the world, with <b>bold words</b> and a <a href=\"https://example.com/%1\">link</a>. "
-                           "Travellers start downtown and walk along the river.</p>")
+    html += QStringLiteral(
+                "<p>Paragraph %1 tells about the city: museums, parks, bridges and food from every corner "
+                "of the world, with <b>bold words</b> and a <a href=\"https://example.com/%1\">link</a>. "
+                "Travellers start downtown and walk along the river.</p>")
                 .arg(i);
   return html;
 }
@@ -203,8 +204,7 @@ class TestAnswerHtmlView : public QObject {
     QTest::newRow("any letter case") << "<p style=\"COLOR : Red\">a</p>" << false << "<p style=\"\">a</p>";
     QTest::newRow("border colour is no text colour")
         << "<p style=\"border-color: red\">a</p>" << false << "<p style=\"border-color: red\">a</p>";
-    QTest::newRow("xml declarations in any case")
-        << "<?XML version=\"1.0\"?><p>a</p><?xml x?>" << false << "<p>a</p>";
+    QTest::newRow("xml declarations in any case") << "<?XML version=\"1.0\"?><p>a</p><?xml x?>" << false << "<p>a</p>";
   }
   void applyThemeStyles() {
     QFETCH(QString, html);
@@ -246,13 +246,19 @@ class TestAnswerHtmlView : public QObject {
   void segments_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("kinds");  // t text, T table, i image
-    QTest::newRow("text only") << "<h1>A</h1><p>b</p><ul><li>c</li></ul>" << "t";
-    QTest::newRow("table between text") << "<p>a</p><table><tr><td>1</td></tr></table><p>b</p>" << "tTt";
-    QTest::newRow("image inside a paragraph") << "<p>before <img src=\"https://x/a.png\"> after</p>" << "tit";
-    QTest::newRow("image inside a list item") << "<ul><li>a<img src=\"https://x/a.png\"></li><li>b</li></ul>" << "tit";
-    QTest::newRow("wrapper div followed into") << "<div class=\"answer\"><p>a</p><table><tr><td>1</td></tr></table></div>"
-                                               << "tT";
-    QTest::newRow("blank text makes no segment") << "<p>a</p>\n  \n<img src=\"https://x/a.png\">\n  " << "ti";
+    QTest::newRow("text only") << "<h1>A</h1><p>b</p><ul><li>c</li></ul>"
+                               << "t";
+    QTest::newRow("table between text") << "<p>a</p><table><tr><td>1</td></tr></table><p>b</p>"
+                                        << "tTt";
+    QTest::newRow("image inside a paragraph") << "<p>before <img src=\"https://x/a.png\"> after</p>"
+                                              << "tit";
+    QTest::newRow("image inside a list item") << "<ul><li>a<img src=\"https://x/a.png\"></li><li>b</li></ul>"
+                                              << "tit";
+    QTest::newRow("wrapper div followed into")
+        << "<div class=\"answer\"><p>a</p><table><tr><td>1</td></tr></table></div>"
+        << "tT";
+    QTest::newRow("blank text makes no segment") << "<p>a</p>\n  \n<img src=\"https://x/a.png\">\n  "
+                                                 << "ti";
   }
   void segments() {
     QFETCH(QString, html);
@@ -282,12 +288,13 @@ class TestAnswerHtmlView : public QObject {
 
   void streamedSplitMatchesAWholeParse_data() {
     QTest::addColumn<QString>("answer");
-    QTest::newRow("wrapped sections") << "<div class=\"answer\"><h2>One</h2>" + paragraphs(14) +
-                                             "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>" +
-                                             "<section><h3>Two</h3>" + paragraphs(8, 14) +
-                                             "<pre><code>x = 1;\ny = 2;</code></pre></section><p>See <img "
-                                             "src=\"https://x/a.png\"> here</p>" +
-                                             paragraphs(6, 22) + "</div>";
+    QTest::newRow("wrapped sections")
+        << "<div class=\"answer\"><h2>One</h2>" + paragraphs(14) +
+               "<table><tr><th>A</th><th>B</th></tr><tr><td>1</td><td>2</td></tr></table>" + "<section><h3>Two</h3>" +
+               paragraphs(8, 14) +
+               "<pre><code>x = 1;\ny = 2;</code></pre></section><p>See <img "
+               "src=\"https://x/a.png\"> here</p>" +
+               paragraphs(6, 22) + "</div>";
     QTest::newRow("top-level text and lists")
         << "Intro text with <b>bold</b> words. " + paragraphs(10) +
                "<ul><li>one</li><li>two <img src=\"https://x/b.png\"></li></ul>" +
@@ -306,8 +313,8 @@ class TestAnswerHtmlView : public QObject {
       const QList<AnswerSegment> want = whole.split(prefix, false).segments;
       QCOMPARE(got.size(), want.size());
       for (qsizetype i = 0; i < got.size(); ++i) {
-        QVERIFY2(got[i].sameContent(want[i]), qPrintable(QString("at %1, segment %2:\n%3\n%4")
-                                                             .arg(n).arg(i).arg(got[i].html, want[i].html)));
+        QVERIFY2(got[i].sameContent(want[i]),
+                 qPrintable(QString("at %1, segment %2:\n%3\n%4").arg(n).arg(i).arg(got[i].html, want[i].html)));
         QCOMPARE(got[i].src, want[i].src);
       }
       keptMost = std::max(keptMost, streamed.keptLength());
@@ -396,8 +403,9 @@ class TestAnswerHtmlView : public QObject {
   void sourceBlocksRenderAsNothing() {
     AnswerHtmlView view;
     view.resize(800, 100);
-    view.setHtml("<div class=\"ai-source-link-block\"><div class=\"scard\"><img src=\"https://x/f.ico\">Site</div></div>"
-                 "<div class=\"shoppingBannerHtml\"><img src=\"https://x/p.png\">Buy</div>");
+    view.setHtml(
+        "<div class=\"ai-source-link-block\"><div class=\"scard\"><img src=\"https://x/f.ico\">Site</div></div>"
+        "<div class=\"shoppingBannerHtml\"><img src=\"https://x/p.png\">Buy</div>");
     QCOMPARE(view.segmentCount(), 0);
     QCOMPARE(view.plainText(), QString());
     QCOMPARE(view.height(), AnswerHtmlView::kMinHeight);
@@ -550,7 +558,8 @@ class TestAnswerHtmlView : public QObject {
 
   void tableCellsArePlainAndPadded() {
     const html::Document doc = html::Document::parse(
-        "<table><tr><th> <b>Name</b> </th><th>A</th><th>B</th><th>C</th></tr><tr><td>x <i>y</i></td><td>2</td></tr></table>");
+        "<table><tr><th> <b>Name</b> </th><th>A</th><th>B</th><th>C</th></tr><tr><td>x "
+        "<i>y</i></td><td>2</td></tr></table>");
     const QList<QStringList> rows = parseTableRows(doc.querySelector("table"));
     QCOMPARE(rows, (QList<QStringList>{{"Name", "A", "B", "C"}, {"x y", "2", "", ""}}));
   }
@@ -600,11 +609,11 @@ class TestAnswerHtmlView : public QObject {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("tapOpens");
     QTest::newRow("full picture") << true << true << int(AnswerImageWidget::State::loaded) << QSize(500, 500) << true;
-    QTest::newRow("full picture that fails") << true << false << int(AnswerImageWidget::State::failed)
-                                             << QSize(500, 500) << true;
+    QTest::newRow("full picture that fails")
+        << true << false << int(AnswerImageWidget::State::failed) << QSize(500, 500) << true;
     QTest::newRow("thumbnail") << false << true << int(AnswerImageWidget::State::loaded) << QSize(25, 25) << false;
-    QTest::newRow("thumbnail that fails") << false << false << int(AnswerImageWidget::State::failed) << QSize(0, 0)
-                                          << false;
+    QTest::newRow("thumbnail that fails")
+        << false << false << int(AnswerImageWidget::State::failed) << QSize(0, 0) << false;
   }
   void networkImages() {
     QFETCH(bool, fullImages);
@@ -614,7 +623,8 @@ class TestAnswerHtmlView : public QObject {
     QFETCH(bool, tapOpens);
     const QByteArray picture = ppmText({4, 3}, fullImages ? Qt::blue : Qt::green);
     // The devserver sends the body it is given: the picture, or an error.
-    const QString url = found ? QString::fromStdString(server_->baseUrl()) + "test/reply?type=image/x-portable-pixmap&body=" +
+    const QString url = found ? QString::fromStdString(server_->baseUrl()) +
+                                    "test/reply?type=image/x-portable-pixmap&body=" +
                                     QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(picture)))
                               : QString::fromStdString(server_->baseUrl()) + "test/reply?status=404&body=gone";
     AnswerHtmlView view;
@@ -638,8 +648,8 @@ class TestAnswerHtmlView : public QObject {
     const QByteArray png = pngBytes({30, 20}, Qt::red);
     AnswerHtmlView view;
     view.resize(800, 100);
-    view.setHtml("<img src=\"file:///etc/hostname\"><img src=\"data:image/png;base64," + QString::fromLatin1(png.toBase64()) +
-                 "\"><img src=\"relative/picture.png\">");
+    view.setHtml("<img src=\"file:///etc/hostname\"><img src=\"data:image/png;base64," +
+                 QString::fromLatin1(png.toBase64()) + "\"><img src=\"relative/picture.png\">");
     QCOMPARE(view.segmentCount(), 3);
     auto* local = qobject_cast<AnswerImageWidget*>(view.segmentWidget(0));
     auto* data = qobject_cast<AnswerImageWidget*>(view.segmentWidget(1));
@@ -682,8 +692,9 @@ class TestAnswerHtmlView : public QObject {
   void selectionAndCopy() {
     AnswerHtmlView view;
     view.resize(800, 100);
-    view.setHtml("<p>First paragraph here.</p><table><tr><td>A</td><td>B</td></tr><tr><td>1</td><td>2</td></tr></table>"
-                 "<p>Second one.</p>");
+    view.setHtml(
+        "<p>First paragraph here.</p><table><tr><td>A</td><td>B</td></tr><tr><td>1</td><td>2</td></tr></table>"
+        "<p>Second one.</p>");
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(waitSettled(view));
@@ -726,8 +737,9 @@ class TestAnswerHtmlView : public QObject {
     QFETCH(bool, upwards);
     AnswerHtmlView view;
     view.resize(800, 100);
-    view.setHtml("<p>First paragraph here.</p><table><tr><td>A</td></tr></table><p>Middle run.</p>"
-                 "<table><tr><td>B</td></tr></table><p>Second one.</p>");
+    view.setHtml(
+        "<p>First paragraph here.</p><table><tr><td>A</td></tr></table><p>Middle run.</p>"
+        "<table><tr><td>B</td></tr></table><p>Second one.</p>");
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(waitSettled(view));
@@ -774,7 +786,8 @@ class TestAnswerHtmlView : public QObject {
     QVERIFY(bar->maximum() > 0);
     AnswerTextSegment* first = textSegment(*view, 0);
     QTest::mousePress(first, Qt::LeftButton, {}, first->pointOfPosition(0));
-    const QPoint below = first->mapFromGlobal(list.viewport()->mapToGlobal(QPoint(100, list.viewport()->height() + 30)));
+    const QPoint below =
+        first->mapFromGlobal(list.viewport()->mapToGlobal(QPoint(100, list.viewport()->height() + 30)));
     QTest::mouseMove(first, below);
     QTRY_VERIFY(bar->value() > 100);
     QVERIFY(view->selectedText().contains("Paragraph number 5"));
@@ -814,11 +827,13 @@ class TestAnswerHtmlView : public QObject {
     for (const Fragment& f : frags) {
       if (f.fragment.text().trimmed().isEmpty()) continue;
       const QTextCharFormat cf = f.fragment.charFormat();
-      const QColor fg = cf.foreground().style() != Qt::NoBrush ? cf.foreground().color()
-                                                                : QColor(HtmlStyle::textColor(dark));
+      const QColor fg =
+          cf.foreground().style() != Qt::NoBrush ? cf.foreground().color() : QColor(HtmlStyle::textColor(dark));
       QColor bg = page;
-      if (cf.background().style() != Qt::NoBrush) bg = cf.background().color();
-      else if (f.block.blockFormat().background().style() != Qt::NoBrush) bg = f.block.blockFormat().background().color();
+      if (cf.background().style() != Qt::NoBrush)
+        bg = cf.background().color();
+      else if (f.block.blockFormat().background().style() != Qt::NoBrush)
+        bg = f.block.blockFormat().background().color();
       // Links keep their accent colours (the light one reaches 3.7:1 on white); text reaches 4.5:1.
       const double needed = cf.isAnchor() ? 3.0 : 4.5;
       QVERIFY2(contrast(fg, bg) >= needed, qPrintable(f.fragment.text() + ": " + fg.name() + " on " + bg.name()));

@@ -35,18 +35,20 @@ namespace {
 constexpr int kWaitMs = 15000;
 
 const QString kCards = QStringLiteral(
-    "<div class=\"ai-source-link-block\"><a class=\"ai-sourcelink-card\" href=\"x\"><div class=\"ai-sourcelink-card-header\">"
+    "<div class=\"ai-source-link-block\"><a class=\"ai-sourcelink-card\" href=\"x\"><div "
+    "class=\"ai-sourcelink-card-header\">"
     "<span>Example Docs</span></div><div class=\"ai-sourcelink-card-title\">A guide</div></a></div>");
 const QString kAllSources = QStringLiteral(
-    "<div class=\"scard\"><a class=\"site-info\" href=\"x\"><div class=\"site-details\"><span>Docs</span><span>d</span></div></a>"
+    "<div class=\"scard\"><a class=\"site-info\" href=\"x\"><div "
+    "class=\"site-details\"><span>Docs</span><span>d</span></div></a>"
     "<div class=\"title\">Guide</div></div>"
     "<a class=\"ai-sourcelink-card\" href=\"y\"><div class=\"ai-sourcelink-card-header\"><span>Card</span></div></a>");
 
 MessageModelPtr turnWith(std::optional<QString> sourceHtml, std::optional<QString> allSources,
                          std::optional<QList<ImageModel>> images = std::nullopt, bool loading = false) {
-  return std::make_shared<MessageModel>(QString("chat_1"), MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
-                                        MessageModel::kNoFeedback, QString("<p>The answer.</p>"), QString("a question"),
-                                        UserType::user,
+  return std::make_shared<MessageModel>(QString("chat_1"), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
+                                        0, MessageModel::kNoFeedback, QString("<p>The answer.</p>"),
+                                        QString("a question"), UserType::user,
                                         MessageModelOptions{.isLoading = loading,
                                                             .sourceHtml = std::move(sourceHtml),
                                                             .allsourceHtml = std::move(allSources),
@@ -102,8 +104,10 @@ class TestAnswerTabs : public QObject {
     QTest::addColumn<std::optional<QString>>("allSources");
     QTest::addColumn<bool>("images");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("sources, no images") << std::optional<QString>(kAllSources) << false << QStringList{"Answers", "Sources"};
-    QTest::newRow("images, empty source list") << std::optional<QString>(QString()) << true << QStringList{"Answers", "Images"};
+    QTest::newRow("sources, no images") << std::optional<QString>(kAllSources) << false
+                                        << QStringList{"Answers", "Sources"};
+    QTest::newRow("images, empty source list")
+        << std::optional<QString>(QString()) << true << QStringList{"Answers", "Images"};
     QTest::newRow("both") << std::optional<QString>(kAllSources) << true << QStringList{"Answers", "Sources", "Images"};
     QTest::newRow("neither") << std::optional<QString>() << false << QStringList{"Answers"};
   }
@@ -111,28 +115,31 @@ class TestAnswerTabs : public QObject {
     QFETCH(std::optional<QString>, allSources);
     QFETCH(bool, images);
     QFETCH(QStringList, expected);
-    ChatTabBar bar(turnWith(kCards, allSources, images ? std::optional(oneImage()) : std::nullopt), {}, ViewEnum::desktop, "default");
+    ChatTabBar bar(turnWith(kCards, allSources, images ? std::optional(oneImage()) : std::nullopt), {},
+                   ViewEnum::desktop, "default");
     QCOMPARE(labels(bar), expected);
   }
 
   void wideChipsHandTheirTabOver() {
     QList<SelectedMessageTab> chosen;
-    ChatTabBar bar(turnWith(kCards, kAllSources, oneImage()), [&](SelectedMessageTab t) { chosen << t; }, ViewEnum::desktop,
-                   "default");
+    ChatTabBar bar(
+        turnWith(kCards, kAllSources, oneImage()), [&](SelectedMessageTab t) { chosen << t; }, ViewEnum::desktop,
+        "default");
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     for (SelectedMessageTab t : {SelectedMessageTab::sources, SelectedMessageTab::images, SelectedMessageTab::answers})
       QTest::mouseClick(bar.chip(t), Qt::LeftButton);
     QCOMPARE(chosen, (QList<SelectedMessageTab>{SelectedMessageTab::sources, SelectedMessageTab::images,
-                                                 SelectedMessageTab::answers}));
+                                                SelectedMessageTab::answers}));
   }
 
   void phoneSourcesChipOpensItsPage() {
     QWidget window;
     window.resize(400, 700);
     int calls = 0;
-    auto* bar = new ChatTabBar(turnWith(kCards, kAllSources, oneImage()), [&](SelectedMessageTab) { ++calls; }, ViewEnum::phone,
-                               "default", &window);
+    auto* bar = new ChatTabBar(
+        turnWith(kCards, kAllSources, oneImage()), [&](SelectedMessageTab) { ++calls; }, ViewEnum::phone, "default",
+        &window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(bar->chip(SelectedMessageTab::answers), Qt::LeftButton);

@@ -71,7 +71,6 @@ struct TurnView {
   }
 };
 
-
 class FakeHistory : public ChatHistoryController {
  public:
   explicit FakeHistory(int* calls) : calls_(calls) {}
@@ -171,12 +170,15 @@ class TestChatController : public QObject {
     // The rich answer cut into pieces of N bytes, wherever they fall.
     QByteArray rich = shipped("rich");
     rich.replace("@pace 15\n", "").replace("{{prompt}}", "rich");
-    for (int n : {1, 2, 3, 7, 64, 1000}) writeScenario(QString("richbytes%1").arg(n), "@chunks bytes " + QByteArray::number(n) + "\n" + rich);
+    for (int n : {1, 2, 3, 7, 64, 1000})
+      writeScenario(QString("richbytes%1").arg(n), "@chunks bytes " + QByteArray::number(n) + "\n" + rich);
     writeScenario("richlines", "@chunks line\n" + rich);
-    writeScenario("three", "event: message\ndata: \"<p>One \"\n\nevent: message\ndata: \"two \\\"2\\\"\"\n\n"
-                           "event: message\ndata: \"three<\\/p>\"\n\n");
-    writeScenario("slow", "event: message\ndata: \"<p>one\"\n\n@delay 700\nevent: message\ndata: \" two\"\n\n"
-                          "event: message\ndata: \" three</p>\"\n\nevent: message_complete\ndata: \"done\"\n");
+    writeScenario("three",
+                  "event: message\ndata: \"<p>One \"\n\nevent: message\ndata: \"two \\\"2\\\"\"\n\n"
+                  "event: message\ndata: \"three<\\/p>\"\n\n");
+    writeScenario("slow",
+                  "event: message\ndata: \"<p>one\"\n\n@delay 700\nevent: message\ndata: \" two\"\n\n"
+                  "event: message\ndata: \" three</p>\"\n\nevent: message_complete\ndata: \"done\"\n");
     writeScenario("framing",
                   "data: \"before any event\"\n"
                   "event:message\n"
@@ -243,16 +245,29 @@ class TestChatController : public QObject {
     QTest::addColumn<QStringList>("keys");
     const std::optional<QString> noSpace;
     const std::optional<QString> space("sp-1");
-    const QStringList shortForm{"prompt", "nt", "key", "auth", "is_image", "image_url", "source_link_res", "request_source"};
-    const QStringList fullForm{"prompt",   "nt",       "key",       "auth",           "uid",           "currentChatId",
-                               "is_image", "is_canvas", "is_deep_research", "image_url", "source_link_res", "request_source"};
-    QTest::newRow("guest") << false << false << int(ToolTypesEnum::none) << noSpace << shortForm + QStringList{"temp_sess_id"};
+    const QStringList shortForm{"prompt",        "nt", "key", "auth", "is_image", "image_url", "source_link_res",
+                                "request_source"};
+    const QStringList fullForm{"prompt",
+                               "nt",
+                               "key",
+                               "auth",
+                               "uid",
+                               "currentChatId",
+                               "is_image",
+                               "is_canvas",
+                               "is_deep_research",
+                               "image_url",
+                               "source_link_res",
+                               "request_source"};
+    QTest::newRow("guest") << false << false << int(ToolTypesEnum::none) << noSpace
+                           << shortForm + QStringList{"temp_sess_id"};
     QTest::newRow("guest in a space") << false << false << int(ToolTypesEnum::none) << space
                                       << shortForm + QStringList{"space_id", "temp_sess_id"};
     QTest::newRow("signed in") << true << false << int(ToolTypesEnum::none) << noSpace << fullForm;
-    QTest::newRow("signed in, empty space id") << true << false << int(ToolTypesEnum::none) << std::optional<QString>("")
-                                               << fullForm;
-    QTest::newRow("signed in, space") << true << false << int(ToolTypesEnum::none) << space << fullForm + QStringList{"space_id"};
+    QTest::newRow("signed in, empty space id")
+        << true << false << int(ToolTypesEnum::none) << std::optional<QString>("") << fullForm;
+    QTest::newRow("signed in, space") << true << false << int(ToolTypesEnum::none) << space
+                                      << fullForm + QStringList{"space_id"};
     QTest::newRow("temporary chat") << true << true << int(ToolTypesEnum::none) << noSpace << shortForm;
     QTest::newRow("canvas") << true << false << int(ToolTypesEnum::canvas) << noSpace << fullForm;
     QTest::newRow("deep research") << true << false << int(ToolTypesEnum::deepResearch) << noSpace << fullForm;
@@ -289,8 +304,10 @@ class TestChatController : public QObject {
       QCOMPARE(valueOf(r, "is_deep_research"), QString(tool == int(ToolTypesEnum::deepResearch) ? "1" : "0"));
     }
     if (keys.contains("space_id")) QCOMPARE(valueOf(r, "space_id"), *spaceId);
-    if (keys.contains("temp_sess_id")) QCOMPARE(valueOf(r, "temp_sess_id"), c.tempSessionId());
-    else QVERIFY(c.tempSessionId().isEmpty());
+    if (keys.contains("temp_sess_id"))
+      QCOMPARE(valueOf(r, "temp_sess_id"), c.tempSessionId());
+    else
+      QVERIFY(c.tempSessionId().isEmpty());
     // The turn keeps the prompt as typed.
     QCOMPARE(c.messages().size(), 1);
     QCOMPARE(c.messages().first()->prompt, QString("  How are you?  "));
@@ -300,9 +317,12 @@ class TestChatController : public QObject {
   void valuesArriveIntact_data() {
     QTest::addColumn<QString>("prompt");
     QTest::addColumn<QString>("spaceId");
-    QTest::newRow("separators") << "a&b+c#d=e f" << "s&p+a#c=e 1";
-    QTest::newRow("looks like more keys") << "x&nt=9&uid=evil" << "1&auth=1";
-    QTest::newRow("percent and plus") << "100% + 50%2B" << "%20";
+    QTest::newRow("separators") << "a&b+c#d=e f"
+                                << "s&p+a#c=e 1";
+    QTest::newRow("looks like more keys") << "x&nt=9&uid=evil"
+                                          << "1&auth=1";
+    QTest::newRow("percent and plus") << "100% + 50%2B"
+                                      << "%20";
     QTest::newRow("non-ASCII") << QString::fromUtf8("Grüße, 東京 🚀 ✓") << QString::fromUtf8("espaço");
   }
   void valuesArriveIntact() {
@@ -337,7 +357,8 @@ class TestChatController : public QObject {
 
   void chunkBoundariesDoNotMatter_data() {
     QTest::addColumn<QString>("scenario");
-    for (const char* name : {"richbytes1", "richbytes2", "richbytes3", "richbytes7", "richbytes64", "richbytes1000", "richlines"})
+    for (const char* name :
+         {"richbytes1", "richbytes2", "richbytes3", "richbytes7", "richbytes64", "richbytes1000", "richlines"})
       QTest::newRow(name) << QString(name);
   }
   void chunkBoundariesDoNotMatter() {
@@ -364,10 +385,13 @@ class TestChatController : public QObject {
     QVERIFY(!c.isGenerating());
     QVERIFY2(t.answer.startsWith("<h2>Coffee in Paris</h2>\n<p>For <strong>rich</strong>"), qPrintable(t.answer));
     QVERIFY(!t.answer.contains("\\\"") && !t.answer.contains("<\\/") && !t.answer.contains("\\n"));
-    QVERIFY2(t.answer.contains("<a href=\"https://search.example.com/?q=hand%20grinder\" target=\"_blank\">hand grinder</a>"),
+    QVERIFY2(t.answer.contains(
+                 "<a href=\"https://search.example.com/?q=hand%20grinder\" target=\"_blank\">hand grinder</a>"),
              qPrintable(t.answer));
     QVERIFY(t.answer.contains("<a href=\"https://search.example.com/?q=espresso\" target=\"_blank\">espresso</a>"));
-    QVERIFY(t.sourceHtml->startsWith("<div class=\"ai-source-link-block\"><a class=\"ai-sourcelink-card\" href=\"https://guide.example.com/paris-coffee\""));
+    QVERIFY(
+        t.sourceHtml->startsWith("<div class=\"ai-source-link-block\"><a class=\"ai-sourcelink-card\" "
+                                 "href=\"https://guide.example.com/paris-coffee\""));
     QCOMPARE(t.sourceHtml->count("class=\"ai-sourcelink-card\""), 2);
     QVERIFY(t.allsourceHtml->startsWith("<div class=\"source-link-list\">"));
     QCOMPARE(t.allsourceHtml->count("class=\"scard\""), 2);
@@ -393,8 +417,9 @@ class TestChatController : public QObject {
     QVERIFY(!answer.contains("q=practical"));
     QVERIFY(answer.contains("<a href=\"https://search.example.com/?q=example\" target=\"_blank\">example</a>"));
     QVERIFY(!answer.contains("q=overview"));
-    QVERIFY2(answer.contains("<pre><code class=\"language-cpp\">int add(int a, int b) {\n  return a + b;\n}\n</code></pre>"),
-             qPrintable(answer));
+    QVERIFY2(
+        answer.contains("<pre><code class=\"language-cpp\">int add(int a, int b) {\n  return a + b;\n}\n</code></pre>"),
+        qPrintable(answer));
     QCOMPARE(c.messages().first()->followUpQuestions->size(), 3);
   }
 
@@ -403,8 +428,8 @@ class TestChatController : public QObject {
     QTest::addColumn<QStringList>("parts");
     QTest::addColumn<QStringList>("followUps");
     QTest::newRow("unicode") << "unicode"
-                             << QStringList{QString::fromUtf8("Un café crème, s'il vous plaît"), QString::fromUtf8("東京"),
-                                            QString::fromUtf8("rocket 🚀🚀 in the sky ✨."),
+                             << QStringList{QString::fromUtf8("Un café crème, s'il vous plaît"),
+                                            QString::fromUtf8("東京"), QString::fromUtf8("rocket 🚀🚀 in the sky ✨."),
                                             QString::fromUtf8("<p>Déjà vu: 🎉 Größe, Ελληνικά, Русский, 日本語.</p>")}
                              << QStringList{QString::fromUtf8("Où est le café ?"), QString::fromUtf8("Что дальше?"),
                                             QString::fromUtf8("🚀 more?")};
@@ -473,8 +498,10 @@ class TestChatController : public QObject {
       const MessageModel& t = *c.messages().first();
       QVERIFY(!t.isLoading);
       QCOMPARE(t.prompt, prompt);
-      if (prompt == "three") QCOMPARE(t.answer, QString("<p>One two \"2\"three</p>"));
-      else QVERIFY2(t.answer.startsWith("<h2>Overview</h2>"), qPrintable(t.answer));
+      if (prompt == "three")
+        QCOMPARE(t.answer, QString("<p>One two \"2\"three</p>"));
+      else
+        QVERIFY2(t.answer.startsWith("<h2>Overview</h2>"), qPrintable(t.answer));
     }
   }
 
@@ -624,7 +651,8 @@ class TestChatController : public QObject {
     ChatController c;
     ask(c, "dropped");
     QCOMPARE(c.messages().size(), 1);
-    QCOMPARE(c.messages().first()->answer, QString("<h2>Partial answer</h2>\n<p>The first part of the answer arrives, and then the connection is lost in the mid"));
+    QCOMPARE(c.messages().first()->answer, QString("<h2>Partial answer</h2>\n<p>The first part of the answer arrives, "
+                                                   "and then the connection is lost in the mid"));
     QVERIFY(!c.messages().first()->isLoading);
     QVERIFY(!c.isGenerating());
   }
@@ -643,8 +671,9 @@ class TestChatController : public QObject {
     QVERIFY(!notice.isLoading);
     QCOMPARE(notice.prompt, QString());
     QCOMPARE(notice.turnIndex, 1);
-    QCOMPARE(notice.answer, QString("<p>This question may lead to content for adults only. Please verify you are 18 years "
-                                    "of age or older by creating a <strong>FREE</strong> account to continue.</p>"));
+    QCOMPARE(notice.answer,
+             QString("<p>This question may lead to content for adults only. Please verify you are 18 years "
+                     "of age or older by creating a <strong>FREE</strong> account to continue.</p>"));
     QVERIFY(!anyTurnContains(c, "must not be shown"));
     QVERIFY(!c.isGenerating());
     QCOMPARE(ntsSent(), QList<int>{0});
@@ -693,7 +722,8 @@ class TestChatController : public QObject {
     QTest::addColumn<bool>("saved");
     QTest::addColumn<int>("toolAfter");
     QTest::addColumn<QString>("title");
-    const int none = int(ToolTypesEnum::none), research = int(ToolTypesEnum::deepResearch), canvas = int(ToolTypesEnum::canvas);
+    const int none = int(ToolTypesEnum::none), research = int(ToolTypesEnum::deepResearch),
+              canvas = int(ToolTypesEnum::canvas);
     QTest::newRow("deep research with its saved report") << research << "default" << true << none << "Report";
     QTest::newRow("canvas with its saved document") << canvas << "default" << true << none << "Document";
     QTest::newRow("deep research, nothing saved") << research << "default" << false << none << "";
@@ -715,7 +745,8 @@ class TestChatController : public QObject {
     const MessageModel& t = *c.messages().first();
     QCOMPARE(t.isDeepResearch, tool == int(ToolTypesEnum::deepResearch));
     QCOMPARE(t.isCanvas, tool == int(ToolTypesEnum::canvas));
-    const QString gotTitle = tool == int(ToolTypesEnum::canvas) ? t.canvasTitle.value_or("") : t.deepResearchTitle.value_or("");
+    const QString gotTitle =
+        tool == int(ToolTypesEnum::canvas) ? t.canvasTitle.value_or("") : t.deepResearchTitle.value_or("");
     QCOMPARE(gotTitle, title);
     if (!title.isEmpty()) QCOMPARE(c.askedFor, QStringList{c.globalChatId()});
   }
@@ -731,12 +762,11 @@ class TestChatController : public QObject {
     QList<MessageModelPtr> changedTurns;
     QStringList answers;
     ChatController::TurnChanges seen;
-    connect(&c, &ChatController::turnChanged, this,
-            [&](const MessageModelPtr& turn, ChatController::TurnChanges what) {
-              changedTurns << turn;
-              seen |= what;
-              if (what & ChatController::answerChanged) answers << turn->answer;
-            });
+    connect(&c, &ChatController::turnChanged, this, [&](const MessageModelPtr& turn, ChatController::TurnChanges what) {
+      changedTurns << turn;
+      seen |= what;
+      if (what & ChatController::answerChanged) answers << turn->answer;
+    });
     ask(c, "rich");
     QCOMPARE(listChanges, 1);  // the new turn; everything else changed it in place
     const MessageModelPtr second = c.messages().last();

@@ -43,9 +43,9 @@ namespace {
 constexpr int kWaitMs = 15000;
 
 MessageModelPtr turnWith(const QString& answer, bool loading = false, int feedback = MessageModel::kNoFeedback) {
-  auto t = std::make_shared<MessageModel>(QString("chat_1"), MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
-                                          feedback, answer, QString("a question"), UserType::user,
-                                          MessageModelOptions{.isLoading = loading});
+  auto t = std::make_shared<MessageModel>(QString("chat_1"), MessageModel::newContentKey(),
+                                          MessageModel::newHeaderKey(), 0, feedback, answer, QString("a question"),
+                                          UserType::user, MessageModelOptions{.isLoading = loading});
   return t;
 }
 
@@ -122,7 +122,8 @@ class TestChatView : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
     QCOMPARE(server->requestsTo("/search").size(), size_t(1));
-    QCOMPARE(QString::fromStdString(server->requestsTo("/search").front().queryValue("prompt")), QString("How do I bake bread?"));
+    QCOMPARE(QString::fromStdString(server->requestsTo("/search").front().queryValue("prompt")),
+             QString("How do I bake bread?"));
 
     ChatPromptSection* s = view->sections().first();
     QTRY_VERIFY_WITH_TIMEOUT(s->answerView()->isSettled(), kWaitMs);
@@ -170,8 +171,10 @@ class TestChatView : public QObject {
     ask("ip_limit");
     QTRY_VERIFY_WITH_TIMEOUT(!view->findChildren<widgets::ModalOverlay*>().isEmpty(), kWaitMs);
     QString texts;
-    for (auto* l : view->findChildren<widgets::ModalOverlay*>().first()->findChildren<QLabel*>()) texts += l->text() + "\n";
-    for (auto* b : view->findChildren<widgets::ModalOverlay*>().first()->findChildren<AppButton*>()) texts += b->label() + "\n";
+    for (auto* l : view->findChildren<widgets::ModalOverlay*>().first()->findChildren<QLabel*>())
+      texts += l->text() + "\n";
+    for (auto* b : view->findChildren<widgets::ModalOverlay*>().first()->findChildren<AppButton*>())
+      texts += b->label() + "\n";
     QVERIFY2(texts.contains("Login"), qPrintable(texts));
   }
 
@@ -201,7 +204,8 @@ class TestChatView : public QObject {
     QCOMPARE(visibleIn(view->temporaryChatToggle()), signedIn && appBar);
     // The prompt field fits the window at every width.
     QRect field(view->promptField()->mapTo(view.get(), QPoint()), view->promptField()->size());
-    QVERIFY2(view->rect().contains(field), qPrintable(QString("%1,%2 %3x%4").arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height())));
+    QVERIFY2(view->rect().contains(field),
+             qPrintable(QString("%1,%2 %3x%4").arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height())));
     setAppWindowWidthOverride(std::nullopt);
   }
 
@@ -262,7 +266,8 @@ class TestChatView : public QObject {
     QTest::addColumn<QString>("shown");  // the action buttons shown, in order; "-" for no action row
     QTest::newRow("text answer") << "<p>Hello there</p>" << false << int(MessageModel::kNoFeedback)
                                  << "copy like dislike share read download more";
-    QTest::newRow("liked") << "<p>Hello</p>" << false << int(MessageModel::kLiked) << "copy like share read download more";
+    QTest::newRow("liked") << "<p>Hello</p>" << false << int(MessageModel::kLiked)
+                           << "copy like share read download more";
     QTest::newRow("disliked") << "<p>Hello</p>" << false << int(MessageModel::kDisliked)
                               << "copy dislike share read download more";
     QTest::newRow("image only") << "<img src=\"https://example.com/a.png\">" << false << int(MessageModel::kNoFeedback)
@@ -300,7 +305,9 @@ class TestChatView : public QObject {
     QCOMPARE(turn->feedbackState, int(MessageModel::kLiked));
     QVERIFY(!visibleIn(section.actionButton("dislike")));
     QCOMPARE(server->requestsTo("/updateLikeDislikeStatus").size(), size_t(1));
-    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/updateLikeDislikeStatus").front().body)).object();
+    const QJsonObject sent =
+        QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/updateLikeDislikeStatus").front().body))
+            .object();
     QCOMPARE(sent.value("feedbackType").toString(), QString("like"));
     QCOMPARE(sent.value("uid").toString(), QString("uid-7"));
     QCOMPARE(sent.value("id").toString(), QString("chat_1"));
@@ -326,7 +333,8 @@ class TestChatView : public QObject {
     QCOMPARE(entries.first().text, QString("1. question 1"));
     QCOMPARE(entries.last().text, QString("12. question 12"));
     // At most 300 px of card (plus its shadow): the twelve 40-px rows scroll inside.
-    QVERIFY2(AppPopupMenu::current()->height() <= 300 + 32, qPrintable(QString::number(AppPopupMenu::current()->height())));
+    QVERIFY2(AppPopupMenu::current()->height() <= 300 + 32,
+             qPrintable(QString::number(AppPopupMenu::current()->height())));
     QCOMPARE(entries.first().height, 40);
     AppPopupMenu::current()->close();
   }

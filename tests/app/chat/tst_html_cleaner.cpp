@@ -118,26 +118,44 @@ class TestHtmlCleaner : public QObject {
 void TestHtmlCleaner::clean_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("triple quotes around") << R"("""<p>Hi</p>""")" << "<p>Hi</p>";
-  QTest::newRow("json list passes") << R"([{"title":"a","n":1}])" << R"([{"title":"a","n":1}])";
-  QTest::newRow("json object passes") << R"( {"a": "b\n"} )" << R"({"a": "b\n"})";
-  QTest::newRow("quoted json list passes") << R"("[1, 2]")" << "[1, 2]";
-  QTest::newRow("stray n before markup") << "n <p>x</p>" << "<p>x</p>";
-  QTest::newRow("stray newline before markup") << "\n  <p>x</p>" << "<p>x</p>";
-  QTest::newRow("leading n of a word stays") << "nice answer" << "nice answer";
-  QTest::newRow("escaped newlines and tabs") << R"(<p>a\nb\\nc\tdn\\ne</p>)" << "<p>a\nb\nc\td\ne</p>";
-  QTest::newRow("escaped quotes") << R"(<a href=\"x\">l</a>)" << R"(<a href="x">l</a>)";
-  QTest::newRow("stray backslashes dropped") << R"(a\/b\\c\u00e9)" << "a/bcu00e9";
-  QTest::newRow("sentence stop gets a blank") << "Hello.World and hello.world, v1.2" << "Hello. World and hello.world, v1.2";
+  QTest::newRow("triple quotes around") << R"("""<p>Hi</p>""")"
+                                        << "<p>Hi</p>";
+  QTest::newRow("json list passes") << R"([{"title":"a","n":1}])"
+                                    << R"([{"title":"a","n":1}])";
+  QTest::newRow("json object passes") << R"( {"a": "b\n"} )"
+                                      << R"({"a": "b\n"})";
+  QTest::newRow("quoted json list passes") << R"("[1, 2]")"
+                                           << "[1, 2]";
+  QTest::newRow("stray n before markup") << "n <p>x</p>"
+                                         << "<p>x</p>";
+  QTest::newRow("stray newline before markup") << "\n  <p>x</p>"
+                                               << "<p>x</p>";
+  QTest::newRow("leading n of a word stays") << "nice answer"
+                                             << "nice answer";
+  QTest::newRow("escaped newlines and tabs") << R"(<p>a\nb\\nc\tdn\\ne</p>)"
+                                             << "<p>a\nb\nc\td\ne</p>";
+  QTest::newRow("escaped quotes") << R"(<a href=\"x\">l</a>)"
+                                  << R"(<a href="x">l</a>)";
+  QTest::newRow("stray backslashes dropped") << R"(a\/b\\c\u00e9)"
+                                             << "a/bcu00e9";
+  QTest::newRow("sentence stop gets a blank") << "Hello.World and hello.world, v1.2"
+                                              << "Hello. World and hello.world, v1.2";
   QTest::newRow("unquoted style quoted") << "<p style=color:red;font-size:2px>x</p>"
                                          << "<p style=\"color:red\"font-size:2px>x</p>";
-  QTest::newRow("unquoted style with blanks") << "<p style=color: red>x</p>" << "<p style=\"color: red\">x</p>";
-  QTest::newRow("quoted style untouched") << "<p style=\"color:red\">x</p>" << "<p style=\"color:red\">x</p>";
-  QTest::newRow("trimmed") << "  \t<p>x</p>\u3000" << "<p>x</p>";
-  QTest::newRow("only quotes") << R"(""")" << "";
-  QTest::newRow("cut after a backslash") << R"("<p>abc\)" << "<p>abc";
-  QTest::newRow("cut inside a tag") << R"("<p class=\"x)" << R"(<p class="x)";
-  QTest::newRow("quoted json string inside blanks") << R"(" "caf\u00e9 \"x\"" ")" << "caf\u00e9 \"x\"";
+  QTest::newRow("unquoted style with blanks") << "<p style=color: red>x</p>"
+                                              << "<p style=\"color: red\">x</p>";
+  QTest::newRow("quoted style untouched") << "<p style=\"color:red\">x</p>"
+                                          << "<p style=\"color:red\">x</p>";
+  QTest::newRow("trimmed") << "  \t<p>x</p>\u3000"
+                           << "<p>x</p>";
+  QTest::newRow("only quotes") << R"(""")"
+                               << "";
+  QTest::newRow("cut after a backslash") << R"("<p>abc\)"
+                                         << "<p>abc";
+  QTest::newRow("cut inside a tag") << R"("<p class=\"x)"
+                                    << R"(<p class="x)";
+  QTest::newRow("quoted json string inside blanks") << R"(" "caf\u00e9 \"x\"" ")"
+                                                    << "caf\u00e9 \"x\"";
 }
 
 void TestHtmlCleaner::clean() {
@@ -158,23 +176,32 @@ void TestHtmlCleaner::cleanReportsUndecodableQuotedText() {
 void TestHtmlCleaner::cleanHtmlContent_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("json string with unicode escapes")
-      << R"("\u003cp\u003eCaf\u00e9 \ud83d\ude00\u003c/p\u003e")" << "<p>Caf\u00e9 \U0001F600</p>";
-  QTest::newRow("json string escaped twice")
-      << R"("<p class=\\\"x\\\">a\\nb<\/p>")" << "<p class=\"x\">a\nb</p>";
-  QTest::newRow("json escapes b f r") << R"("a\rb\fc")" << "a\rb\fc";
-  QTest::newRow("triple-quoted style") << R"(<p style="""color:red""">x</p>)" << R"(<p style="color:red">x</p>)";
-  QTest::newRow("triple quotes with spaces around =") << "<p style =  \"\"\"\"a\"b\"\"\"\">x</p>" << "<p style=\"a\"b\">x</p>";
-  QTest::newRow("six quotes, empty style") << R"(<p style="""""">x</p>)" << R"(<p style="">x</p>)";
-  QTest::newRow("five quotes, not closed") << "<p style=\"\"\"\"\"x>y</p>" << "<p style=\"\"\"\"\"x>y</p>";
-  QTest::newRow("seven quotes, not closed") << "<p style=\"\"\"\"\"\"\"x>y" << "<p style=\"\"x>y";
-  QTest::newRow("triple quotes not closed on the line")
-      << "<p style=\"\"\"color:red\n\"\"\">x</p>" << "<p style=\"\"\"color:red\n\"\"\">x</p>";
-  QTest::newRow("lost blank before style") << R"(<pstyle = "color:red" >x</p>)" << R"(<p style="color:red">x</p>)";
+  QTest::newRow("json string with unicode escapes") << R"("\u003cp\u003eCaf\u00e9 \ud83d\ude00\u003c/p\u003e")"
+                                                    << "<p>Caf\u00e9 \U0001F600</p>";
+  QTest::newRow("json string escaped twice") << R"("<p class=\\\"x\\\">a\\nb<\/p>")"
+                                             << "<p class=\"x\">a\nb</p>";
+  QTest::newRow("json escapes b f r") << R"("a\rb\fc")"
+                                      << "a\rb\fc";
+  QTest::newRow("triple-quoted style") << R"(<p style="""color:red""">x</p>)"
+                                       << R"(<p style="color:red">x</p>)";
+  QTest::newRow("triple quotes with spaces around =") << "<p style =  \"\"\"\"a\"b\"\"\"\">x</p>"
+                                                      << "<p style=\"a\"b\">x</p>";
+  QTest::newRow("six quotes, empty style") << R"(<p style="""""">x</p>)"
+                                           << R"(<p style="">x</p>)";
+  QTest::newRow("five quotes, not closed") << "<p style=\"\"\"\"\"x>y</p>"
+                                           << "<p style=\"\"\"\"\"x>y</p>";
+  QTest::newRow("seven quotes, not closed") << "<p style=\"\"\"\"\"\"\"x>y"
+                                            << "<p style=\"\"x>y";
+  QTest::newRow("triple quotes not closed on the line") << "<p style=\"\"\"color:red\n\"\"\">x</p>"
+                                                        << "<p style=\"\"\"color:red\n\"\"\">x</p>";
+  QTest::newRow("lost blank before style") << R"(<pstyle = "color:red" >x</p>)"
+                                           << R"(<p style="color:red">x</p>)";
   QTest::newRow("remaining unquoted value") << "<td style=width:10%;color:red>x</td>"
                                             << "<td style=\"width:10%\"color:red>x</td>";
-  QTest::newRow("clean html untouched") << "<div><p>One. Two</p></div>" << "<div><p>One. Two</p></div>";
-  QTest::newRow("sentence stop") << "<p>End.Next</p>" << "<p>End. Next</p>";
+  QTest::newRow("clean html untouched") << "<div><p>One. Two</p></div>"
+                                        << "<div><p>One. Two</p></div>";
+  QTest::newRow("sentence stop") << "<p>End.Next</p>"
+                                 << "<p>End. Next</p>";
 }
 
 void TestHtmlCleaner::cleanHtmlContent() {
@@ -186,11 +213,16 @@ void TestHtmlCleaner::cleanHtmlContent() {
 void TestHtmlCleaner::cleanHtmlContentReportsBadJsonAndFallsBack_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("single quote") << "\"" << "\"";
-  QTest::newRow("inner quote") << R"("a" "b")" << R"("a" "b")";
-  QTest::newRow("raw newline") << "\"<p>a\nb</p>\"" << "\"<p>a\nb</p>\"";
-  QTest::newRow("bad escape") << R"("<p>\x</p>")" << R"("<p>x</p>")";
-  QTest::newRow("cut unicode escape") << R"("<p>\u00e")" << R"("<p>u00e")";
+  QTest::newRow("single quote") << "\""
+                                << "\"";
+  QTest::newRow("inner quote") << R"("a" "b")"
+                               << R"("a" "b")";
+  QTest::newRow("raw newline") << "\"<p>a\nb</p>\""
+                               << "\"<p>a\nb</p>\"";
+  QTest::newRow("bad escape") << R"("<p>\x</p>")"
+                              << R"("<p>x</p>")";
+  QTest::newRow("cut unicode escape") << R"("<p>\u00e")"
+                                      << R"("<p>u00e")";
 }
 
 void TestHtmlCleaner::cleanHtmlContentReportsBadJsonAndFallsBack() {
@@ -225,12 +257,18 @@ void TestHtmlCleaner::attributeFixesMatchTheirPatterns() {
 void TestHtmlCleaner::cleanStreamedHTML_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("escaped newline disappears") << R"(a\nb)" << "ab";
-  QTest::newRow("escaped quote and slash") << R"(<a href=\"https:\/\/x\/\">l<\/a>)" << "<a href=\"https://x/\">l</a>";
-  QTest::newRow("rules apply one after the other") << R"(\\n")" << R"(")";
-  QTest::newRow("real newline stays") << "a\nb" << "a\nb";
-  QTest::newRow("other escapes stay") << R"(a\tb\\c)" << R"(a\tb\\c)";
-  QTest::newRow("cut after a backslash") << R"(<p>a\)" << R"(<p>a\)";
+  QTest::newRow("escaped newline disappears") << R"(a\nb)"
+                                              << "ab";
+  QTest::newRow("escaped quote and slash") << R"(<a href=\"https:\/\/x\/\">l<\/a>)"
+                                           << "<a href=\"https://x/\">l</a>";
+  QTest::newRow("rules apply one after the other") << R"(\\n")"
+                                                   << R"(")";
+  QTest::newRow("real newline stays") << "a\nb"
+                                      << "a\nb";
+  QTest::newRow("other escapes stay") << R"(a\tb\\c)"
+                                      << R"(a\tb\\c)";
+  QTest::newRow("cut after a backslash") << R"(<p>a\)"
+                                         << R"(<p>a\)";
 }
 
 void TestHtmlCleaner::cleanStreamedHTML() {
@@ -256,18 +294,30 @@ void TestHtmlCleaner::streamedAnswerCutAtAnyPoint() {
 void TestHtmlCleaner::decodeStreamChunk_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("json fence and quotes") << "```json\n\"<p>Hi</p>\"\n```" << "<p>Hi</p>";
-  QTest::newRow("fence letters in any case") << "```JSON <b>x</b>```" << "<b>x</b>";
-  QTest::newRow("plain fence") << "```<b>x</b>```" << "<b>x</b>";
-  QTest::newRow("json fence, then a plain fence") << "```json```x" << "x";
-  QTest::newRow("non-ascii lookalike is no fence") << "```j\u017Fon x" << "j\u017Fon x";
-  QTest::newRow("escapes in order") << R"(a\"b\\nc\rd\te)" << "a\"b\nc\rd\te";
-  QTest::newRow("escaped backslash before t") << R"(x\\\\ty)" << "x\\\ty";
-  QTest::newRow("chunk of blanks") << "  " << "";
-  QTest::newRow("a blank chunk keeps nothing") << " \n " << "";
-  QTest::newRow("cut after a backslash") << R"(<p>a\)" << R"(<p>a\)";
-  QTest::newRow("quoted once only") << R"(""x"")" << R"("x")";
-  QTest::newRow("unicode passes") << "\"caf\u00e9\"" << "caf\u00e9";
+  QTest::newRow("json fence and quotes") << "```json\n\"<p>Hi</p>\"\n```"
+                                         << "<p>Hi</p>";
+  QTest::newRow("fence letters in any case") << "```JSON <b>x</b>```"
+                                             << "<b>x</b>";
+  QTest::newRow("plain fence") << "```<b>x</b>```"
+                               << "<b>x</b>";
+  QTest::newRow("json fence, then a plain fence") << "```json```x"
+                                                  << "x";
+  QTest::newRow("non-ascii lookalike is no fence") << "```j\u017Fon x"
+                                                   << "j\u017Fon x";
+  QTest::newRow("escapes in order") << R"(a\"b\\nc\rd\te)"
+                                    << "a\"b\nc\rd\te";
+  QTest::newRow("escaped backslash before t") << R"(x\\\\ty)"
+                                              << "x\\\ty";
+  QTest::newRow("chunk of blanks") << "  "
+                                   << "";
+  QTest::newRow("a blank chunk keeps nothing") << " \n "
+                                               << "";
+  QTest::newRow("cut after a backslash") << R"(<p>a\)"
+                                         << R"(<p>a\)";
+  QTest::newRow("quoted once only") << R"(""x"")"
+                                    << R"("x")";
+  QTest::newRow("unicode passes") << "\"caf\u00e9\""
+                                  << "caf\u00e9";
 }
 
 void TestHtmlCleaner::decodeStreamChunk() {
@@ -310,7 +360,8 @@ void TestHtmlCleaner::hyperlinkKeywords_data() {
       << "<p><a href=\"/x\">York <b>York</b></a> " + anchor("https://k/york", "York") + "</p>";
   QTest::newRow("inside nested elements, attributes untouched")
       << "<div title=\"York\"><ul><li><b>York</b> x</li></ul><img alt=\"York\"></div>" << cities
-      << "<div title=\"York\"><ul><li><b>" + anchor("https://k/york", "York") + "</b> x</li></ul><img alt=\"York\"></div>";
+      << "<div title=\"York\"><ul><li><b>" + anchor("https://k/york", "York") +
+             "</b> x</li></ul><img alt=\"York\"></div>";
   QTest::newRow("placeholder percent-encoded")
       << "<p>foo bar</p>" << QList<KeywordLink>{{"foo bar", "https://s/?q=__KEYWORD__&r=__KEYWORD__"}}
       << "<p>" + anchor("https://s/?q=foo%20bar&amp;r=foo%20bar", "foo bar") + "</p>";
@@ -321,17 +372,19 @@ void TestHtmlCleaner::hyperlinkKeywords_data() {
       << "<p>C++ and C++11</p>" << QList<KeywordLink>{{"C++", "/cpp"}}
       << "<p>C++ and " + anchor("/cpp", "C++") + "11</p>";
   QTest::newRow("entities decoded for matching, escaped again")
-      << "<p>AT&amp;T &lt;3</p>" << QList<KeywordLink>{{"AT&T", "/att"}} << "<p>" + anchor("/att", "AT&amp;T") + " &lt;3</p>";
+      << "<p>AT&amp;T &lt;3</p>" << QList<KeywordLink>{{"AT&T", "/att"}}
+      << "<p>" + anchor("/att", "AT&amp;T") + " &lt;3</p>";
   QTest::newRow("non-ascii letters fold like ecmascript")
-      << "<p>NA\u00CFVE way</p>" << QList<KeywordLink>{{"na\u00efve", "/n"}} << "<p>" + anchor("/n", "NA\u00CFVE") + " way</p>";
+      << "<p>NA\u00CFVE way</p>" << QList<KeywordLink>{{"na\u00efve", "/n"}}
+      << "<p>" + anchor("/n", "NA\u00CFVE") + " way</p>";
   QTest::newRow("no folding of non-ascii to ascii")
       << "<p>a\u017Fb a\u212Ab s</p>" << QList<KeywordLink>{{"s", "/s"}, {"k", "/k"}}
       << "<p>a\u017Fb a\u212Ab " + anchor("/s", "s") + "</p>";
   QTest::newRow("special characters of keywords are literal")
       << "<p>a.b axb (x) </p>" << QList<KeywordLink>{{"a.b", "/d"}, {"(x", "/p"}}
       << "<p>" + anchor("/d", "a.b") + " axb (x) </p>";
-  QTest::newRow("empty keyword ignored")
-      << "<p>one two</p>" << QList<KeywordLink>{{"", "/e"}, {"two", "/t"}} << "<p>one " + anchor("/t", "two") + "</p>";
+  QTest::newRow("empty keyword ignored") << "<p>one two</p>" << QList<KeywordLink>{{"", "/e"}, {"two", "/t"}}
+                                         << "<p>one " + anchor("/t", "two") + "</p>";
   QTest::newRow("no html, head or body added")
       << "York <i>x</i>" << cities << anchor("https://k/york", "York") + " <i>x</i>";
   QTest::newRow("no match: markup normalised only") << "<p class=a>none</p>" << cities << "<p class=\"a\">none</p>";
@@ -351,7 +404,8 @@ void TestHtmlCleaner::hyperlinkKeywordsLeavesEmptyInputAlone() {
 }
 
 void TestHtmlCleaner::hyperlinkKeywordsMatchesItsPattern() {
-  const QStringList words{"new", "New", "york", "York", "NY", "c", "C", "++", "+", " ", " ", "_", "1", "-", ".", "x", "é"};
+  const QStringList words{"new", "New", "york", "York", "NY", "c", "C", "++", "+",
+                          " ",   " ",   "_",    "1",    "-",  ".", "x", "é"};
   const QStringList keywords{"new york", "York", "c++", "c", "NY", "x-1", "new", "+", "York.", "é"};
   QRandomGenerator rng(4242);
   for (int i = 0; i < 1500; ++i) {

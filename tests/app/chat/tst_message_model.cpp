@@ -67,8 +67,12 @@ void TestMessageModel::constructionDefaultsAndNamedValues() {
   QCOMPARE(plain.selectedTab(), SelectedMessageTab::answers);
 
   const MessageModel named("", "ck", "hk", 0, 2, "", "q", UserType::user,
-                           {.isLoading = true, .sourceHtml = "<div>s</div>", .imageList = QList<ImageModel>{},
-                            .isDeepResearch = true, .deepResearchTitle = "T", .canvasDescription = "D"});
+                           {.isLoading = true,
+                            .sourceHtml = "<div>s</div>",
+                            .imageList = QList<ImageModel>{},
+                            .isDeepResearch = true,
+                            .deepResearchTitle = "T",
+                            .canvasDescription = "D"});
   QVERIFY(named.isLoading);
   QCOMPARE(named.sourceHtml, QString("<div>s</div>"));
   QVERIFY(named.imageList && named.imageList->isEmpty());
@@ -110,16 +114,20 @@ void TestMessageModel::copiesHaveTheirOwnSelectedTab() {
 void TestMessageModel::rawMessageCleansStyles_data() {
   QTest::addColumn<QString>("answer");
   QTest::addColumn<QString>("body");  // inner HTML of the body
-  QTest::newRow("empty and valueless declarations dropped")
-      << "<p style=\"color: red; ; margin:\">x</p>" << "<p style=\"color: red;\">x</p>";
-  QTest::newRow("only empty declarations: attribute removed") << "<p style=\" ; margin: ;\">x</p>" << "<p>x</p>";
-  QTest::newRow("empty attribute removed") << "<p style=\"\">x</p>" << "<p>x</p>";
-  QTest::newRow("declarations trimmed and joined")
-      << "<span style=\"  color:blue ;font-weight: bold  \">x</span>" << "<span style=\"color:blue;font-weight: bold;\">x</span>";
-  QTest::newRow("value taken up to a second colon")
-      << "<p style=\"background: url(http://x/y.png); a::b\">x</p>" << "<p style=\"background: url(http://x/y.png);\">x</p>";
-  QTest::newRow("single-quoted style untouched") << "<p style='color:'>x</p>" << "<p style=\"color:\">x</p>";
-  QTest::newRow("no html or body: still a whole document") << "plain <b>text</b>" << "plain <b>text</b>";
+  QTest::newRow("empty and valueless declarations dropped") << "<p style=\"color: red; ; margin:\">x</p>"
+                                                            << "<p style=\"color: red;\">x</p>";
+  QTest::newRow("only empty declarations: attribute removed") << "<p style=\" ; margin: ;\">x</p>"
+                                                              << "<p>x</p>";
+  QTest::newRow("empty attribute removed") << "<p style=\"\">x</p>"
+                                           << "<p>x</p>";
+  QTest::newRow("declarations trimmed and joined") << "<span style=\"  color:blue ;font-weight: bold  \">x</span>"
+                                                   << "<span style=\"color:blue;font-weight: bold;\">x</span>";
+  QTest::newRow("value taken up to a second colon") << "<p style=\"background: url(http://x/y.png); a::b\">x</p>"
+                                                    << "<p style=\"background: url(http://x/y.png);\">x</p>";
+  QTest::newRow("single-quoted style untouched") << "<p style='color:'>x</p>"
+                                                 << "<p style=\"color:\">x</p>";
+  QTest::newRow("no html or body: still a whole document") << "plain <b>text</b>"
+                                                           << "plain <b>text</b>";
 }
 
 void TestMessageModel::rawMessageCleansStyles() {
@@ -178,8 +186,10 @@ void TestMessageModel::imageModelRejectsMissingOrMistyped() {
   QFETCH(QString, key);
   QFETCH(QJsonValue, value);
   QJsonObject bad = obj(kImageJson);
-  if (value.isUndefined()) bad.remove(key);
-  else bad[key] = value;
+  if (value.isUndefined())
+    bad.remove(key);
+  else
+    bad[key] = value;
   QVERIFY_THROWS_EXCEPTION(JsonFormatError, ImageModel::fromJson(bad));
   // One bad item fails the whole images list.
   QVERIFY_THROWS_EXCEPTION(JsonFormatError, ImageModel::listFromJson(QJsonArray{obj(kImageJson), bad}));
@@ -250,11 +260,20 @@ void TestMessageModel::searchResponse() {
 }
 
 void TestMessageModel::searchRequestFields() {
-  SearchRequest r{.prompt = "p", .key = "k", .auth = "a", .currentChatId = "c", .uid = "u", .spaceId = std::nullopt,
-                  .isImage = "1", .isDeepResearch = "0", .isCanvas = "0", .file = "/tmp/x.jpg"};
+  SearchRequest r{.prompt = "p",
+                  .key = "k",
+                  .auth = "a",
+                  .currentChatId = "c",
+                  .uid = "u",
+                  .spaceId = std::nullopt,
+                  .isImage = "1",
+                  .isDeepResearch = "0",
+                  .isCanvas = "0",
+                  .file = "/tmp/x.jpg"};
   QStringList keys;
   for (const auto& [key, value] : r.toJson()) keys << key;
-  QCOMPARE(keys, (QStringList{"prompt", "key", "auth", "currentChatId", "uid", "is_image", "is_deep_research", "is_canvas"}));
+  QCOMPARE(keys,
+           (QStringList{"prompt", "key", "auth", "currentChatId", "uid", "is_image", "is_deep_research", "is_canvas"}));
   QCOMPARE(r.toJson().value(5).second, "1");
 
   r.spaceId = "";  // an empty space id is still sent

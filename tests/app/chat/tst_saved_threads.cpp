@@ -57,7 +57,6 @@ class ReplyOverride : public HttpInterceptor {
   }
 };
 
-
 QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
 
 }  // namespace
@@ -73,9 +72,7 @@ class TestSavedThreads : public QObject {
   static inline const QString kTag = QStringLiteral("saved-threads-test");
 
   // A controller registered under kTag, as a chat page has one.
-  ChatController* pageController() {
-    return reactive::Deps::put(new ChatController, kTag);
-  }
+  ChatController* pageController() { return reactive::Deps::put(new ChatController, kTag); }
   ShareChatDialog* openShareDialog() const {
     auto* top = widgets::ModalOverlay::topmost(window);
     return top ? top->findChild<ShareChatDialog*>() : nullptr;
@@ -138,8 +135,10 @@ class TestSavedThreads : public QObject {
     QTest::addColumn<QByteArray>("row");
     QTest::addColumn<bool>("present");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("text holding ai_response") << QByteArray("{\"response\":\"{\\\"ai_response\\\":\\\"<p>a</p>\\\"}\"}") << true << "<p>a</p>";
-    QTest::newRow("text holding null ai_response") << QByteArray("{\"response\":\"{\\\"ai_response\\\":null}\"}") << true << "";
+    QTest::newRow("text holding ai_response")
+        << QByteArray("{\"response\":\"{\\\"ai_response\\\":\\\"<p>a</p>\\\"}\"}") << true << "<p>a</p>";
+    QTest::newRow("text holding null ai_response")
+        << QByteArray("{\"response\":\"{\\\"ai_response\\\":null}\"}") << true << "";
     QTest::newRow("plain html text") << QByteArray("{\"response\":\"<p>b</p>\"}") << true << "<p>b</p>";
     QTest::newRow("json text without the key") << QByteArray("{\"response\":\"{\\\"x\\\":1}\"}") << true << "{\"x\":1}";
     QTest::newRow("object") << QByteArray("{\"response\":{\"ai_response\":\"<p>c</p>\"}}") << true << "<p>c</p>";
@@ -177,8 +176,9 @@ class TestSavedThreads : public QObject {
   }
 
   void rowsKeyedByIdsKeepTheirOrder() {
-    const auto r = GetChatByChatIdResponse::fromJson(object(
-        "{\"status\":\"success\",\"datalist\":{\"2\":{\"search\":\"two\"},\"10\":{\"search\":\"ten\"},\"1\":{\"search\":\"one\"}}}"));
+    const auto r =
+        GetChatByChatIdResponse::fromJson(object("{\"status\":\"success\",\"datalist\":{\"2\":{\"search\":\"two\"},"
+                                                 "\"10\":{\"search\":\"ten\"},\"1\":{\"search\":\"one\"}}}"));
     QStringList order;
     for (const auto& d : r.datalist) order << d.search;
     QCOMPARE(order, QStringList({"one", "two", "ten"}));
@@ -188,8 +188,12 @@ class TestSavedThreads : public QObject {
 
   void imagesGivenAsTextAreAList() {
     const QString picture = QStringLiteral("https:") + QStringLiteral("//example.org/a.png");
-    const QJsonArray images{QJsonObject{{"position", 1}, {"thumbnail", picture}, {"sourceUrl", picture},
-                                        {"title", "A"}, {"link", picture}, {"source", "example"},
+    const QJsonArray images{QJsonObject{{"position", 1},
+                                        {"thumbnail", picture},
+                                        {"sourceUrl", picture},
+                                        {"title", "A"},
+                                        {"link", picture},
+                                        {"source", "example"},
                                         {"favicon", picture}}};
     const auto asList = Datalist::fromJson(QJsonObject{{"images", images}});
     const auto asText = Datalist::fromJson(
@@ -200,7 +204,8 @@ class TestSavedThreads : public QObject {
   }
 
   void datesAreIsoOrNone() {
-    const auto c = ChatInfo::fromJson(object("{\"id\":\"t\",\"created_at\":\"2026-01-02T10:00:00Z\",\"updated_at\":\"yesterday\"}"));
+    const auto c = ChatInfo::fromJson(
+        object("{\"id\":\"t\",\"created_at\":\"2026-01-02T10:00:00Z\",\"updated_at\":\"yesterday\"}"));
     QVERIFY(c.createdAt);
     QCOMPARE(c.createdAt->toUTC(), QDateTime(QDate(2026, 1, 2), QTime(10, 0), Qt::UTC));
     QVERIFY(!c.updatedAt);
@@ -297,7 +302,8 @@ class TestSavedThreads : public QObject {
     QTest::addColumn<QString>("toast");
     QTest::newRow("refused, with message") << "a&b=c#d" << QByteArray() << "Chat not found";
     QTest::newRow("refused, no message") << "t" << QByteArray("{\"status\":false}") << "Something went wrong";
-    QTest::newRow("status is text") << "t" << QByteArray("{\"status\":\"true\",\"chatId\":\"t\"}") << "Can't load this conversation";
+    QTest::newRow("status is text") << "t" << QByteArray("{\"status\":\"true\",\"chatId\":\"t\"}")
+                                    << "Can't load this conversation";
     QTest::newRow("no status") << "t" << QByteArray("{\"chatId\":\"t\"}") << "Can't load this conversation";
     QTest::newRow("no reply") << "t" << QByteArray(" ") << "Something went wrong";
   }
@@ -312,7 +318,8 @@ class TestSavedThreads : public QObject {
     QVERIFY(!runTaskValue(controller->setSharedContentApi(chatId)));
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.last().first, toast);
-    if (override.isEmpty()) QCOMPARE(server->requestsTo("/setSharedContent").back().queryValue("chatId"), chatId.toStdString());
+    if (override.isEmpty())
+      QCOMPARE(server->requestsTo("/setSharedContent").back().queryValue("chatId"), chatId.toStdString());
   }
 
   // ---- download --------------------------------------------------------------------------------
@@ -385,8 +392,10 @@ class TestSavedThreads : public QObject {
   void handOverNeedsBothIds_data() {
     QTest::addColumn<QString>("chatId");
     QTest::addColumn<QString>("session");
-    QTest::newRow("no guest session") << "thread-7" << "";
-    QTest::newRow("no thread") << "" << "guest-1";
+    QTest::newRow("no guest session") << "thread-7"
+                                      << "";
+    QTest::newRow("no thread") << ""
+                               << "guest-1";
   }
   void handOverNeedsBothIds() {
     QFETCH(QString, chatId);
@@ -432,8 +441,8 @@ class TestSavedThreads : public QObject {
   void turnShareOpensTheDialogWithTheQuestion() {
     ChatController* c = pageController();
     c->globalChatId.set("thread-0");
-    auto turn = std::make_shared<MessageModel>("thread-9", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
-                                               MessageModel::kNoFeedback, "<p>a</p>", QString::fromUtf8("Grüße?"),
+    auto turn = std::make_shared<MessageModel>("thread-9", MessageModel::newContentKey(), MessageModel::newHeaderKey(),
+                                               0, MessageModel::kNoFeedback, "<p>a</p>", QString::fromUtf8("Grüße?"),
                                                UserType::bot);
     c->messages.set({turn});
     reactive::spawn(ChatAnswerActions::shareTurn(kTag, 0, window));
@@ -462,9 +471,9 @@ class TestSavedThreads : public QObject {
     signIn();
     ChatController* c = pageController();
     c->globalChatId.set(confirm ? "thread-10" : "thread-11");
-    c->messages.set({std::make_shared<MessageModel>(c->globalChatId(), MessageModel::newContentKey(),
-                                                    MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
-                                                    "<p>a</p>", "q", UserType::bot)});
+    c->messages.set(
+        {std::make_shared<MessageModel>(c->globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
+                                        0, MessageModel::kNoFeedback, "<p>a</p>", "q", UserType::bot)});
     reactive::spawn(ChatAnswerActions::deleteThread(kTag, window));
     widgets::ModalOverlay* dialog = widgets::ModalOverlay::topmost(window);
     QVERIFY(dialog);
@@ -485,23 +494,32 @@ class TestSavedThreads : public QObject {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("PDF gets the HTML") << "pdf" << "pdf" << "<p>An <b>answer</b></p>";
-    QTest::newRow("Word gets the text") << "doc" << "doc" << "An answer";
-    QTest::newRow("Text gets the text") << "text" << "txt" << "An answer";
+    QTest::newRow("PDF gets the HTML") << "pdf"
+                                       << "pdf"
+                                       << "<p>An <b>answer</b></p>";
+    QTest::newRow("Word gets the text") << "doc"
+                                        << "doc"
+                                        << "An answer";
+    QTest::newRow("Text gets the text") << "text"
+                                        << "txt"
+                                        << "An answer";
   }
   void downloadMenuEntriesPickTheFormat() {
     QFETCH(QString, value);
     QFETCH(QString, format);
     QFETCH(QString, answer);
     pageController();
-    auto turn = std::make_shared<MessageModel>("t", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
-                                               MessageModel::kNoFeedback, "<p>An <b>answer</b></p>", "q", UserType::bot);
+    auto turn =
+        std::make_shared<MessageModel>("t", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                       MessageModel::kNoFeedback, "<p>An <b>answer</b></p>", "q", UserType::bot);
     runTask(ChatAnswerActions::downloadTurn(kTag, turn, value));
     const QJsonObject body =
         QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/getDocument").back().body)).object();
     QCOMPARE(body.value("format").toString(), format);
-    if (value == "pdf") QCOMPARE(body.value("response").toString(), turn->rawMessage());
-    else QCOMPARE(body.value("response").toString().trimmed(), answer);
+    if (value == "pdf")
+      QCOMPARE(body.value("response").toString(), turn->rawMessage());
+    else
+      QCOMPARE(body.value("response").toString().trimmed(), answer);
     QCOMPARE(saver->saved.size(), 1);
   }
 

@@ -22,21 +22,25 @@ const QString kScheme = QStringLiteral("https:");
 QString card(const QString& href, const QString& title, const QString& description = QStringLiteral("About it"),
              const QString& icon = {}) {
   QString img = icon.isEmpty() ? QString() : QStringLiteral("<img src=\"%1\" alt=\"\">").arg(icon);
-  return QStringLiteral("<a class=\"ai-sourcelink-card\" href=\"%1\"><div class=\"ai-sourcelink-card-header\">%2<span>%3</span></div>"
-                        "<div class=\"ai-sourcelink-card-title\">%4</div></a>")
+  return QStringLiteral(
+             "<a class=\"ai-sourcelink-card\" href=\"%1\"><div "
+             "class=\"ai-sourcelink-card-header\">%2<span>%3</span></div>"
+             "<div class=\"ai-sourcelink-card-title\">%4</div></a>")
       .arg(href, img, title, description);
 }
 
 QString cards(int n) {
   QString out = QStringLiteral("<div class=\"ai-source-link-block\">");
-  for (int i = 1; i <= n; ++i) out += card(kScheme + QStringLiteral("//site%1.example/").arg(i), QStringLiteral("Site %1").arg(i));
+  for (int i = 1; i <= n; ++i)
+    out += card(kScheme + QStringLiteral("//site%1.example/").arg(i), QStringLiteral("Site %1").arg(i));
   return out + QStringLiteral("</div>");
 }
 
 // One entry of the full list.
 QString scard(const QString& inner) { return QStringLiteral("<div class=\"scard\">%1</div>").arg(inner); }
 QString siteInfo(const QString& href, const QString& name, const QString& detail) {
-  return QStringLiteral("<a class=\"site-info\" href=\"%1\"><div class=\"site-details\"><span>%2</span><span>%3</span></div></a>")
+  return QStringLiteral(
+             "<a class=\"site-info\" href=\"%1\"><div class=\"site-details\"><span>%2</span><span>%3</span></div></a>")
       .arg(href, name, detail);
 }
 
@@ -58,8 +62,8 @@ class IconServer : public QTcpServer {
             status = "200 OK";
             type = "image/png";
           }
-          s->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+          s->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type +
+                   "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
           s->disconnectFromHost();
         });
         connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -106,9 +110,11 @@ class TestSourceLinks : public QObject {
     QTest::newRow("empty header span shows Link")
         << card(kScheme + "//a.example/", QStringLiteral("   ")) << QStringList{"Link"};
     QTest::newRow("no header span shows Link")
-        << QStringLiteral("<a class=\"ai-sourcelink-card\" href=\"x\"><div class=\"ai-sourcelink-card-title\">t</div></a>")
+        << QStringLiteral(
+               "<a class=\"ai-sourcelink-card\" href=\"x\"><div class=\"ai-sourcelink-card-title\">t</div></a>")
         << QStringList{"Link"};
-    QTest::newRow("title trimmed") << card(kScheme + "//a.example/", QStringLiteral("  Docs \n")) << QStringList{"Docs"};
+    QTest::newRow("title trimmed") << card(kScheme + "//a.example/", QStringLiteral("  Docs \n"))
+                                   << QStringList{"Docs"};
     // The .scard elements win over the inline kind when both are there.
     QTest::newRow(".scard first")
         << scard(QStringLiteral("<div class=\"ai-sourcelink-card-header\"><span>From scard</span></div>")) + cards(2)
@@ -194,18 +200,37 @@ class TestSourceLinks : public QObject {
     QTest::newRow("all parts")
         << siteInfo(kScheme + "//d.example/", "Example Docs", " docs.example.com ") +
                "<div class=\"title\"> A guide </div><div class=\"description\"> Step by step </div>"
-        << "Example Docs" << "docs.example.com" << "A guide" << "Step by step";
-    QTest::newRow("site name kept as written")
-        << siteInfo("x", " Docs ", "d") << " Docs " << "d" << "-" << "";
-    QTest::newRow("no site details") << QStringLiteral("<div class=\"title\">T</div>") << "Link" << "" << "T" << "";
+        << "Example Docs"
+        << "docs.example.com"
+        << "A guide"
+        << "Step by step";
+    QTest::newRow("site name kept as written") << siteInfo("x", " Docs ", "d") << " Docs "
+                                               << "d"
+                                               << "-"
+                                               << "";
+    QTest::newRow("no site details") << QStringLiteral("<div class=\"title\">T</div>") << "Link"
+                                     << ""
+                                     << "T"
+                                     << "";
     QTest::newRow("card header and title as fallbacks")
-        << QStringLiteral("<div class=\"ai-sourcelink-card-header\"><span> Header </span></div>"
-                          "<div class=\"ai-sourcelink-card-title\"> Card text </div>")
-        << "Link" << "" << "Header" << "Card text";
+        << QStringLiteral(
+               "<div class=\"ai-sourcelink-card-header\"><span> Header </span></div>"
+               "<div class=\"ai-sourcelink-card-title\"> Card text </div>")
+        << "Link"
+        << ""
+        << "Header"
+        << "Card text";
     QTest::newRow(".title wins over the header")
-        << QStringLiteral("<div class=\"ai-sourcelink-card-header\"><span>Header</span></div><div class=\"title\">Title</div>")
-        << "Link" << "" << "Title" << "";
-    QTest::newRow("empty item") << QString() << "Link" << "" << "-" << "";
+        << QStringLiteral(
+               "<div class=\"ai-sourcelink-card-header\"><span>Header</span></div><div class=\"title\">Title</div>")
+        << "Link"
+        << ""
+        << "Title"
+        << "";
+    QTest::newRow("empty item") << QString() << "Link"
+                                << ""
+                                << "-"
+                                << "";
   }
   void listEntriesReadTheirParts() {
     QFETCH(QString, item);
@@ -301,8 +326,8 @@ class TestSourceLinks : public QObject {
     QFETCH(QString, address);
     QFETCH(bool, requested);
     SourceLinkBlockWidget w(card(kScheme + "//a.example/", "A", "a", address.toHtmlEscaped()));
-    html::Document doc = html::Document::parseFragment(
-        scard(siteInfo("x", "A", "a") + (address.isEmpty() ? QString() : QStringLiteral("<img src=\"%1\">").arg(address))));
+    html::Document doc = html::Document::parseFragment(scard(
+        siteInfo("x", "A", "a") + (address.isEmpty() ? QString() : QStringLiteral("<img src=\"%1\">").arg(address))));
     SourceLinkView v(doc.root()->querySelectorAll(".scard"), ViewEnum::desktop);
     SourceFavicon* onCard = w.cards().first().icon;
     SourceFavicon* inList = v.entries().first().icon;

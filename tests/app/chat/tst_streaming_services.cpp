@@ -63,7 +63,6 @@ QStringList decodeInPieces(const QByteArray& bytes, const QList<qsizetype>& cuts
   return lines;
 }
 
-
 }  // namespace
 
 class TestStreamingServices : public QObject {
@@ -114,14 +113,17 @@ class TestStreamingServices : public QObject {
   void linesSurviveEveryChunkBoundary_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("LF") << QByteArray("event: a\ndata: 1\n\ndata: 2\n") << QStringList{"event: a", "data: 1", "", "data: 2"};
+    QTest::newRow("LF") << QByteArray("event: a\ndata: 1\n\ndata: 2\n")
+                        << QStringList{"event: a", "data: 1", "", "data: 2"};
     QTest::newRow("CR LF") << QByteArray("event: a\r\ndata: 1\r\n\r\n") << QStringList{"event: a", "data: 1", ""};
     QTest::newRow("CR alone") << QByteArray("a\rb\r\rc\r") << QStringList{"a", "b", "", "c"};
     QTest::newRow("CR, then LF CR") << QByteArray("a\r\n\rb") << QStringList{"a", "", "b"};
     QTest::newRow("last line without end") << QByteArray("a\nlast") << QStringList{"a", "last"};
     QTest::newRow("multibyte characters") << QByteArray("data: caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x9A\x80\n")
                                           << QStringList{QString::fromUtf8("data: café 東京 🚀")};
-    QTest::newRow("byte order mark kept") << QByteArray("\xEF\xBB\xBF" "event: a\n")
+    QTest::newRow("byte order mark kept") << QByteArray(
+                                                 "\xEF\xBB\xBF"
+                                                 "event: a\n")
                                           << QStringList{QString(QChar(0xFEFF)) + "event: a"};
   }
   void linesSurviveEveryChunkBoundary() {
@@ -133,7 +135,8 @@ class TestStreamingServices : public QObject {
     for (qsizetype a = 0; a <= bytes.size(); ++a) {
       for (qsizetype b = a; b <= bytes.size(); ++b) {
         const QStringList got = decodeInPieces(bytes, {a, b}, &ok);
-        QVERIFY2(ok && got == lines, qPrintable(QStringLiteral("cut at %1 and %2: %3").arg(a).arg(b).arg(got.join('|'))));
+        QVERIFY2(ok && got == lines,
+                 qPrintable(QStringLiteral("cut at %1 and %2: %3").arg(a).arg(b).arg(got.join('|'))));
       }
     }
   }

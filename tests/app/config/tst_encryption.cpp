@@ -94,14 +94,22 @@ class TestEncryption : public QObject {
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("dollars");
     QTest::addColumn<QString>("grouped");
-    QTest::newRow("0") << qint64(0) << "$0" << "0";
-    QTest::newRow("999") << qint64(999) << "$1.00" << "999";
-    QTest::newRow("1000") << qint64(1000) << "$1" << "1,000";
-    QTest::newRow("1001") << qint64(1001) << "$1.00" << "1,001";
-    QTest::newRow("1234") << qint64(1234) << "$1.23" << "1,234";
-    QTest::newRow("2500") << qint64(2500) << "$2.50" << "2,500";
-    QTest::newRow("1234567") << qint64(1234567) << "$1234.57" << "1,234,567";
-    QTest::newRow("-1500") << qint64(-1500) << "$-1.50" << "-1,500";
+    QTest::newRow("0") << qint64(0) << "$0"
+                       << "0";
+    QTest::newRow("999") << qint64(999) << "$1.00"
+                         << "999";
+    QTest::newRow("1000") << qint64(1000) << "$1"
+                          << "1,000";
+    QTest::newRow("1001") << qint64(1001) << "$1.00"
+                          << "1,001";
+    QTest::newRow("1234") << qint64(1234) << "$1.23"
+                          << "1,234";
+    QTest::newRow("2500") << qint64(2500) << "$2.50"
+                          << "2,500";
+    QTest::newRow("1234567") << qint64(1234567) << "$1234.57"
+                             << "1,234,567";
+    QTest::newRow("-1500") << qint64(-1500) << "$-1.50"
+                           << "-1,500";
   }
   void numberHelpers() {
     QFETCH(qint64, value);
@@ -115,10 +123,14 @@ class TestEncryption : public QObject {
     QTest::addColumn<double>("width");
     QTest::addColumn<QString>("all");
     QTest::addColumn<QString>("onlyMobile");
-    QTest::newRow("1200") << 1200.0 << "desktop" << "default";
-    QTest::newRow("1199") << 1199.0 << "tablet" << "default";
-    QTest::newRow("600") << 600.0 << "tablet" << "default";
-    QTest::newRow("599.5") << 599.5 << "phone" << "phone";
+    QTest::newRow("1200") << 1200.0 << "desktop"
+                          << "default";
+    QTest::newRow("1199") << 1199.0 << "tablet"
+                          << "default";
+    QTest::newRow("600") << 600.0 << "tablet"
+                         << "default";
+    QTest::newRow("599.5") << 599.5 << "phone"
+                           << "phone";
   }
   void responsiveByBreakpoints() {
     QFETCH(double, width);

@@ -44,7 +44,6 @@ class Recorder : public HttpInterceptor {
   QString name_;
 };
 
-
 QJsonObject echo(const QJsonValue& v) { return v.toObject(); }
 
 bool logContains(const QString& text) {
@@ -100,10 +99,14 @@ class TestApiClient : public QObject {
   void pathsJoinTheBaseUrl_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("relative") << "app/signin" << "BASEapp/signin";
-    QTest::newRow("leading slash") << "/app/signin" << "BASE/app/signin";
-    QTest::newRow("absolute https") << "https://example.org/x?y=1" << "https://example.org/x?y=1";
-    QTest::newRow("absolute http") << "http://example.org/" << "http://example.org/";
+    QTest::newRow("relative") << "app/signin"
+                              << "BASEapp/signin";
+    QTest::newRow("leading slash") << "/app/signin"
+                                   << "BASE/app/signin";
+    QTest::newRow("absolute https") << "https://example.org/x?y=1"
+                                    << "https://example.org/x?y=1";
+    QTest::newRow("absolute http") << "http://example.org/"
+                                   << "http://example.org/";
   }
   void pathsJoinTheBaseUrl() {
     QFETCH(QString, path);
@@ -117,12 +120,17 @@ class TestApiClient : public QObject {
     QTest::addColumn<int>("bodyKind");  // 0 map, 1 text
     QTest::addColumn<QString>("sentType");
     QTest::addColumn<QString>("check");  // what the server must have seen
-    QTest::newRow("map without type is json") << "" << 0 << "application/json; charset=utf-8" << "json";
-    QTest::newRow("lower-case key is not the type") << "lower" << 0 << "application/json; charset=utf-8" << "json";
-    QTest::newRow("text without type") << "" << 1 << "text/plain; charset=utf-8" << "text";
+    QTest::newRow("map without type is json") << "" << 0 << "application/json; charset=utf-8"
+                                              << "json";
+    QTest::newRow("lower-case key is not the type") << "lower" << 0 << "application/json; charset=utf-8"
+                                                    << "json";
+    QTest::newRow("text without type") << "" << 1 << "text/plain; charset=utf-8"
+                                       << "text";
     QTest::newRow("form") << "application/x-www-form-urlencoded" << 0
-                          << "application/x-www-form-urlencoded; charset=utf-8" << "form";
-    QTest::newRow("multipart") << "multipart/form-data" << 0 << "multipart/form-data" << "multipart";
+                          << "application/x-www-form-urlencoded; charset=utf-8"
+                          << "form";
+    QTest::newRow("multipart") << "multipart/form-data" << 0 << "multipart/form-data"
+                               << "multipart";
   }
   void bodyIsEncodedByContentType() {
     QFETCH(QString, contentType);
@@ -131,11 +139,15 @@ class TestApiClient : public QObject {
     QFETCH(QString, check);
     const QString tricky = QString::fromUtf8("a&b+c#d=e f Grüße ✓");
     HeaderMap headers;
-    if (contentType == "lower") headers.set("content-type", "application/json");
-    else if (!contentType.isEmpty()) headers.set("Content-Type", contentType);
-    ApiBody body = bodyKind == 1 ? ApiBody(QString("plain text")) : ApiBody(FormMap{{"q", tricky}, {"n", 3}, {"none", QVariant()}});
+    if (contentType == "lower")
+      headers.set("content-type", "application/json");
+    else if (!contentType.isEmpty())
+      headers.set("Content-Type", contentType);
+    ApiBody body = bodyKind == 1 ? ApiBody(QString("plain text"))
+                                 : ApiBody(FormMap{{"q", tricky}, {"n", 3}, {"none", QVariant()}});
     QJsonObject seen = echo(runTaskValue(ApiClient::instance().post("test/echo", body, headers)));
-    QVERIFY2(seen.value("content_type").toString().startsWith(sentType), qPrintable(seen.value("content_type").toString()));
+    QVERIFY2(seen.value("content_type").toString().startsWith(sentType),
+             qPrintable(seen.value("content_type").toString()));
     if (check == "json") {
       QJsonObject sent = QJsonDocument::fromJson(seen.value("body").toString().toUtf8()).object();
       QCOMPARE(sent.value("q").toString(), tricky);
@@ -160,10 +172,12 @@ class TestApiClient : public QObject {
                 {"gone", QVariant::fromValue(FileRef{"/nonexistent/pic.jpg"})},
                 {"raw", QByteArray("xyz")},
                 {"title", "hello"}};
-    QJsonObject seen = echo(runTaskValue(ApiClient::instance().post("test/echo", map, {{"Content-Type", "multipart/form-data"}})));
+    QJsonObject seen =
+        echo(runTaskValue(ApiClient::instance().post("test/echo", map, {{"Content-Type", "multipart/form-data"}})));
     QJsonArray files = seen.value("files").toArray();
     QStringList names;
-    for (const auto& f : files) names << f.toObject().value("name").toString() + "=" + f.toObject().value("filename").toString();
+    for (const auto& f : files)
+      names << f.toObject().value("name").toString() + "=" + f.toObject().value("filename").toString();
     QVERIFY2(names.contains("image=" + QFileInfo(file.fileName()).fileName()), qPrintable(names.join(",")));
     QVERIFY(!names.join(",").contains("gone"));
     // A byte list goes as a part without a file name.
@@ -228,7 +242,8 @@ class TestApiClient : public QObject {
     QCOMPARE(server->requestsTo("/test/protected").size(), size_t(2));
     const QString renewed = LocalStore::authToken()().value_or("");
     QVERIFY(!renewed.isEmpty() && renewed != "stale");
-    QCOMPARE(QString::fromStdString(server->requestsTo("/test/protected").back().header("authorization")), "Bearer " + renewed);
+    QCOMPARE(QString::fromStdString(server->requestsTo("/test/protected").back().header("authorization")),
+             "Bearer " + renewed);
 
     // A token in the repeated reply is stored and causes no third request.
     int sent = 0;
@@ -246,16 +261,17 @@ class TestApiClient : public QObject {
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<bool>("ends");
     const QString expired = QString("test/reply?type=application/json&body=" +
-                            QUrl::toPercentEncoding(R"({"success":false,"message":"Your EXPIRED Token"})"));
+                                    QUrl::toPercentEncoding(R"({"success":false,"message":"Your EXPIRED Token"})"));
     QTest::newRow("expired, any case") << expired << true << true;
     QTest::newRow("not found") << QString("test/reply?type=application/json&body=" +
-                                      QUrl::toPercentEncoding(R"({"success":false,"message":"Token not FOUND"})"))
+                                          QUrl::toPercentEncoding(R"({"success":false,"message":"Token not FOUND"})"))
                                << true << true;
     QTest::newRow("success 0 does not count")
-        << QString("test/reply?type=application/json&body=" + QUrl::toPercentEncoding(R"({"success":0,"message":"token not found"})"))
+        << QString("test/reply?type=application/json&body=" +
+                   QUrl::toPercentEncoding(R"({"success":0,"message":"token not found"})"))
         << true << false;
     QTest::newRow("not json") << QString("test/reply?type=text/html&body=" +
-                                             QUrl::toPercentEncoding(R"({"success":false,"message":"expired token"})"))
+                                         QUrl::toPercentEncoding(R"({"success":false,"message":"expired token"})"))
                               << true << false;
     QTest::newRow("guest") << expired << false << true;
   }
@@ -268,18 +284,21 @@ class TestApiClient : public QObject {
     QCOMPARE(UserProvider::isLoggedIn(), signedIn && !ends);
     const bool toastShown = !toasts.isEmpty();
     QCOMPARE(toastShown, signedIn && ends);
-    if (toastShown) QCOMPARE(toasts.first(), qMakePair(QString("Your session has been expired. Please login again."), 3));
+    if (toastShown)
+      QCOMPARE(toasts.first(), qMakePair(QString("Your session has been expired. Please login again."), 3));
   }
 
   void requestLogMasksSecrets() {
     UserProvider::onLogin(testing::someone(), "very-secret-token", "very-secret-refresh");
     // Posted where the reply does not repeat the request (an echo would carry the body in a text).
-    runTaskValue(ApiClient::instance().post("test/reply?type=application/json&body=%7B%7D&otp=918273&q=ok",
-                                            FormMap{{"email", "a@b.c"}, {"password", "hunter2-pass"}, {"code", "554433"}}));
+    runTaskValue(
+        ApiClient::instance().post("test/reply?type=application/json&body=%7B%7D&otp=918273&q=ok",
+                                   FormMap{{"email", "a@b.c"}, {"password", "hunter2-pass"}, {"code", "554433"}}));
     runTaskValue(ApiClient::instance().post("test/reply?body=ok", FormMap{{"password", "form-pass-9"}},
                                             {{"Content-Type", "application/x-www-form-urlencoded"}}));
-    runTaskValue(ApiClient::instance().get("test/reply?type=application/json&body=" +
-                                           QUrl::toPercentEncoding(R"({"data":{"access_token":"reply-token-77","refresh_token":"reply-ref-88"}})")));
+    runTaskValue(ApiClient::instance().get(
+        "test/reply?type=application/json&body=" +
+        QUrl::toPercentEncoding(R"({"data":{"access_token":"reply-token-77","refresh_token":"reply-ref-88"}})")));
     QString all;
     for (const auto& r : AppLog::instance().records())
       if (!r.message.contains("body=%7B%22data"))  // the reply asked for in the URL itself
@@ -313,13 +332,14 @@ class TestApiClient : public QObject {
     QCOMPARE(runTaskValue(ApiClient::instance().get(at("application/json", "[1,2]"))).toArray().size(), 2);
     QVERIFY(runTaskValue(ApiClient::instance().get(at("application/json", ""))).isUndefined());
     bool parserCalled = false;
-    auto parsed = runTaskValue(ApiClient::instance().get<int>(
-        at("application/json", ""), [&parserCalled](const QJsonValue&) {
+    auto parsed =
+        runTaskValue(ApiClient::instance().get<int>(at("application/json", ""), [&parserCalled](const QJsonValue&) {
           parserCalled = true;
           return 1;
         }));
     QVERIFY(!parsed && !parserCalled);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTaskValue(ApiClient::instance().get(at("application/json", "{broken"))));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             runTaskValue(ApiClient::instance().get(at("application/json", "{broken"))));
   }
 
   void publicIpIsStored() {
@@ -334,10 +354,18 @@ class TestApiClient : public QObject {
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("suggested");
     QTest::addColumn<int>("kind");
-    QTest::newRow("bare") << "report" << "pdf" << "report.pdf" << int(plugins::FileKind::pdf);
-    QTest::newRow("already there") << "report.pdf" << "pdf" << "report.pdf" << int(plugins::FileKind::pdf);
-    QTest::newRow("upper case") << "NOTES" << "DOCX" << "NOTES.DOCX" << int(plugins::FileKind::word);
-    QTest::newRow("path tricks") << "../../etc/passwd" << "txt" << "._._etc_passwd.txt" << int(plugins::FileKind::text);
+    QTest::newRow("bare") << "report"
+                          << "pdf"
+                          << "report.pdf" << int(plugins::FileKind::pdf);
+    QTest::newRow("already there") << "report.pdf"
+                                   << "pdf"
+                                   << "report.pdf" << int(plugins::FileKind::pdf);
+    QTest::newRow("upper case") << "NOTES"
+                                << "DOCX"
+                                << "NOTES.DOCX" << int(plugins::FileKind::word);
+    QTest::newRow("path tricks") << "../../etc/passwd"
+                                 << "txt"
+                                 << "._._etc_passwd.txt" << int(plugins::FileKind::text);
   }
   void downloadsOfferASafeName() {
     QFETCH(QString, fileName);
@@ -346,9 +374,11 @@ class TestApiClient : public QObject {
     QFETCH(int, kind);
     auto saver = std::make_shared<testing::FakeFileSaver>();
     plugins::FileSaver::setInstance(saver);
-    testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?type=application/octet-stream&body=abc", fileName, extension));
+    testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?type=application/octet-stream&body=abc",
+                                                               fileName, extension));
     QCOMPARE(saver->saved.size(), 1);
-    QVERIFY2(!saver->saved[0].name.contains('/') && !saver->saved[0].name.contains(".."), qPrintable(saver->saved[0].name));
+    QVERIFY2(!saver->saved[0].name.contains('/') && !saver->saved[0].name.contains(".."),
+             qPrintable(saver->saved[0].name));
     QCOMPARE(saver->saved[0].name, plugins::sanitizeFileName(suggested));
     QCOMPARE(saver->saved[0].kind, kind);
     QCOMPARE(saver->saved[0].bytes, QByteArray("abc"));
@@ -358,7 +388,8 @@ class TestApiClient : public QObject {
   void failedDownloadSavesNothing() {
     auto saver = std::make_shared<testing::FakeFileSaver>();
     plugins::FileSaver::setInstance(saver);
-    testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?status=404&type=text/plain&body=gone", "x", "pdf"));
+    testing::runTask(
+        ApiClient::instance().downloadAndSaveFile("test/reply?status=404&type=text/plain&body=gone", "x", "pdf"));
     QVERIFY(saver->saved.isEmpty());
     QVERIFY(logContains("Failed to download file: gone"));
   }

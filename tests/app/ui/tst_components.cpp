@@ -110,14 +110,18 @@ class TstComponents : public QObject {
     } else {
       QCOMPARE(b->width(), b->sizeHint().width());
       QVERIFY(b->width() < 300);
-      AppButton withIcon(QStringLiteral("Create Account or Login"),
-                         {.onTap = [] {}, .leadingIcon = new AppSvgWidget(QStringLiteral("assets/svg/plus.svg"), {.height = 20, .width = 20}), .width = 0});
+      AppButton withIcon(
+          QStringLiteral("Create Account or Login"),
+          {.onTap = [] {},
+           .leadingIcon = new AppSvgWidget(QStringLiteral("assets/svg/plus.svg"), {.height = 20, .width = 20}),
+           .width = 0});
       QCOMPARE(withIcon.sizeHint().width(), b->sizeHint().width() + 20 + 4);
     }
   }
 
   void aLongLabelShrinksOnOneLine() {
-    auto* b = new AppButton(QStringLiteral("A label far too long for the little room this button gets"), {.onTap = [] {}});
+    auto* b =
+        new AppButton(QStringLiteral("A label far too long for the little room this button gets"), {.onTap = [] {}});
     Stage stage(b, 600);
     QCOMPARE(b->labelScale(), 1.0);
     stage.window.resize(160, 200);
@@ -165,14 +169,30 @@ class TstComponents : public QObject {
 
   void everyIconTheKitNamesIsBundled_data() {
     QTest::addColumn<QString>("asset");
-    for (const char* a : {"assets/svg/backIcon.svg", "assets/svg/warningIcon.svg", "assets/svg/close.svg",
-                          "assets/svg/chevronRight.svg", "assets/svg/moreVertical.svg", "assets/svg/toast_success.svg",
-                          "assets/svg/toast_error.svg", "assets/svg/toast_info.svg", "assets/svg/share.svg",
-                          "assets/svg/delete.svg", "assets/svg/new_message_icon.svg", "assets/svg/library_icon.svg",
-                          "assets/svg/add_icon.svg", "assets/images/arrow_up.svg", "assets/images/stop.svg",
-                          "assets/images/filter.svg", "assets/svg/copy.svg", "assets/svg/like.svg",
-                          "assets/svg/dislike_filled.svg", "assets/svg/speaker.svg", "assets/svg/download.svg",
-                          "assets/svg/flag.svg", "assets/svg/menu.svg", "assets/svg/send.svg"})
+    for (const char* a : {"assets/svg/backIcon.svg",
+                          "assets/svg/warningIcon.svg",
+                          "assets/svg/close.svg",
+                          "assets/svg/chevronRight.svg",
+                          "assets/svg/moreVertical.svg",
+                          "assets/svg/toast_success.svg",
+                          "assets/svg/toast_error.svg",
+                          "assets/svg/toast_info.svg",
+                          "assets/svg/share.svg",
+                          "assets/svg/delete.svg",
+                          "assets/svg/new_message_icon.svg",
+                          "assets/svg/library_icon.svg",
+                          "assets/svg/add_icon.svg",
+                          "assets/images/arrow_up.svg",
+                          "assets/images/stop.svg",
+                          "assets/images/filter.svg",
+                          "assets/svg/copy.svg",
+                          "assets/svg/like.svg",
+                          "assets/svg/dislike_filled.svg",
+                          "assets/svg/speaker.svg",
+                          "assets/svg/download.svg",
+                          "assets/svg/flag.svg",
+                          "assets/svg/menu.svg",
+                          "assets/svg/send.svg"})
       QTest::newRow(a) << QString::fromLatin1(a);
   }
   void everyIconTheKitNamesIsBundled() {
@@ -190,7 +210,8 @@ class TstComponents : public QObject {
            bars[0] = new CustomAppBar({.title = QStringLiteral("One")});
            return bars[0];
          },
-         {}, {}},
+         {},
+         {}},
         {QStringLiteral("/two"),
          [&](const reactive::RouteSettings&) -> QWidget* {
            bars[1] = new CustomAppBar({.title = QStringLiteral("Two"),
@@ -199,7 +220,8 @@ class TstComponents : public QObject {
                                        .actions = {new QLabel(QStringLiteral("action"))}});
            return bars[1];
          },
-         {}, {}},
+         {},
+         {}},
     });
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
@@ -245,7 +267,8 @@ class TstComponents : public QObject {
     Stage stage(bar, 260);
     QCOMPARE(bar->title(), title);
     QTRY_VERIFY(bar->titleLabel()->text().endsWith(QChar(0x2026)));
-    QVERIFY(bar->titleLabel()->fontMetrics().horizontalAdvance(bar->titleLabel()->text()) <= bar->titleLabel()->width());
+    QVERIFY(bar->titleLabel()->fontMetrics().horizontalAdvance(bar->titleLabel()->text()) <=
+            bar->titleLabel()->width());
     stage.window.resize(1100, 200);
     QTRY_COMPARE(bar->titleLabel()->text(), title);
   }
@@ -370,7 +393,8 @@ class TstComponents : public QObject {
     const QColor red = QColor::fromRgba(0xFFEB5252);
     auto share = AppPopupMenuItem::build(QStringLiteral("Share"), QStringLiteral("share"),
                                          {.svgAsset = QStringLiteral("assets/svg/share.svg")});
-    auto del = AppPopupMenuItem::build(QStringLiteral("Delete"), 2, {.optionColor = red, .svgAsset = QStringLiteral("assets/svg/delete.svg")});
+    auto del = AppPopupMenuItem::build(QStringLiteral("Delete"), 2,
+                                       {.optionColor = red, .svgAsset = QStringLiteral("assets/svg/delete.svg")});
     auto plain = AppPopupMenuItem::build(QStringLiteral("Word"), QStringLiteral("docx"));
     QCOMPARE(share.height, 40);
     QCOMPARE(share.iconSize, QSize(18, 18));

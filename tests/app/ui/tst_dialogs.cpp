@@ -86,17 +86,23 @@ class TstDialogs : public QObject {
     QFETCH(QString, how);
     QFETCH(bool, expected);
     std::optional<bool> answer;
-    reactive::spawn(captureBool(AppDialogs::showConfirmationDialog(QStringLiteral("Are you sure you want to delete chat?"),
-                                                                   std::nullopt, QStringLiteral("Ok")),
-                                &answer));
+    reactive::spawn(
+        captureBool(AppDialogs::showConfirmationDialog(QStringLiteral("Are you sure you want to delete chat?"),
+                                                       std::nullopt, QStringLiteral("Ok")),
+                    &answer));
     ModalOverlay* dialog = topDialog();
     QVERIFY(dialog);
     QVERIFY(!answer);
-    if (how == QLatin1String("confirm")) QTest::mouseClick(child<QAbstractButton>(dialog, "dialogConfirm"), Qt::LeftButton);
-    else if (how == QLatin1String("cancel")) QTest::mouseClick(child<QAbstractButton>(dialog, "dialogCancel"), Qt::LeftButton);
-    else if (how == QLatin1String("close")) QTest::mouseClick(child<QAbstractButton>(dialog, "dialogClose"), Qt::LeftButton);
-    else if (how == QLatin1String("outside")) QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-    else QTest::keyClick(window_, Qt::Key_Escape);
+    if (how == QLatin1String("confirm"))
+      QTest::mouseClick(child<QAbstractButton>(dialog, "dialogConfirm"), Qt::LeftButton);
+    else if (how == QLatin1String("cancel"))
+      QTest::mouseClick(child<QAbstractButton>(dialog, "dialogCancel"), Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+      QTest::mouseClick(child<QAbstractButton>(dialog, "dialogClose"), Qt::LeftButton);
+    else if (how == QLatin1String("outside"))
+      QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    else
+      QTest::keyClick(window_, Qt::Key_Escape);
     QTRY_VERIFY(answer.has_value());
     QCOMPARE(*answer, expected);
     QVERIFY(!topDialog());
@@ -114,7 +120,8 @@ class TstDialogs : public QObject {
     themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
     auto* dialog = AppDialogs::openConfirmationDialog(
         QStringLiteral("Delete Confirmation"),
-        withMessage ? std::optional<QString>(QStringLiteral("Are you sure you want to delete this image?")) : std::nullopt);
+        withMessage ? std::optional<QString>(QStringLiteral("Are you sure you want to delete this image?"))
+                    : std::nullopt);
     QCOMPARE(child<QLabel>(dialog, "dialogTitle")->text(), QStringLiteral("Delete Confirmation"));
     auto* message = child<QLabel>(dialog, "dialogMessage");
     QCOMPARE(message != nullptr, withMessage);
@@ -147,8 +154,10 @@ class TstDialogs : public QObject {
     std::optional<QVariant> result;
     reactive::spawn(captureVariant(AppDialogs::showCustomDialog(content), &result));
     QVERIFY(topDialog());
-    if (dismiss) QTest::mouseClick(topDialog(), Qt::LeftButton, {}, QPoint(3, 3));
-    else QVERIFY(AppDialogs::closeDialog(content, QStringLiteral("login")));
+    if (dismiss)
+      QTest::mouseClick(topDialog(), Qt::LeftButton, {}, QPoint(3, 3));
+    else
+      QVERIFY(AppDialogs::closeDialog(content, QStringLiteral("login")));
     QTRY_VERIFY(result.has_value());
     QCOMPARE(result->isValid(), !dismiss);
     if (!dismiss) QCOMPARE(result->toString(), QStringLiteral("login"));
@@ -209,8 +218,9 @@ class TstDialogs : public QObject {
   }
 
   void withoutACallbackLoginClosesAndOpensTheLoginPage() {
-    reactive::RouteTable::set({{QStringLiteral("/chat"), [](const reactive::RouteSettings&) { return new QWidget; }, {}, {}},
-                               {QStringLiteral("/login"), [](const reactive::RouteSettings&) { return new QWidget; }, {}, {}}});
+    reactive::RouteTable::set(
+        {{QStringLiteral("/chat"), [](const reactive::RouteSettings&) { return new QWidget; }, {}, {}},
+         {QStringLiteral("/login"), [](const reactive::RouteSettings&) { return new QWidget; }, {}, {}}});
     auto* nav = new reactive::Navigator(0, window_);
     nav->push(QStringLiteral("/chat"));
     auto* dialog = showLimitReachDialog({});
@@ -269,8 +279,10 @@ class TstDialogs : public QObject {
   void theForcedUpdateCannotBeClosed() {
     QFETCH(QString, how);
     ModalOverlay* update = ForceUpdateDialog::show();
-    if (how == QLatin1String("outside")) QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(3, 3));
-    else QTest::keyClick(window_, Qt::Key_Escape);
+    if (how == QLatin1String("outside"))
+      QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(3, 3));
+    else
+      QTest::keyClick(window_, Qt::Key_Escape);
     QVERIFY(!update->isClosing());
     ModalOverlay* exit = ForceUpdateDialog::exitConfirmation();
     QVERIFY(exit);
@@ -331,7 +343,8 @@ class TstDialogs : public QObject {
     });
     ModalOverlay* update = ForceUpdateDialog::show();
     QTest::mouseClick(child<QWidget>(update, "updateNowButton"), Qt::LeftButton);
-    QCOMPARE(storeCalls, QStringList{ForceUpdateDialog::androidAppId() + QLatin1Char('|') + ForceUpdateDialog::iOSAppId()});
+    QCOMPARE(storeCalls,
+             QStringList{ForceUpdateDialog::androidAppId() + QLatin1Char('|') + ForceUpdateDialog::iOSAppId()});
     QCOMPARE(!opened.isEmpty(), listingOpened);
     if (listingOpened) QCOMPARE(opened.first(), QUrl(ForceUpdateDialog::storeListingUrl()));
     QCOMPARE(uncaught_.contains(QStringLiteral("Could not launch store URL")), error);

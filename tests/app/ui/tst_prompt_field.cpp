@@ -296,8 +296,10 @@ class TestPromptField : public QObject {
   void uploadMenu_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("value");
-    QTest::newRow("image") << "Upload Image" << "image";
-    QTest::newRow("file") << "Upload File" << "file";
+    QTest::newRow("image") << "Upload Image"
+                           << "image";
+    QTest::newRow("file") << "Upload File"
+                          << "file";
   }
   void uploadMenu() {
     QFETCH(QString, entry);
@@ -467,10 +469,12 @@ class TestPromptField : public QObject {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("status");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("a4 page") << makePdf({595, 842}) << int(DocumentHelper::FirstPage::Status::rendered) << QSize(595, 842);
+    QTest::newRow("a4 page") << makePdf({595, 842}) << int(DocumentHelper::FirstPage::Status::rendered)
+                             << QSize(595, 842);
     QTest::newRow("huge page is scaled down")
         << makePdf({8000, 4000}) << int(DocumentHelper::FirstPage::Status::rendered) << QSize(2048, 1024);
-    QTest::newRow("not a pdf") << QByteArray("%PDF-1.4 broken") << int(DocumentHelper::FirstPage::Status::failed) << QSize(0, 0);
+    QTest::newRow("not a pdf") << QByteArray("%PDF-1.4 broken") << int(DocumentHelper::FirstPage::Status::failed)
+                               << QSize(0, 0);
     QTest::newRow("empty") << QByteArray() << int(DocumentHelper::FirstPage::Status::failed) << QSize(0, 0);
   }
   void pdfFirstPage() {

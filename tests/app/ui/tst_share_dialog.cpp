@@ -70,10 +70,18 @@ class TstShareDialog : public QObject {
     QTest::addColumn<QString>("network");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("key");
-    QTest::newRow("whatsapp") << "whatsapp" << "https://api.whatsapp.com/send?text=" << "text";
-    QTest::newRow("twitter") << "twitter" << "https://twitter.com/intent/tweet?text=Varnel&url=" << "url";
-    QTest::newRow("facebook") << "facebook" << "https://www.facebook.com/sharer/sharer.php?u=" << "u";
-    QTest::newRow("linkedin") << "linkedin" << "https://www.linkedin.com/sharing/share-offsite/?url=" << "url";
+    QTest::newRow("whatsapp") << "whatsapp"
+                              << "https://api.whatsapp.com/send?text="
+                              << "text";
+    QTest::newRow("twitter") << "twitter"
+                             << "https://twitter.com/intent/tweet?text=Varnel&url="
+                             << "url";
+    QTest::newRow("facebook") << "facebook"
+                              << "https://www.facebook.com/sharer/sharer.php?u="
+                              << "u";
+    QTest::newRow("linkedin") << "linkedin"
+                              << "https://www.linkedin.com/sharing/share-offsite/?url="
+                              << "url";
   }
   void networksGetTheirSharePage() {
     QFETCH(QString, network);
@@ -130,10 +138,14 @@ class TstShareDialog : public QObject {
   void targetsShareTheLinkAndTheDialogStays_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("host");
-    QTest::newRow("WhatsApp") << "shareToWhatsApp" << "api.whatsapp.com";
-    QTest::newRow("Twitter") << "shareToTwitter" << "twitter.com";
-    QTest::newRow("Facebook") << "shareToFacebook" << "www.facebook.com";
-    QTest::newRow("LinkedIn") << "shareToLinkedIn" << "www.linkedin.com";
+    QTest::newRow("WhatsApp") << "shareToWhatsApp"
+                              << "api.whatsapp.com";
+    QTest::newRow("Twitter") << "shareToTwitter"
+                             << "twitter.com";
+    QTest::newRow("Facebook") << "shareToFacebook"
+                              << "www.facebook.com";
+    QTest::newRow("LinkedIn") << "shareToLinkedIn"
+                              << "www.linkedin.com";
   }
   void targetsShareTheLinkAndTheDialogStays() {
     QFETCH(QString, button);

@@ -46,7 +46,8 @@ class TstToast : public QObject {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<QString>("icon");
-    const QColor blue = QColor::fromRgba(0xFF47AFFF), green = QColor::fromRgba(0xFF32BC32), red = QColor::fromRgba(0xFFFF3A30);
+    const QColor blue = QColor::fromRgba(0xFF47AFFF), green = QColor::fromRgba(0xFF32BC32),
+                 red = QColor::fromRgba(0xFFFF3A30);
     QTest::newRow("0 information") << 0 << blue << QStringLiteral("toast_info");
     QTest::newRow("1 success") << 1 << green << QStringLiteral("toast_success");
     QTest::newRow("2 error") << 2 << red << QStringLiteral("toast_error");
@@ -108,8 +109,9 @@ class TstToast : public QObject {
   void aLongMessageWrapsWithinTheWindow() {
     QFETCH(int, windowWidth);
     window_->resize(windowWidth, 600);
-    const QString longText = QStringLiteral("The file could not be uploaded because the connection was lost while it was "
-                                            "being sent; please check your network and try again in a moment.");
+    const QString longText = QStringLiteral(
+        "The file could not be uploaded because the connection was lost while it was "
+        "being sent; please check your network and try again in a moment.");
     MyToast::setDisplayDuration(200ms);
     MyToast::myShowToast(longText, 2);
     ToastCard* card = toasts().first();
@@ -155,8 +157,10 @@ class TstToast : public QObject {
     QFETCH(int, kind);
     QList<QPair<QString, int>> seen;
     MyToast::setSink([&](const QString& m, int k) { seen.append({m, k}); });
-    if (state < 0) appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
-    else appSnackbar(QStringLiteral("Your session has been expired. Please login again."), SnackbarState(state));
+    if (state < 0)
+      appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
+    else
+      appSnackbar(QStringLiteral("Your session has been expired. Please login again."), SnackbarState(state));
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].first, QStringLiteral("Your session has been expired. Please login again."));
     QCOMPARE(seen[0].second, kind);

@@ -28,16 +28,19 @@ void TestDom::fragmentRoundTrip_data() {
   QTest::addColumn<QString>("expected");
   QTest::newRow("plain markup unchanged") << "<p>Hi <b>there</b></p><ul><li>a</li></ul>"
                                           << "<p>Hi <b>there</b></p><ul><li>a</li></ul>";
-  QTest::newRow("text only") << "just text" << "just text";
+  QTest::newRow("text only") << "just text"
+                             << "just text";
   QTest::newRow("attributes keep their order, get double quotes")
-      << "<a target=_blank href='x.html' data-x=\"1\">l</a>" << "<a target=\"_blank\" href=\"x.html\" data-x=\"1\">l</a>";
+      << "<a target=_blank href='x.html' data-x=\"1\">l</a>"
+      << "<a target=\"_blank\" href=\"x.html\" data-x=\"1\">l</a>";
   QTest::newRow("quote inside attribute escaped") << "<img alt='say \"hi\"' src=a.png>"
                                                   << "<img alt=\"say &quot;hi&quot;\" src=\"a.png\">";
   QTest::newRow("entities decoded and re-escaped") << "<p>a&nbsp;b &amp; c &lt; d &gt; e &eacute;</p>"
                                                    << "<p>a&nbsp;b &amp; c &lt; d &gt; e \u00e9</p>";
   QTest::newRow("void elements have no end tag") << "<p>a<br/>b</p><hr><img src=x>"
                                                  << "<p>a<br>b</p><hr><img src=\"x\">";
-  QTest::newRow("comment kept") << "<!-- note --><p>x</p>" << "<!-- note --><p>x</p>";
+  QTest::newRow("comment kept") << "<!-- note --><p>x</p>"
+                                << "<!-- note --><p>x</p>";
   QTest::newRow("xml declaration becomes a comment") << "<?xml version=\"1.0\"?><p>x</p>"
                                                      << "<!--?xml version=\"1.0\"?--><p>x</p>";
   QTest::newRow("style and script text raw") << "<style>a > b { color: red }</style><script>if (a < b) x();</script>"
@@ -46,14 +49,21 @@ void TestDom::fragmentRoundTrip_data() {
                                                        << "<p>x</p>";
   QTest::newRow("table gets its implied tbody") << "<table><tr><td>1</td></tr></table>"
                                                 << "<table><tbody><tr><td>1</td></tr></tbody></table>";
-  QTest::newRow("svg keeps camel case names") << "<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject></svg>"
-                                              << "<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject></svg>";
-  QTest::newRow("unknown tag lower-cased") << "<Custom-Tag A=1>y</Custom-Tag>" << "<custom-tag a=\"1\">y</custom-tag>";
-  QTest::newRow("unclosed element closed") << "<div><p>abc" << "<div><p>abc</p></div>";
-  QTest::newRow("cut inside a tag name") << "<p>ab</p><spa" << "<p>ab</p>";
-  QTest::newRow("cut inside an attribute value") << "<p>ab</p><p class=\"x" << "<p>ab</p>";
-  QTest::newRow("non-ascii text") << "<p>日本語 😀</p>" << "<p>日本語 😀</p>";
-  QTest::newRow("empty") << "" << "";
+  QTest::newRow("svg keeps camel case names")
+      << "<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject></svg>"
+      << "<svg viewBox=\"0 0 1 1\"><foreignObject><p>x</p></foreignObject></svg>";
+  QTest::newRow("unknown tag lower-cased") << "<Custom-Tag A=1>y</Custom-Tag>"
+                                           << "<custom-tag a=\"1\">y</custom-tag>";
+  QTest::newRow("unclosed element closed") << "<div><p>abc"
+                                           << "<div><p>abc</p></div>";
+  QTest::newRow("cut inside a tag name") << "<p>ab</p><spa"
+                                         << "<p>ab</p>";
+  QTest::newRow("cut inside an attribute value") << "<p>ab</p><p class=\"x"
+                                                 << "<p>ab</p>";
+  QTest::newRow("non-ascii text") << "<p>日本語 😀</p>"
+                                  << "<p>日本語 😀</p>";
+  QTest::newRow("empty") << ""
+                         << "";
 }
 
 void TestDom::fragmentRoundTrip() {
@@ -70,8 +80,10 @@ void TestDom::fragmentRoundTrip() {
 void TestDom::documentAlwaysHasHtmlHeadBody_data() {
   QTest::addColumn<QString>("input");
   QTest::addColumn<QString>("expected");
-  QTest::newRow("bare text") << "hello" << "<html><head></head><body>hello</body></html>";
-  QTest::newRow("doctype kept") << "<!DOCTYPE html><p>x</p>" << "<!DOCTYPE html><html><head></head><body><p>x</p></body></html>";
+  QTest::newRow("bare text") << "hello"
+                             << "<html><head></head><body>hello</body></html>";
+  QTest::newRow("doctype kept") << "<!DOCTYPE html><p>x</p>"
+                                << "<!DOCTYPE html><html><head></head><body><p>x</p></body></html>";
   QTest::newRow("head content") << "<title>t</title><p>x</p>"
                                 << "<html><head><title>t</title></head><body><p>x</p></body></html>";
   QTest::newRow("full document unchanged") << "<html><head></head><body class=\"a\"><div>x</div></body></html>"
@@ -118,7 +130,8 @@ void TestDom::selectors() {
   QFETCH(QStringList, ids);
   const Document doc = Document::parse(
       "<div id=root>"
-      "<a id=c1 class=card href=\"https://a.example\"><img id=i1 alt=one><div id=h1 class=head><span id=s1>T</span></div></a>"
+      "<a id=c1 class=card href=\"https://a.example\"><img id=i1 alt=one><div id=h1 class=head><span "
+      "id=s1>T</span></div></a>"
       "<div id=c2 class=\"card  wide\"><span id=s2>U</span><img id=i2 alt=two></div>"
       "<p id=c3 class=card><b id=b1><span id=s3>V</span></b></p>"
       "<table><tr><th id=th1>h</th><td id=td1>d</td></tr></table>"

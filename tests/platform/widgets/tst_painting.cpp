@@ -24,9 +24,10 @@ class TstPainting : public QObject {
     twoColours_ = dir_.filePath(QStringLiteral("two.svg"));
     QFile f(twoColours_);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10' viewBox='0 0 20 10'>"
-            "<rect x='0' y='0' width='10' height='10' fill='#FF0000'/>"
-            "<rect x='10' y='0' width='10' height='10' fill='#0000FF' fill-opacity='0.5'/></svg>");
+    f.write(
+        "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10' viewBox='0 0 20 10'>"
+        "<rect x='0' y='0' width='10' height='10' fill='#FF0000'/>"
+        "<rect x='10' y='0' width='10' height='10' fill='#0000FF' fill-opacity='0.5'/></svg>");
   }
 
   void tintReplacesEveryPaintedPixelKeepingItsCoverage() {

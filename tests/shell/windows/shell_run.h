@@ -80,8 +80,8 @@ inline std::vector<Record> ParseLog(const std::string& text) {
 }
 
 inline std::string ReadWholeFile(const std::wstring& path) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return std::string();
   }
@@ -96,8 +96,7 @@ inline std::string ReadWholeFile(const std::wstring& path) {
 }
 
 inline void WriteWholeFile(const std::wstring& path, const std::string& text) {
-  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return;
   }
@@ -123,8 +122,7 @@ inline std::string Narrow(const std::wstring& text) {
 }
 
 inline std::wstring Widen(const std::string& text) {
-  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
-                                           nullptr, 0);
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(length), L'\0');
   ::MultiByteToWideChar(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), wide.data(), length);
   return wide;
@@ -136,16 +134,15 @@ inline std::wstring MakeScratchFolder(const std::wstring& name) {
   ::GetTempPathW(MAX_PATH, temp);
   std::wstring root = std::wstring(temp) + L"varnel-shell-tests";
   ::CreateDirectoryW(root.c_str(), nullptr);
-  std::wstring folder = root + L"\\" + name + L"-" + std::to_wstring(::GetCurrentProcessId()) +
-                        L"-" + std::to_wstring(::GetTickCount64());
+  std::wstring folder = root + L"\\" + name + L"-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                        std::to_wstring(::GetTickCount64());
   ::CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }
 
 // Copies the shell, the engine and the plugin libraries (all but `left_out`) into `folder`, and the
 // "data" folder when `with_data`.
-inline void CopyShellInstallation(const std::wstring& folder, const std::wstring& left_out,
-                                  bool with_data) {
+inline void CopyShellInstallation(const std::wstring& folder, const std::wstring& left_out, bool with_data) {
   const std::wstring bin = BinFolder();
   ::CopyFileW((bin + L"\\varnelapp.exe").c_str(), (folder + L"\\varnelapp.exe").c_str(), FALSE);
   WIN32_FIND_DATAW found;
@@ -234,11 +231,9 @@ struct RunResult {
 inline RunResult RunShell(const RunOptions& options) {
   RunResult result;
   static int run_number = 0;
-  const std::wstring log_path = MakeScratchFolder(L"log") + L"\\standin-" +
-                                std::to_wstring(++run_number) + L".log";
+  const std::wstring log_path = MakeScratchFolder(L"log") + L"\\standin-" + std::to_wstring(++run_number) + L".log";
 
-  for (const char* name : {"STANDIN_DPI", "STANDIN_FAIL", "STANDIN_FRAME_DELAY_MS",
-                           "STANDIN_SCRIPT"}) {
+  for (const char* name : {"STANDIN_DPI", "STANDIN_FAIL", "STANDIN_FRAME_DELAY_MS", "STANDIN_SCRIPT"}) {
     ::SetEnvironmentVariableA(name, nullptr);
   }
   ::SetEnvironmentVariableW(L"STANDIN_LOG", log_path.c_str());
@@ -246,12 +241,10 @@ inline RunResult RunShell(const RunOptions& options) {
     ::SetEnvironmentVariableA(name.c_str(), value.c_str());
   }
 
-  const std::wstring executable =
-      options.executable.empty() ? BinFolder() + L"\\varnelapp.exe" : options.executable;
-  std::wstring command_line = options.command_line
-                                  ? *options.command_line
-                                  : L"\"" + executable + L"\"" +
-                                        (options.arguments.empty() ? L"" : L" " + options.arguments);
+  const std::wstring executable = options.executable.empty() ? BinFolder() + L"\\varnelapp.exe" : options.executable;
+  std::wstring command_line =
+      options.command_line ? *options.command_line
+                           : L"\"" + executable + L"\"" + (options.arguments.empty() ? L"" : L" " + options.arguments);
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -260,10 +253,9 @@ inline RunResult RunShell(const RunOptions& options) {
     startup.wShowWindow = *options.show_command;
   }
   PROCESS_INFORMATION process = {};
-  result.started = ::CreateProcessW(
-      executable.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-      options.working_directory.empty() ? nullptr : options.working_directory.c_str(), &startup,
-      &process);
+  result.started = ::CreateProcessW(executable.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    options.working_directory.empty() ? nullptr : options.working_directory.c_str(),
+                                    &startup, &process);
   ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr);
   for (const auto& [name, value] : options.environment) {
     ::SetEnvironmentVariableA(name.c_str(), nullptr);

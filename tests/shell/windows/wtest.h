@@ -51,17 +51,11 @@ std::string Show(const T& value) {
   return out.str();
 }
 
-inline std::string Show(const std::string& value) {
-  return "\"" + value + "\"";
-}
+inline std::string Show(const std::string& value) { return "\"" + value + "\""; }
 
-inline std::string Show(const char* value) {
-  return value ? Show(std::string(value)) : "null";
-}
+inline std::string Show(const char* value) { return value ? Show(std::string(value)) : "null"; }
 
-inline std::string Show(bool value) {
-  return value ? "true" : "false";
-}
+inline std::string Show(bool value) { return value ? "true" : "false"; }
 
 // Sets the context for the rest of a scope.
 class ScopedContext {
@@ -102,34 +96,34 @@ inline int RunAll(int argc, char** argv) {
 
 }  // namespace wtest
 
-#define WTEST(name)                                          \
-  static void name();                                        \
+#define WTEST(name)                                         \
+  static void name();                                       \
   static ::wtest::Registrar name##_registrar(#name, &name); \
   static void name()
 
-#define WCHECK(condition)                                                    \
-  do {                                                                       \
+#define WCHECK(condition)                                                             \
+  do {                                                                                \
     if (!(condition)) ::wtest::Fail(__FILE__, __LINE__, "check failed: " #condition); \
   } while (0)
 
-#define WCHECK_EQ(actual, expected)                                                        \
-  do {                                                                                     \
-    const auto& wtest_actual = (actual);                                                   \
-    const auto& wtest_expected = (expected);                                               \
-    if (!(wtest_actual == wtest_expected)) {                                               \
-      ::wtest::Fail(__FILE__, __LINE__,                                                    \
-                    std::string(#actual " == " #expected ": got ") +                       \
-                        ::wtest::Show(wtest_actual) + ", expected " + ::wtest::Show(wtest_expected)); \
-    }                                                                                      \
+#define WCHECK_EQ(actual, expected)                                                                                \
+  do {                                                                                                             \
+    const auto& wtest_actual = (actual);                                                                           \
+    const auto& wtest_expected = (expected);                                                                       \
+    if (!(wtest_actual == wtest_expected)) {                                                                       \
+      ::wtest::Fail(__FILE__, __LINE__,                                                                            \
+                    std::string(#actual " == " #expected ": got ") + ::wtest::Show(wtest_actual) + ", expected " + \
+                        ::wtest::Show(wtest_expected));                                                            \
+    }                                                                                                              \
   } while (0)
 
 // Ends the current test at once when the condition fails (later checks would only repeat it).
-#define WREQUIRE(condition)                                                      \
-  do {                                                                           \
-    if (!(condition)) {                                                          \
-      ::wtest::Fail(__FILE__, __LINE__, "requirement failed: " #condition);     \
-      return;                                                                    \
-    }                                                                            \
+#define WREQUIRE(condition)                                                 \
+  do {                                                                      \
+    if (!(condition)) {                                                     \
+      ::wtest::Fail(__FILE__, __LINE__, "requirement failed: " #condition); \
+      return;                                                               \
+    }                                                                       \
   } while (0)
 
 #define WTEST_MAIN() \

@@ -12,16 +12,12 @@
 
 namespace {
 
-std::wstring ShellPath() {
-  return shelltest::BinFolder() + L"\\varnelapp.exe";
-}
+std::wstring ShellPath() { return shelltest::BinFolder() + L"\\varnelapp.exe"; }
 
 // The executable mapped as an image (sections at their addresses), without running or binding it.
 class MappedImage {
  public:
-  MappedImage() {
-    module_ = ::LoadLibraryExW(ShellPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-  }
+  MappedImage() { module_ = ::LoadLibraryExW(ShellPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES); }
   ~MappedImage() {
     if (module_) {
       ::FreeLibrary(module_);
@@ -53,8 +49,7 @@ std::wstring VersionString(const std::vector<BYTE>& block, const wchar_t* name) 
   wchar_t* value = nullptr;
   UINT length = 0;
   const std::wstring path = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
-  if (!::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) ||
-      value == nullptr) {
+  if (!::VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) || value == nullptr) {
     return L"<missing>";
   }
   return std::wstring(value);
@@ -152,8 +147,8 @@ WTEST(version_resource_names_varnelapp_1_0_102_122) {
     WORD language;
     WORD code_page;
   }* translation = nullptr;
-  WREQUIRE(::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                            reinterpret_cast<void**>(&translation), &length));
+  WREQUIRE(
+      ::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length));
   WCHECK_EQ(translation->language, WORD(0x0409));
   WCHECK_EQ(translation->code_page, WORD(0x04E4));
 
@@ -162,9 +157,8 @@ WTEST(version_resource_names_varnelapp_1_0_102_122) {
     const wchar_t* value;
   };
   const Row rows[] = {
-      {L"FileVersion", L"1.0.102+122"},     {L"ProductVersion", L"1.0.102+122"},
-      {L"CompanyName", L"Varnel"},          {L"FileDescription", L"varnelapp"},
-      {L"InternalName", L"varnelapp"},      {L"ProductName", L"varnelapp"},
+      {L"FileVersion", L"1.0.102+122"},        {L"ProductVersion", L"1.0.102+122"}, {L"CompanyName", L"Varnel"},
+      {L"FileDescription", L"varnelapp"},      {L"InternalName", L"varnelapp"},     {L"ProductName", L"varnelapp"},
       {L"OriginalFilename", L"varnelapp.exe"},
   };
   for (const Row& row : rows) {
@@ -176,12 +170,10 @@ WTEST(version_resource_names_varnelapp_1_0_102_122) {
 WTEST(executable_imports_the_engine_and_the_fifteen_plugin_libraries) {
   MappedImage image;
   WREQUIRE(image.module() != nullptr);
-  const IMAGE_DATA_DIRECTORY& directory =
-      image.nt()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY& directory = image.nt()->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   WREQUIRE(directory.VirtualAddress != 0);
   std::vector<std::string> libraries;
-  for (auto descriptor =
-           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.base() + directory.VirtualAddress);
+  for (auto descriptor = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image.base() + directory.VirtualAddress);
        descriptor->Name != 0; ++descriptor) {
     std::string name = reinterpret_cast<const char*>(image.base() + descriptor->Name);
     std::transform(name.begin(), name.end(), name.begin(), ::tolower);

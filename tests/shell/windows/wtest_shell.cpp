@@ -21,20 +21,17 @@ namespace {
 
 // Registration names of the plugins, in the order the shell registers them.
 const std::vector<std::string> kPluginOrder = {
-    "DesktopWebViewWindowPlugin", "FileSaverPlugin",         "FileSelectorPlugin",
-    "FirebaseAuthBridgePlugin",   "FirebaseCoreBridgePlugin", "InAppWebViewPlugin",
-    "LocalTextToSpeechPlugin",    "LocationPlugin",           "PdfRendererPlugin",
-    "PermissionsPlugin",          "ScreenInfoPlugin",         "SharePlugin",
-    "SpeechRecognitionPlugin",    "UrlLauncherPlugin",        "WindowManagerPlugin",
-    "WindowToFrontPlugin",        "WindowsSingleInstancePlugin"};
+    "DesktopWebViewWindowPlugin", "FileSaverPlugin",    "FileSelectorPlugin",      "FirebaseAuthBridgePlugin",
+    "FirebaseCoreBridgePlugin",   "InAppWebViewPlugin", "LocalTextToSpeechPlugin", "LocationPlugin",
+    "PdfRendererPlugin",          "PermissionsPlugin",  "ScreenInfoPlugin",        "SharePlugin",
+    "SpeechRecognitionPlugin",    "UrlLauncherPlugin",  "WindowManagerPlugin",     "WindowToFrontPlugin",
+    "WindowsSingleInstancePlugin"};
 
 // The two plugins built into the executable: they register without a library of their own.
-const std::vector<std::string> kBuiltInPlugins = {"FirebaseAuthBridgePlugin",
-                                                  "FirebaseCoreBridgePlugin"};
+const std::vector<std::string> kBuiltInPlugins = {"FirebaseAuthBridgePlugin", "FirebaseCoreBridgePlugin"};
 
 std::string Rect(int left, int top, int right, int bottom) {
-  return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
-         std::to_string(bottom);
+  return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," + std::to_string(bottom);
 }
 
 // "l,t,r,b" of a client rectangle as its size.
@@ -97,7 +94,11 @@ WTEST(arguments_reach_the_entry_point_without_the_program) {
   const std::vector<Row> rows = {
       {"none", L"", {}},
       {"quoted argument with a space", L"first \"second arg\"", {"first", "second arg"}},
-      {"non-ASCII text", L"Gr\u00FC\u00DFe \U0001F600", {"Gr\xC3\xBC\xC3\x9F" "e", "\xF0\x9F\x98\x80"}},
+      {"non-ASCII text",
+       L"Gr\u00FC\u00DFe \U0001F600",
+       {"Gr\xC3\xBC\xC3\x9F"
+        "e",
+        "\xF0\x9F\x98\x80"}},
       {"unpaired high surrogate", L"before \xD800 after", {"before", "", "after"}},
       {"unpaired low surrogate inside a word", L"one x\xDC00y three", {"one", "", "three"}},
   };
@@ -110,8 +111,7 @@ WTEST(arguments_reach_the_entry_point_without_the_program) {
 
   // The program's own name, whatever it looks like, is never an argument.
   wtest::ScopedContext context("program name with spaces");
-  const RunResult run = RunShell(
-      {.command_line = std::wstring(L"\"C:\\Some Folder\\other name.exe\" only")});
+  const RunResult run = RunShell({.command_line = std::wstring(L"\"C:\\Some Folder\\other name.exe\" only")});
   WCHECK_EQ(Joined(Arguments(run.First("create"))), Joined({"only"}));
 }
 
@@ -269,8 +269,8 @@ WTEST(theme_change_is_applied_again_and_dark_resets_the_caption) {
 }
 
 WTEST(window_messages_keep_the_view_in_place) {
-  const RunResult run = RunShell(
-      {.environment = {{"STANDIN_SCRIPT", "size,dpichanged,activate,fontchange,claimed,close"}}});
+  const RunResult run =
+      RunShell({.environment = {{"STANDIN_SCRIPT", "size,dpichanged,activate,fontchange,claimed,close"}}});
   CheckCleanExit(run);
 
   // WM_SIZE: the view follows the new client area.
@@ -365,8 +365,7 @@ WTEST(plugins_are_registered_in_registration_name_order) {
     }
     const std::string name = run.log[i]["name"];
     wtest::ScopedContext context(name);
-    const bool built_in =
-        std::find(kBuiltInPlugins.begin(), kBuiltInPlugins.end(), name) != kBuiltInPlugins.end();
+    const bool built_in = std::find(kBuiltInPlugins.begin(), kBuiltInPlugins.end(), name) != kBuiltInPlugins.end();
     const bool followed = i + 1 < run.log.size() && run.log[i + 1].event == "plugin";
     WCHECK_EQ(followed, !built_in);
     if (followed) {
@@ -398,8 +397,7 @@ WTEST(missing_plugin_library_stops_the_start) {
   WCHECK(!run.Has("create"));
 
   // The same copy with the library in place starts.
-  ::CopyFileW((BinFolder() + L"\\share_plugin.dll").c_str(), (folder + L"\\share_plugin.dll").c_str(),
-              FALSE);
+  ::CopyFileW((BinFolder() + L"\\share_plugin.dll").c_str(), (folder + L"\\share_plugin.dll").c_str(), FALSE);
   const RunResult complete = RunShell({.executable = folder + L"\\varnelapp.exe"});
   WCHECK_EQ(complete.exit_code, 0ul);
   WCHECK(complete.Has("first_frame"));

@@ -47,8 +47,8 @@ std::string ArgumentsOfChild(const std::wstring& command_line) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  const BOOL started = ::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                        nullptr, &startup, &process);
+  const BOOL started =
+      ::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
   ::SetEnvironmentVariableA("WTEST_MODE", nullptr);
   if (!started) {
     return "<not started>";
@@ -79,7 +79,10 @@ WTEST(wide_to_utf8_converts_valid_text_and_empties_invalid_text) {
       {"ASCII", L"varnelapp --flag", "varnelapp --flag"},
       {"two-byte and three-byte forms", L"\u00FC\u20AC", "\xC3\xBC\xE2\x82\xAC"},
       {"surrogate pair", L"\U0001F600", "\xF0\x9F\x98\x80"},
-      {"unpaired high surrogate", L"a\xD800" L"b", ""},
+      {"unpaired high surrogate",
+       L"a\xD800"
+       L"b",
+       ""},
       {"unpaired low surrogate", L"\xDC00", ""},
       {"high surrogate at the end", L"abc\xD83D", ""},
       {"pair in the wrong order", L"\xDE00\xD83D", ""},
@@ -105,8 +108,7 @@ WTEST(command_line_arguments_come_after_the_program_as_utf8) {
       {"escaped quote", L"varnelapp.exe \"say \\\"hi\\\"\"", {"say \"hi\""}},
       {"empty quoted argument", L"varnelapp.exe \"\" last", {"", "last"}},
       {"non-ASCII", L"varnelapp.exe \u00DC\u00E4 \U0001F600", {"\xC3\x9C\xC3\xA4", "\xF0\x9F\x98\x80"}},
-      {"unpaired surrogate stays in place as empty",
-       L"varnelapp.exe before \xD800 after", {"before", "", "after"}},
+      {"unpaired surrogate stays in place as empty", L"varnelapp.exe before \xD800 after", {"before", "", "after"}},
   };
   for (const Row& row : rows) {
     wtest::ScopedContext context(row.name);
@@ -120,8 +122,8 @@ constexpr char kOpenConsole[] = "--open-console";
 int OpenConsoleAndReport() {
   char path[MAX_PATH * 4];
   ::GetEnvironmentVariableA("WTEST_ARGUMENTS_OUTPUT", path, sizeof(path));
-  std::string report = "console_before=" + std::to_string(::GetConsoleWindow() != nullptr ||
-                                                         ::GetStdHandle(STD_OUTPUT_HANDLE) != nullptr);
+  std::string report = "console_before=" +
+                       std::to_string(::GetConsoleWindow() != nullptr || ::GetStdHandle(STD_OUTPUT_HANDLE) != nullptr);
   OpenDebugConsole();
   const bool out_written = std::fprintf(stdout, "to the console\n") > 0 && std::fflush(stdout) == 0;
   const bool err_written = std::fprintf(stderr, "to the console\n") > 0 && std::fflush(stderr) == 0;
@@ -143,16 +145,15 @@ WTEST(debug_console_takes_the_standard_streams_and_resyncs_the_engine) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process = {};
-  const BOOL started = ::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
-                                        nullptr, nullptr, &startup, &process);
+  const BOOL started = ::CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr, nullptr,
+                                        &startup, &process);
   ::SetEnvironmentVariableA("WTEST_MODE", nullptr);
   ::SetEnvironmentVariableW(L"STANDIN_LOG", nullptr);
   WREQUIRE(started);
   WCHECK(::WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  WCHECK_EQ(shelltest::ReadWholeFile(output),
-            std::string("console_before=0 stdout=1 stderr=1"));
+  WCHECK_EQ(shelltest::ReadWholeFile(output), std::string("console_before=0 stdout=1 stderr=1"));
   // A console was made: the engine was asked to follow the reopened streams. (Whether the text
   // shows in a console window wine can't tell without a display.)
   WCHECK(shelltest::ReadWholeFile(log).find("resync_streams") != std::string::npos);

@@ -27,13 +27,17 @@ QJsonValue _Store::read(const QString& key) {
 }
 
 void _Store::write(const QString& key, const QJsonValue& value) {
-  if (SecretVault::isSecretKey(key)) SecretVault::instance().write(key, value.toString());
-  else kv::KvStore::shared().write(key, value);
+  if (SecretVault::isSecretKey(key))
+    SecretVault::instance().write(key, value.toString());
+  else
+    kv::KvStore::shared().write(key, value);
 }
 
 void _Store::remove(const QString& key) {
-  if (SecretVault::isSecretKey(key)) SecretVault::instance().remove(key);
-  else kv::KvStore::shared().remove(key);
+  if (SecretVault::isSecretKey(key))
+    SecretVault::instance().remove(key);
+  else
+    kv::KvStore::shared().remove(key);
 }
 
 template <typename T>

@@ -70,7 +70,8 @@ QCoro::Task<> SecretVault::ensureLoaded() {
 QCoro::Task<> SecretVault::load() {
   if (!backend_) {
     QString mode = AppSettings::secretStore();
-    if (mode == "memory") backend_ = std::make_shared<secrets::MemorySecretStore>();
+    if (mode == "memory")
+      backend_ = std::make_shared<secrets::MemorySecretStore>();
     else if (mode != "file" && secrets::KeychainSecretStore::reachable())
       backend_ = std::make_shared<secrets::KeychainSecretStore>(QStringLiteral("varnel_desktop"));
   }
@@ -112,8 +113,10 @@ QCoro::Task<> SecretVault::persist(QString key, std::optional<QString> value) {
     stored = value ? co_await backend_->write(key, *value) : co_await backend_->remove(key);
   }
   if (value) {
-    if (stored) kv::KvStore::shared().remove(fallbackKey(key));
-    else writeFallback(key, *value);
+    if (stored)
+      kv::KvStore::shared().remove(fallbackKey(key));
+    else
+      writeFallback(key, *value);
   } else {
     kv::KvStore::shared().remove(fallbackKey(key));
   }

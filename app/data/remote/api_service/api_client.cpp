@@ -49,7 +49,9 @@ bool isTransportFailure(QNetworkReply* reply) {
 }  // namespace
 
 ApiClient::ApiClient(QString baseUrl, HeaderMap defaultHeaders, QList<std::shared_ptr<HttpInterceptor>> interceptors)
-    : baseUrl_(std::move(baseUrl)), defaultHeaders_(std::move(defaultHeaders)), interceptors_(std::move(interceptors)) {}
+    : baseUrl_(std::move(baseUrl)),
+      defaultHeaders_(std::move(defaultHeaders)),
+      interceptors_(std::move(interceptors)) {}
 
 void ApiClient::initialize(HeaderMap defaultHeaders, QList<std::shared_ptr<HttpInterceptor>> interceptors) {
   if (slot()) return;
@@ -109,7 +111,9 @@ HttpRequest ApiClient::buildRequest(const QString& method, const QString& path, 
     return r;
   }
 
-  auto setType = [&](const QString& type) { r.headers.set(QStringLiteral("Content-Type"), QString::fromUtf8(withCharset(type))); };
+  auto setType = [&](const QString& type) {
+    r.headers.set(QStringLiteral("Content-Type"), QString::fromUtf8(withCharset(type)));
+  };
   if (contentType.contains(QLatin1String("application/x-www-form-urlencoded"))) {
     if (const auto* map = std::get_if<FormMap>(&body)) {
       QUrlQuery q;
@@ -183,8 +187,7 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
   co_await reply;
-  if (isTransportFailure(reply))
-    throw HttpException(reply->errorString(), int(reply->error()));
+  if (isTransportFailure(reply)) throw HttpException(reply->errorString(), int(reply->error()));
   HttpResponse response;
   response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

@@ -52,9 +52,9 @@ struct TextPart {
 };
 struct FilePart {
   QString name;
-  QString fileName;    // empty for a byte list
-  QString path;        // a file streamed from disk, or
-  QByteArray bytes;    // the bytes themselves
+  QString fileName;  // empty for a byte list
+  QString path;      // a file streamed from disk, or
+  QByteArray bytes;  // the bytes themselves
   qint64 length = 0;
   QString contentType;
 };
@@ -64,9 +64,9 @@ struct HttpRequest {
   QUrl url;
   HeaderMap headers;
   bool multipart = false;
-  QByteArray body;              // plain requests
-  QList<TextPart> fields;       // multipart
-  QList<FilePart> files;        // multipart
+  QByteArray body;         // plain requests
+  QList<TextPart> fields;  // multipart
+  QList<FilePart> files;   // multipart
 };
 
 struct HttpResponse {

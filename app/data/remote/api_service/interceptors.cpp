@@ -65,21 +65,24 @@ QCoro::Task<HttpRequest> LoggingInterceptor::onRequest(HttpRequest request) {
   logD(QStringLiteral("Headers: ") + LogMasking::headers(request.headers));
   if (request.multipart) {
     QStringList fields;
-    for (const auto& f : request.fields) fields << f.name + ": " + (LogMasking::isSecretKey(f.name) ? LogMasking::kMask : f.value);
+    for (const auto& f : request.fields)
+      fields << f.name + ": " + (LogMasking::isSecretKey(f.name) ? LogMasking::kMask : f.value);
     QStringList files;
     for (const auto& f : request.files) files << f.fileName;
     logD(QStringLiteral("Request Fields: {") + fields.join(", ") + "}");
     logD(QStringLiteral("Request Files: [") + files.join(", ") + "]");
   } else {
-    logD(QStringLiteral("Body: ") + LogMasking::body(request.body, request.headers.get("Content-Type").value_or(QString())));
+    logD(QStringLiteral("Body: ") +
+         LogMasking::body(request.body, request.headers.get("Content-Type").value_or(QString())));
   }
   co_return request;
 }
 
 QCoro::Task<HttpResponse> LoggingInterceptor::onResponse(HttpResponse response) {
   logTitled(LogLevel::info, QStringLiteral("HTTP Response"),
-            QStringLiteral("<- %1 %2 %3").arg(response.statusCode).arg(response.request.method.toUpper(),
-                                                                       LogMasking::url(response.request.url)),
+            QStringLiteral("<- %1 %2 %3")
+                .arg(response.statusCode)
+                .arg(response.request.method.toUpper(), LogMasking::url(response.request.url)),
             QColor(Qt::green));
   logD(QStringLiteral("Response Body: ") +
        LogMasking::body(response.body, response.headers.get("content-type").value_or(QString())));

@@ -40,8 +40,7 @@ QJsonValue maskJson(const QJsonValue& v) {
 QString maskQuery(const QString& query) {
   QUrlQuery q(query);
   QUrlQuery out;
-  for (const auto& [k, v] : q.queryItems(QUrl::FullyDecoded))
-    out.addQueryItem(k, isSecretKey(k) ? kMask : v);
+  for (const auto& [k, v] : q.queryItems(QUrl::FullyDecoded)) out.addQueryItem(k, isSecretKey(k) ? kMask : v);
   return out.query(QUrl::PrettyDecoded);
 }
 }  // namespace

@@ -34,9 +34,10 @@ QCoro::Task<bool> callLikeDislikeApi(QString answer, QString threadId, QString f
     auto quoted = [](const QString& v) {
       return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
     };
-    const QString body = QStringLiteral("{\"feedbackType\":%1,\"uid\":%2,\"answer\":%3,\"id\":%4,\"prompt\":%5,\"countNumber\":%6}")
-                             .arg(quoted(feedbackType), user && user->uid ? quoted(*user->uid) : QStringLiteral("null"),
-                                  quoted(answer), quoted(threadId), quoted(prompt), QString::number(position));
+    const QString body =
+        QStringLiteral("{\"feedbackType\":%1,\"uid\":%2,\"answer\":%3,\"id\":%4,\"prompt\":%5,\"countNumber\":%6}")
+            .arg(quoted(feedbackType), user && user->uid ? quoted(*user->uid) : QStringLiteral("null"), quoted(answer),
+                 quoted(threadId), quoted(prompt), QString::number(position));
     HttpRequest request;
     request.method = QStringLiteral("POST");
     request.url = QUrl(url);
@@ -132,7 +133,9 @@ QCoro::Task<> downloadTurn(QString tag, MessageModelPtr turn, QString value) {
   if (!c || !turn) co_return;
   const bool pdf = value == QLatin1String("pdf");
   const QString answer = pdf ? turn->rawMessage() : AnswerHtml::htmlToText(turn->rawMessage());
-  const QString format = pdf ? QStringLiteral("pdf") : value == QLatin1String("doc") ? QStringLiteral("doc") : QStringLiteral("txt");
+  const QString format = pdf                             ? QStringLiteral("pdf")
+                         : value == QLatin1String("doc") ? QStringLiteral("doc")
+                                                         : QStringLiteral("txt");
   try {
     co_await c->callDownloadPromptApi(answer, format, turn->prompt);
   } catch (const std::exception& e) {

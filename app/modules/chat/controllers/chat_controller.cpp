@@ -57,8 +57,8 @@ std::optional<QJsonValue> decodeJson(const QString& text, QString* error) {
   QJsonParseError err{};
   const QJsonDocument doc = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(text).toUtf8(), &err);
   if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
-    *error = QStringLiteral("FormatException: ") + (err.error != QJsonParseError::NoError ? err.errorString()
-                                                                                            : QStringLiteral("not one JSON value"));
+    *error = QStringLiteral("FormatException: ") +
+             (err.error != QJsonParseError::NoError ? err.errorString() : QStringLiteral("not one JSON value"));
     return std::nullopt;
   }
   return doc.array().at(0);
@@ -129,9 +129,7 @@ void ChatController::onClose() {
   _streaming.closeSlot();
 }
 
-int ChatController::indexOfTurn(const MessageModelPtr& turn) const {
-  return turn ? int(messages().indexOf(turn)) : -1;
-}
+int ChatController::indexOfTurn(const MessageModelPtr& turn) const { return turn ? int(messages().indexOf(turn)) : -1; }
 
 QString ChatController::hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links) {
   return ::hyperlinkKeywordsInHtml(html, links);
@@ -187,9 +185,9 @@ QCoro::Task<> ChatController::handleSubmit(std::optional<QString> spaceId) {
     isImageRequest = isImageTool;
     promptController.set(QString());
 
-    auto turn = std::make_shared<MessageModel>(globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
-                                               int(messages().size()), MessageModel::kNoFeedback, QString(), promptText(),
-                                               UserType::user, loadingOptions(true));
+    auto turn = std::make_shared<MessageModel>(
+        globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(), int(messages().size()),
+        MessageModel::kNoFeedback, QString(), promptText(), UserType::user, loadingOptions(true));
     promptText.set(QString());
     messages.mutate([&](QList<MessageModelPtr>& list) { list.append(turn); });
     emit scrollToPromptRequested(turn->headerKey);
@@ -394,9 +392,8 @@ QCoro::Task<> ChatController::callGetPromptApi(QString prompt, std::optional<QSt
 // ---------------------------------------------------------------------------------------------
 // The stream
 
-QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(std::shared_ptr<Request> request,
-                                                                                 std::shared_ptr<StreamedResponse> response,
-                                                                                 ToolTypesEnum tool) {
+QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(
+    std::shared_ptr<Request> request, std::shared_ptr<StreamedResponse> response, ToolTypesEnum tool) {
   const std::weak_ptr<int> life = _life;
   auto stream = std::make_shared<Stream>();
   stream->request = request;
@@ -406,10 +403,9 @@ QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(
   // The answer goes into the request's turn. When the thread was emptied or replaced while the
   // request was on its way, it gets a turn of its own at the end of the thread.
   if (!request->turn || indexOfTurn(request->turn) < 0) {
-    request->turn = std::make_shared<MessageModel>(globalChatId(), MessageModel::newContentKey(),
-                                                   MessageModel::newHeaderKey(), int(messages().size()),
-                                                   MessageModel::kNoFeedback, QString(), promptText(), UserType::bot,
-                                                   loadingOptions(true));
+    request->turn = std::make_shared<MessageModel>(
+        globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(), int(messages().size()),
+        MessageModel::kNoFeedback, QString(), promptText(), UserType::bot, loadingOptions(true));
     messages.mutate([&](QList<MessageModelPtr>& list) { list.append(request->turn); });
   }
   stream->turn = request->turn;
@@ -611,7 +607,8 @@ void ChatController::handleAllSourceLink(Stream& s, const QString& cleaned) {
 
 void ChatController::handleSourceLinks(Stream& s, const QString& cleaned) {
   try {
-    s.turn->sourceHtml = firstOuterHtml(HtmlCleaner::cleanHtmlContent(cleaned), QStringLiteral(".ai-source-link-block"));
+    s.turn->sourceHtml =
+        firstOuterHtml(HtmlCleaner::cleanHtmlContent(cleaned), QStringLiteral(".ai-source-link-block"));
     emitTurnChanged(s.turn, sourcesChanged);
   } catch (const std::exception&) {
     debugOut(QStringLiteral("Error while parsing source links"));
@@ -678,8 +675,10 @@ void ChatController::handImageTabImages(Stream& s, const QString& cleaned) {
     if (!value) throw JsonFormatError(error.toStdString());
     if (!value->isArray()) throw JsonFormatError("the images are not a list");
     const QList<ImageModel> images = ImageModel::listFromJson(value->toArray());
-    if (!s.turn->imageList) s.turn->imageList = images;
-    else s.turn->imageList->append(images);
+    if (!s.turn->imageList)
+      s.turn->imageList = images;
+    else
+      s.turn->imageList->append(images);
     emitTurnChanged(s.turn, imagesChanged);
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("Error while parsing images: ") + errorText(e));
@@ -693,10 +692,13 @@ void ChatController::handleMapData(Stream& s, const QString& cleaned) {
     const auto value = decodeJson(cleaned, &error);
     if (!value) throw JsonFormatError(error.toStdString());
     if (!value->isArray()) throw JsonFormatError("the places are not a list");
-    debugOut(QStringLiteral("Map List ") + QString::fromUtf8(QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact)));
+    debugOut(QStringLiteral("Map List ") +
+             QString::fromUtf8(QJsonDocument(value->toArray()).toJson(QJsonDocument::Compact)));
     const QList<MapData> places = MapData::listFromJson(value->toArray());
-    if (!s.turn->mapList) s.turn->mapList = places;
-    else s.turn->mapList->append(places);
+    if (!s.turn->mapList)
+      s.turn->mapList = places;
+    else
+      s.turn->mapList->append(places);
     emitTurnChanged(s.turn, mapChanged);
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("Error while parsing map data: ") + errorText(e));
@@ -738,7 +740,7 @@ QCoro::Task<> ChatController::applySavedAnswer(MessageModelPtr turn, ToolTypesEn
 }
 
 QCoro::Task<std::optional<ChatController::SavedAnswerInfo>> ChatController::_getChatById(QString chatId,
-                                                                                       ToolTypesEnum tool) {
+                                                                                         ToolTypesEnum tool) {
   Q_UNUSED(tool);
   logI(QStringLiteral("ChatController Inside _getChatById: ") + chatId);
   // The saved thread is read by the chat-history repository, which plugs in here.
@@ -758,13 +760,14 @@ void ChatController::handleNotSafe(Stream& s, const QString& data) {
     if (const html::Node* body = doc.body()) notice = body->innerHtml();
   } else {
     logE(QStringLiteral("html parser error: ") + error);
-    notice = QStringLiteral("Please verify you are 18 years of age or older by creating a FREE account to continue using ") +
-             EnvConfig::extension() + QStringLiteral(" Sign Up");
+    notice =
+        QStringLiteral("Please verify you are 18 years of age or older by creating a FREE account to continue using ") +
+        EnvConfig::extension() + QStringLiteral(" Sign Up");
   }
   // The notice is a finished answer of its own.
-  auto turn = std::make_shared<MessageModel>(globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
-                                             int(messages().size()), MessageModel::kNoFeedback, notice, promptText(),
-                                             UserType::bot, loadingOptions(false));
+  auto turn = std::make_shared<MessageModel>(
+      globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(), int(messages().size()),
+      MessageModel::kNoFeedback, notice, promptText(), UserType::bot, loadingOptions(false));
   messages.mutate([&](QList<MessageModelPtr>& list) { list.append(turn); });
   promptText.set(QString());
 }
@@ -836,7 +839,8 @@ QCoro::Task<> ChatController::callDownloadPromptApi(QString answer, QString form
   const DownloadPromptReq request{prompt, answer, format};
   FormMap body;
   const QJsonObject fields = request.toJson();
-  for (const char* key : {"prompt", "response", "format"}) body.append({QString::fromLatin1(key), fields.value(QLatin1String(key)).toString()});
+  for (const char* key : {"prompt", "response", "format"})
+    body.append({QString::fromLatin1(key), fields.value(QLatin1String(key)).toString()});
   const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("getDocument"), body);
   debugOut(QStringLiteral("api response ") +
            (reply.isObject() ? QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact))

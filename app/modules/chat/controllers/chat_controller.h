@@ -59,27 +59,27 @@ class ChatController : public reactive::Controller {
   ~ChatController() override;
 
   // ---- state -------------------------------------------------------------------------------
-  reactive::Rx<bool> isAtBottom{true};          // the thread list is within 100 px of its end
-  reactive::Rx<QString> globalChatId;           // the thread's id on the backend ("" before one is known)
-  reactive::Rx<QString> tempSessionId;          // guest session id of the last guest request
-  reactive::Rx<int> guestAllowance{7};          // 0 once the guest limit was hit
-  int retryCount = 0;                           // re-requests of short answers so far (never reset)
-  reactive::Rx<QString> promptController;       // the prompt field's text (the field binds to it)
-  reactive::Rx<QString> promptText;             // mirror the field writes on every change; a new turn's prompt
-  reactive::RxList<MessageModelPtr> messages;   // the turns, oldest first
+  reactive::Rx<bool> isAtBottom{true};         // the thread list is within 100 px of its end
+  reactive::Rx<QString> globalChatId;          // the thread's id on the backend ("" before one is known)
+  reactive::Rx<QString> tempSessionId;         // guest session id of the last guest request
+  reactive::Rx<int> guestAllowance{7};         // 0 once the guest limit was hit
+  int retryCount = 0;                          // re-requests of short answers so far (never reset)
+  reactive::Rx<QString> promptController;      // the prompt field's text (the field binds to it)
+  reactive::Rx<QString> promptText;            // mirror the field writes on every change; a new turn's prompt
+  reactive::RxList<MessageModelPtr> messages;  // the turns, oldest first
   reactive::Rx<std::optional<SearchResponse>> searchResponse;  // last reply of the non-streamed request
   reactive::RxList<QString> selectedImagePaths;
   reactive::RxList<QString> selectedImagesBase64;
   reactive::RxList<QByteArray> selectedPdfBytes;
   reactive::RxList<QString> selectedPdfPaths;
   reactive::Rx<ToolTypesEnum> selectedTool{ToolTypesEnum::none};  // tool of the next request
-  reactive::Rx<bool> isGenerating{false};       // a request is in flight; the send button shows Stop
-  bool isImageRequest = false;                  // the request in flight uses an image tool; Stop is ignored
+  reactive::Rx<bool> isGenerating{false};                         // a request is in flight; the send button shows Stop
+  bool isImageRequest = false;  // the request in flight uses an image tool; Stop is ignored
   reactive::Rx<bool> isSpeaking{false};
   reactive::Rx<int> speakingIndex{0};
   reactive::Rx<int> selectedImageIndex{0};
   std::optional<ChatArgs> chatArgs;
-  reactive::Rx<bool> isTemporaryChat{false};    // signed-in "Temporary Chat": the short query form
+  reactive::Rx<bool> isTemporaryChat{false};  // signed-in "Temporary Chat": the short query form
 
   // ---- operations --------------------------------------------------------------------------
   // Sends the prompt field's text, or stops the running request when one is in flight. Completes
@@ -193,7 +193,7 @@ class ChatController : public reactive::Controller {
   void emptyTurn(const MessageModelPtr& turn);
 
   StreamingServices _streaming;
-  std::shared_ptr<Request> _current;             // the request the controller is generating for
+  std::shared_ptr<Request> _current;                      // the request the controller is generating for
   std::shared_ptr<int> _life = std::make_shared<int>(0);  // gone when the controller is
 };
 

@@ -38,9 +38,12 @@ QJsonValue optionalJson(const std::optional<QString>& s) { return s ? QJsonValue
 // True exactly when the value's text form, lower-cased, is "true".
 bool truthy(const QJsonValue& v) {
   QString form;
-  if (v.isBool()) form = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-  else if (v.isString()) form = v.toString();
-  else if (v.isDouble()) form = QString::number(v.toDouble());
+  if (v.isBool())
+    form = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  else if (v.isString())
+    form = v.toString();
+  else if (v.isDouble())
+    form = QString::number(v.toDouble());
   return form.toLower() == QLatin1String("true");
 }
 
@@ -107,8 +110,10 @@ Datalist Datalist::fromJson(const QJsonObject& json) {
   d.action = text(json, "action");
   d.timestamp = dateTime(json, "timestamp");
   d.feedbackType = text(json, "feedback_type");
-  for (const QJsonValue& v : listOf(json.value(QLatin1String("images")))) d.images.append(ImageModel::fromJson(v.toObject()));
-  for (const QJsonValue& v : listOf(json.value(QLatin1String("map_data")))) d.mapData.append(MapData::fromJson(v.toObject()));
+  for (const QJsonValue& v : listOf(json.value(QLatin1String("images"))))
+    d.images.append(ImageModel::fromJson(v.toObject()));
+  for (const QJsonValue& v : listOf(json.value(QLatin1String("map_data"))))
+    d.mapData.append(MapData::fromJson(v.toObject()));
   d.isDeepResearch = truthy(json.value(QLatin1String("is_deepResearch")));
   d.deepResearchTitle = optionalText(json, "deep_research_title");
   d.deepResearchDescription = optionalText(json, "deep_research_description");
@@ -175,7 +180,8 @@ GetChatByChatIdResponse GetChatByChatIdResponse::fromJson(const QJsonObject& jso
       allNumbers = allNumbers && ok;
     }
     if (allNumbers) {
-      std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
+      std::sort(keys.begin(), keys.end(),
+                [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
     }
     for (const QString& k : keys) r.datalist.append(Datalist::fromJson(byId.value(k).toObject()));
   }
@@ -196,4 +202,6 @@ QString GetChatByChatIdResponse::toString() const {
   return QStringList{status, chatInfo ? chatInfo->toString() : QStringLiteral("null"), rows.join(", ")}.join(", ");
 }
 
-QJsonObject DownloadPromptReq::toJson() const { return {{"prompt", prompt}, {"response", response}, {"format", format}}; }
+QJsonObject DownloadPromptReq::toJson() const {
+  return {{"prompt", prompt}, {"response", response}, {"format", format}};
+}

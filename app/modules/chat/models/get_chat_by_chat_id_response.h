@@ -37,7 +37,7 @@ struct ChatInfo {
 
 // One saved turn.
 struct Datalist {
-  QString search;                    // the question
+  QString search;  // the question
   std::optional<Response> response;
   QString action;
   std::optional<QDateTime> timestamp;

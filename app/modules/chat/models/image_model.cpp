@@ -22,7 +22,9 @@ ImageModel ImageModel::fromJson(const QJsonObject& json) {
   return m;
 }
 
-QList<ImageModel> ImageModel::listFromJson(const QJsonArray& json) { return json_read::listOf<ImageModel>(json, "ImageModel"); }
+QList<ImageModel> ImageModel::listFromJson(const QJsonArray& json) {
+  return json_read::listOf<ImageModel>(json, "ImageModel");
+}
 
 QJsonObject ImageModel::toJson() const {
   return QJsonObject{{"position", position}, {"thumbnail", thumbnail}, {"sourceUrl", sourceUrl}, {"title", title},

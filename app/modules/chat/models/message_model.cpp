@@ -5,9 +5,8 @@
 
 #include "platform/html/dom.h"
 
-MessageModel::MessageModel(QString chatId_, QString contentKey_, QString headerKey_, int turnIndex_,
-                           int feedbackState_, QString answer_, QString prompt_, UserType userType_,
-                           MessageModelOptions named)
+MessageModel::MessageModel(QString chatId_, QString contentKey_, QString headerKey_, int turnIndex_, int feedbackState_,
+                           QString answer_, QString prompt_, UserType userType_, MessageModelOptions named)
     : chatId(std::move(chatId_)),
       contentKey(std::move(contentKey_)),
       headerKey(std::move(headerKey_)),
@@ -32,9 +31,9 @@ MessageModel::MessageModel(QString chatId_, QString contentKey_, QString headerK
 namespace {
 
 QString newKey(const char* label, qint64& last) {
-  qint64 now = std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-                   .count();
+  qint64 now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   if (now <= last) now = last + 1;
   last = now;
   return QLatin1String(label) + QString::number(now);

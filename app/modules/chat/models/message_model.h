@@ -77,18 +77,18 @@ class MessageModel {
   QString headerKey;   // id of the turn's prompt header (scroll target)
   int turnIndex = 0;   // number of turns in the thread when this one was created
   int feedbackState = kNoFeedback;
-  QString answer;      // HTML; grows while it streams
+  QString answer;  // HTML; grows while it streams
   QString prompt;
   UserType userType = UserType::user;
   bool isLoading = false;
   bool speaking = false;
-  std::optional<QString> sourceHtml;          // inline source cards
-  std::optional<QString> allsourceHtml;       // full source list
+  std::optional<QString> sourceHtml;     // inline source cards
+  std::optional<QString> allsourceHtml;  // full source list
   std::optional<QStringList> followUpQuestions;
   std::optional<QList<ImageModel>> imageList;
   std::optional<QList<MapData>> mapList;
   std::optional<QString> shoppingBannerHtml;
-  std::optional<QByteArray> imageBytes;       // image of a multipart answer given as a data URI
+  std::optional<QByteArray> imageBytes;  // image of a multipart answer given as a data URI
   bool isDeepResearch = false;
   std::optional<QString> deepResearchTitle;
   std::optional<QString> deepResearchDescription;

@@ -20,6 +20,7 @@ QList<QPair<QString, QString>> SearchRequest::toJson() const {
 QList<QPair<QString, QString>> SearchRequest::toFileJson() const { return {{QStringLiteral("file"), file}}; }
 
 QString SearchRequest::toString() const {
-  return QStringList{prompt, key, auth, currentChatId, uid, spaceId.value_or(QString()), isImage, isDeepResearch, isCanvas, file}
+  return QStringList{prompt,         key,      auth, currentChatId, uid, spaceId.value_or(QString()), isImage,
+                     isDeepResearch, isCanvas, file}
       .join(QStringLiteral(", "));
 }

@@ -16,7 +16,8 @@ QCoro::Task<> ChatRepository::assignSessionChatToUser(QString chatId, QString te
   const FormMap form{{QStringLiteral("uid"), user && user->uid ? *user->uid : QString()},
                      {QStringLiteral("sessionChatId"), chatId},
                      {QStringLiteral("temp_sess_id"), tempSessionId}};
-  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("assignSessionChatToUser"), form, headers);
+  const QJsonValue reply =
+      co_await ApiClient::instance().post(QStringLiteral("assignSessionChatToUser"), form, headers);
   if (reply.isUndefined() || reply.isNull()) throw std::runtime_error("API response is null");
   const QJsonObject map = reply.toObject();
   const QString message = map.value("message").toString();

@@ -116,7 +116,8 @@ void ChatPromptSection::_buildBody() {
   _buttons.insert("read", _iconButton(icon("speaker.svg"), QStringLiteral("Read aloud"), 17));
   _buttons.insert("download", _iconButton(icon("download.svg"), QStringLiteral("Download")));
   _buttons.insert("more", _iconButton(icon("moreHorizontal.svg"), QStringLiteral("More options"), 19));
-  for (const char* name : {"copy", "like", "dislike", "share", "read", "download", "more"}) row->addWidget(_buttons[name]);
+  for (const char* name : {"copy", "like", "dislike", "share", "read", "download", "more"})
+    row->addWidget(_buttons[name]);
   row->addStretch(1);
   _bodyLayout->addWidget(_actions);
 
@@ -134,15 +135,15 @@ void ChatPromptSection::_buildBody() {
   connect(_buttons["like"], &QAbstractButton::clicked, this, [this] { reactive::spawn(like(), "like"); });
   connect(_buttons["dislike"], &QAbstractButton::clicked, this, [this] { reactive::spawn(dislike(), "dislike"); });
   connect(_buttons["more"], &QAbstractButton::clicked, this, &ChatPromptSection::openMoreOptions);
-  connect(_buttons["share"], &QAbstractButton::clicked, this, [this] {
-    reactive::spawn(ChatAnswerActions::shareTurn(_tag, _position, this), "shareTurn");
-  });
+  connect(_buttons["share"], &QAbstractButton::clicked, this,
+          [this] { reactive::spawn(ChatAnswerActions::shareTurn(_tag, _position, this), "shareTurn"); });
   connect(_buttons["download"], &QAbstractButton::clicked, this, [this] {
-    _showMenu(_buttons["download"],
-              {{QStringLiteral("PDF"), QStringLiteral("pdf")},
-               {QStringLiteral("Word"), QStringLiteral("doc")},
-               {QStringLiteral("Text"), QStringLiteral("text")}},
-              [this](const QString& v) { reactive::spawn(ChatAnswerActions::downloadTurn(_tag, _turn, v), "downloadTurn"); });
+    _showMenu(
+        _buttons["download"],
+        {{QStringLiteral("PDF"), QStringLiteral("pdf")},
+         {QStringLiteral("Word"), QStringLiteral("doc")},
+         {QStringLiteral("Text"), QStringLiteral("text")}},
+        [this](const QString& v) { reactive::spawn(ChatAnswerActions::downloadTurn(_tag, _turn, v), "downloadTurn"); });
   });
   // Reading aloud arrives with the speech service; until then the button says so.
   connect(_buttons["read"], &QAbstractButton::clicked, this,
@@ -200,7 +201,8 @@ void ChatPromptSection::_updatePrompt() {
   if (lines(text) <= 2) {
     shown = text.toHtmlEscaped();
   } else if (_promptExpanded) {
-    shown = text.toHtmlEscaped() + QStringLiteral(" <a href=\"#less\" style=\"color:#0183FF; text-decoration:none\">less</a>");
+    shown = text.toHtmlEscaped() +
+            QStringLiteral(" <a href=\"#less\" style=\"color:#0183FF; text-decoration:none\">less</a>");
   } else {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     QList<qsizetype> cuts;
@@ -208,8 +210,10 @@ void ChatPromptSection::_updatePrompt() {
     int lo = 0, hi = int(cuts.size()) - 1;
     while (lo < hi) {  // the longest prefix that still fits with its link
       const int mid = (lo + hi + 1) / 2;
-      if (lines(text.left(cuts[mid]) + QStringLiteral("\u2026 more")) <= 2) lo = mid;
-      else hi = mid - 1;
+      if (lines(text.left(cuts[mid]) + QStringLiteral("\u2026 more")) <= 2)
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     shown = text.left(cuts.isEmpty() ? 0 : cuts[lo]).toHtmlEscaped() +
             QStringLiteral("\u2026 <a href=\"#more\" style=\"color:#0183FF; text-decoration:none\">more</a>");
@@ -259,8 +263,8 @@ void ChatPromptSection::_updateFollowUps() {
   delete _followUps;
   _followUps = nullptr;
   if (_turn->isLoading || !_turn->followUpQuestions || _turn->followUpQuestions->isEmpty()) return;
-  _followUps = new FollowUpExpandableList(*_turn->followUpQuestions,
-                                          [this](const QString& question) { askFollowUp(question); }, _body);
+  _followUps = new FollowUpExpandableList(
+      *_turn->followUpQuestions, [this](const QString& question) { askFollowUp(question); }, _body);
   _bodyLayout->insertWidget(_bodyLayout->indexOf(_shimmer), _followUps);
 }
 
@@ -287,7 +291,8 @@ void ChatPromptSection::askFollowUp(const QString& question) {
   // tap that got here is still being delivered.
   QPointer<ChatController> target(c);
   QMetaObject::invokeMethod(
-      c, [target] {
+      c,
+      [target] {
         if (target) reactive::spawn(target->handleSubmit(), "follow-up question");
       },
       Qt::QueuedConnection);
@@ -302,8 +307,8 @@ void ChatPromptSection::_updateLoading() {
 
 void ChatPromptSection::_updateActions() {
   const bool image = hasImage();
-  const bool shown = (hasVisibleText() || image) && !_turn->isLoading &&
-                     _turn->selectedTab() == SelectedMessageTab::answers;
+  const bool shown =
+      (hasVisibleText() || image) && !_turn->isLoading && _turn->selectedTab() == SelectedMessageTab::answers;
   _actions->setVisible(shown);
   _actionsGap->setVisible(!shown);
   const int fb = _turn->feedbackState;

@@ -81,8 +81,9 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
     _syncTurns();
     _updateRegions();
   });
-  connect(_controller, &ChatController::turnChanged, this,
-          [this](const MessageModelPtr& turn, ChatController::TurnChanges changes) { _onTurnChanged(turn, int(changes)); });
+  connect(
+      _controller, &ChatController::turnChanged, this,
+      [this](const MessageModelPtr& turn, ChatController::TurnChanges changes) { _onTurnChanged(turn, int(changes)); });
   connect(_controller->isGenerating.notifier(), &reactive::RxNotifier::changed, this, [this] {
     if (_prompt) _prompt->setGenerating(_controller->isGenerating());
     _updateAppBar();
@@ -90,7 +91,8 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
   connect(_controller->isTemporaryChat.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateRegions(); });
   connect(_controller->isAtBottom.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateFloating(); });
   connect(_controller->promptController.notifier(), &reactive::RxNotifier::changed, this, [this] {
-    if (_prompt && _prompt->text() != _controller->promptController()) _prompt->setText(_controller->promptController());
+    if (_prompt && _prompt->text() != _controller->promptController())
+      _prompt->setText(_controller->promptController());
   });
   auto updateAttachments = [this] {
     if (!_prompt) return;
@@ -147,7 +149,8 @@ void ChatView::_buildAppBar() {
   _newChatButton = new widgets::SvgIconButton(svg("editLogo.svg"), _appBar);
   _newChatButton->setToolTip(QStringLiteral("New chat"));
   _newChatButton->setAccessibleName(_newChatButton->toolTip());
-  connect(_newChatButton, &QAbstractButton::clicked, this, [this] { reactive::spawn(_controller->newChat(), "newChat"); });
+  connect(_newChatButton, &QAbstractButton::clicked, this,
+          [this] { reactive::spawn(_controller->newChat(), "newChat"); });
   bar->addWidget(_newChatButton);
 
   QLinearGradient brand(QPointF(0, 0.5), QPointF(1, 0.5));
@@ -166,7 +169,8 @@ void ChatView::_buildAppBar() {
   _tempToggle = new widgets::SvgIconButton(svg("chat_bubble_outline.svg"), _appBar);
   _tempToggle->setToolTip(QStringLiteral("Temporary Chat"));
   _tempToggle->setAccessibleName(_tempToggle->toolTip());
-  connect(_tempToggle, &QAbstractButton::clicked, this, [this] { _controller->isTemporaryChat.set(!_controller->isTemporaryChat()); });
+  connect(_tempToggle, &QAbstractButton::clicked, this,
+          [this] { _controller->isTemporaryChat.set(!_controller->isTemporaryChat()); });
   bar->addWidget(_tempToggle);
 
   _moreButton = new widgets::SvgIconButton(svg("moreHorizontal.svg"), _appBar);
@@ -178,9 +182,7 @@ void ChatView::_buildAppBar() {
   AppButton::Options login;
   login.width = 90;
   login.minimumSize = QSize(90, 40);
-  login.onTap = [] {
-    AppPages::openLogin();
-  };
+  login.onTap = [] { AppPages::openLogin(); };
   _loginButton = new AppButton(QStringLiteral("Login"), login, _appBar);
   _loginButton->setObjectName(QStringLiteral("loginButton"));
   bar->addWidget(_loginButton);
@@ -255,7 +257,8 @@ void ChatView::_buildDrawer() {
   l->addStretch(1);
   auto* account = new QPushButton(_drawer);
   const auto& user = UserProvider::user();
-  const QString initial = user && user->email && !user->email->isEmpty() ? user->email->left(1).toUpper() : QStringLiteral(" ");
+  const QString initial =
+      user && user->email && !user->email->isEmpty() ? user->email->left(1).toUpper() : QStringLiteral(" ");
   account->setText(initial + QStringLiteral("   Account"));
   account->setObjectName(QStringLiteral("accountCard"));
   account->setFlat(true);
@@ -308,9 +311,8 @@ void ChatView::_buildBody() {
     _controller->scrollControllerListener(v, _scroll->verticalScrollBar()->maximum());
     _updatePinnedHeader();
   });
-  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-    _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max);
-  });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+          [this](int, int max) { _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max); });
 
   // The header of the turn whose answer is under the top edge stays pinned there.
   _pinned = new QLabel(_scroll->viewport());
@@ -447,17 +449,20 @@ void ChatView::_openPromptsMenu() {
   place.maxWidth = 300;
   place.maxHeight = 300;
   QPointer<ChatView> self(this);
-  AppPopupMenu::showBelow(_promptsButton, items, [self](const QVariant& v) {
-    if (!self) return;
-    const auto& all = self->_controller->messages();
-    const int i = v.toInt();
-    if (i < 0 || i >= all.size()) return;
-    const MessageModelPtr turn = all.at(i);
-    self->scrollToPrompt(turn->headerKey);
-    QTimer::singleShot(610, self, [self, turn] {
-      if (self) self->scrollToContent(turn->contentKey);
-    });
-  }, {}, place);
+  AppPopupMenu::showBelow(
+      _promptsButton, items,
+      [self](const QVariant& v) {
+        if (!self) return;
+        const auto& all = self->_controller->messages();
+        const int i = v.toInt();
+        if (i < 0 || i >= all.size()) return;
+        const MessageModelPtr turn = all.at(i);
+        self->scrollToPrompt(turn->headerKey);
+        QTimer::singleShot(610, self, [self, turn] {
+          if (self) self->scrollToContent(turn->contentKey);
+        });
+      },
+      {}, place);
 }
 
 // ---- turns --------------------------------------------------------------------------------
@@ -573,12 +578,15 @@ void ChatView::_updateLayout() {
 void ChatView::_updateRegions() {
   const bool empty = _controller->messages().isEmpty();
   const bool guest = !signedIn();
-  _heading->setText(_controller->isTemporaryChat() ? QStringLiteral("Temporary Chat") : QStringLiteral("What can I help you with?"));
+  _heading->setText(_controller->isTemporaryChat() ? QStringLiteral("Temporary Chat")
+                                                   : QStringLiteral("What can I help you with?"));
   _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_welcome) : _scroll);
   _createPromptField(!empty);
   const QString domain = EnvConfig::extension().toLower();
-  _legal->setText(QStringLiteral("By messaging %1, you agree to our <a href=\"https://%1/privacy\" style=\"color:#0183FF; text-decoration:none\">Privacy Policy</a>"
-                                 " and have read our <a href=\"https://%1/terms\" style=\"color:#0183FF; text-decoration:none\">Terms of Service</a>.")
+  _legal->setText(QStringLiteral("By messaging %1, you agree to our <a href=\"https://%1/privacy\" "
+                                 "style=\"color:#0183FF; text-decoration:none\">Privacy Policy</a>"
+                                 " and have read our <a href=\"https://%1/terms\" style=\"color:#0183FF; "
+                                 "text-decoration:none\">Terms of Service</a>.")
                       .arg(domain.toHtmlEscaped()));
   _legal->setVisible(guest && empty);
   _bottom->setVisible(!empty || guest);
@@ -627,7 +635,8 @@ void ChatView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   _updateLayout();
   _updateRegions();
-  if (_prompt) QTimer::singleShot(0, _prompt, [p = QPointer<PromptField>(_prompt)] {
+  if (_prompt)
+    QTimer::singleShot(0, _prompt, [p = QPointer<PromptField>(_prompt)] {
       if (p) p->focusPrompt();
     });
 }
@@ -643,25 +652,28 @@ void ChatView::_applyTheme() {
   const QString page = dark ? QStringLiteral("#0C0015") : QStringLiteral("#FFFFFF");
   const QString text = dark ? QStringLiteral("white") : QStringLiteral("black");
   const QString muted = dark ? QStringLiteral("#1E1A26") : QStringLiteral("#F3F4F6");
-  setStyleSheet(QStringLiteral(
-                    "#chatView, #chatContent, #turnList, #turnListContent { background: %1; }"
-                    "#chatAppBar { background: %1; }"
-                    "#welcomeHeading { color: %2; }"
-                    "#legalLine { color: %2; background: transparent; }"
-                    "#pinnedHeader { background: %1; color: %2; }"
-                    "#chatDrawer { background: %1; border-right: 1px solid %3; }"
-                    "#chatDrawer QPushButton { color: %2; }"
-                    "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }"
-                    "#turnList QScrollBar:vertical { width: 8px; background: transparent; margin: 0px; }"
-                    "#turnList QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 4px; min-height: 30px; }"
-                    "#turnList QScrollBar::add-line:vertical, #turnList QScrollBar::sub-line:vertical { height: 0px; }"
-                    "#turnList QScrollBar::add-page:vertical, #turnList QScrollBar::sub-page:vertical { background: none; }")
-                    .arg(page, text, muted));
+  setStyleSheet(
+      QStringLiteral(
+          "#chatView, #chatContent, #turnList, #turnListContent { background: %1; }"
+          "#chatAppBar { background: %1; }"
+          "#welcomeHeading { color: %2; }"
+          "#legalLine { color: %2; background: transparent; }"
+          "#pinnedHeader { background: %1; color: %2; }"
+          "#chatDrawer { background: %1; border-right: 1px solid %3; }"
+          "#chatDrawer QPushButton { color: %2; }"
+          "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }"
+          "#turnList QScrollBar:vertical { width: 8px; background: transparent; margin: 0px; }"
+          "#turnList QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 4px; "
+          "min-height: 30px; }"
+          "#turnList QScrollBar::add-line:vertical, #turnList QScrollBar::sub-line:vertical { height: 0px; }"
+          "#turnList QScrollBar::add-page:vertical, #turnList QScrollBar::sub-page:vertical { background: none; }")
+          .arg(page, text, muted));
   const QColor icon = dark ? Qt::white : Qt::black;
   for (auto* b : {_newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
   const QSize listIcon(16, 16);
   _promptsButton->setIconSize(listIcon);
-  _promptsButton->setIcon(QIcon(AppSvgWidget::pixmap(QStringLiteral("assets/svg/list.svg"), listIcon, icon, devicePixelRatioF())));
+  _promptsButton->setIcon(
+      QIcon(AppSvgWidget::pixmap(QStringLiteral("assets/svg/list.svg"), listIcon, icon, devicePixelRatioF())));
   _toEnd->setIconColor(dark ? Qt::black : Qt::white);
   _toEnd->setBackground(dark ? QColor(0xE9ECEF) : QColor(0x515151));
 }

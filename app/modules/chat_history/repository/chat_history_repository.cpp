@@ -24,7 +24,8 @@ QString ChatHistoryRepository::threadQuery(const QString& chatId) {
 }
 
 QCoro::Task<GetChatByChatIdResponse> ChatHistoryRepository::fetchChatById(QString chatId) {
-  const QString path = QStringLiteral("app/getchatcontent") + threadQuery(chatId) + QStringLiteral("&request_source=web");
+  const QString path =
+      QStringLiteral("app/getchatcontent") + threadQuery(chatId) + QStringLiteral("&request_source=web");
   auto send = [path] { return ApiClient::instance().get(path); };
   const QJsonValue reply = co_await withTokenRenewal(send);
   if (reply.isUndefined() || reply.isNull()) throw std::runtime_error("API response is null");
@@ -39,7 +40,8 @@ QCoro::Task<GetChatByChatIdResponse> ChatHistoryRepository::fetchChatById(QStrin
 QCoro::Task<bool> ChatHistoryRepository::deleteChatById(QString chatId) {
   HeaderMap headers;
   headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
-  const QString path = QStringLiteral("app/delete_user_chatid?uid=") + enc(uid()) + QStringLiteral("&chatid=") + enc(chatId);
+  const QString path =
+      QStringLiteral("app/delete_user_chatid?uid=") + enc(uid()) + QStringLiteral("&chatid=") + enc(chatId);
   const QJsonValue reply = co_await ApiClient::instance().get(path, headers);
   if (reply.isUndefined() || reply.isNull()) throw std::runtime_error("API response is null");
   const QJsonObject map = reply.toObject();

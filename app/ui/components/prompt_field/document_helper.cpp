@@ -68,8 +68,12 @@ void PdfThumbnailView::render() {
       state_ = State::rendered;
       page_ = std::move(page.image);
       break;
-    case DocumentHelper::FirstPage::Status::undecodable: state_ = State::undecodable; break;
-    case DocumentHelper::FirstPage::Status::failed: state_ = State::failed; break;
+    case DocumentHelper::FirstPage::Status::undecodable:
+      state_ = State::undecodable;
+      break;
+    case DocumentHelper::FirstPage::Status::failed:
+      state_ = State::failed;
+      break;
   }
   spin_.stop();
   update();
@@ -98,14 +102,15 @@ void PdfThumbnailView::paintEvent(QPaintEvent*) {
   if (state_ == State::rendered) {
     p.save();
     p.setClipPath(frame);
-    if (cover_.isNull() || cover_.devicePixelRatio() != dpr) cover_ = prompt_field_detail::coverPixmap(page_, size(), dpr);
+    if (cover_.isNull() || cover_.devicePixelRatio() != dpr)
+      cover_ = prompt_field_detail::coverPixmap(page_, size(), dpr);
     p.drawPixmap(rect(), cover_);
     p.restore();
   } else {
     const bool failed = state_ == State::failed;
-    const QColor color = failed ? (dark ? AppThemes::darkTheme() : AppThemes::lightTheme()).error
-                                : QColor(0xFF696D77);
-    const QString asset = failed ? QStringLiteral("assets/svg/error.svg") : QStringLiteral("assets/svg/broken_image.svg");
+    const QColor color = failed ? (dark ? AppThemes::darkTheme() : AppThemes::lightTheme()).error : QColor(0xFF696D77);
+    const QString asset =
+        failed ? QStringLiteral("assets/svg/error.svg") : QStringLiteral("assets/svg/broken_image.svg");
     const QPixmap icon = prompt_field_detail::tintedIcon(asset, {28, 28}, color, dpr);
     p.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
   }

@@ -218,28 +218,40 @@ PromptField::~PromptField() = default;
 
 QString PromptField::toolMenuLabel(ToolTypesEnum tool) {
   switch (tool) {
-    case ToolTypesEnum::createAnImage: return QStringLiteral("Create an Image");
-    case ToolTypesEnum::editAnImage: return QStringLiteral("Edit an Image");
-    case ToolTypesEnum::deepResearch: return QStringLiteral("Deep research");
-    default: return {};
+    case ToolTypesEnum::createAnImage:
+      return QStringLiteral("Create an Image");
+    case ToolTypesEnum::editAnImage:
+      return QStringLiteral("Edit an Image");
+    case ToolTypesEnum::deepResearch:
+      return QStringLiteral("Deep research");
+    default:
+      return {};
   }
 }
 
 QString PromptField::toolChipLabel(ToolTypesEnum tool) {
   switch (tool) {
-    case ToolTypesEnum::createAnImage: return QStringLiteral("Create an Image");
-    case ToolTypesEnum::editAnImage: return QStringLiteral("Edit an Image");
-    case ToolTypesEnum::deepResearch: return QStringLiteral("Deep Research");
-    default: return {};
+    case ToolTypesEnum::createAnImage:
+      return QStringLiteral("Create an Image");
+    case ToolTypesEnum::editAnImage:
+      return QStringLiteral("Edit an Image");
+    case ToolTypesEnum::deepResearch:
+      return QStringLiteral("Deep Research");
+    default:
+      return {};
   }
 }
 
 QString PromptField::toolIconAsset(ToolTypesEnum tool) {
   switch (tool) {
-    case ToolTypesEnum::createAnImage: return QStringLiteral("assets/svg/upload_image.svg");
-    case ToolTypesEnum::editAnImage: return QStringLiteral("assets/svg/edit_image.svg");
-    case ToolTypesEnum::deepResearch: return QStringLiteral("assets/svg/deep_search_tool.svg");
-    default: return {};
+    case ToolTypesEnum::createAnImage:
+      return QStringLiteral("assets/svg/upload_image.svg");
+    case ToolTypesEnum::editAnImage:
+      return QStringLiteral("assets/svg/edit_image.svg");
+    case ToolTypesEnum::deepResearch:
+      return QStringLiteral("assets/svg/deep_search_tool.svg");
+    default:
+      return {};
   }
 }
 
@@ -361,14 +373,14 @@ void PromptField::_popupMenu(const QList<AppPopupMenuEntry>& entries, QWidget* a
 void PromptField::_applyTheme() {
   const AppTheme& theme = currentTheme();
   const QColor text = theme.textColor;
-  edit_->setStyleSheet(QStringLiteral("QTextEdit { border: none; background: transparent; color: %1;"
-                                      " selection-background-color: %2; selection-color: %1; }"
-                                      "QScrollBar:vertical { width: 6px; background: transparent; margin: 0px; }"
-                                      "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
-                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                              .arg(text.name(), QColor(kToolBlue).lighter(darkTheme() ? 80 : 160).name(),
-                                   QColor(kHint).name()));
+  edit_->setStyleSheet(
+      QStringLiteral("QTextEdit { border: none; background: transparent; color: %1;"
+                     " selection-background-color: %2; selection-color: %1; }"
+                     "QScrollBar:vertical { width: 6px; background: transparent; margin: 0px; }"
+                     "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
+                     "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
+                     "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+          .arg(text.name(), QColor(kToolBlue).lighter(darkTheme() ? 80 : 160).name(), QColor(kHint).name()));
   QPalette pal = edit_->palette();
   pal.setColor(QPalette::PlaceholderText, QColor(kHint));
   pal.setColor(QPalette::Text, text);
@@ -418,9 +430,7 @@ QSize PromptField::sizeHint() const {
   return {content_->sizeHint().width() + 2, targetHeight_ > 0 ? targetHeight_ : content_->sizeHint().height() + 2};
 }
 
-QSize PromptField::minimumSizeHint() const {
-  return {content_->minimumSizeHint().width() + 2, sizeHint().height()};
-}
+QSize PromptField::minimumSizeHint() const { return {content_->minimumSizeHint().width() + 2, sizeHint().height()}; }
 
 void PromptField::paintEvent(QPaintEvent*) {
   QPainter p(this);

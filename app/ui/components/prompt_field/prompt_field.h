@@ -71,8 +71,8 @@ struct PromptFieldOptions {
   // Receives the text after each edit by the user, trimmed.
   std::function<void(const QString&)> onChanged;
   PromptCorners borderRadius = PromptCorners::all(20);
-  QStringList images;       // picked images; the first one is previewed
-  QList<QByteArray> pdfs;   // picked PDF documents; the first one is previewed
+  QStringList images;      // picked images; the first one is previewed
+  QList<QByteArray> pdfs;  // picked PDF documents; the first one is previewed
   bool isGenerating = false;
   // Send the question, or stop the running request.
   std::function<void()> onSubmit;

@@ -37,7 +37,11 @@ QPixmap coverPixmap(const QImage& image, const QSize& box, qreal devicePixelRati
 
 PromptIconButton::PromptIconButton(const QString& asset, QColor background, QColor iconColor, int side, int iconSide,
                                    QWidget* parent)
-    : QAbstractButton(parent), asset_(asset), background_(background), iconColor_(iconColor), side_(side),
+    : QAbstractButton(parent),
+      asset_(asset),
+      background_(background),
+      iconColor_(iconColor),
+      side_(side),
       iconSide_(iconSide) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::TabFocus);
@@ -62,8 +66,10 @@ void PromptIconButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor fill = background_;
-  if (isDown()) fill = fill.darker(112);
-  else if (hovered_) fill = fill.darker(104);
+  if (isDown())
+    fill = fill.darker(112);
+  else if (hovered_)
+    fill = fill.darker(104);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   p.drawEllipse(QRectF(rect()));
@@ -125,8 +131,10 @@ void ToolsMenuButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor fill(kIconButtonBackground);
-  if (isDown()) fill = fill.darker(112);
-  else if (hovered_) fill = fill.darker(104);
+  if (isDown())
+    fill = fill.darker(112);
+  else if (hovered_)
+    fill = fill.darker(104);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
   const QRectF r(rect());
@@ -137,8 +145,8 @@ void ToolsMenuButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
   }
   const QColor ink(kIconButtonIcon);
-  const QPixmap icon = tintedIcon(QStringLiteral("assets/images/filter.svg"), {kToolsIcon, kToolsIcon}, ink,
-                                  devicePixelRatioF());
+  const QPixmap icon =
+      tintedIcon(QStringLiteral("assets/images/filter.svg"), {kToolsIcon, kToolsIcon}, ink, devicePixelRatioF());
   const qreal iconY = (height() - kToolsIcon) / 2.0;
   if (compact_) {
     p.drawPixmap(QPointF((width() - kToolsIcon) / 2.0, iconY), icon);
@@ -183,11 +191,11 @@ void ElidedLabel::setColor(const QColor& color) {
 
 QString ElidedLabel::shownText() const { return fontMetrics().elidedText(text_, Qt::ElideRight, width()); }
 
-QSize ElidedLabel::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()};
-}
+QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height()}; }
 
-QSize ElidedLabel::minimumSizeHint() const { return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 1, fontMetrics().height()}; }
+QSize ElidedLabel::minimumSizeHint() const {
+  return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + 1, fontMetrics().height()};
+}
 
 void ElidedLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -329,8 +337,8 @@ void ImageThumbnail::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xFFE0E0E0));
   p.drawRoundedRect(r, 12, 12);
-  const QPixmap icon = tintedIcon(QStringLiteral("assets/svg/broken_image.svg"), {28, 28}, QColor(0xFF696D77),
-                                  devicePixelRatioF());
+  const QPixmap icon =
+      tintedIcon(QStringLiteral("assets/svg/broken_image.svg"), {28, 28}, QColor(0xFF696D77), devicePixelRatioF());
   p.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
 }
 

@@ -36,7 +36,8 @@ namespace fenmark {
 
 namespace {
 template <typename T>
-std::optional<T> typed(const QJsonObject& o, const char* key, bool (QJsonValue::*is)() const, T (*get)(const QJsonValue&)) {
+std::optional<T> typed(const QJsonObject& o, const char* key, bool (QJsonValue::*is)() const,
+                       T (*get)(const QJsonValue&)) {
   QJsonValue v = o.value(QLatin1String(key));
   if (v.isUndefined() || v.isNull()) return std::nullopt;
   if (!(v.*is)()) throw std::invalid_argument(std::string("type error: '") + key + "'");
@@ -119,7 +120,9 @@ QCoro::Task<> ThemeProvider::setThemeMode(ThemeMode mode) {
   currentMode() = mode;
   // The whole application follows: the host's theme service applies the mode when it is there.
   if (auto* service = reactive::Deps::tryFind<ThemeService>()) {
-    AppThemeMode m = mode == ThemeMode::light ? AppThemeMode::light : mode == ThemeMode::dark ? AppThemeMode::dark : AppThemeMode::system;
+    AppThemeMode m = mode == ThemeMode::light  ? AppThemeMode::light
+                     : mode == ThemeMode::dark ? AppThemeMode::dark
+                                               : AppThemeMode::system;
     if (service->themeMode.value() != m) service->setThemeMode(m);
   }
   LocalStore::themeMode()(int(mode));

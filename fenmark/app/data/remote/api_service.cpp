@@ -22,15 +22,20 @@ QString baseUrl() { return AppSettings::apiBaseUrl(); }
 
 ErrorKind kindOf(QNetworkReply::NetworkError e) {
   switch (e) {
-    case QNetworkReply::TimeoutError: return ErrorKind::receiveTimeout;
-    case QNetworkReply::OperationCanceledError: return ErrorKind::cancel;
-    case QNetworkReply::SslHandshakeFailedError: return ErrorKind::badCertificate;
+    case QNetworkReply::TimeoutError:
+      return ErrorKind::receiveTimeout;
+    case QNetworkReply::OperationCanceledError:
+      return ErrorKind::cancel;
+    case QNetworkReply::SslHandshakeFailedError:
+      return ErrorKind::badCertificate;
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError: return ErrorKind::connectionError;
-    default: return ErrorKind::unknown;
+    case QNetworkReply::TemporaryNetworkFailureError:
+      return ErrorKind::connectionError;
+    default:
+      return ErrorKind::unknown;
   }
 }
 
@@ -62,7 +67,8 @@ void APIService::initializeAPIService() {
   s.interceptors_.append({[](ApiRequest& r) {
                             if (isUnderBaseUrl(r.url, baseUrl()))
                               r.headers.set(QStringLiteral("authorization"),
-                                            QStringLiteral("Bearer ") + UserProvider::authToken().value_or(QStringLiteral("null")));
+                                            QStringLiteral("Bearer ") +
+                                                UserProvider::authToken().value_or(QStringLiteral("null")));
                           },
                           nullptr});
   // onCancelToken
@@ -81,8 +87,10 @@ void APIService::initializeAPIService() {
                                 return ErrorDecision::next;
                               case ErrorKind::badCertificate:
                               case ErrorKind::cancel:
-                              case ErrorKind::connectionError: return ErrorDecision::reject;
-                              case ErrorKind::unknown: return ErrorDecision::next;
+                              case ErrorKind::connectionError:
+                                return ErrorDecision::reject;
+                              case ErrorKind::unknown:
+                                return ErrorDecision::next;
                             }
                             return ErrorDecision::next;
                           }});
@@ -117,11 +125,13 @@ QCoro::Task<ApiResponse> APIService::send(ApiRequest request) {
         QString path = value.value<FileRef>().path;
         auto* file = new QFile(path, multipart);
         if (!file->open(QIODevice::ReadOnly)) continue;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(key, QFileInfo(path).fileName()).toUtf8());
+        part.setHeader(
+            QNetworkRequest::ContentDispositionHeader,
+            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(key, QFileInfo(path).fileName()).toUtf8());
         part.setBodyDevice(file);
       } else {
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(key).toUtf8());
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"").arg(key).toUtf8());
         part.setBody(value.toString().toUtf8());
       }
       multipart->append(part);
@@ -138,11 +148,14 @@ QCoro::Task<ApiResponse> APIService::send(ApiRequest request) {
   response.body = reply->readAll();
   QJsonParseError err{};
   QJsonDocument doc = QJsonDocument::fromJson(response.body, &err);
-  if (err.error == QJsonParseError::NoError) response.data = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-  else response.data = QJsonValue(QJsonValue::Undefined);
+  if (err.error == QJsonParseError::NoError)
+    response.data = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+  else
+    response.data = QJsonValue(QJsonValue::Undefined);
 
   std::optional<HttpClientError> error;
-  if (response.statusCode == 0) error.emplace(kindOf(reply->error()), reply->errorString());
+  if (response.statusCode == 0)
+    error.emplace(kindOf(reply->error()), reply->errorString());
   else if (response.statusCode < 200 || response.statusCode > 299)
     error.emplace(ErrorKind::badResponse, QStringLiteral("status %1").arg(response.statusCode), response);
   if (!error) co_return response;

@@ -20,7 +20,16 @@ struct ApiResponse {
   QJsonValue data;  // the body decoded as JSON (Undefined when it is not JSON)
 };
 
-enum class ErrorKind { connectionTimeout, sendTimeout, receiveTimeout, badCertificate, badResponse, cancel, connectionError, unknown };
+enum class ErrorKind {
+  connectionTimeout,
+  sendTimeout,
+  receiveTimeout,
+  badCertificate,
+  badResponse,
+  cancel,
+  connectionError,
+  unknown
+};
 
 // The client's error: the kind of failure and, for a reply outside 200 to 299, the reply.
 class HttpClientError : public std::runtime_error {

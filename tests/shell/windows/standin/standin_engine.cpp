@@ -65,9 +65,7 @@ HHOOK g_refuse_window_hook = nullptr;
 using DwmSetWindowAttributeFunction = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 DwmSetWindowAttributeFunction g_real_dwm_set_window_attribute = nullptr;
 
-std::string Bool(bool value) {
-  return value ? "1" : "0";
-}
+std::string Bool(bool value) { return value ? "1" : "0"; }
 
 void LearnShellClass(HWND window) {
   if (!g_shell_class_name.empty() || window == nullptr) {
@@ -136,8 +134,7 @@ std::string WindowState(HWND top, HWND view) {
   ::GetClientRect(top, &client_rect);
   std::string text = "window=" + RectText(window_rect) + " client=" + RectText(client_rect);
   if (view) {
-    text += " view=" + RectText(ViewRect(view)) +
-            " view_parent_is_window=" + Bool(::GetParent(view) == top);
+    text += " view=" + RectText(ViewRect(view)) + " view_parent_is_window=" + Bool(::GetParent(view) == top);
   }
   return text;
 }
@@ -164,8 +161,7 @@ void RunStep(const std::string& step, HWND top, HWND view) {
     ::SetFocus(top);
     const bool focus_before_is_view = ::GetFocus() == view;
     ::SendMessageW(top, WM_ACTIVATE, WA_ACTIVE, 0);
-    Log("activate focus_before_is_view=" + Bool(focus_before_is_view) +
-        " focus_is_view=" + Bool(::GetFocus() == view));
+    Log("activate focus_before_is_view=" + Bool(focus_before_is_view) + " focus_is_view=" + Bool(::GetFocus() == view));
   } else if (step == "fontchange") {
     Log("fontchange_sent");
     ::SendMessageW(top, WM_FONTCHANGE, 0, 0);
@@ -210,9 +206,9 @@ void ProduceFrame(UiEngineViewControllerState* controller) {
   ::GetWindowTextW(top, title, 256);
   const LONG style = ::GetWindowLongW(top, GWL_STYLE);
   const bool class_icon = ::GetClassLongPtrW(top, GCLP_HICON) != 0;
-  Log("first_frame had_callback=" + Bool(callback != nullptr) + " visible_before=" +
-      Bool(visible_before) + " visible_after=" + Bool(visible_after) + " " + WindowState(top, view) +
-      " title=" + Encode(Utf8(title)) + " class=" + Encode(Utf8(g_shell_class_name)) +
+  Log("first_frame had_callback=" + Bool(callback != nullptr) + " visible_before=" + Bool(visible_before) +
+      " visible_after=" + Bool(visible_after) + " " + WindowState(top, view) + " title=" + Encode(Utf8(title)) +
+      " class=" + Encode(Utf8(g_shell_class_name)) +
       " overlapped_window=" + Bool((style & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW) +
       " class_icon=" + Bool(class_icon) + " focus_is_view=" + Bool(::GetFocus() == view) +
       " zoomed=" + Bool(::IsZoomed(top)) + " iconic=" + Bool(::IsIconic(top)));
@@ -231,12 +227,10 @@ void ProduceFrame(UiEngineViewControllerState* controller) {
 LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto create_struct = reinterpret_cast<CREATESTRUCTW*>(lparam);
-    ::SetWindowLongPtrW(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(create_struct->lpCreateParams));
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create_struct->lpCreateParams));
   } else if (message == WM_TIMER && wparam == kFrameTimer) {
     ::KillTimer(window, kFrameTimer);
-    auto controller =
-        reinterpret_cast<UiEngineViewControllerState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto controller = reinterpret_cast<UiEngineViewControllerState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (controller) {
       ProduceFrame(controller);
     }
@@ -254,8 +248,8 @@ HWND CreateViewWindow(int width, int height, UiEngineViewControllerState* contro
     view_class.lpszClassName = kViewClassName;
     ::RegisterClassW(&view_class);
   }
-  return ::CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
-                           HWND_MESSAGE, nullptr, g_module, controller);
+  return ::CreateWindowExW(0, kViewClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height, HWND_MESSAGE, nullptr,
+                           g_module, controller);
 }
 
 // Refuses the creation of the shell's top-level window (any window that is not a child).
@@ -275,8 +269,7 @@ LRESULT CALLBACK RefuseWindowHook(int code, WPARAM wparam, LPARAM lparam) {
   return ::CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
-HRESULT WINAPI RecordingDwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value,
-                                              DWORD size) {
+HRESULT WINAPI RecordingDwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
   std::string text = "dwm attribute=" + std::to_string(attribute) + " size=" + std::to_string(size);
   if (size == sizeof(DWORD) && value != nullptr) {
     DWORD data;
@@ -287,8 +280,7 @@ HRESULT WINAPI RecordingDwmSetWindowAttribute(HWND window, DWORD attribute, LPCV
   }
   LearnShellClass(window);
   Log(text);
-  return g_real_dwm_set_window_attribute ? g_real_dwm_set_window_attribute(window, attribute, value, size)
-                                         : S_OK;
+  return g_real_dwm_set_window_attribute ? g_real_dwm_set_window_attribute(window, attribute, value, size) : S_OK;
 }
 
 // Points the host executable's import of DwmSetWindowAttribute at the recording version.
@@ -296,8 +288,7 @@ void TrapDwmSetWindowAttribute() {
   auto base = reinterpret_cast<BYTE*>(::GetModuleHandleW(nullptr));
   auto dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
   auto nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports =
-      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (imports.VirtualAddress == 0) {
     return;
   }
@@ -318,13 +309,10 @@ void TrapDwmSetWindowAttribute() {
         continue;
       }
       DWORD old_protection = 0;
-      ::VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE,
-                       &old_protection);
-      g_real_dwm_set_window_attribute =
-          reinterpret_cast<DwmSetWindowAttributeFunction>(slots->u1.Function);
+      ::VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), PAGE_READWRITE, &old_protection);
+      g_real_dwm_set_window_attribute = reinterpret_cast<DwmSetWindowAttributeFunction>(slots->u1.Function);
       slots->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordingDwmSetWindowAttribute);
-      ::VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), old_protection,
-                       &old_protection);
+      ::VirtualProtect(&slots->u1.Function, sizeof(slots->u1.Function), old_protection, &old_protection);
     }
   }
 }
@@ -333,16 +321,15 @@ void TrapDwmSetWindowAttribute() {
 
 extern "C" {
 
-UIENGINE_API UiEngineViewControllerRef UiEngineViewControllerCreate(
-    int width, int height, const UiEngineProjectDescription* project) {
+UIENGINE_API UiEngineViewControllerRef UiEngineViewControllerCreate(int width, int height,
+                                                                    const UiEngineProjectDescription* project) {
   auto controller = new UiEngineViewControllerState();
 
   std::string line = "create width=" + std::to_string(width) + " height=" + std::to_string(height);
   line += " assets=" + Encode(Utf8(project->assets_path ? project->assets_path : L""));
   line += " icu=" + Encode(Utf8(project->icu_data_path ? project->icu_data_path : L""));
   line += " app_library=" + Encode(Utf8(project->app_library_path ? project->app_library_path : L""));
-  line += " resolution_folder=" +
-          Encode(Utf8(project->resolution_folder ? project->resolution_folder : L""));
+  line += " resolution_folder=" + Encode(Utf8(project->resolution_folder ? project->resolution_folder : L""));
   line += " entrypoint=" + Encode(project->entrypoint ? project->entrypoint : "");
   line += " argc=" + std::to_string(project->entrypoint_argc);
   for (int i = 0; i < project->entrypoint_argc; i++) {
@@ -366,8 +353,7 @@ UIENGINE_API UiEngineViewControllerRef UiEngineViewControllerCreate(
   const std::string fail = Env("STANDIN_FAIL");
 
   // The engine starts only with its application library.
-  const std::wstring library =
-      Resolve(project->app_library_path, project->resolution_folder);
+  const std::wstring library = Resolve(project->app_library_path, project->resolution_folder);
   std::string library_text;
   const bool library_found = ReadFirstLine(library, &library_text);
   if (library_found) {
@@ -404,9 +390,9 @@ UIENGINE_API UiEngineViewRef UiEngineViewControllerGetView(UiEngineViewControlle
   return controller->view.get();
 }
 
-UIENGINE_API bool UiEngineViewControllerHandleTopLevelWindowProc(
-    UiEngineViewControllerRef controller, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
-    LRESULT* result) {
+UIENGINE_API bool UiEngineViewControllerHandleTopLevelWindowProc(UiEngineViewControllerRef controller, HWND window,
+                                                                 UINT message, WPARAM wparam, LPARAM lparam,
+                                                                 LRESULT* result) {
   LearnShellClass(window);
   if (message == kStandInClaimedMessage) {
     *result = kStandInClaimedResult;
@@ -420,28 +406,21 @@ UIENGINE_API void UiEngineViewControllerForceRedraw(UiEngineViewControllerRef co
   if (controller->view && controller->view->window) {
     const std::string delay = Env("STANDIN_FRAME_DELAY_MS");
     ::SetTimer(controller->view->window, kFrameTimer,
-               delay.empty() ? 30 : static_cast<UINT>(std::strtoul(delay.c_str(), nullptr, 10)),
-               nullptr);
+               delay.empty() ? 30 : static_cast<UINT>(std::strtoul(delay.c_str(), nullptr, 10)), nullptr);
   }
 }
 
-UIENGINE_API HWND UiEngineViewGetHWND(UiEngineViewRef view) {
-  return view->window;
-}
+UIENGINE_API HWND UiEngineViewGetHWND(UiEngineViewRef view) { return view->window; }
 
-UIENGINE_API void UiEngineSetNextFrameCallback(UiEngineRef engine, UiEngineCallback callback,
-                                               void* user_data) {
+UIENGINE_API void UiEngineSetNextFrameCallback(UiEngineRef engine, UiEngineCallback callback, void* user_data) {
   Log("set_next_frame_callback");
   engine->next_frame_callback = callback;
   engine->next_frame_user_data = user_data;
 }
 
-UIENGINE_API void UiEngineReloadSystemFonts(UiEngineRef engine) {
-  Log("reload_fonts");
-}
+UIENGINE_API void UiEngineReloadSystemFonts(UiEngineRef engine) { Log("reload_fonts"); }
 
-UIENGINE_API UiEnginePluginRegistrarRef UiEngineGetPluginRegistrar(UiEngineRef engine,
-                                                                   const char* plugin_name) {
+UIENGINE_API UiEnginePluginRegistrarRef UiEngineGetPluginRegistrar(UiEngineRef engine, const char* plugin_name) {
   Log("registrar name=" + Encode(plugin_name ? plugin_name : ""));
   auto registrar = std::make_unique<UiEnginePluginRegistrarState>();
   registrar->name = plugin_name ? plugin_name : "";
@@ -456,15 +435,12 @@ UIENGINE_API UINT UiEngineGetDpiForMonitor(HMONITOR monitor) {
   const UINT dpi = configured.empty() ? 96 : static_cast<UINT>(std::strtoul(configured.c_str(), nullptr, 10));
   Log("dpi_query monitor_is_nearest_origin=" + Bool(nearest_origin) + " dpi=" + std::to_string(dpi));
   if (Env("STANDIN_FAIL") == "window" && g_refuse_window_hook == nullptr) {
-    g_refuse_window_hook =
-        ::SetWindowsHookExW(WH_CBT, RefuseWindowHook, nullptr, ::GetCurrentThreadId());
+    g_refuse_window_hook = ::SetWindowsHookExW(WH_CBT, RefuseWindowHook, nullptr, ::GetCurrentThreadId());
   }
   return dpi;
 }
 
-UIENGINE_API void UiEngineResyncOutputStreams(void) {
-  Log("resync_streams");
-}
+UIENGINE_API void UiEngineResyncOutputStreams(void) { Log("resync_streams"); }
 
 UIENGINE_API const char* StandInRegistrarName(UiEnginePluginRegistrarRef registrar) {
   return registrar ? registrar->name.c_str() : "";
@@ -479,8 +455,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     WNDCLASSEXW info = {};
     info.cbSize = sizeof(info);
     const bool known = !g_shell_class_name.empty();
-    const bool registered =
-        known && ::GetClassInfoExW(::GetModuleHandleW(nullptr), g_shell_class_name.c_str(), &info);
+    const bool registered = known && ::GetClassInfoExW(::GetModuleHandleW(nullptr), g_shell_class_name.c_str(), &info);
     Log("detach class_known=" + Bool(known) + " class_registered=" + Bool(registered));
   }
   return TRUE;

@@ -14,9 +14,8 @@
 #define STANDIN_JOIN2(a, b) a##b
 #define STANDIN_JOIN(a, b) STANDIN_JOIN2(a, b)
 
-extern "C" UIPLUGIN_API void STANDIN_JOIN(STANDIN_PLUGIN, RegisterWithRegistrar)(
-    UiEnginePluginRegistrarRef registrar) {
+extern "C" UIPLUGIN_API void STANDIN_JOIN(STANDIN_PLUGIN, RegisterWithRegistrar)(UiEnginePluginRegistrarRef registrar) {
   const std::string name = STANDIN_TEXT(STANDIN_PLUGIN);
-  standin::Log("plugin name=" + standin::Encode(name) + " registrar_matches=" +
-               (name == StandInRegistrarName(registrar) ? "1" : "0"));
+  standin::Log("plugin name=" + standin::Encode(name) +
+               " registrar_matches=" + (name == StandInRegistrarName(registrar) ? "1" : "0"));
 }

@@ -95,7 +95,8 @@ QString AnswerHtml::_stripColourDeclarations(const QString& style) {
 }
 
 QString AnswerHtml::_applyThemeStyles(const QString& html, Brightness brightness) {
-  static const QRegularExpression xmlRe(QStringLiteral(R"(<\?xml[\s\S]*?\?>)"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression xmlRe(QStringLiteral(R"(<\?xml[\s\S]*?\?>)"),
+                                        QRegularExpression::CaseInsensitiveOption);
   QString text = html;
   text.remove(xmlRe);
   QString out;

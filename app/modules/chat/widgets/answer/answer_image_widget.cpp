@@ -28,7 +28,9 @@ QString cacheKey(const QString& id, const QSize& size) {
   return id + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height());
 }
 
-bool isResource(const QString& src) { return src.startsWith(QLatin1String("qrc:/")) || src.startsWith(QLatin1String(":/")); }
+bool isResource(const QString& src) {
+  return src.startsWith(QLatin1String("qrc:/")) || src.startsWith(QLatin1String(":/"));
+}
 }  // namespace
 
 // --- loader ---
@@ -183,7 +185,8 @@ void AnswerImageWidget::_start() {
   }
   if (isResource(src_)) {
     QFile file(src_.startsWith(QLatin1String("qrc:")) ? src_.mid(3) : src_);
-    const QImage image = file.open(QIODevice::ReadOnly) ? AnswerImageLoader::decodeCover(file.readAll(), decode_) : QImage();
+    const QImage image =
+        file.open(QIODevice::ReadOnly) ? AnswerImageLoader::decodeCover(file.readAll(), decode_) : QImage();
     image.isNull() ? _fail() : _setImage(image);
     return;
   }
@@ -192,9 +195,8 @@ void AnswerImageWidget::_start() {
     _fail();
     return;
   }
-  AnswerImageLoader::instance().load(url, decode_, this, [this](const QImage& image) {
-    image.isNull() ? _fail() : _setImage(image);
-  });
+  AnswerImageLoader::instance().load(url, decode_, this,
+                                     [this](const QImage& image) { image.isNull() ? _fail() : _setImage(image); });
 }
 
 void AnswerImageWidget::_setImage(const QImage& image) {
@@ -216,9 +218,12 @@ void AnswerImageWidget::_fail() {
 
 QSize AnswerImageWidget::sizeHint() const {
   switch (state_) {
-    case State::loading: return isData_ ? displayed_ : loadingBox_;
-    case State::loaded: return (isData_ || fullImages_) ? displayed_ : QSize(kThumbShown, kThumbShown);
-    case State::failed: return (isData_ || fullImages_) ? displayed_ : QSize(0, 0);
+    case State::loading:
+      return isData_ ? displayed_ : loadingBox_;
+    case State::loaded:
+      return (isData_ || fullImages_) ? displayed_ : QSize(kThumbShown, kThumbShown);
+    case State::failed:
+      return (isData_ || fullImages_) ? displayed_ : QSize(0, 0);
   }
   return displayed_;
 }

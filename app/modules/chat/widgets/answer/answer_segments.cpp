@@ -13,18 +13,18 @@ namespace {
 bool isBlockElement(const html::Node* n) {
   if (!n->isElement()) return false;
   static const QSet<QString> kBlocks = {
-      "address", "article", "aside",  "blockquote", "center", "details", "dialog", "dd",     "div",
-      "dl",      "dt",      "fieldset", "figcaption", "figure", "footer", "form",   "h1",     "h2",
-      "h3",      "h4",      "h5",     "h6",         "header", "hgroup",  "hr",     "li",     "main",
-      "nav",     "ol",      "p",      "pre",        "section", "summary", "table", "ul",     "tbody",
-      "thead",   "tfoot",   "tr",     "td",         "th",     "caption", "menu"};
+      "address", "article", "aside",    "blockquote", "center",  "details", "dialog", "dd", "div",
+      "dl",      "dt",      "fieldset", "figcaption", "figure",  "footer",  "form",   "h1", "h2",
+      "h3",      "h4",      "h5",       "h6",         "header",  "hgroup",  "hr",     "li", "main",
+      "nav",     "ol",      "p",        "pre",        "section", "summary", "table",  "ul", "tbody",
+      "thead",   "tfoot",   "tr",       "td",         "th",      "caption", "menu"};
   return kBlocks.contains(n->tagName());
 }
 
 // Containers followed into: they draw nothing of their own, so cutting them apart shows the same.
 bool isTransparentContainer(const html::Node* n) {
-  static const QSet<QString> kContainers = {"div", "section", "article", "main", "header", "footer",
-                                            "aside", "nav", "center", "figure"};
+  static const QSet<QString> kContainers = {"div",    "section", "article", "main",   "header",
+                                            "footer", "aside",   "nav",     "center", "figure"};
   return n->isElement() && n->elementNamespace() == html::Namespace::Html && kContainers.contains(n->tagName());
 }
 
@@ -143,9 +143,9 @@ class Walker {
         continue;
       }
       const auto forced = forced_.constFind(c);
-      const bool follow = forced != forced_.constEnd() ||
-                          (depth < kMaxDepth && c->childCount() > 0 &&
-                           (holders_.contains(c) || (isTransparentContainer(c) && hasBlockChild(c))));
+      const bool follow =
+          forced != forced_.constEnd() || (depth < kMaxDepth && c->childCount() > 0 &&
+                                           (holders_.contains(c) || (isTransparentContainer(c) && hasBlockChild(c))));
       if (follow) {
         chain.append(forced != forced_.constEnd()
                          ? *forced
@@ -248,7 +248,8 @@ QList<QStringList> parseTableRows(const html::Node* table) {
   qsizetype widest = 0;
   for (const html::Node* tr : table->querySelectorAll(QStringLiteral("tr"))) {
     QStringList cells;
-    for (const html::Node* cell : tr->querySelectorAll(QStringLiteral("td, th"))) cells << cell->textContent().trimmed();
+    for (const html::Node* cell : tr->querySelectorAll(QStringLiteral("td, th")))
+      cells << cell->textContent().trimmed();
     if (cells.isEmpty()) continue;
     widest = std::max(widest, cells.size());
     rows << cells;

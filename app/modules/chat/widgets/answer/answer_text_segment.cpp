@@ -31,7 +31,8 @@ QList<AnswerTextSegment*> runsOf(const AnswerTextSegment* segment) {
   QWidget* parent = segment->parentWidget();
   if (!parent) return {const_cast<AnswerTextSegment*>(segment)};
   QList<AnswerTextSegment*> runs = parent->findChildren<AnswerTextSegment*>(Qt::FindDirectChildrenOnly);
-  std::stable_sort(runs.begin(), runs.end(), [](const AnswerTextSegment* a, const AnswerTextSegment* b) { return a->y() < b->y(); });
+  std::stable_sort(runs.begin(), runs.end(),
+                   [](const AnswerTextSegment* a, const AnswerTextSegment* b) { return a->y() < b->y(); });
   return runs;
 }
 
@@ -166,9 +167,7 @@ QPoint AnswerTextSegment::pointOfPosition(int position) const {
   return QPointF(origin.x() + x + 1, origin.y() + line.y() + line.height() / 2).toPoint();
 }
 
-int AnswerTextSegment::hitTest(const QPoint& pos) const {
-  return doc_->documentLayout()->hitTest(pos, Qt::FuzzyHit);
-}
+int AnswerTextSegment::hitTest(const QPoint& pos) const { return doc_->documentLayout()->hitTest(pos, Qt::FuzzyHit); }
 
 void AnswerTextSegment::takeSelection() {
   QPointer<AnswerTextSegment>& owner = selectionOwner();

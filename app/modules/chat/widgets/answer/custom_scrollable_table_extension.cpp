@@ -86,7 +86,8 @@ void TableGridWidget::paintEvent(QPaintEvent*) {
   for (qsizetype r = 0; r < rows_.size(); ++r) {
     for (qsizetype c = 0; c + 1 < columns_.size() && c < rows_[r].size(); ++c) {
       const QRect cell(columns_[c] + 1 + kCellInset, rowsY_[r] + 1 + kCellInset,
-                       columns_[c + 1] - columns_[c] - 1 - 2 * kCellInset, rowsY_[r + 1] - rowsY_[r] - 1 - 2 * kCellInset);
+                       columns_[c + 1] - columns_[c] - 1 - 2 * kCellInset,
+                       rowsY_[r + 1] - rowsY_[r] - 1 - 2 * kCellInset);
       p.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, rows_[r][c]);
     }
   }
@@ -123,7 +124,8 @@ DelayedTableRenderer::DelayedTableRenderer(const html::Node* table, QWidget* par
   // Track and thumb always show; both read on the light and the dark page.
   _scroll->setStyleSheet(QStringLiteral(
       "QScrollArea { background: transparent; }"
-      "QScrollBar:horizontal { height: 8px; background: rgba(128, 128, 128, 45); border-radius: 4px; margin: 4px 0px 0px 0px; }"
+      "QScrollBar:horizontal { height: 8px; background: rgba(128, 128, 128, 45); border-radius: 4px; margin: 4px 0px "
+      "0px 0px; }"
       "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 160); border-radius: 4px; min-width: 30px; }"
       "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
       "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));

@@ -47,8 +47,9 @@ QString HtmlStyle::ol() {
 }
 
 QString HtmlStyle::li() {
-  return kInter + QStringLiteral(" font-size: %1; line-height: 168%; margin-left: 5px; margin-bottom: 15px; width: auto;")
-                      .arg(px(sized(15, 16, 17)));
+  return kInter +
+         QStringLiteral(" font-size: %1; line-height: 168%; margin-left: 5px; margin-bottom: 15px; width: auto;")
+             .arg(px(sized(15, 16, 17)));
 }
 
 QString HtmlStyle::div() { return kInter + QStringLiteral(" padding: 0px; margin: 0px;"); }
@@ -71,7 +72,8 @@ QString HtmlStyle::td(bool dark) {
 }
 
 QString HtmlStyle::tr(bool dark) {
-  return QStringLiteral("border-bottom: 1px solid %1;").arg(dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#E0E0E0"));
+  return QStringLiteral("border-bottom: 1px solid %1;")
+      .arg(dark ? QStringLiteral("#FFFFFF") : QStringLiteral("#E0E0E0"));
 }
 
 QString HtmlStyle::pre(bool dark) {
@@ -83,7 +85,8 @@ QString HtmlStyle::pre(bool dark) {
 }
 
 QString HtmlStyle::code() {
-  return QStringLiteral("font-family: 'Space Mono'; font-size: %1; white-space: pre; margin-left: 4px; margin-bottom: 4px;")
+  return QStringLiteral(
+             "font-family: 'Space Mono'; font-size: %1; white-space: pre; margin-left: 4px; margin-bottom: 4px;")
       .arg(px(sized(12, 13, 14)));
 }
 

@@ -76,8 +76,8 @@ void SourceLinkBlockWidget::build() {
     col->addLayout(titleRow);
     col->addStretch(1);
     const html::Node* desc = item->querySelector(QStringLiteral(".ai-sourcelink-card-title"));
-    card.description = new ClampedText(desc ? desc->textContent().trimmed() : QString(), AppTextStyles::style11400Sans(),
-                                       2, true, card.box);
+    card.description = new ClampedText(desc ? desc->textContent().trimmed() : QString(),
+                                       AppTextStyles::style11400Sans(), 2, true, card.box);
     card.description->setObjectName(QStringLiteral("sourceCardDescription"));
     col->addWidget(card.description);
     const QString link = card.link;

@@ -107,8 +107,8 @@ int ClampedText::heightForWidth(int width) const {
 
 QSize ClampedText::sizeHint() const {
   const QFontMetrics fm(font_);
-  return {qMin(fm.horizontalAdvance(text_), 400), maxLines_ > 1 ? heightForWidth(width() > 0 ? width() : 200)
-                                                                : fm.lineSpacing()};
+  return {qMin(fm.horizontalAdvance(text_), 400),
+          maxLines_ > 1 ? heightForWidth(width() > 0 ? width() : 200) : fm.lineSpacing()};
 }
 
 QSize ClampedText::minimumSizeHint() const { return {0, QFontMetrics(font_).lineSpacing()}; }
@@ -142,7 +142,8 @@ SourceFavicon::SourceFavicon(const QString& address, int boxSize, int fallbackSi
   setFixedSize(box_, box_);
   const QUrl url(address.trimmed(), QUrl::TolerantMode);
   const QString scheme = url.scheme().toLower();
-  if (address.trimmed().isEmpty() || !url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+  if (address.trimmed().isEmpty() || !url.isValid() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return;
   QNetworkRequest request(url);
   request.setTransferTimeout(15000);
@@ -191,7 +192,8 @@ void SourceFavicon::paintEvent(QPaintEvent*) {
   }
   if (isLoading()) return;
   const qreal dpr = devicePixelRatioF();
-  const QPixmap icon = widgets::renderSvg(SourceLinks::linkIconPath(), QSize(fallbackSize_, fallbackSize_),
-                                 fallbackColor_.isValid() ? std::optional<QColor>(fallbackColor_) : std::nullopt, dpr);
+  const QPixmap icon =
+      widgets::renderSvg(SourceLinks::linkIconPath(), QSize(fallbackSize_, fallbackSize_),
+                         fallbackColor_.isValid() ? std::optional<QColor>(fallbackColor_) : std::nullopt, dpr);
   p.drawPixmap(QPointF((box_ - fallbackSize_) / 2.0, (box_ - fallbackSize_) / 2.0), icon);
 }

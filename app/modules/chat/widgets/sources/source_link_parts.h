@@ -12,8 +12,6 @@
 
 #include "app/utils/app_texts_styles.h"
 
-
-
 namespace SourceLinks {
 // Opens `address` in the system browser (http and https only); an address that does not parse
 // is ignored.

@@ -26,7 +26,8 @@ class FillParent : public QObject {
  public:
   FillParent(QWidget* page) : QObject(page), page_(page) { page->parentWidget()->installEventFilter(this); }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == page_->parentWidget() && event->type() == QEvent::Resize) page_->setGeometry(page_->parentWidget()->rect());
+    if (watched == page_->parentWidget() && event->type() == QEvent::Resize)
+      page_->setGeometry(page_->parentWidget()->rect());
     return false;
   }
   QWidget* page_;
@@ -77,7 +78,8 @@ SourceLinkView::SourceLinkView(const QList<html::Node*>& items, ViewEnum view, Q
   applyTheme();
 }
 
-SourceLinkView* SourceLinkView::fromHtml(const QString& allSourceHtml, ViewEnum view, bool cardFallback, QWidget* parent) {
+SourceLinkView* SourceLinkView::fromHtml(const QString& allSourceHtml, ViewEnum view, bool cardFallback,
+                                         QWidget* parent) {
   const html::Document doc = html::Document::parseFragment(allSourceHtml);
   QList<html::Node*> items = doc.root()->querySelectorAll(QStringLiteral(".scard"));
   if (items.isEmpty() && cardFallback) items = doc.root()->querySelectorAll(QStringLiteral(".ai-sourcelink-card"));
@@ -123,7 +125,8 @@ QWidget* SourceLinkView::_buildSourceListView(const QList<html::Node*>& items) {
     entry->addLayout(head);
     entry->addSpacing(8);
 
-    const QString title = firstText(item, QStringLiteral(".title"), QStringLiteral(".ai-sourcelink-card-header span")).trimmed();
+    const QString title =
+        firstText(item, QStringLiteral(".title"), QStringLiteral(".ai-sourcelink-card-header span")).trimmed();
     if (!title.isEmpty()) {
       e.title = new ClampedText(title, AppTextStyles::style14500Sans(), 1, false, e.box);
       e.title->setObjectName(QStringLiteral("sourceTitle"));
@@ -162,8 +165,9 @@ void SourceLinkView::applyTheme() {
     if (e.title) e.title->setColor(text);
     e.description->setColor(detail);
   }
-  const QString focus = QStringLiteral("#sourceEntry { border: 1px solid transparent; border-radius: 4px; }"
-                                       " #sourceEntry:focus { border-color: #0183FF; }");
+  const QString focus = QStringLiteral(
+      "#sourceEntry { border: 1px solid transparent; border-radius: 4px; }"
+      " #sourceEntry:focus { border-color: #0183FF; }");
   if (_view != ViewEnum::phone) setStyleSheet(focus);
   if (_view == ViewEnum::phone) {
     const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();

@@ -12,9 +12,12 @@
 namespace {
 QString tabIcon(SelectedMessageTab tab) {
   switch (tab) {
-    case SelectedMessageTab::answers: return assetPath(QStringLiteral("assets/svg/answers_tab.svg"));
-    case SelectedMessageTab::sources: return assetPath(QStringLiteral("assets/svg/sources_tab.svg"));
-    case SelectedMessageTab::images: return assetPath(QStringLiteral("assets/svg/images_tab.svg"));
+    case SelectedMessageTab::answers:
+      return assetPath(QStringLiteral("assets/svg/answers_tab.svg"));
+    case SelectedMessageTab::sources:
+      return assetPath(QStringLiteral("assets/svg/sources_tab.svg"));
+    case SelectedMessageTab::images:
+      return assetPath(QStringLiteral("assets/svg/images_tab.svg"));
   }
   return {};
 }
@@ -77,8 +80,7 @@ void ChatTabBar::press(SelectedMessageTab tab) {
     return;
   }
   // On phone the turn keeps its answer; Sources opens its own page.
-  if (tab == SelectedMessageTab::sources && _turn->allsourceHtml)
-    showSourcesPage(this, *_turn->allsourceHtml, _view);
+  if (tab == SelectedMessageTab::sources && _turn->allsourceHtml) showSourcesPage(this, *_turn->allsourceHtml, _view);
 }
 
 void ChatTabBar::applyTheme() {

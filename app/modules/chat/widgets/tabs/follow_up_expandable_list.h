@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <functional>
 
-
 class QFrame;
 class QLabel;
 
