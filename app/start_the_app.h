@@ -4,6 +4,8 @@
 #include <QLocale>
 #include <QWidget>
 
+#include "app/routes/app_routes.h"
+
 namespace reactive {
 class Navigator;
 }
@@ -21,7 +23,7 @@ class StartTheApp : public QWidget {
   explicit StartTheApp(QWidget* parent = nullptr);
   reactive::Navigator* navigator() const { return navigator_; }
   QString applicationTitle() const { return title_; }
-  static QString initialRoute() { return QStringLiteral("/splash"); }
+  static QString initialRoute() { return AppRoutes::splash; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

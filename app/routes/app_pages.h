@@ -1,4 +1,5 @@
-// The application's table of named routes.
+// The application's table of named routes: name, page and binding (the names alone are in
+// app_routes.h).
 #pragma once
 
 #include <QList>
@@ -7,7 +8,4 @@
 
 struct AppPages {
   static QList<reactive::RouteEntry> routes();
-  // Opens the sign-in page on the root navigator; while this build has no such page the user is
-  // told so instead of a tap that does nothing.
-  static void openLogin();
 };

@@ -17,10 +17,15 @@
 #include "app/data/services/share_service.h"
 #include "app/flavors.h"
 #include "app/generated/translations.h"
+#include "app/routes/app_routes.h"
 #include "app/start_the_app.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/components/app_snackbar.h"
+#include "app/ui/components/toast_card.h"
 #include "app/ui/dialogs/force_update.h"
 #include "app/utils/app_texts_styles.h"
+#include "app/utils/common_toast.h"
+#include "app/utils/session_events.h"
 #include "build_settings.h"
 #include "fenmark/app/data/remote/api_service.h"
 #include "fenmark/app/fenmark_module.h"
@@ -29,6 +34,7 @@
 #include "platform/plugins/single_instance/single_instance.h"
 #include "platform/plugins/window_manager/window_manager.h"
 #include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
 namespace {
@@ -86,6 +92,14 @@ void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrac
   }
 }
 
+void _wireFacades() {
+  MyToast::setSink(&ToastCard::showToast);
+  SessionEvents::setExpiredHandler([] {
+    appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
+    if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::chat);
+  });
+}
+
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
   reactive::Deps::put(new ShareService, {}, true);
@@ -109,6 +123,7 @@ QCoro::Task<> _setupDesktop() {
 }
 
 QCoro::Task<> initializeCoreApp() {
+  _wireFacades();
   initLogger();
   try {
     auto o = F::firebaseWindows();

@@ -15,6 +15,9 @@ QCoro::Task<> appMain(engine::EngineHost* host, QStringList arguments);
 QCoro::Task<> initializeCoreApp();
 QCoro::Task<> _initServices();
 QCoro::Task<> _setupDesktop();
+// Hands the core's facades to the screens: toasts to the toast cards, session expiry to the
+// snackbar and the root navigator. Runs first in initializeCoreApp.
+void _wireFacades();
 // The top-level error handler: writes the error to the debug output.
 void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrace);
 // The pipe name of the single-instance guard ("varnel_desktop"; VARNEL_INSTANCE_NAME in tests).

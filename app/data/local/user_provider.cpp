@@ -7,6 +7,7 @@
 #include "app/data/config/app_encryption.h"
 #include "app/data/config/app_logger.h"
 #include "app/data/local/store/local_store.h"
+#include "app/routes/app_routes.h"
 #include "app/utils/string_ext.h"
 #include "build_settings.h"
 
@@ -96,9 +97,7 @@ void UserProvider::setAuthToken(const std::optional<QString>& token) {
   LocalStore::authToken()(*token);
 }
 
-QString UserProvider::getRoute() {
-  return isLoggedIn() ? QStringLiteral("/responsive-nav-bar") : QStringLiteral("/chat");
-}
+QString UserProvider::getRoute() { return isLoggedIn() ? AppRoutes::responsiveNavBar : AppRoutes::chat; }
 
 void UserProvider::resetForTests() {
   session() = {};

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/routes/app_pages.h"
+#include "app/utils/app_navigation.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
@@ -67,7 +67,7 @@ widgets::ModalOverlay* showLimitReachDialog(std::function<void()> onCreateAccoun
       return;
     }
     if (guard) guard->dismiss();
-    AppPages::openLogin();
+    AppNavigation::openLogin();
   });
   return overlay;
 }

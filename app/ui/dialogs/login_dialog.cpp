@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/routes/app_pages.h"
+#include "app/utils/app_navigation.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/overlay_host.h"
 #include "app/ui/components/theme_follow.h"
@@ -61,7 +61,7 @@ widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* c
       return;
     }
     if (guard) guard->dismiss();
-    AppPages::openLogin();
+    AppNavigation::openLogin();
   });
   return overlay;
 }

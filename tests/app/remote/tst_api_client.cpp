@@ -8,6 +8,7 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
+#include "app/data/config/app_startup.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
@@ -16,6 +17,8 @@
 #include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/file_saver/file_saver.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/routes.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 
@@ -72,6 +75,7 @@ class TestApiClient : public QObject {
     QVERIFY(server->start());
     qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
     qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    _wireFacades();  // session expiry's snackbar as start-up wires it
     MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
   }
   void init() {
@@ -279,6 +283,12 @@ class TestApiClient : public QObject {
     QFETCH(QString, path);
     QFETCH(bool, signedIn);
     QFETCH(bool, ends);
+    // The signed-in user is somewhere else than the chat; an ended session leads back there.
+    reactive::RouteTable::set(
+        {{QStringLiteral("/chat"), [](const reactive::RouteSettings&) { return new QWidget; }, {}, {}},
+         {QStringLiteral("/elsewhere"), [](const reactive::RouteSettings&) { return new QWidget; }, {}, {}}});
+    reactive::Navigator nav(0);
+    nav.push(QStringLiteral("/elsewhere"));
     if (signedIn) UserProvider::onLogin(testing::someone(), "tok", "r");
     runTaskValue(ApiClient::instance().get(path));
     QCOMPARE(UserProvider::isLoggedIn(), signedIn && !ends);
@@ -286,6 +296,7 @@ class TestApiClient : public QObject {
     QCOMPARE(toastShown, signedIn && ends);
     if (toastShown)
       QCOMPARE(toasts.first(), qMakePair(QString("Your session has been expired. Please login again."), 3));
+    QTRY_COMPARE(nav.currentRoute(), toastShown ? QStringLiteral("/chat") : QStringLiteral("/elsewhere"));
   }
 
   void requestLogMasksSecrets() {

@@ -6,6 +6,7 @@
 
 #include "app/data/config/theme_service.h"
 #include "app/ui/components/app_snackbar.h"
+#include "app/ui/components/toast_card.h"
 #include "app/utils/common_toast.h"
 #include "platform/engine/widget_host.h"
 #include "platform/widgets/svg_icon.h"
@@ -31,7 +32,8 @@ class TstToast : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
     engine::setCurrentHost(host_.get());
-    MyToast::setDisplayDuration(2000ms);
+    ToastCard::setDisplayDuration(2000ms);
+    MyToast::setSink(&ToastCard::showToast);
     themeService()->setThemeMode(AppThemeMode::light);
   }
 
@@ -76,7 +78,7 @@ class TstToast : public QObject {
   }
 
   void stackAtTheTopRightAndCloseAfterTheirTime() {
-    MyToast::setDisplayDuration(300ms);
+    ToastCard::setDisplayDuration(300ms);
     MyToast::myShowToast(QStringLiteral("First"));
     MyToast::myShowToast(QStringLiteral("Second, a little longer"), 1);
     QCOMPARE(toasts().size(), 2);
@@ -112,7 +114,7 @@ class TstToast : public QObject {
     const QString longText = QStringLiteral(
         "The file could not be uploaded because the connection was lost while it was "
         "being sent; please check your network and try again in a moment.");
-    MyToast::setDisplayDuration(200ms);
+    ToastCard::setDisplayDuration(200ms);
     MyToast::myShowToast(longText, 2);
     ToastCard* card = toasts().first();
     auto* text = card->findChild<QLabel*>(QStringLiteral("toastText"));

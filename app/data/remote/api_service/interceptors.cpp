@@ -8,8 +8,7 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/log_masking.h"
-#include "app/ui/components/app_snackbar.h"
-#include "platform/reactive/navigator.h"
+#include "app/utils/session_events.h"
 
 bool isUnderBaseUrl(const QUrl& url, const QString& baseUrl) {
   const QUrl base(baseUrl);
@@ -53,8 +52,8 @@ QCoro::Task<HttpResponse> AuthInterceptor::onResponse(HttpResponse response) {
 
 void AuthInterceptor::_handleExpiredToken() {
   if (UserProvider::isLoggedIn()) {
-    appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
-    if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(QStringLiteral("/chat"));
+    // The screens' part (the snackbar, back to the chat) is the handler start-up installs.
+    SessionEvents::sessionExpired();
   }
   UserProvider::onLogout();
 }

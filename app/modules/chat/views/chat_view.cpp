@@ -20,7 +20,8 @@
 #include "app/modules/chat/controllers/chat_answer_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
-#include "app/routes/app_pages.h"
+#include "app/routes/app_routes.h"
+#include "app/utils/app_navigation.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
@@ -182,7 +183,7 @@ void ChatView::_buildAppBar() {
   AppButton::Options login;
   login.width = 90;
   login.minimumSize = QSize(90, 40);
-  login.onTap = [] { AppPages::openLogin(); };
+  login.onTap = [] { AppNavigation::openLogin(); };
   _loginButton = new AppButton(QStringLiteral("Login"), login, _appBar);
   _loginButton->setObjectName(QStringLiteral("loginButton"));
   bar->addWidget(_loginButton);
@@ -247,11 +248,11 @@ void ChatView::_buildDrawer() {
     reactive::spawn(_controller->newChat(), "newChat");
   });
   row(QStringLiteral("Space"), "space.svg", [this] {
-    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(QStringLiteral("/space"));
+    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(AppRoutes::space);
     _drawer->hide();
   });
   row(QStringLiteral("Library"), "library_icon.svg", [this] {
-    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(QStringLiteral("/library"));
+    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(AppRoutes::library);
     _drawer->hide();
   });
   l->addStretch(1);

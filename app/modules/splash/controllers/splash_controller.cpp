@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/data/local/user_provider.h"
+#include "app/routes/app_routes.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/routes.h"
 #include "platform/reactive/spawn.h"
@@ -13,7 +14,7 @@ void SplashController::onReady() { reactive::spawn(_initApp(), "SplashController
 QString SplashController::firstRoute() {
   QString route = UserProvider::getRoute();
   // The navigation shell is not there yet: a signed-in user opens the chat too.
-  if (!reactive::RouteTable::resolve(route)) route = QStringLiteral("/chat");
+  if (!reactive::RouteTable::resolve(route)) route = AppRoutes::chat;
   return route;
 }
 
