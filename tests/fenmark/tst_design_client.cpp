@@ -74,7 +74,7 @@ class TestDesignClient : public QObject {
     testing::IsolatedStore store;
     UserEntity u;
     u.uid = "u1";
-    UserProvider::onLogin(u, "tok", "ref");
+    UserProvider::onLogin(u, AuthToken("tok"), RefreshToken("ref"));
     fenmark::UserProvider::loadUser();
     const QString path =
         QString("test/reply?status=500&type=application/json&body=%7B%22status%22%3A%1%7D").arg(bodyStatus);

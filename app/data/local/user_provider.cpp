@@ -42,12 +42,12 @@ reactive::Rx<bool>& UserProvider::loggedInRx() {
   return rx;
 }
 
-void UserProvider::onLogin(const UserEntity& user, const QString& authToken, const QString& refreshToken) {
+void UserProvider::onLogin(const UserEntity& user, const AuthToken& authToken, const RefreshToken& refreshToken) {
   session().user = user;
-  session().refreshToken = refreshToken;
+  session().refreshToken = refreshToken.value;
   LocalStore::user()(AppEncryption::encrypt(user.asString()));
-  LocalStore::authToken()(authToken);
-  LocalStore::refreshToken()(refreshToken);
+  LocalStore::authToken()(authToken.value);
+  LocalStore::refreshToken()(refreshToken.value);
   setLoggedIn(true);
 }
 

@@ -9,6 +9,16 @@
 #include "app/data/models/user_entity.h"
 #include "platform/reactive/rx.h"
 
+// The two tokens of a session. Distinct types, so that a sign-in cannot hand them over swapped.
+struct AuthToken {
+  explicit AuthToken(QString v) : value(std::move(v)) {}
+  QString value;
+};
+struct RefreshToken {
+  explicit RefreshToken(QString v) : value(std::move(v)) {}
+  QString value;
+};
+
 class UserProvider {
  public:
   // Throws when loadUser has not run yet.
@@ -18,7 +28,7 @@ class UserProvider {
   // Observable signed-in flag, for views that follow the session.
   static reactive::Rx<bool>& loggedInRx();
 
-  static void onLogin(const UserEntity& user, const QString& authToken, const QString& refreshToken);
+  static void onLogin(const UserEntity& user, const AuthToken& authToken, const RefreshToken& refreshToken);
   static void onLogout();
   // Restores the session from "user_data". A record that cannot be deciphered or decoded leaves
   // the user signed out, with an error record in the application log.

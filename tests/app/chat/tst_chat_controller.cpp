@@ -135,7 +135,7 @@ class TestChatController : public QObject {
     UserEntity user;
     user.uid = "u-42";
     user.email = "ana@example.com";
-    UserProvider::onLogin(user, "token", "refresh");
+    UserProvider::onLogin(user, AuthToken("token"), RefreshToken("refresh"));
   }
   static void setPrompt(ChatController& c, const QString& text) {
     c.promptController.set(text);

@@ -77,7 +77,7 @@ class TestChatView : public QObject {
     UserEntity u;
     u.uid = "uid-7";
     u.email = "ana@example.com";
-    UserProvider::onLogin(u, "tok", "ref");
+    UserProvider::onLogin(u, AuthToken("tok"), RefreshToken("ref"));
   }
 
  private slots:

@@ -80,7 +80,7 @@ class TestSavedThreads : public QObject {
   QList<QPair<QString, int>> toasts;
 
   void signIn(const QString& token = "tok-1") {
-    UserProvider::onLogin(testing::someone(), token, "refresh-1");
+    UserProvider::onLogin(testing::someone(), AuthToken(token), RefreshToken("refresh-1"));
     server->setTokenState(token.toStdString(), devserver::TokenState::valid);
   }
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }

@@ -170,7 +170,7 @@ class TestStreamingServices : public QObject {
     // session headers.
     UserEntity user;
     user.uid = "u-1";
-    UserProvider::onLogin(user, "secret-token", "secret-refresh");
+    UserProvider::onLogin(user, AuthToken("secret-token"), RefreshToken("secret-refresh"));
     ApiClient::initialize({{"Accept", "application/json"}},
                           {std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
     StreamingServices services;

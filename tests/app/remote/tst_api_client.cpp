@@ -212,10 +212,10 @@ class TestApiClient : public QObject {
                                 QString::fromStdString(reqs.back().header("x-refresh-token"));
     };
     QCOMPARE(seenAuth("test/echo"), QString("|"));  // guest
-    UserProvider::onLogin(testing::someone(), "tok-1", "");
+    UserProvider::onLogin(testing::someone(), AuthToken("tok-1"), RefreshToken(""));
     QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-1|"));
     QCOMPARE(seenAuth(QString::fromStdString(server->ipEchoUrl()) + "?format=json"), QString("|"));
-    UserProvider::onLogin(testing::someone(), "tok-2", "ref-2");
+    UserProvider::onLogin(testing::someone(), AuthToken("tok-2"), RefreshToken("ref-2"));
     QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-2|ref-2"));
   }
 
@@ -238,7 +238,7 @@ class TestApiClient : public QObject {
   }
 
   void renewedTokenIsStoredAndTheRequestRepeatedOnce() {
-    UserProvider::onLogin(testing::someone(), "stale", "r");
+    UserProvider::onLogin(testing::someone(), AuthToken("stale"), RefreshToken("r"));
     server->setTokenState("stale", devserver::TokenState::renew);
     auto send = [] { return ApiClient::instance().get("test/protected"); };
     QJsonObject reply = runTaskValue(withTokenRenewal(send)).toObject();
@@ -289,7 +289,7 @@ class TestApiClient : public QObject {
          {QStringLiteral("/elsewhere"), [](const reactive::RouteSettings&) { return new QWidget; }, {}, {}}});
     reactive::Navigator nav(0);
     nav.push(QStringLiteral("/elsewhere"));
-    if (signedIn) UserProvider::onLogin(testing::someone(), "tok", "r");
+    if (signedIn) UserProvider::onLogin(testing::someone(), AuthToken("tok"), RefreshToken("r"));
     runTaskValue(ApiClient::instance().get(path));
     QCOMPARE(UserProvider::isLoggedIn(), signedIn && !ends);
     const bool toastShown = !toasts.isEmpty();
@@ -300,7 +300,7 @@ class TestApiClient : public QObject {
   }
 
   void requestLogMasksSecrets() {
-    UserProvider::onLogin(testing::someone(), "very-secret-token", "very-secret-refresh");
+    UserProvider::onLogin(testing::someone(), AuthToken("very-secret-token"), RefreshToken("very-secret-refresh"));
     // Posted where the reply does not repeat the request (an echo would carry the body in a text).
     runTaskValue(
         ApiClient::instance().post("test/reply?type=application/json&body=%7B%7D&otp=918273&q=ok",
@@ -355,7 +355,7 @@ class TestApiClient : public QObject {
 
   void publicIpIsStored() {
     server->setPublicIp("198.51.100.23");
-    UserProvider::onLogin(testing::someone(), "tok", "r");
+    UserProvider::onLogin(testing::someone(), AuthToken("tok"), RefreshToken("r"));
     QCOMPARE(runTaskValue(AuthRepository::getPublicIpAddress()).value_or(""), QString("198.51.100.23"));
     QCOMPARE(LocalStore::ipAddress()().value_or(""), QString("198.51.100.23"));
   }

@@ -27,7 +27,7 @@ class TestSplash : public QObject {
     if (signedIn) {
       UserEntity u;
       u.uid = "u";
-      UserProvider::onLogin(u, "t", "r");
+      UserProvider::onLogin(u, AuthToken("t"), RefreshToken("r"));
     }
     Deps::reset();
     RouteTable::set({

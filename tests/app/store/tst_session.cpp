@@ -82,7 +82,7 @@ class TestSession : public QObject {
   void signedInUserSurvivesARestartWithSecretsOutOfTheClear() {
     testing::IsolatedStore store;
     UserProvider::loadUser();
-    UserProvider::onLogin(sampleUser(), "auth-secret-123", "refresh-secret-456");
+    UserProvider::onLogin(sampleUser(), AuthToken("auth-secret-123"), RefreshToken("refresh-secret-456"));
     QVERIFY(UserProvider::isLoggedIn());
     QCOMPARE(UserProvider::getRoute(), QString("/responsive-nav-bar"));
     store.restart();
@@ -105,7 +105,7 @@ class TestSession : public QObject {
     SecretVault::instance().setBackend(failing);
     testing::runTask(SecretVault::instance().load());
     UserProvider::loadUser();
-    UserProvider::onLogin(sampleUser(), "auth-secret-123", "refresh-secret-456");
+    UserProvider::onLogin(sampleUser(), AuthToken("auth-secret-123"), RefreshToken("refresh-secret-456"));
     testing::runTask(SecretVault::instance().flush());
     const QByteArray file = fileBytes(store.storeFile());
     QVERIFY(file.contains("auth_token"));
@@ -140,7 +140,7 @@ class TestSession : public QObject {
   void signOutForgetsTheSessionAndItsTokens() {
     testing::IsolatedStore store;
     UserProvider::loadUser();
-    UserProvider::onLogin(sampleUser(), "a", "r");
+    UserProvider::onLogin(sampleUser(), AuthToken("a"), RefreshToken("r"));
     UserProvider::onLogout();
     QVERIFY(!UserProvider::isLoggedIn());
     QVERIFY(!UserProvider::user());
@@ -155,7 +155,7 @@ class TestSession : public QObject {
   void renewedTokenIsServedAtOnce() {
     testing::IsolatedStore store;
     UserProvider::loadUser();
-    UserProvider::onLogin(sampleUser(), "old", "r");
+    UserProvider::onLogin(sampleUser(), AuthToken("old"), RefreshToken("r"));
     UserProvider::setAuthToken(QString("new"));
     UserProvider::setAuthToken(std::nullopt);
     QCOMPARE(LocalStore::authToken()().value_or(""), QString("new"));
@@ -212,7 +212,7 @@ class TestSession : public QObject {
     UserProvider::loadUser();
     fenmark::UserProvider::loadUser();
     QVERIFY(!fenmark::UserProvider::user());
-    UserProvider::onLogin(sampleUser(), "tok", "r");
+    UserProvider::onLogin(sampleUser(), AuthToken("tok"), RefreshToken("r"));
     fenmark::UserProvider::loadUser();
     QCOMPARE(fenmark::UserProvider::user()->uid.value_or(""), QString("uid-1"));
     QCOMPARE(fenmark::UserProvider::authToken().value_or(""), QString("tok"));
