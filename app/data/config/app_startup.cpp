@@ -24,6 +24,7 @@
 #include "app/ui/components/toast_card.h"
 #include "app/ui/dialogs/force_update.h"
 #include "app/utils/app_texts_styles.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/session_events.h"
 #include "build_settings.h"
@@ -94,6 +95,7 @@ void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrac
 
 void _wireFacades() {
   MyToast::setSink(&ToastCard::showToast);
+  BusyOverlay::install({[] { Loader::show(); }, [] { Loader::dismiss(); }});
   SessionEvents::setExpiredHandler([] {
     appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
     if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::chat);

@@ -13,8 +13,8 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/log_masking.h"
-#include "app/ui/components/app_loader.h"
 #include "app/routes/app_routes.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
@@ -147,7 +147,7 @@ QCoro::Task<> AuthRepository::_updateUserInfo(bool isRepeat) {
 }
 
 QCoro::Task<> AuthRepository::logoutApi() {
-  Loader::show();
+  BusyOverlay::show();
   bool signedOut = false;
   try {
     const FormMap form{{QStringLiteral("email"), signedInEmail()}};
@@ -164,7 +164,7 @@ QCoro::Task<> AuthRepository::logoutApi() {
   } else {
     MyToast::myShowToast(QStringLiteral("Unable to logout at the moment"), kInfoToast);
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 QCoro::Task<std::optional<QString>> AuthRepository::getPublicIpAddress() {
