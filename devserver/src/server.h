@@ -41,6 +41,17 @@ struct ServerOptions {
   std::function<void(const std::string&)> log;  // one line per request ("GET /path -> 200"); may be empty
 };
 
+// A reply that a test puts in place of the real one of a path (Server::overrideReply).
+struct ReplyOverride {
+  std::string method;  // "GET", "POST", ...; empty: any method
+  int status = 200;    // 200 to 599
+  std::string contentType = "application/json; charset=utf-8";
+  std::string body;       // dropped for 204 and 304
+  std::string location;   // sent as the Location header when not empty (a redirect: 307 with an absolute URL)
+  int times = -1;         // answers only the next N calls, then the real reply returns; -1: until cleared
+  long long delayMs = 0;  // waits this long first (at most 60,000; ends at once when the server stops)
+};
+
 class Server {
  public:
   using Options = ServerOptions;
@@ -69,6 +80,15 @@ class Server {
   void setTokenState(const std::string& token, TokenState state);
   void addUser(const std::string& email, const std::string& password, const std::string& uid,
                const std::string& userId);
+
+  // Reply overrides: every request to `path` (the path without the query, e.g. "/search") that
+  // matches the override's method gets `reply` instead of the real answer; it is still recorded.
+  // A later override of the same path and method replaces the earlier one. Returns false, and
+  // changes nothing, for a path not starting with '/', a status outside 200..599, times 0 or
+  // below -1, or a line break in the type or location. Over HTTP: POST/DELETE test/override.
+  bool overrideReply(const std::string& path, ReplyOverride reply);
+  void clearReplyOverride(const std::string& path);  // every method of `path`
+  void clearReplyOverrides();
 
   // Names of the scenario files present in the scenarios folder, sorted.
   std::vector<std::string> scenarioNames() const;

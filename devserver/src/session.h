@@ -29,6 +29,10 @@ struct SessionCheck {
   std::string token;         // the bearer token presented
   std::string email;         // the account the token belongs to ("" for tokens set up by a test)
   std::string renewedToken;  // set when the token was due for renewal: a fresh valid token
+
+  // The user of the request, the key of their per-user state: the account's e-mail, or the token
+  // itself for a token that a test set up without an account.
+  std::string userKey() const { return email.empty() ? "token:" + token : email; }
 };
 
 class Sessions {
