@@ -4,21 +4,19 @@
 
 #include "devserver/src/scenario.h"
 #include "devserver/src/server.h"
+#include "tests/support/http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -32,169 +30,17 @@ using devserver::TokenState;
 
 namespace {
 
-constexpr int kWaitMs = 15'000;  // generous bound for "does not hang"
+constexpr int kWaitMs = testing::kHttpWaitMs;
 
-struct HttpReply {
-  int status = 0;
-  QNetworkReply::NetworkError error = QNetworkReply::NoError;
-  QByteArray body;
-  QByteArray contentType;
-  QJsonObject json;
-};
-
-using Fields = QList<QPair<QString, QString>>;
-
-// One event as the client's line protocol yields it: "event: NAME" sets the name, each
-// "data: DATA" line is one event; lines end in LF, CRLF or CR.
-struct Event {
-  QString name;
-  QString data;
-};
-
-QList<Event> parseEvents(const QByteArray& body) {
-  QString text = QString::fromUtf8(body);
-  text.replace("\r\n", "\n").replace('\r', '\n');
-  QList<Event> events;
-  QString name;
-  for (const QString& line : text.split('\n')) {
-    if (line.startsWith("event:")) {
-      name = line.startsWith("event: ") ? line.mid(7) : line;
-    } else if (line.startsWith("data:")) {
-      const QString data = line.startsWith("data: ") ? line.mid(6) : line;
-      if (!name.isEmpty() && !data.isEmpty()) events.append({name, data});
-    }
-  }
-  return events;
-}
-
-QStringList eventNames(const QList<Event>& events) {
-  QStringList names;
-  for (const auto& e : events) names << e.name;
-  return names;
-}
-
-// The data of a "message" (and of the other HTML events) is a JSON string.
-QString jsonStringValue(const QString& data, bool* ok) {
-  QJsonParseError error;
-  const auto doc = QJsonDocument::fromJson(("[" + data + "]").toUtf8(), &error);
-  *ok = error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1 &&
-        doc.array().at(0).isString();
-  return *ok ? doc.array().at(0).toString() : QString();
-}
+using testing::eventNames;
+using testing::Fields;
+using testing::HttpReply;
+using testing::jsonStringValue;
+using testing::parseEvents;
+using testing::RawHttp;
+using Event = testing::StreamEvent;
 
 bool isValidUtf8(const QByteArray& bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; }
-
-// A raw HTTP/1.1 exchange on a socket of our own, so that the chunks of a chunked body, the
-// closing chunk and a dropped connection can be seen as they are.
-class RawHttp {
- public:
-  bool send(int port, const QByteArray& request) {
-    socket_.connectToHost("127.0.0.1", static_cast<quint16>(port));
-    if (!socket_.waitForConnected(kWaitMs)) return false;
-    socket_.write(request);
-    return socket_.waitForBytesWritten(kWaitMs);
-  }
-
-  bool get(int port, const QByteArray& target, const QByteArray& extraHeaders = {}) {
-    return send(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n" + extraHeaders +
-                          "Connection: close\r\n\r\n");
-  }
-
-  // Reads until `done` holds, the body is complete, the peer closes, or the time is up.
-  void readUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs) {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-      parse();
-      if (complete || closed || (done && done())) return;
-      const int left = timeoutMs - static_cast<int>(timer.elapsed());
-      if (left <= 0) return;
-      if (!socket_.waitForReadyRead(left)) {
-        buffer_ += socket_.readAll();
-        parse();
-        if (socket_.state() != QAbstractSocket::ConnectedState) closed = true;
-        if (!closed && timer.elapsed() < timeoutMs) continue;
-        return;
-      }
-      buffer_ += socket_.readAll();
-    }
-  }
-
-  void readToEnd(int timeoutMs = kWaitMs) { readUntil({}, timeoutMs); }
-
-  bool waitClosed(int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!closed && timer.elapsed() < timeoutMs) {
-      readUntil({}, static_cast<int>(timeoutMs - timer.elapsed()));
-    }
-    return closed;
-  }
-
-  QByteArray header(const QByteArray& name) const {
-    for (const QByteArray& line : headerBlock.split('\n')) {
-      const int colon = line.indexOf(':');
-      if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower()) {
-        return line.mid(colon + 1).trimmed();
-      }
-    }
-    return {};
-  }
-  bool hasHeader(const QByteArray& name) const {
-    for (const QByteArray& line : headerBlock.split('\n')) {
-      const int colon = line.indexOf(':');
-      if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower()) return true;
-    }
-    return false;
-  }
-
-  int status = 0;
-  QByteArray headerBlock;
-  QList<QByteArray> chunks;
-  QByteArray body;
-  bool complete = false;  // the closing chunk (or the whole Content-Length) arrived
-  bool closed = false;    // the server closed the connection
-
- private:
-  void parse() {
-    if (headerBlock.isEmpty()) {
-      const int end = buffer_.indexOf("\r\n\r\n");
-      if (end < 0) return;
-      headerBlock = buffer_.left(end);
-      buffer_.remove(0, end + 4);
-      status = headerBlock.split(' ').value(1).toInt();
-      chunked_ = header("transfer-encoding").toLower().contains("chunked");
-      length_ = header("content-length").toLongLong();
-    }
-    if (!chunked_) {
-      body += buffer_;
-      buffer_.clear();
-      if (body.size() >= length_) complete = true;
-      return;
-    }
-    for (;;) {
-      const int lineEnd = buffer_.indexOf("\r\n");
-      if (lineEnd < 0) return;
-      bool ok = false;
-      const qsizetype size = buffer_.left(lineEnd).toLongLong(&ok, 16);
-      if (!ok) return;
-      if (size == 0) {
-        complete = true;
-        return;
-      }
-      if (buffer_.size() < lineEnd + 2 + size + 2) return;
-      const QByteArray chunk = buffer_.mid(lineEnd + 2, size);
-      chunks << chunk;
-      body += chunk;
-      buffer_.remove(0, lineEnd + 2 + size + 2);
-    }
-  }
-
-  QTcpSocket socket_;
-  QByteArray buffer_;
-  bool chunked_ = false;
-  qint64 length_ = 0;
-};
 
 QString devserverProgram() {
   return QFileInfo(QCoreApplication::applicationDirPath() + "/../bin/devserver").absoluteFilePath();
@@ -207,79 +53,12 @@ class TstDevserver : public QObject {
 
  private:
   std::unique_ptr<Server> server_;
-  std::unique_ptr<QNetworkAccessManager> nam_;
+  std::unique_ptr<testing::HttpClient> http_;
 
-  QString url(const QString& path) const { return QString::fromStdString(server_->baseUrl()) + path; }
-
-  HttpReply finish(QNetworkReply* reply) {
-    if (!reply->isFinished()) {
-      QSignalSpy finished(reply, &QNetworkReply::finished);
-      finished.wait(kWaitMs);
-    }
-    HttpReply r;
-    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.error = reply->error();
-    r.body = reply->readAll();
-    r.contentType = reply->rawHeader("Content-Type");
-    r.json = QJsonDocument::fromJson(r.body).object();
-    reply->deleteLater();
-    return r;
-  }
-
-  static QNetworkRequest request(const QString& address, const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
-    QNetworkRequest req{QUrl(address)};
-    for (const auto& [name, value] : headers) req.setRawHeader(name, value);
-    return req;
-  }
-
-  HttpReply get(const QString& address, const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
-    return finish(nam_->get(request(address, headers)));
-  }
-
-  HttpReply post(const QString& address, const QByteArray& body, const QByteArray& contentType,
-                 const QList<QPair<QByteArray, QByteArray>>& headers = {}) {
-    QNetworkRequest req = request(address, headers);
-    if (!contentType.isEmpty()) req.setRawHeader("Content-Type", contentType);
-    return finish(nam_->post(req, body));
-  }
-
-  HttpReply postForm(const QString& path, const Fields& fields, const QByteArray& bearer = {}) {
-    QByteArray body;
-    for (const auto& [key, value] : fields) {
-      if (!body.isEmpty()) body += '&';
-      body += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
-    }
-    QList<QPair<QByteArray, QByteArray>> headers;
-    if (!bearer.isEmpty()) headers << qMakePair(QByteArray("Authorization"), "Bearer " + bearer);
-    return post(url(path), body, "application/x-www-form-urlencoded", headers);
-  }
-
-  HttpReply postMultipart(const QString& path, const Fields& fields, const QByteArray& bearer = {},
-                          const QList<QPair<QString, QString>>& files = {}) {
-    auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto& [key, value] : fields) {
-      QHttpPart part;
-      part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + key + "\"");
-      part.setBody(value.toUtf8());
-      multi->append(part);
-    }
-    for (const auto& [key, fileName] : files) {
-      QHttpPart part;
-      part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     "form-data; name=\"" + key + "\"; filename=\"" + fileName + "\"");
-      part.setHeader(QNetworkRequest::ContentTypeHeader, "image/jpeg");
-      part.setBody(QByteArray("\xFF\xD8\xFF\xE0 fake jpeg bytes", 21));
-      multi->append(part);
-    }
-    QNetworkRequest req{QUrl(url(path))};
-    if (!bearer.isEmpty()) req.setRawHeader("Authorization", "Bearer " + bearer);
-    QNetworkReply* reply = nam_->post(req, multi);
-    multi->setParent(reply);
-    return finish(reply);
-  }
+  QString url(const QString& path) const { return http_->url(path); }
 
   QByteArray signInDemo() {
-    const HttpReply r = postMultipart(
+    const HttpReply r = http_->postMultipart(
         "app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
@@ -297,11 +76,11 @@ class TstDevserver : public QObject {
   void init() {
     server_ = std::make_unique<Server>();
     QVERIFY(server_->start());
-    nam_ = std::make_unique<QNetworkAccessManager>();
+    http_ = std::make_unique<testing::HttpClient>(QString::fromStdString(server_->baseUrl()));
   }
 
   void cleanup() {
-    nam_.reset();
+    http_.reset();
     server_.reset();
   }
 
@@ -323,7 +102,7 @@ class TstDevserver : public QObject {
     QVERIFY(!probe.waitForConnected(2000));
 
     QVERIFY(other.start());  // a stopped server can start again
-    QCOMPARE(get(QString::fromStdString(other.ipEchoUrl()) + "?format=json").json.value("ip").toString(),
+    QCOMPARE(http_->get(QString::fromStdString(other.ipEchoUrl()) + "?format=json").json.value("ip").toString(),
              QString("203.0.113.7"));
   }
 
@@ -351,7 +130,7 @@ class TstDevserver : public QObject {
     QFETCH(bool, json);
     server_->setPublicIp("198.51.100.23");
     const QString address = (onEchoPort ? QString::fromStdString(server_->ipEchoUrl()) : url("ip")) + query;
-    const HttpReply r = get(address);
+    const HttpReply r = http_->get(address);
     QCOMPARE(r.status, 200);
     if (json) {
       QVERIFY(r.contentType.startsWith("application/json"));
@@ -428,8 +207,8 @@ class TstDevserver : public QObject {
     if (state >= 0) server_->setTokenState(bearer.toStdString(), static_cast<TokenState>(state));
 
     const QList<QPair<QByteArray, QByteArray>> auth = {{"Authorization", "Bearer " + bearer}};
-    const HttpReply r =
-        method == "GET" ? get(url(path), auth) : post(url(path), "email=", "application/x-www-form-urlencoded", auth);
+    const HttpReply r = method == "GET" ? http_->get(url(path), auth)
+                                        : http_->post(url(path), "email=", "application/x-www-form-urlencoded", auth);
     QVERIFY(r.contentType.startsWith("application/json"));
     QCOMPARE(r.json.value("success").toBool(), success);
     QCOMPARE(r.json.value("message").toString(), message);
@@ -439,14 +218,14 @@ class TstDevserver : public QObject {
       // The renewed token is a valid one: the repeated request passes without a further renewal.
       const QByteArray fresh = r.json.value("access_token").toString().toUtf8();
       QVERIFY(!fresh.isEmpty() && fresh != bearer);
-      const HttpReply again = get(url(path), {{"Authorization", "Bearer " + fresh}});
+      const HttpReply again = http_->get(url(path), {{"Authorization", "Bearer " + fresh}});
       QCOMPARE(again.json.value("success").toBool(), true);
       QVERIFY(!again.json.contains("access_token"));
     }
   }
 
   void requestWithoutBearerIsRefused() {
-    const HttpReply r = get(url("test/protected"));
+    const HttpReply r = http_->get(url("test/protected"));
     QCOMPARE(r.json.value("success").toBool(), false);
     const QString message = r.json.value("message").toString().toLower();
     QVERIFY(!message.isEmpty());
@@ -457,7 +236,7 @@ class TstDevserver : public QObject {
   // --- accounts ---
 
   void signInUserInfoAndSignOut() {
-    const HttpReply signIn = postMultipart(
+    const HttpReply signIn = http_->postMultipart(
         "app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}});
     QCOMPARE(signIn.json.value("success").toBool(), true);
     const QJsonObject data = signIn.json.value("data").toObject();
@@ -469,16 +248,16 @@ class TstDevserver : public QObject {
     QCOMPARE(data.value("user_id").toString(), QString("1001"));
     const QByteArray token = data.value("access_token").toString().toUtf8();
 
-    const HttpReply info = postForm("app/getUserInfoByEmail", {{"email", "demo@varnel.test"}}, token);
+    const HttpReply info = http_->postForm("app/getUserInfoByEmail", {{"email", "demo@varnel.test"}}, token);
     QCOMPARE(info.json.value("success").toBool(), true);
     QCOMPARE(info.json.value("data").toObject().value("user_id").toString(), QString("1001"));
 
-    const HttpReply otherAccount = postForm("app/getUserInfoByEmail", {{"email", "someone@else.test"}}, token);
+    const HttpReply otherAccount = http_->postForm("app/getUserInfoByEmail", {{"email", "someone@else.test"}}, token);
     QCOMPARE(otherAccount.json.value("success").toBool(), false);
 
-    const HttpReply signOut = postMultipart("app/signout", {{"email", "demo@varnel.test"}}, token);
+    const HttpReply signOut = http_->postMultipart("app/signout", {{"email", "demo@varnel.test"}}, token);
     QCOMPARE(signOut.json.value("success").toBool(), true);
-    const HttpReply after = get(url("test/protected"), {{"Authorization", "Bearer " + token}});
+    const HttpReply after = http_->get(url("test/protected"), {{"Authorization", "Bearer " + token}});
     QCOMPARE(after.json.value("message").toString(), QString("Token not found"));
   }
 
@@ -519,7 +298,7 @@ class TstDevserver : public QObject {
     QFETCH(Fields, fields);
     QFETCH(QString, flag);
     QFETCH(QString, message);
-    const HttpReply r = postMultipart(path, fields);
+    const HttpReply r = http_->postMultipart(path, fields);
     QVERIFY(r.json.value(flag).isBool());
     QCOMPARE(r.json.value(flag).toBool(), false);
     QCOMPARE(r.json.value("message").toString(), message);
@@ -527,26 +306,29 @@ class TstDevserver : public QObject {
   }
 
   void passwordResetTellsNobodyWhichAccountsExist() {
-    const HttpReply known = postMultipart("app/forgot-password", {{"email", "demo@varnel.test"}});
-    const HttpReply unknown = postMultipart("app/forgot-password", {{"email", "ghost@varnel.test"}});
+    const HttpReply known = http_->postMultipart("app/forgot-password", {{"email", "demo@varnel.test"}});
+    const HttpReply unknown = http_->postMultipart("app/forgot-password", {{"email", "ghost@varnel.test"}});
     QCOMPARE(known.json.value("status").toBool(), true);
     QCOMPARE(known.body, unknown.body);
   }
 
   void signUpAndAddedUsersCanSignIn() {
-    const HttpReply up = postMultipart("app/signup", {{"email", "Fresh@Varnel.test"}, {"password", "fresh-password"}});
+    const HttpReply up =
+        http_->postMultipart("app/signup", {{"email", "Fresh@Varnel.test"}, {"password", "fresh-password"}});
     QCOMPARE(up.json.value("success").toBool(), true);
     QCOMPARE(up.json.value("data").toObject().value("is_new_user").toBool(), true);
     const QString uid = up.json.value("data").toObject().value("uid").toString();
     QVERIFY(!uid.isEmpty());
 
-    const HttpReply in = postForm("app/signin", {{"email", "fresh@varnel.test"}, {"password", "fresh-password"}});
+    const HttpReply in =
+        http_->postForm("app/signin", {{"email", "fresh@varnel.test"}, {"password", "fresh-password"}});
     QCOMPARE(in.json.value("success").toBool(), true);
     QCOMPARE(in.json.value("data").toObject().value("uid").toString(), uid);
     QCOMPARE(in.json.value("data").toObject().value("is_new_user").toBool(), false);
 
     server_->addUser("tester@varnel.test", "tester-pass", "uid-tester", "77");
-    const HttpReply added = postMultipart("app/signin", {{"email", "tester@varnel.test"}, {"password", "tester-pass"}});
+    const HttpReply added =
+        http_->postMultipart("app/signin", {{"email", "tester@varnel.test"}, {"password", "tester-pass"}});
     QCOMPARE(added.json.value("data").toObject().value("uid").toString(), QString("uid-tester"));
     QCOMPARE(added.json.value("data").toObject().value("user_id").toString(), QString("77"));
   }
@@ -554,18 +336,18 @@ class TstDevserver : public QObject {
   void socialSignInCreatesThenFindsTheAccount() {
     const Fields google{{"app_id", ""}, {"google_id", "g-123"},          {"fb_id", ""},
                         {"ms_id", ""},  {"email", "social@varnel.test"}, {"platform", "windows"}};
-    const HttpReply first = postForm("app/social_register_user", google);
+    const HttpReply first = http_->postForm("app/social_register_user", google);
     QCOMPARE(first.json.value("success").toBool(), true);
     const QJsonObject a = first.json.value("data").toObject();
     QCOMPARE(a.value("is_new_user").toBool(), true);
     QVERIFY(!a.value("access_token").toString().isEmpty() && !a.value("refresh_token").toString().isEmpty());
 
-    const HttpReply second = postForm("app/social_register_user", google);
+    const HttpReply second = http_->postForm("app/social_register_user", google);
     QCOMPARE(second.json.value("data").toObject().value("uid").toString(), a.value("uid").toString());
     QCOMPARE(second.json.value("data").toObject().value("is_new_user").toBool(), false);
 
-    const HttpReply demo = postForm("app/social_register_user",
-                                    {{"ms_id", "ms-9"}, {"email", "demo@varnel.test"}, {"platform", "windows"}});
+    const HttpReply demo = http_->postForm("app/social_register_user",
+                                           {{"ms_id", "ms-9"}, {"email", "demo@varnel.test"}, {"platform", "windows"}});
     QCOMPARE(demo.json.value("data").toObject().value("uid").toString(), QString("demo-uid-0001"));
   }
 
@@ -578,10 +360,10 @@ class TstDevserver : public QObject {
     raw.readToEnd();
     QCOMPARE(raw.status, 200);
 
-    postForm("test/echo", {{"name", "Zoë & co"}, {"n", "1"}});
-    postMultipart("app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}}, {},
-                  {{"photo", "room.jpg"}});
-    post(url("test/echo"), R"({"k":"v"})", "application/json");
+    http_->postForm("test/echo", {{"name", "Zoë & co"}, {"n", "1"}});
+    http_->postMultipart("app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}}, {},
+                         {{"photo", "room.jpg"}});
+    http_->post(url("test/echo"), R"({"k":"v"})", "application/json");
 
     const auto all = server_->requests();
     QCOMPARE(all.size(), std::size_t(4));
@@ -616,10 +398,11 @@ class TstDevserver : public QObject {
 
   void requestLogHoldsConcurrentRequests() {
     QList<QNetworkReply*> replies;
-    for (int i = 0; i < 24; ++i) replies << nam_->get(request(url(QString("test/echo?n=%1").arg(i))));
+    for (int i = 0; i < 24; ++i)
+      replies << http_->manager().get(testing::HttpClient::request(url(QString("test/echo?n=%1").arg(i))));
     // Read the log while the server is busy on its own threads.
     for (int i = 0; i < 50; ++i) (void)server_->requests();
-    for (auto* reply : replies) QCOMPARE(finish(reply).status, 200);
+    for (auto* reply : replies) QCOMPARE(http_->finish(reply).status, 200);
     QSet<QString> seen;
     for (const auto& r : server_->requestsTo("/test/echo")) seen.insert(QString::fromStdString(r.queryValue("n")));
     QCOMPARE(seen.size(), 24);
@@ -629,7 +412,7 @@ class TstDevserver : public QObject {
 
   void echoDescribesTheRequest() {
     const HttpReply r =
-        post(url("test/echo?x=1"), "plain body", "text/plain; charset=utf-8", {{"X-Refresh-Token", "rt"}});
+        http_->post(url("test/echo?x=1"), "plain body", "text/plain; charset=utf-8", {{"X-Refresh-Token", "rt"}});
     QCOMPARE(r.status, 200);
     QCOMPARE(r.json.value("method").toString(), QString("POST"));
     QCOMPARE(r.json.value("path").toString(), QString("/test/echo"));
@@ -638,7 +421,7 @@ class TstDevserver : public QObject {
     QCOMPARE(r.json.value("body").toString(), QString("plain body"));
     QCOMPARE(r.json.value("headers").toObject().value("x-refresh-token").toString(), QString("rt"));
 
-    const HttpReply multi = postMultipart("test/echo", {{"field", "value"}}, {}, {{"file", "a.jpg"}});
+    const HttpReply multi = http_->postMultipart("test/echo", {{"field", "value"}}, {}, {{"file", "a.jpg"}});
     QCOMPARE(multi.json.value("form").toObject().value("field").toString(), QString("value"));
     const QJsonObject file = multi.json.value("files").toArray().at(0).toObject();
     QCOMPARE(file.value("name").toString(), QString("file"));
@@ -681,13 +464,193 @@ class TstDevserver : public QObject {
   }
 
   void replyRefusesAnInvalidStatus() {
-    const HttpReply r = get(url("test/reply?status=99"));
+    const HttpReply r = http_->get(url("test/reply?status=99"));
     QCOMPARE(r.status, 400);
     QCOMPARE(r.json.value("success").toBool(), false);
   }
 
+  // One exchange over a fresh raw connection, so that status, headers and body are seen as sent.
+  std::unique_ptr<RawHttp> exchange(const QByteArray& method, const QByteArray& target) {
+    auto raw = std::make_unique<RawHttp>();
+    if (raw->send(
+            server_->port(),
+            method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")) {
+      raw->readToEnd();
+    }
+    return raw;
+  }
+
+  void replyOverride_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("target");  // what the calls ask for
+    QTest::addColumn<QByteArray>("forMethod");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<QList<int>>("statuses");  // of three calls in a row
+    QTest::addColumn<QByteArray>("firstBody");
+
+    QTest::newRow("until cleared") << QByteArray("POST") << QByteArray("/app/signin") << QByteArray() << 503
+                                   << QByteArray("text/plain") << QByteArray("down") << QByteArray() << -1 << 0
+                                   << QList<int>{503, 503, 503} << QByteArray("down");
+    QTest::newRow("next call only, query ignored")
+        << QByteArray("GET") << QByteArray("/search?scenario=short") << QByteArray() << 500
+        << QByteArray("application/json") << QByteArray(R"({"success":false})") << QByteArray() << 1 << 0
+        << QList<int>{500, 200, 200} << QByteArray(R"({"success":false})");
+    QTest::newRow("next two calls") << QByteArray("GET") << QByteArray("/ip") << QByteArray() << 429
+                                    << QByteArray("text/plain") << QByteArray("slow down") << QByteArray() << 2 << 0
+                                    << QList<int>{429, 429, 200} << QByteArray("slow down");
+    QTest::newRow("other method answers for real")
+        << QByteArray("GET") << QByteArray("/test/echo") << QByteArray("POST") << 500 << QByteArray("text/plain")
+        << QByteArray("x") << QByteArray() << -1 << 0 << QList<int>{200, 200, 200} << QByteArray();
+    QTest::newRow("same method") << QByteArray("DELETE") << QByteArray("/test/echo") << QByteArray("DELETE") << 410
+                                 << QByteArray("text/html") << QByteArray("<p>gone</p>") << QByteArray() << 1 << 0
+                                 << QList<int>{410, 200, 200} << QByteArray("<p>gone</p>");
+    QTest::newRow("redirect") << QByteArray("GET") << QByteArray("/app/getchatcontent?chatId=a") << QByteArray() << 307
+                              << QByteArray() << QByteArray() << QByteArray("http://127.0.0.1:9/elsewhere") << 1 << 0
+                              << QList<int>{307, 200, 200} << QByteArray();
+    QTest::newRow("204 drops the body") << QByteArray("GET") << QByteArray("/setSharedContent") << QByteArray() << 204
+                                        << QByteArray("text/plain") << QByteArray("ignored") << QByteArray() << 1 << 0
+                                        << QList<int>{204, 200, 200} << QByteArray();
+    QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/app/not-there") << QByteArray() << 200
+                                  << QByteArray("application/json") << QByteArray("{}") << QByteArray() << -1 << 0
+                                  << QList<int>{200, 200, 200} << QByteArray("{}");
+    QTest::newRow("after a delay") << QByteArray("GET") << QByteArray("/ip") << QByteArray() << 504
+                                   << QByteArray("text/plain") << QByteArray("late") << QByteArray() << 1 << 300
+                                   << QList<int>{504, 200, 200} << QByteArray("late");
+  }
+
+  // Any path answers as a test asks, for as many calls as asked; the real handler does not run, but
+  // the request is still recorded.
+  void replyOverride() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, forMethod);
+    QFETCH(int, status);
+    QFETCH(QByteArray, type);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, location);
+    QFETCH(int, times);
+    QFETCH(int, delayMs);
+    QFETCH(QList<int>, statuses);
+    QFETCH(QByteArray, firstBody);
+
+    const std::string path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?')).toStdString();
+    devserver::ReplyOverride reply;
+    reply.method = forMethod.toStdString();
+    reply.status = status;
+    reply.contentType = type.toStdString();
+    reply.body = body.toStdString();
+    reply.location = location.toStdString();
+    reply.times = times;
+    reply.delayMs = delayMs;
+    QVERIFY(server_->overrideReply(path, reply));
+
+    for (int i = 0; i < statuses.size(); ++i) {
+      QElapsedTimer timer;
+      timer.start();
+      const auto raw = exchange(method, target);
+      QCOMPARE(raw->status, statuses[i]);
+      if (i > 0 || raw->status != status) continue;
+      QCOMPARE(raw->body, firstBody);
+      if (!type.isEmpty()) QCOMPARE(raw->header("content-type"), type);
+      QCOMPARE(raw->header("location"), location);
+      QVERIFY(timer.elapsed() >= delayMs);
+    }
+    QCOMPARE(server_->requestsTo(path).size(), statuses.size());
+  }
+
+  void overriddenSignInIssuesNoSession() {
+    devserver::ReplyOverride reply;
+    reply.status = 500;
+    reply.times = 1;
+    QVERIFY(server_->overrideReply("/app/signin", reply));
+    const HttpReply refused =
+        http_->postForm("app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}});
+    QCOMPARE(refused.status, 500);
+    QVERIFY(!refused.json.contains("data"));
+    QVERIFY(!signInDemo().isEmpty());  // the override is used up
+  }
+
+  void clearingAnOverrideRestoresTheRealReply() {
+    devserver::ReplyOverride reply;
+    reply.status = 500;
+    QVERIFY(server_->overrideReply("/ip", reply));
+    QVERIFY(server_->overrideReply("/test/protected", reply));
+    server_->clearReplyOverride("/ip");
+    QCOMPARE(http_->get(url("ip")).status, 200);
+    QCOMPARE(http_->get(url("test/protected")).status, 500);
+    server_->clearReplyOverrides();
+    QCOMPARE(http_->get(url("test/protected")).status, 401);
+
+    // A later override of the same path and method replaces the earlier one.
+    QVERIFY(server_->overrideReply("/ip", reply));
+    reply.status = 502;
+    QVERIFY(server_->overrideReply("/ip", reply));
+    QCOMPARE(http_->get(url("ip")).status, 502);
+  }
+
+  void invalidOverridesAreRefused_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("relative path") << QByteArray("ip") << 500 << -1 << QByteArray("text/plain");
+    QTest::newRow("status below 200") << QByteArray("/ip") << 101 << -1 << QByteArray("text/plain");
+    QTest::newRow("status above 599") << QByteArray("/ip") << 600 << -1 << QByteArray("text/plain");
+    QTest::newRow("no calls") << QByteArray("/ip") << 500 << 0 << QByteArray("text/plain");
+    QTest::newRow("header injection") << QByteArray("/ip") << 500 << -1 << QByteArray("text/plain\r\nX-Evil: 1");
+    QTest::newRow("the override endpoint") << QByteArray("/test/override") << 500 << -1 << QByteArray("text/plain");
+  }
+
+  void invalidOverridesAreRefused() {
+    QFETCH(QByteArray, path);
+    QFETCH(int, status);
+    QFETCH(int, times);
+    QFETCH(QByteArray, type);
+    devserver::ReplyOverride reply;
+    reply.status = status;
+    reply.times = times;
+    reply.contentType = type.toStdString();
+    QVERIFY(!server_->overrideReply(path.toStdString(), reply));
+    QCOMPARE(http_->get(url("ip")).status, 200);
+
+    const QJsonObject asked{
+        {"path", QString::fromLatin1(path)}, {"status", status}, {"times", times}, {"type", QString::fromLatin1(type)}};
+    const HttpReply r =
+        http_->post(url("test/override"), QJsonDocument(asked).toJson(QJsonDocument::Compact), "application/json");
+    QCOMPARE(r.status, 400);
+    QCOMPARE(r.json.value("success").toBool(), false);
+    QCOMPARE(http_->get(url("ip")).status, 200);
+  }
+
+  // The running program has no C++ handle: the same overrides are set and cleared over HTTP.
+  void overridesOverHttp() {
+    const QJsonObject asked{{"path", "/app/signin"}, {"method", "POST"},  {"status", 503},
+                            {"type", "text/plain"},  {"body", "offline"}, {"times", 2}};
+    const HttpReply set =
+        http_->post(url("test/override"), QJsonDocument(asked).toJson(QJsonDocument::Compact), "application/json");
+    QCOMPARE(set.status, 200);
+    const HttpReply overridden = http_->postForm("app/signin", {{"email", "a@b.test"}, {"password", "x"}});
+    QCOMPARE(overridden.status, 503);
+    QCOMPARE(overridden.body, QByteArray("offline"));
+    QCOMPARE(overridden.contentType, QByteArray("text/plain"));
+
+    QCOMPARE(http_
+                 ->finish(http_->manager().deleteResource(
+                     testing::HttpClient::request(url("test/override?path=%2Fapp%2Fsignin"))))
+                 .status,
+             200);
+    QVERIFY(!signInDemo().isEmpty());
+
+    QCOMPARE(http_->post(url("test/override"), "not json", "application/json").status, 400);
+  }
+
   void unknownPathGetsJson404() {
-    const HttpReply r = post(url("app/no-such-endpoint"), "a=1", "application/x-www-form-urlencoded");
+    const HttpReply r = http_->post(url("app/no-such-endpoint"), "a=1", "application/x-www-form-urlencoded");
     QCOMPARE(r.status, 404);
     QCOMPARE(r.json.value("success").toBool(), false);
     QVERIFY(r.json.value("message").toString().contains("/app/no-such-endpoint"));
@@ -695,7 +658,7 @@ class TstDevserver : public QObject {
   }
 
   void stallRepliesAfterItsWait() {
-    const HttpReply r = get(url("test/stall?ms=150"));
+    const HttpReply r = http_->get(url("test/stall?ms=150"));
     QCOMPARE(r.status, 200);
     QCOMPARE(r.json.value("data").toObject().value("waited_ms").toInt(), 150);
   }
@@ -991,10 +954,10 @@ class TstDevserver : public QObject {
   }
 
   void streamReachesAnHttpClientBeforeItEnds() {
-    QNetworkRequest req =
-        request(url("search?scenario=stalled"),
-                {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Connection", "keep-alive"}});
-    QNetworkReply* reply = nam_->get(req);
+    QNetworkRequest req = testing::HttpClient::request(
+        url("search?scenario=stalled"),
+        {{"Accept", "text/event-stream"}, {"Cache-Control", "no-cache"}, {"Connection", "keep-alive"}});
+    QNetworkReply* reply = http_->manager().get(req);
     QByteArray received;
     connect(reply, &QNetworkReply::readyRead, this, [&received, reply] { received += reply->readAll(); });
     QTRY_VERIFY_WITH_TIMEOUT(eventNames(parseEvents(received)).count("message") == 2, kWaitMs);
@@ -1017,7 +980,7 @@ class TstDevserver : public QObject {
     QCOMPARE(eventNames(parseEvents(raw->body)).count("message"), 3);
 
     // An HTTP client sees a failed transfer, not a complete answer.
-    const HttpReply r = get(url("search?scenario=dropped"), {{"Accept", "text/event-stream"}});
+    const HttpReply r = http_->get(url("search?scenario=dropped"), {{"Accept", "text/event-stream"}});
     QVERIFY(r.error != QNetworkReply::NoError);
   }
 
@@ -1032,7 +995,7 @@ class TstDevserver : public QObject {
 
   void unknownScenarioIsRefused() {
     QFETCH(QByteArray, name);
-    const HttpReply r = get(url("search?scenario=" + QString::fromLatin1(name)));
+    const HttpReply r = http_->get(url("search?scenario=" + QString::fromLatin1(name)));
     QCOMPARE(r.status, 404);
     QCOMPARE(r.json.value("success").toBool(), false);
     QVERIFY(r.json.value("message").toString().startsWith("Unknown scenario"));
@@ -1047,7 +1010,7 @@ class TstDevserver : public QObject {
     QCOMPARE(eventNames(parseEvents(stalled.body)).count("message"), 2);
     QVERIFY(!stalled.closed);
 
-    QNetworkReply* waiting = nam_->get(request(url("test/stall?ms=60000")));
+    QNetworkReply* waiting = http_->manager().get(testing::HttpClient::request(url("test/stall?ms=60000")));
     QTRY_COMPARE_WITH_TIMEOUT(server_->requestsTo("/test/stall").size(), std::size_t(1), kWaitMs);
 
     QElapsedTimer timer;
@@ -1057,13 +1020,13 @@ class TstDevserver : public QObject {
 
     QVERIFY(stalled.waitClosed(kWaitMs));
     QVERIFY(!stalled.complete);
-    const HttpReply r = finish(waiting);
+    const HttpReply r = http_->finish(waiting);
     QVERIFY(r.error != QNetworkReply::NoError);
   }
 
   void stopDoesNotWaitForIdleConnections() {
     // The client keeps its connection open after a reply, as the app's transport does.
-    QCOMPARE(get(url("ip?format=json")).status, 200);
+    QCOMPARE(http_->get(url("ip?format=json")).status, 200);
     QElapsedTimer timer;
     timer.start();
     server_->stop();
@@ -1105,7 +1068,7 @@ class TstDevserver : public QObject {
     const int listening = match.captured(1).toInt();
     if (fixedPort) QCOMPARE(listening, port);
 
-    const HttpReply r = get(QString("http://127.0.0.1:%1/ip?format=json").arg(listening));
+    const HttpReply r = http_->get(QString("http://127.0.0.1:%1/ip?format=json").arg(listening));
     QCOMPARE(r.json.value("ip").toString(), QString("203.0.113.7"));
 
     ::kill(static_cast<pid_t>(process.processId()), signal);
