@@ -1,0 +1,144 @@
+#include "app/modules/login/views/account_page.h"
+
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "app/data/config/app_themes.h"
+#include "app/data/config/env_config.h"
+#include "app/ui/components/common_appbar.h"
+#include "app/ui/components/theme_follow.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/link_policy.h"
+#include "platform/reactive/navigator.h"
+#include "platform/widgets/svg_icon_button.h"
+
+namespace {
+constexpr int kPhoneInset = 20;
+constexpr int kRowSpacing = 16;
+constexpr QRgb kToggleColor = 0xFFB4B4B4u;
+const AppTheme& theme() { return isDarkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
+}  // namespace
+
+AccountPage::AccountPage(Options options, QWidget* parent) : QWidget(parent) {
+  setAutoFillBackground(true);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  if (options.topBar) {
+    // Empty but for the back arrow, shown when a page lies below this one.
+    appBar_ = new CustomAppBar({.onBack =
+                                    [this] {
+                                      if (auto* nav = qobject_cast<reactive::Navigator*>(parentWidget())) nav->back();
+                                    }},
+                               this);
+    outer->addWidget(appBar_);
+  }
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidgetResizable(true);
+  auto* viewport = new QWidget;
+  auto* centre = new QHBoxLayout(viewport);
+  centre->setContentsMargins(0, 0, 0, 0);
+  form_ = new QWidget(viewport);
+  form_->setObjectName(QStringLiteral("accountForm"));
+  column_ = new QVBoxLayout(form_);
+  column_->setSpacing(kRowSpacing);
+  centre->addStretch(1);
+  centre->addWidget(form_, 0, Qt::AlignTop);
+  centre->addStretch(1);
+  scroll_->setWidget(viewport);
+  outer->addWidget(scroll_, 1);
+
+  if (options.footer) {
+    const QString site = QStringLiteral("https://") + EnvConfig::extension().toLower();
+    footer_ = linkLine(
+        link(site + QStringLiteral("/terms"), QStringLiteral("Terms of Use ")) +
+            link(site + QStringLiteral("/privacy"), QStringLiteral("| Privacy Policy")),
+        [](const QString& url) { openLink(QUrl(url)); }, this);
+    footer_->setObjectName(QStringLiteral("accountFooter"));
+    footer_->setAlignment(Qt::AlignCenter);
+    footer_->setContentsMargins(0, 8, 0, 16);
+    outer->addWidget(footer_);
+  }
+  applyTheme();
+  followTheme(this, [this] { applyTheme(); });
+}
+
+QLabel* AccountPage::title(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QStringLiteral("accountTitle"));
+  label->setFont(AppTextStyles::style24700Sans().font());
+  label->setWordWrap(true);
+  return label;
+}
+
+QString AccountPage::link(const QString& name, const QString& text, const QColor& color) {
+  const QString style = color.isValid() ? QStringLiteral("color:%1; ").arg(color.name()) : QString();
+  return QStringLiteral("<a href=\"%1\" style=\"%2text-decoration:none\">%3</a>")
+      .arg(name.toHtmlEscaped(), style, text.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;")));
+}
+
+QLabel* AccountPage::linkLine(const QString& html, std::function<void(const QString&)> onLink, QWidget* parent) {
+  auto* label = new QLabel(html, parent);
+  label->setTextFormat(Qt::RichText);
+  label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  label->setFont(AppTextStyles::style14400Sans().font());
+  label->setWordWrap(true);
+  QObject::connect(label, &QLabel::linkActivated, label, [onLink = std::move(onLink)](const QString& name) {
+    if (onLink) onLink(name);
+  });
+  return label;
+}
+
+QWidget* AccountPage::visibilityToggle(std::function<void()> toggle, QWidget* parent) {
+  auto* button = new widgets::SvgIconButton(QString(), parent);
+  button->setObjectName(QStringLiteral("passwordVisibility"));
+  button->setIconPixelSize(QSize(20, 20));
+  button->setFixedButtonSize(QSize(28, 28));
+  button->setIconColor(QColor::fromRgba(kToggleColor));
+  button->setCursor(Qt::PointingHandCursor);
+  QObject::connect(button, &QAbstractButton::clicked, button, [toggle = std::move(toggle)] { toggle(); });
+  showHidden(button, true);
+  return button;
+}
+
+void AccountPage::showHidden(QWidget* toggle, bool hidden) {
+  auto* button = qobject_cast<widgets::SvgIconButton*>(toggle);
+  if (!button) return;
+  // An open eye offers to show the hidden text; a struck-through one to hide it again.
+  button->setIconPath(QStringLiteral(":/assets/svg/") + (hidden ? "eye.svg" : "eye_off.svg"));
+  button->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+  button->setAccessibleName(button->toolTip());
+}
+
+void AccountPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitForm();
+}
+
+void AccountPage::fitForm() {
+  const int w = width();
+  if (w >= kPhoneBreakpoint) {
+    form_->setFixedWidth(kMaxFormWidth);
+    column_->setContentsMargins(0, 24, 0, 24);
+  } else {
+    form_->setFixedWidth(qMax(0, w));
+    column_->setContentsMargins(kPhoneInset, 16, kPhoneInset, 16);
+  }
+}
+
+void AccountPage::applyTheme() {
+  const AppTheme& t = theme();
+  QPalette p = palette();
+  p.setColor(QPalette::Window, t.pageBackground);
+  p.setColor(QPalette::WindowText, t.textColor);
+  // Links without a colour of their own are drawn in the text colour.
+  p.setColor(QPalette::Link, t.textColor);
+  setPalette(p);
+  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->widget()->setAutoFillBackground(false);
+}

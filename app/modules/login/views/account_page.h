@@ -1,0 +1,57 @@
+// The frame the password screens share: an optional empty top bar (with the back arrow when a page
+// lies below), the form in a column at most 400 px wide and centred from a window width of 600 up
+// (the phone layout fills the window below that), scrolling without a scroll bar when it does not
+// fit, and an optional footer line under it. Also the few pieces the forms have in common.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+#include <functional>
+
+class AppTextField;
+class CustomAppBar;
+class QScrollArea;
+class QVBoxLayout;
+
+class AccountPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kMaxFormWidth = 400;
+  static constexpr int kPhoneBreakpoint = 600;
+
+  struct Options {
+    bool topBar = true;
+    bool footer = true;
+  };
+  explicit AccountPage(Options options, QWidget* parent = nullptr);
+
+  // The form's column: the screen adds its rows here.
+  QVBoxLayout* column() const { return column_; }
+  QWidget* form() const { return form_; }
+  CustomAppBar* appBar() const { return appBar_; }
+  QLabel* footer() const { return footer_; }
+
+  // A title in style24700Sans.
+  static QLabel* title(const QString& text, QWidget* parent);
+  // A line of text with links; `onLink` receives the link's name.
+  static QLabel* linkLine(const QString& html, std::function<void(const QString&)> onLink, QWidget* parent);
+  // The link markup of `text`, named `name`, in `color` (the theme's text colour when invalid).
+  static QString link(const QString& name, const QString& text, const QColor& color = {});
+  // The trailing eye button of a password field: shows the text while it is hidden and hides it
+  // while it is shown; `toggle` flips the controller's flag.
+  static QWidget* visibilityToggle(std::function<void()> toggle, QWidget* parent);
+  static void showHidden(QWidget* toggle, bool hidden);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void applyTheme();
+  void fitForm();
+
+  CustomAppBar* appBar_ = nullptr;
+  QScrollArea* scroll_;
+  QWidget* form_;
+  QVBoxLayout* column_;
+  QLabel* footer_ = nullptr;
+};

@@ -1,0 +1,61 @@
+#include "app/modules/sign_up/controllers/sign_up_controller.h"
+
+#include "app/data/config/app_logger.h"
+#include "app/data/repository/auth_repo.h"
+#include "app/modules/login/controllers/account_session.h"
+#include "app/routes/app_routes.h"
+#include "app/ui/components/app_loader.h"
+#include "app/utils/common_toast.h"
+#include "platform/reactive/navigator.h"
+
+namespace {
+constexpr int kErrorToast = 2;
+}
+
+PasswordStrength PasswordStrength::of(const QString& password) {
+  const qsizetype trimmed = password.trimmed().size();
+  PasswordStrength s;
+  s.bars = {trimmed > 0, trimmed > 0 && password.size() >= 4, trimmed >= 9};
+  s.label = trimmed < 5 ? QStringLiteral("Weak") : trimmed < 8 ? QStringLiteral("Medium") : QStringLiteral("Strong");
+  return s;
+}
+
+QColor PasswordStrength::barColor(int bar, bool lit) {
+  static constexpr std::array<QRgb, 3> kLit{0xFFEB3E17u, 0xFFE9970Au, 0xFF4CAF50u};
+  return QColor::fromRgba(lit && bar >= 0 && bar < 3 ? kLit[bar] : 0xFFF5F5F5u);
+}
+
+QCoro::Task<> SignUpController::signUp() {
+  formKey.save();
+  if (!formKey.validate()) co_return;
+  Loader::show();
+  const std::optional<QString> email = formKey.value(QStringLiteral("email"));
+  const std::optional<QString> pass = formKey.value(QStringLiteral("password"));
+  if (!email || !pass) {
+    Loader::dismiss();
+    co_return;
+  }
+  try {
+    const std::optional<QJsonObject> reply = co_await AuthRepository::signUp(*email, *pass);
+    if (reply) co_await handleOnSignup(*reply);
+  } catch (const std::exception& e) {
+    logE(QString::fromUtf8(e.what()), QStringLiteral("SignUpController::signUp"));
+  }
+  Loader::dismiss();
+}
+
+QCoro::Task<> SignUpController::handleOnSignup(QJsonObject reply) {
+  QString why;
+  const std::optional<AccountSession> session = AccountSession::fromReply(reply, &why);
+  if (!session) {
+    logE(QStringLiteral("Sign Up failed: ") + why);
+    MyToast::myShowToast(QStringLiteral("Sign Up failed"), kErrorToast);
+    Loader::dismiss();
+    co_return;
+  }
+  session->store();
+  co_await handGuestThreadToAccount();
+  Loader::dismiss();
+  // Closes this page and with it this controller: nothing of it is used after this line.
+  if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::responsiveNavBar);
+}
