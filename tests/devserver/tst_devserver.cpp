@@ -251,6 +251,12 @@ class TstDevserver : public QObject {
     const HttpReply info = http_->postForm("app/getUserInfoByEmail", {{"email", "demo@varnel.test"}}, token);
     QCOMPARE(info.json.value("success").toBool(), true);
     QCOMPARE(info.json.value("data").toObject().value("user_id").toString(), QString("1001"));
+    // The record comes with a renewed token; both it and the one presented are valid.
+    const QByteArray renewed = info.json.value("access_token").toString().toUtf8();
+    QVERIFY(!renewed.isEmpty() && renewed != token);
+    for (const QByteArray& t : {token, renewed})
+      QCOMPARE(http_->get(url("test/protected"), {{"Authorization", "Bearer " + t}}).json.value("success").toBool(),
+               true);
 
     const HttpReply otherAccount = http_->postForm("app/getUserInfoByEmail", {{"email", "someone@else.test"}}, token);
     QCOMPARE(otherAccount.json.value("success").toBool(), false);

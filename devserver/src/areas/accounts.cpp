@@ -97,6 +97,10 @@ void Server::Impl::userInfo(const Incoming& in, httplib::Response& res) {
     reply = failure("You can only read your own account");
   } else if (const auto user = sessions.findByEmail(email)) {
     reply = QJsonObject{{"success", true}, {"message", "User info fetched"}, {"data", userJson(*user)}};
+    // The record comes with a renewed token for the account; the one presented stays valid, so
+    // that requests already under way with it still pass.
+    if (session->renewedToken.empty() && !session->email.empty())
+      reply.insert("access_token", qs(sessions.issue(session->email).accessToken));
   } else {
     status = 404;
     reply = failure("User not found");

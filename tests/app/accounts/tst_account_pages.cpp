@@ -29,10 +29,8 @@
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "tests/support/fakes.h"
-#include "tests/support/reply_override.h"
 #include "tests/support/test_support.h"
 
-using testing::ReplyOverride;
 using Toast = QPair<QString, int>;
 
 namespace {
@@ -63,6 +61,12 @@ class TestAccountPages : public QObject {
   QVariant shellArguments;
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
+  // The backend answers `path` with `body` (status 200, JSON) from now on.
+  void replyWith(const std::string& path, const QByteArray& body) {
+    devserver::ReplyOverride reply;
+    reply.body = body.toStdString();
+    server->overrideReply(path, reply);
+  }
   template <typename View>
   View* top() const {
     return qobject_cast<View*>(nav->currentWidget());
@@ -109,13 +113,12 @@ class TestAccountPages : public QObject {
     UserProvider::loadUser();
     toasts.clear();
     server->clearRequests();
-    ReplyOverride::clear();
+    server->clearReplyOverrides();
     LoaderWitness::path.clear();
     LoaderWitness::seen.clear();
     ApiClient::resetForTests();
-    ApiClient::initialize(
-        {{"Accept", "application/json"}},
-        {std::make_shared<AuthInterceptor>(), std::make_shared<ReplyOverride>(), std::make_shared<LoaderWitness>()});
+    ApiClient::initialize({{"Accept", "application/json"}},
+                          {std::make_shared<AuthInterceptor>(), std::make_shared<LoaderWitness>()});
     // The real pages, with stand-ins for the chat and the shell.
     QList<reactive::RouteEntry> routes = AppPages::routes();
     for (auto& r : routes)
@@ -257,7 +260,7 @@ class TestAccountPages : public QObject {
   }
   void acceptedReplyThatIsNoSessionSaysLoginFailed() {
     QFETCH(QByteArray, reply);
-    ReplyOverride::set("app/signin", reply);
+    replyWith("/app/signin", reply);
     AppNavigation::openLogin();
     auto* view = top<LoginView>();
     type(view->emailField(), "demo@varnel.test");
@@ -464,7 +467,7 @@ class TestAccountPages : public QObject {
   void resetWithAStatusThatIsNotTrueStaysOnTheForm() {
     QFETCH(QByteArray, reply);
     QFETCH(int, kind);
-    ReplyOverride::set("app/forgot-password", reply);
+    replyWith("/app/forgot-password", reply);
     nav->push(AppRoutes::resetPassword);
     auto* view = top<ResetPasswordView>();
     type(view->emailField(), "demo@varnel.test");

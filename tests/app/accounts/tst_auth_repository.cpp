@@ -17,10 +17,8 @@
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
-#include "tests/support/reply_override.h"
 #include "tests/support/test_support.h"
 
-using testing::ReplyOverride;
 using testing::runTask;
 using testing::runTaskValue;
 using Toast = QPair<QString, int>;
@@ -42,10 +40,15 @@ class TestAuthRepository : public QObject {
   QList<Toast> toasts;
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
+  // The backend answers `path` with `body` (status 200, JSON) from now on.
+  void replyWith(const std::string& path, const QByteArray& body) {
+    devserver::ReplyOverride reply;
+    reply.body = body.toStdString();
+    server->overrideReply(path, reply);
+  }
   void startClient() {
     ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}},
-                          {std::make_shared<AuthInterceptor>(), std::make_shared<ReplyOverride>()});
+    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
   }
   // Signs the demo account in through the backend and holds its session.
   void signInDemo() {
@@ -70,7 +73,7 @@ class TestAuthRepository : public QObject {
     UserProvider::loadUser();
     toasts.clear();
     server->clearRequests();
-    ReplyOverride::clear();
+    server->clearReplyOverrides();
     startClient();
     reactive::RouteTable::set({
         {"/chat", [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("chat"); }, {}, {}},
@@ -136,7 +139,7 @@ class TestAuthRepository : public QObject {
     QFETCH(QString, password);
     QFETCH(QByteArray, reply);
     QFETCH(QList<Toast>, expected);
-    if (!reply.isEmpty()) ReplyOverride::set("app/signin", reply.trimmed());
+    if (!reply.isEmpty()) replyWith("/app/signin", reply.trimmed());
     QVERIFY(!runTaskValue(AuthRepository::login(email, password)));
     QCOMPARE(toasts, expected);
   }
@@ -200,13 +203,13 @@ class TestAuthRepository : public QObject {
     QFETCH(QString, password);
     QFETCH(QByteArray, reply);
     QFETCH(Toast, expected);
-    if (!reply.isEmpty()) ReplyOverride::set("app/signup", reply);
+    if (!reply.isEmpty()) replyWith("/app/signup", reply);
     QVERIFY(!runTaskValue(AuthRepository::signUp("someone.else@varnel.test", password)));
     QCOMPARE(toasts, QList<Toast>{expected});
   }
 
   void signUpPassesOnAMessageThatIsNotText() {
-    ReplyOverride::set("app/signup", R"({"success":false,"message":{"text":"no"}})");
+    replyWith("/app/signup", R"({"success":false,"message":{"text":"no"}})");
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              runTaskValue(AuthRepository::signUp("x@varnel.test", "long-enough")));
     QVERIFY(toasts.isEmpty());
@@ -235,7 +238,7 @@ class TestAuthRepository : public QObject {
     QFETCH(bool, handedBack);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    if (!reply.isEmpty()) ReplyOverride::set("app/forgot-password", reply.trimmed());
+    if (!reply.isEmpty()) replyWith("/app/forgot-password", reply.trimmed());
     Reply got = runTaskValue(AuthRepository::resetPassword(email));
     QCOMPARE(bool(got), handedBack);
     QCOMPARE(toasts.size(), 1);
@@ -253,11 +256,14 @@ class TestAuthRepository : public QObject {
     server->clearRequests();
     runTask(AuthRepository::updateUserInfo());
     QTRY_COMPARE(sent("/app/getUserInfoByEmail"), std::size_t(2));
-    const QString renewed = LocalStore::authToken()().value_or("");
-    QVERIFY(!renewed.isEmpty() && renewed != first);
     const auto requests = server->requestsTo("/app/getUserInfoByEmail");
     QCOMPARE(requests.front().form.at("email"), kDemo.toStdString());
-    QCOMPARE(QString::fromStdString(requests.back().header("authorization")), "Bearer " + renewed);
+    QCOMPARE(QString::fromStdString(requests.front().header("authorization")), "Bearer " + first);
+    // The repeat goes with the renewed token; the token of its own reply is stored, nothing more.
+    const QString repeatedWith = QString::fromStdString(requests.back().header("authorization"));
+    QVERIFY(repeatedWith != "Bearer " + first);
+    QTRY_VERIFY("Bearer " + LocalStore::authToken()().value_or("") != repeatedWith);
+    QVERIFY(LocalStore::authToken()().value_or(first) != first);
     QTest::qWait(100);
     QCOMPARE(sent("/app/getUserInfoByEmail"), std::size_t(2));
     QVERIFY(toasts.isEmpty());
@@ -265,7 +271,7 @@ class TestAuthRepository : public QObject {
 
   void userInfoRepeatsOnlyOnce() {
     signInDemo();
-    ReplyOverride::set("app/getUserInfoByEmail", R"({"success":true,"access_token":"again"})");
+    replyWith("/app/getUserInfoByEmail", R"({"success":true,"access_token":"again"})");
     runTask(AuthRepository::updateUserInfo());
     QTRY_COMPARE(sent("/app/getUserInfoByEmail"), std::size_t(2));
     QTest::qWait(100);
@@ -307,7 +313,7 @@ class TestAuthRepository : public QObject {
   void signOutThatIsNotConfirmedKeepsTheSession() {
     QFETCH(QByteArray, reply);
     signInDemo();
-    ReplyOverride::set("app/signout", reply.trimmed());
+    replyWith("/app/signout", reply.trimmed());
     runTask(AuthRepository::logoutApi());
     QCOMPARE(toasts, QList<Toast>{Toast("Unable to logout at the moment", kInfo)});
     QVERIFY(UserProvider::isLoggedIn());
