@@ -5,10 +5,19 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStringDecoder>
+#include <memory>
 
 namespace plugins {
+namespace {
+// How often the guard checks that its listener is still up (it closes itself when accepting
+// fails, for instance when the process runs out of descriptors).
+constexpr std::chrono::milliseconds kWatchInterval{500};
+}  // namespace
 
-SingleInstance::SingleInstance(QString pipeName, QObject* parent) : QObject(parent), name_(std::move(pipeName)) {}
+SingleInstance::SingleInstance(QString pipeName, QObject* parent) : QObject(parent), name_(std::move(pipeName)) {
+  watchdog_.setInterval(kWatchInterval);
+  connect(&watchdog_, &QTimer::timeout, this, &SingleInstance::ensureListening);
+}
 
 SingleInstance::~SingleInstance() {
   if (server_) server_->close();
@@ -25,13 +34,22 @@ bool SingleInstance::claim() {
   }
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(name_)) {
-    // A stale socket file of a crashed run: nobody answered above, so take it over.
-    QLocalServer::removeServer(name_);
-    if (!server_->listen(name_)) return true;  // run without the guard rather than not at all
-  }
   connect(server_, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+  listen();  // without the listener the run goes on unguarded; the watchdog keeps trying
+  watchdog_.start();
   return true;
+}
+
+bool SingleInstance::listen() {
+  if (server_->listen(name_)) return true;
+  // A stale socket file of a crashed run, or our own listener that went down: nobody answers
+  // on it, so take it over.
+  QLocalServer::removeServer(name_);
+  return server_->listen(name_);
+}
+
+void SingleInstance::ensureListening() {
+  if (server_ && !server_->isListening()) listen();
 }
 
 bool SingleInstance::sendToRunning(const QStringList& arguments, int timeoutMs) {
@@ -48,22 +66,36 @@ bool SingleInstance::sendToRunning(const QStringList& arguments, int timeoutMs) 
 
 void SingleInstance::onConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    auto* buffer = new QByteArray;
-    QPointer<QLocalSocket> guard(socket);
-    connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
+    if (live_ >= kMaxLiveConnections) {
+      // Over the cap: refused at once, so idle or hostile clients cannot use up descriptors.
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    ++live_;
+    connect(socket, &QObject::destroyed, this, [this] { --live_; });
+    auto buffer = std::make_shared<QByteArray>();
+    auto drop = [socket, buffer] {
+      buffer->clear();
+      socket->abort();
+      socket->deleteLater();
+    };
+    auto* idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    connect(idle, &QTimer::timeout, socket, drop);
+    idle->start(idleTimeout_);
+    connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, idle, drop] {
+      idle->start();  // the connection is alive: the idle time starts again
       buffer->append(socket->readAll());
-      if (buffer->size() > kMaxMessageBytes) {
-        buffer->clear();
-        socket->abort();
-      }
+      if (buffer->size() > kMaxMessageBytes) drop();
     });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
       buffer->append(socket->readAll());
-      QByteArray message = buffer->size() > kMaxMessageBytes ? QByteArray() : *buffer;
-      delete buffer;
       socket->deleteLater();
+      if (buffer->isEmpty() || buffer->size() > kMaxMessageBytes) return;
       auto toUtf8 = QStringDecoder(QStringDecoder::Utf8);
-      QString text = toUtf8(message);
+      QString text = toUtf8(*buffer);
+      buffer->clear();
       if (toUtf8.hasError()) return;
       QJsonParseError err{};
       QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
@@ -73,6 +105,7 @@ void SingleInstance::onConnection() {
       emit argumentsReceived(args);
     });
   }
+  ensureListening();
 }
 
 }  // namespace plugins

@@ -5,7 +5,8 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
-#include <functional>
+#include <QTimer>
+#include <chrono>
 
 namespace plugins {
 
@@ -13,6 +14,8 @@ class SingleInstance : public QObject {
   Q_OBJECT
  public:
   static constexpr qint64 kMaxMessageBytes = 1 << 20;
+  // Hand-overs served at once; a connection beyond this is closed at once.
+  static constexpr int kMaxLiveConnections = 16;
 
   explicit SingleInstance(QString pipeName, QObject* parent = nullptr);
   ~SingleInstance() override;
@@ -23,14 +26,26 @@ class SingleInstance : public QObject {
   bool sendToRunning(const QStringList& arguments, int timeoutMs = 1000);
   QString pipeName() const { return name_; }
 
+  // A connection that sends nothing for this long is dropped (tests shorten it).
+  void setIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
+  int liveConnections() const { return live_; }
+  bool isServing() const { return server_ && server_->isListening(); }
+  // The listener, for tests that break it on purpose.
+  QLocalServer* server() const { return server_; }
+
  signals:
   // A decoded hand-over message that is a JSON array.
   void argumentsReceived(const QStringList& arguments);
 
  private:
+  bool listen();
   void onConnection();
+  void ensureListening();
   QString name_;
   QLocalServer* server_ = nullptr;
+  QTimer watchdog_;
+  std::chrono::milliseconds idleTimeout_{3000};
+  int live_ = 0;
 };
 
 }  // namespace plugins

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_startup.h"
@@ -25,7 +30,16 @@ struct App {
   QProcess process;
   QTemporaryDir data;
   QString pipe = uniquePipe();
+  // Descriptor limit of the started process (0: inherited).
+  rlim_t descriptorLimit = 0;
   void start(const QStringList& args = {}) {
+    if (descriptorLimit) {
+      const rlim_t limit = descriptorLimit;
+      process.setChildProcessModifier([limit] {
+        rlimit r{limit, limit};
+        setrlimit(RLIMIT_NOFILE, &r);
+      });
+    }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VARNEL_DATA_DIR", data.path());
@@ -121,6 +135,65 @@ class TestStartup : public QObject {
     QCOMPARE(received.count(), 1);
     sendRaw("[]");
     QTRY_COMPARE(received.count(), 2);
+  }
+
+  void idleAndSurplusConnectionsAreDropped() {
+    const QString pipe = uniquePipe();
+    plugins::SingleInstance first(pipe);
+    QVERIFY(first.claim());
+    first.setIdleTimeout(std::chrono::milliseconds(300));
+    QSignalSpy received(&first, &plugins::SingleInstance::argumentsReceived);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < plugins::SingleInstance::kMaxLiveConnections * 3; ++i) {
+      idle.push_back(std::make_unique<QLocalSocket>());
+      idle.back()->connectToServer(pipe);
+      QVERIFY(idle.back()->waitForConnected(1000));
+    }
+    QTRY_VERIFY(first.liveConnections() > 0);
+    QVERIFY(first.liveConnections() <= plugins::SingleInstance::kMaxLiveConnections);
+    // Still the one instance while they hang on.
+    plugins::SingleInstance second(pipe);
+    QVERIFY(!second.claim());
+    // Every idle one is dropped after the idle time; then a hand-over goes through again.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
+                                         [](const auto& s) { return s->state() == QLocalSocket::UnconnectedState; }),
+                             5000);
+    QTRY_COMPARE(first.liveConnections(), 0);
+    QVERIFY(second.sendToRunning({"again"}));
+    QTRY_COMPARE(received.count(), 1);
+  }
+
+  void listenerThatWentDownIsRecreated() {
+    const QString pipe = uniquePipe();
+    plugins::SingleInstance first(pipe);
+    QVERIFY(first.claim());
+    first.server()->close();  // what accepting does when the process is out of descriptors
+    QVERIFY(!first.isServing());
+    QTRY_VERIFY_WITH_TIMEOUT(first.isServing(), 3000);
+    plugins::SingleInstance second(pipe);
+    QVERIFY(!second.claim());
+  }
+
+  void secondStartIsRefusedAfterManyIdleConnections() {
+    App first;
+    first.descriptorLimit = 256;
+    first.start();
+    QVERIFY(first.waitForPipe());
+    // More idle connections than the running instance has descriptors.
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < 400; ++i) {
+      idle.push_back(std::make_unique<QLocalSocket>());
+      idle.back()->connectToServer(first.pipe);
+      idle.back()->waitForConnected(200);
+    }
+    QTest::qWait(500);
+    QCOMPARE(first.process.state(), QProcess::Running);
+    App second;
+    second.pipe = first.pipe;
+    second.start({"hello"});
+    QVERIFY(second.process.waitForFinished(8000));
+    QCOMPARE(second.process.exitCode(), 0);
+    QCOMPARE(first.process.state(), QProcess::Running);
   }
 
   void secondStartHandsOverAndExits() {
