@@ -67,6 +67,9 @@ void showStartupFailure(engine::EngineHost* host, const QString& reason) {
 }
 
 QCoro::Task<> discard(QCoro::Task<std::optional<QString>> task) { co_await task; }
+
+// Set when the store file could not be read at start-up: the user is told once the window shows.
+bool storeWasReset = false;
 }  // namespace
 
 QString singleInstancePipeName() {
@@ -122,6 +125,10 @@ QCoro::Task<> _setupDesktop() {
   wm.setTitle(QStringLiteral("Varnel"));
   wm.show();
   wm.focus();
+  if (storeWasReset) {
+    storeWasReset = false;
+    _Store::tellUserAboutReset();
+  }
 }
 
 QCoro::Task<> initializeCoreApp() {
@@ -136,7 +143,10 @@ QCoro::Task<> initializeCoreApp() {
   }
   reactive::spawn(fenmark::initializeModule(), "initializeModule");
   QString storeError = co_await _Store::init();
-  if (!storeError.isEmpty()) logE(storeError);
+  if (!storeError.isEmpty()) {
+    logE(storeError);
+    storeWasReset = true;
+  }
   Loader::configure(LoaderStyle{});
   registerForceUpdateOpener();
   UserProvider::loadUser();

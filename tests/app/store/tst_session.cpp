@@ -1,5 +1,6 @@
 // The session across runs: store cells, secrets out of the clear, bad stored content, the theme
 // choice, the application log and the design module's copy of the session.
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/store/secret_vault.h"
 #include "app/data/local/user_provider.h"
+#include "app/utils/common_toast.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "platform/kv_store/kv_store.h"
 #include "platform/plugins/brightness/platform_brightness.h"
@@ -105,15 +107,82 @@ class TestSession : public QObject {
     SecretVault::instance().setBackend(failing);
     testing::runTask(SecretVault::instance().load());
     UserProvider::loadUser();
-    UserProvider::onLogin(sampleUser(), AuthToken("auth-secret-123"), RefreshToken("refresh-secret-456"));
+    // The same text for both tokens: with a keystream per value their stored forms still differ.
+    UserProvider::onLogin(sampleUser(), AuthToken("same-secret-123"), RefreshToken("same-secret-123"));
     testing::runTask(SecretVault::instance().flush());
-    const QByteArray file = fileBytes(store.storeFile());
-    QVERIFY(file.contains("auth_token"));
-    QVERIFY(!file.contains("auth-secret-123"));
-    QVERIFY(!file.contains("refresh-secret-456"));
+    const QJsonObject file = QJsonDocument::fromJson(fileBytes(store.storeFile())).object();
+    const QString auth = file.value("auth_token").toString();
+    const QString refresh = file.value("refreshToken").toString();
+    QVERIFY(auth.startsWith("enc2:"));
+    QVERIFY(refresh.startsWith("enc2:"));
+    QVERIFY(auth != refresh);
+    QVERIFY(!auth.contains(AppEncryption_encrypt("same-secret-123")));
+    // The user record, whose text an attacker can guess, gives away no token: its keystream
+    // XORed onto a token's ciphertext is not the token.
+    const QString userHex = file.value("user_data").toString();
+    const QByteArray userPlain = UserProvider::user()->asString().toUtf8();
+    const QByteArray userCipher = QByteArray::fromHex(userHex.toLatin1());
+    const QByteArray tokenCipher = QByteArray::fromHex(auth.mid(5).toLatin1()).mid(16);
+    QByteArray guess(tokenCipher.size(), 0);
+    for (int i = 0; i < tokenCipher.size(); ++i) guess[i] = char(tokenCipher[i] ^ userCipher[i] ^ userPlain[i]);
+    QVERIFY(guess != QByteArray("same-secret-123"));
     store.restart();
     UserProvider::loadUser();
-    QCOMPARE(LocalStore::authToken()().value_or(""), QString("auth-secret-123"));
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("same-secret-123"));
+    QCOMPARE(LocalStore::refreshToken()().value_or(""), QString("same-secret-123"));
+  }
+
+  void tokensWrittenByAnEarlierBuildStillOpen_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("fixed-IV form") << QString("enc1:") + AppEncryption_encrypt("old-token-9");
+    QTest::newRow("in the clear") << QString("old-token-9");
+  }
+  void tokensWrittenByAnEarlierBuildStillOpen() {
+    QFETCH(QString, stored);
+    testing::IsolatedStore store;
+    auto failing = std::make_shared<secrets::MemorySecretStore>();
+    failing->failing = true;
+    kv::KvStore::shared().write("auth_token", stored);
+    kv::KvStore::shared().write("user_data", AppEncryption_encrypt(sampleUser().asString()));
+    SecretVault::instance().setBackend(failing);
+    store.restart();
+    UserProvider::loadUser();
+    QVERIFY(UserProvider::isLoggedIn());
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("old-token-9"));
+    // Rewritten in the current form on the way.
+    QVERIFY(kv::KvStore::shared().read("auth_token").toString().startsWith("enc2:"));
+  }
+
+  void storeThatCouldNotBeReadIsReportedToEveryOpener() {
+    testing::IsolatedStore store;
+    kv::KvStore::shared().close();
+    QFile f(store.storeFile());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("{\"user_data\":\"0a1b");  // cut off in the middle of a save
+    f.close();
+    // The design module opens the shared store first; the host's start-up still learns of it.
+    const QString first = testing::runTaskValue(_Store::init());
+    const QString second = testing::runTaskValue(_Store::init());
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(second, first);
+    UserProvider::loadUser();
+    QVERIFY(!UserProvider::isLoggedIn());
+  }
+
+  void failingSaveIsLoggedAndToldOnce() {
+    testing::IsolatedStore store;
+    QStringList toasts;
+    MyToast::setSink([&](const QString& message, int kind) {
+      QCOMPARE(kind, 2);
+      toasts << message;
+    });
+    QVERIFY(QDir(store.dir()).removeRecursively());  // nowhere to save to any more
+    LocalStore::themeMode()(2);
+    LocalStore::ipAddress()(QString("198.51.100.9"));
+    MyToast::setSink(nullptr);
+    QCOMPARE(toasts.size(), 1);
+    QVERIFY(logHas(LogLevel::error, "could not be saved"));
+    QVERIFY(QDir().mkpath(store.dir()));
   }
 
   void openingTheStoreAgainKeepsWhatWasJustWritten() {

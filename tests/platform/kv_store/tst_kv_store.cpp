@@ -1,4 +1,5 @@
-// The store file: atomic rewrite after each change, and a corrupt file moved aside.
+// The store file: atomic rewrite after each change, a damaged file moved aside, failed saves
+// reported, and what an interrupted save left behind cleared away.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,6 +46,86 @@ class TestKvStore : public QObject {
     kv::KvStore again;
     QVERIFY(again.open(path).isEmpty());
     QVERIFY(again.read("x").toBool());
+  }
+
+  // Whatever is in the way of reading, the file is put aside (kept), the reason stays available
+  // to every later caller, and the fresh store is saved in its place.
+  void unreadableStoreIsMovedAsideAndExplained_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("dangling link") << "link";
+  }
+  void unreadableStoreIsMovedAsideAndExplained() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("store.json");
+    if (kind == "truncated") {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("{\"user_data\":\"ab12\",\"theme_mo");
+    } else if (kind == "folder") {
+      QVERIFY(QDir().mkpath(path + "/inner"));
+    } else {
+      QVERIFY(QFile::link(dir.filePath("gone.json"), path));
+    }
+    kv::KvStore s;
+    const QString error = s.open(path);
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains("moved aside"), qPrintable(error));
+    QCOMPARE(s.open(path), QString());  // the same file again: nothing new to say...
+    QCOMPARE(s.openError(), error);     // ...but the reason is kept
+    QVERIFY(s.write("x", 1));
+    QCOMPARE(QDir(dir.path()).entryList({"store.json.corrupt-*"}, QDir::AllEntries | QDir::System).size(), 1);
+    kv::KvStore again;
+    QCOMPARE(again.open(path), QString());
+    QCOMPARE(again.read("x").toInt(), 1);
+  }
+
+  void failingSaveIsReportedOncePerRunOfFailures() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data");
+    const QString path = folder + "/store.json";
+    kv::KvStore s;
+    QVERIFY(s.open(path).isEmpty());
+    QStringList reports;
+    s.setSaveFailedHandler([&](const QString& reason) { reports << reason; });
+    QVERIFY(s.write("a", 1));
+    QVERIFY(QDir(folder).removeRecursively());  // the data folder went away under the running client
+    QVERIFY(!s.write("b", 2));
+    QVERIFY(!s.write("c", 3));
+    QCOMPARE(reports.size(), 1);
+    QVERIFY(reports.first().contains("store.json"));
+    QVERIFY(s.lastSaveFailed());
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(s.write("d", 4));  // nothing was lost in memory: everything reaches the file now
+    kv::KvStore again;
+    again.open(path);
+    QCOMPARE(again.read("b").toInt(), 2);
+    QCOMPARE(again.read("d").toInt(), 4);
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(!s.write("f", 6));
+    QCOMPARE(reports.size(), 2);
+  }
+
+  void openingClearsTemporariesOfInterruptedSaves() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("store.json");
+    const QStringList leftovers{"store.json.tmp-0badf00d", "store.json.Ab12Cd"};
+    const QStringList kept{"store.json.corrupt-20260101000000000", "store.json.bak", "other.json.Ab12Cd"};
+    for (const QString& name : leftovers + kept) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("{\"half\":");
+    }
+    kv::KvStore s;
+    QVERIFY(s.open(path).isEmpty());
+    QVERIFY(s.write("k", "v"));
+    QStringList now = QDir(dir.path()).entryList(QDir::Files);
+    now.sort();
+    QStringList expected = kept + QStringList{"store.json"};
+    expected.sort();
+    QCOMPARE(now, expected);
   }
 };
 

@@ -2,20 +2,38 @@
 
 #include <QDir>
 
+#include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
 #include "app/data/local/store/secret_vault.h"
+#include "app/utils/common_toast.h"
 #include "platform/kv_store/kv_store.h"
+
+namespace {
+// A run of failed saves is told once; the next success ends the run.
+void reportSaveFailure(const QString& reason) {
+  logE(QStringLiteral("Store file could not be saved: ") + reason);
+  MyToast::myShowToast(QStringLiteral("Your changes could not be saved on this computer"), 2);
+}
+}  // namespace
 
 QString _Store::filePath() { return QDir(AppSettings::dataDir()).filePath(QStringLiteral("varnel_store.json")); }
 
 QCoro::Task<QString> _Store::init() {
   auto& store = kv::KvStore::shared();
   const bool reopened = !(store.isOpen() && store.path() == filePath());
-  QString error = store.open(filePath());
-  if (reopened) SecretVault::instance().invalidate();
+  store.open(filePath());
+  if (reopened) {
+    SecretVault::instance().invalidate();
+    store.setSaveFailedHandler(reportSaveFailure);
+  }
   // The host and the design module both open the store at start-up; the secrets load once.
   co_await SecretVault::instance().ensureLoaded();
-  co_return error;
+  // Whoever opened the file first, every caller learns what was wrong with it.
+  co_return store.openError();
+}
+
+void _Store::tellUserAboutReset() {
+  MyToast::myShowToast(QStringLiteral("Your saved session could not be read and was reset"), 2);
 }
 
 QJsonValue _Store::read(const QString& key) {

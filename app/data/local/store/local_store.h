@@ -10,8 +10,11 @@
 class _Store {
  public:
   // Opens the store file under the data folder and loads the secrets. Returns an error text when
-  // a corrupt file had to be moved aside.
+  // the file could not be read and was moved aside (to every caller, not only the first). A save
+  // that fails from then on is logged and told to the user once per run of failures.
   static QCoro::Task<QString> init();
+  // The message for a store that had to be reset at opening.
+  static void tellUserAboutReset();
   static QString filePath();
   static QJsonValue read(const QString& key);
   static void write(const QString& key, const QJsonValue& value);

@@ -10,23 +10,32 @@
 #include "platform/reactive/spawn.h"
 
 namespace {
-// The fallback form in the store file: a prefix, then the token enciphered as hex text.
-const QString kPrefix = QStringLiteral("enc1:");
+// The fallback form in the store file: a prefix, then the token enciphered as hex text. "enc2:"
+// carries a nonce of its own in front of the ciphertext; "enc1:" (earlier builds) used the fixed
+// IV of the user record, and is still read.
+const QString kPrefix = QStringLiteral("enc2:");
+const QString kFixedIvPrefix = QStringLiteral("enc1:");
 
 std::optional<QString> readFallback(const QString& key) {
   QJsonValue v = kv::KvStore::shared().read(key);
   if (!v.isString()) return std::nullopt;
   QString text = v.toString();
-  if (!text.startsWith(kPrefix)) return text;  // written in the clear by an earlier build
   try {
-    return AppEncryption::decrypt(text.mid(kPrefix.size()));
+    if (text.startsWith(kPrefix)) return AppEncryption::decryptWithNonce(text.mid(kPrefix.size()));
+    if (text.startsWith(kFixedIvPrefix)) return AppEncryption::decrypt(text.mid(kFixedIvPrefix.size()));
   } catch (...) {
     return std::nullopt;
   }
+  return text;  // written in the clear by an earlier build
 }
 
 void writeFallback(const QString& key, const QString& value) {
-  kv::KvStore::shared().write(key, kPrefix + AppEncryption::encrypt(value));
+  kv::KvStore::shared().write(key, kPrefix + AppEncryption::encryptWithNonce(value));
+}
+
+// A token an earlier build left in the older form is written again in the current one.
+void upgradeFallback(const QString& key, const QString& value) {
+  if (!kv::KvStore::shared().read(key).toString().startsWith(kPrefix)) writeFallback(key, value);
 }
 }  // namespace
 
@@ -85,7 +94,10 @@ QCoro::Task<> SecretVault::load() {
       value = r.value;
     }
     // A store that failed or has no entry: the fallback may hold it.
-    if (!answered) value = readFallback(key);
+    if (!answered) {
+      value = readFallback(key);
+      if (value) upgradeFallback(key, *value);
+    }
     cache_.insert(key, value);
   }
 }
