@@ -408,6 +408,25 @@ class TestChatController : public QObject {
     QCOMPARE(t.chatId, c.globalChatId());
   }
 
+  void answersStayOutOfTheLogsByDefault() {
+    static QStringList chatDebug;
+    chatDebug.clear();
+    auto previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
+      if (type == QtDebugMsg && QByteArray(context.category) == "varnel.chat") chatDebug << m;
+    });
+    ChatController c;
+    ask(c, "rich");
+    qInstallMessageHandler(previous);
+    QVERIFY(c.messages().first()->answer.contains("Coffee in Paris"));
+    QVERIFY2(chatDebug.isEmpty(), qPrintable(chatDebug.join('\n').left(300)));
+#ifdef NDEBUG
+    for (const LogRecord& r : AppLog::instance().records()) {
+      QVERIFY2(!r.message.contains("Coffee in Paris"), qPrintable(r.message.left(200)));
+      QVERIFY2(!r.message.contains("ai-source-link-block"), qPrintable(r.message.left(200)));
+    }
+#endif
+  }
+
   void defaultAnswerLinksItsKeywords() {
     ChatController c;
     ask(c, "default");

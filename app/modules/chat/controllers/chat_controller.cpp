@@ -26,9 +26,9 @@
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
 
-// Diagnostics of the chat (the plain debug output; QT_LOGGING_RULES="varnel.chat.debug=false"
-// silences them).
-Q_LOGGING_CATEGORY(lcChat, "varnel.chat")
+// Diagnostics of the chat (the plain debug output). They carry answers and source HTML, so they
+// are off unless a logging rule asks for them: QT_LOGGING_RULES="varnel.chat.debug=true".
+Q_LOGGING_CATEGORY(lcChat, "varnel.chat", QtInfoMsg)
 
 namespace {
 
@@ -533,7 +533,12 @@ void ChatController::onStop(Stream& s, const QString& data) {
 
 void ChatController::handleMessage(Stream& s, const QString& chunk) {
   try {
+#ifdef NDEBUG
+    // The application log of a release build never holds what the user was answered.
+    logD(QStringLiteral("🟢 Collecting AI response chunk :() %1 characters").arg(chunk.size()));
+#else
     logD(QStringLiteral("🟢 Collecting AI response chunk :() ") + chunk);
+#endif
     s.buffer.append(chunk);
     scheduleAnswer(s);
   } catch (const std::exception&) {
