@@ -59,7 +59,27 @@ class TestDesignClient : public QObject {
     const auto reqs = server->requests();
     QVERIFY(!reqs.empty());
     QCOMPARE(QString::fromStdString(reqs.back().header("authorization")), QString());
+    QCOMPARE(QString::fromStdString(reqs.back().header("x-api-key")), QString());  // the backend's key stays with it
     QCOMPARE(QString::fromStdString(reqs.back().queryValue("format")), QString("json"));
+  }
+
+  void redirectToAnotherHostCarriesNoKeyOrToken() {
+    testing::IsolatedStore store;
+    fenmark::UserProvider::authToken() = QString("tok");
+    devserver::Server other;  // another port: another origin
+    QVERIFY(other.start());
+    devserver::ReplyOverride away;
+    away.status = 307;
+    away.location = other.baseUrl() + "test/echo";
+    QVERIFY(server->overrideReply("/test/away", away));
+    QVERIFY_THROWS_EXCEPTION(fenmark::HttpClientError,
+                             runTaskValue(fenmark::APIService::instance().post({{"room", "hall"}}, "test/away")));
+    server->clearReplyOverrides();
+    for (const auto& r : other.requests()) {
+      QCOMPARE(QString::fromStdString(r.header("x-api-key")), QString());
+      QCOMPARE(QString::fromStdString(r.header("authorization")), QString());
+    }
+    QVERIFY(other.requests().empty());
   }
 
   void status401SignsTheModuleOut_data() {

@@ -10,6 +10,7 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/config/env_config.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/redirect_guard.h"
 
 // ---------------------------------------------------------------------------------------------
 // Lines of the body
@@ -207,6 +208,10 @@ void StreamedResponse::deliver(const QStringList& lines) {
 void StreamedResponse::onFinished() {
   if (end_ != End::none || !reply_) return;
   idleTimer_.stop();
+  if (const QUrl refused = redirects::refusedTarget(reply_); refused.isValid()) {
+    finish(End::failed, redirects::refusalText(refused));
+    return;
+  }
   const QNetworkReply::NetworkError e = reply_->error();
   const bool failed = e != QNetworkReply::NoError && !(statusCode() > 0 && isStatusError(e));
   if (failed && !started_) {
@@ -293,10 +298,13 @@ QCoro::Task<std::shared_ptr<StreamedResponse>> StreamingServices::searchPromptSt
   request.setRawHeader("Accept", "text/event-stream");
   request.setRawHeader("Cache-Control", "no-cache");
   request.setRawHeader("Connection", "keep-alive");
+  // The query carries the session (key, login flag, guest id): it stays with the backend's origin.
+  redirects::verifyEach(request);
+  QNetworkReply* reply = manager()->get(request);
+  redirects::guard(reply);
   // Replies are deleted by the stream, later, never from inside one of their own signals.
-  std::shared_ptr<StreamedResponse> response(
-      new StreamedResponse(manager()->get(request), AppSettings::streamIdleTimeoutMs()),
-      [](StreamedResponse* r) { r->deleteLater(); });
+  std::shared_ptr<StreamedResponse> response(new StreamedResponse(reply, AppSettings::streamIdleTimeoutMs()),
+                                             [](StreamedResponse* r) { r->deleteLater(); });
   slot_ = response;
   co_await response->waitForStart();
   if (!response->hasStarted()) throw StreamSendError(response->errorString().toStdString());

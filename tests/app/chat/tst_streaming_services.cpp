@@ -235,6 +235,29 @@ class TestStreamingServices : public QObject {
     QCOMPARE(read.lines.count("event: message"), messages);
   }
 
+  void streamFollowsRedirectsOnlyWithinTheBackend() {
+    devserver::Server other;  // another port: another origin
+    QVERIFY(other.start());
+    auto ends = [&](const std::string& location) {
+      devserver::ReplyOverride r;
+      r.status = 307;
+      r.location = location;
+      r.times = 1;
+      server->overrideReply("/search", r);
+      StreamingServices services;
+      try {
+        return runTaskValue(openAndRead(&services, "scenario=default&key=secret-key&auth=1")).end;
+      } catch (const StreamSendError&) {
+        return StreamedResponse::End::failed;
+      }
+    };
+    QCOMPARE(ends(server->baseUrl() + "search?scenario=default&key=secret-key&auth=1"),
+             StreamedResponse::End::finished);
+    QCOMPARE(ends(other.baseUrl() + "search?scenario=default&key=secret-key&auth=1"), StreamedResponse::End::failed);
+    QVERIFY(other.requests().empty());
+    server->clearReplyOverrides();
+  }
+
   void sendFailuresAreThrown_data() {
     QTest::addColumn<bool>("silent");  // false: nothing listens; true: accepted, never answered
     QTest::newRow("connection refused") << false;

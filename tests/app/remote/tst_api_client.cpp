@@ -219,6 +219,43 @@ class TestApiClient : public QObject {
     QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-2|ref-2"));
   }
 
+  void sessionStaysWithTheBackendAcrossRedirects() {
+    devserver::Server other;  // another port: another origin
+    QVERIFY(other.start());
+    auto redirectTo = [this](const std::string& path, const std::string& location) {
+      devserver::ReplyOverride r;
+      r.status = 307;
+      r.location = location;
+      r.body = "{}";
+      QVERIFY(server->overrideReply(path, r));
+    };
+    auto sessionSeenBy = [](const devserver::Server& s) {
+      QStringList seen;
+      for (const auto& r : s.requests())
+        seen << QString::fromStdString(r.header("authorization") + r.header("x-refresh-token"));
+      return seen.join(',');
+    };
+    redirectTo("/app/moved", server->baseUrl() + "test/echo");
+    redirectTo("/app/away", other.baseUrl() + "test/echo");
+
+    // A guest's request follows a redirect anywhere: it carries nothing.
+    QVERIFY(runTaskValue(ApiClient::instance().get("app/away")).isObject());
+    QCOMPARE(other.requests().size(), size_t(1));
+    other.clearRequests();
+
+    UserProvider::onLogin(testing::someone(), AuthToken("tok-r"), RefreshToken("ref-r"));
+    // Within the backend the session goes along.
+    QVERIFY(runTaskValue(ApiClient::instance().get("app/moved")).isObject());
+    QCOMPARE(QString::fromStdString(server->requestsTo("/test/echo").back().header("authorization")),
+             QString("Bearer tok-r"));
+    // To another origin it is not followed, and nothing of the session gets there.
+    QVERIFY_THROWS_EXCEPTION(HttpException, runTaskValue(ApiClient::instance().get("app/away")));
+    QVERIFY_THROWS_EXCEPTION(HttpException, runTaskValue(ApiClient::instance().post("app/away", FormMap{{"q", "x"}})));
+    QCOMPARE(sessionSeenBy(other), QString());
+    QVERIFY(logContains("Redirect to another host not followed"));
+    server->clearReplyOverrides();
+  }
+
   void baseUrlIsComparedByItsParts_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("under");

@@ -14,6 +14,7 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/redirect_guard.h"
 #include "app/utils/common_toast.h"
 #include "platform/plugins/file_saver/file_saver.h"
 
@@ -144,7 +145,14 @@ HttpRequest ApiClient::buildRequest(const QString& method, const QString& path, 
 QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
   QNetworkRequest req(request.url);
   req.setTransferTimeout(AppSettings::httpTimeoutMs());
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  // A request with the session keeps it with its own origin; one without follows any redirect
+  // that is no less safe (a download the backend hands to a file host, the IP echo).
+  const bool withSession = request.headers.contains(QStringLiteral("Authorization")) ||
+                           request.headers.contains(QStringLiteral("X-Refresh-Token"));
+  if (withSession)
+    redirects::verifyEach(req);
+  else
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   std::unique_ptr<QHttpMultiPart> multipart;
   if (request.multipart) {
     multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -186,7 +194,10 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
     reply = transport_.sendCustomRequest(req, verb, request.body);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+  if (withSession) redirects::guard(reply);
   co_await reply;
+  if (const QUrl refused = redirects::refusedTarget(reply); refused.isValid())
+    throw HttpException(redirects::refusalText(refused));
   if (isTransportFailure(reply)) throw HttpException(reply->errorString(), int(reply->error()));
   HttpResponse response;
   response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

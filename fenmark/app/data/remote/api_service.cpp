@@ -11,6 +11,7 @@
 
 #include "app/data/config/app_settings.h"
 #include "app/data/remote/api_service/interceptors.h"
+#include "app/data/remote/api_service/redirect_guard.h"
 #include "app/utils/common_toast.h"
 #include "build_settings.h"
 #include "fenmark/app/data/local/local_store.h"
@@ -62,6 +63,7 @@ void APIService::initializeAPIService() {
   // The chain is installed once: another run of the module's start-up changes nothing here.
   if (s.initialized_) return;
   s.initialized_ = true;
+  // Sent only to the module's own backend (send).
   s.baseHeaders_.set(QStringLiteral("x-api-key"), QString::fromUtf8(build_settings::kDesignApiKey));
   // addAuthToken
   s.interceptors_.append({[](ApiRequest& r) {
@@ -106,13 +108,16 @@ void APIService::initializeAPIService() {
 }
 
 QCoro::Task<ApiResponse> APIService::send(ApiRequest request) {
-  for (const auto& [k, v] : baseHeaders_.items())
-    if (!request.headers.contains(k)) request.headers.set(k, v);
+  // The backend's key is the module's to send to its backend, never to the IP echo or elsewhere.
+  if (isUnderBaseUrl(request.url, baseUrl()))
+    for (const auto& [k, v] : baseHeaders_.items())
+      if (!request.headers.contains(k)) request.headers.set(k, v);
   for (const auto& i : interceptors_)
     if (i.onRequest) i.onRequest(request);
 
   QNetworkRequest req(request.url);
   req.setTransferTimeout(AppSettings::httpTimeoutMs());
+  redirects::verifyEach(req);
   for (const auto& [k, v] : request.headers.items()) req.setRawHeader(k.toUtf8(), v.toUtf8());
   QNetworkReply* reply = nullptr;
   if (request.method == QLatin1String("GET")) {
@@ -140,6 +145,7 @@ QCoro::Task<ApiResponse> APIService::send(ApiRequest request) {
     multipart->setParent(reply);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+  redirects::guard(reply);
   co_await reply;
 
   ApiResponse response;
@@ -154,7 +160,9 @@ QCoro::Task<ApiResponse> APIService::send(ApiRequest request) {
     response.data = QJsonValue(QJsonValue::Undefined);
 
   std::optional<HttpClientError> error;
-  if (response.statusCode == 0)
+  if (const QUrl refused = redirects::refusedTarget(reply); refused.isValid())
+    error.emplace(ErrorKind::badResponse, redirects::refusalText(refused), response);
+  else if (response.statusCode == 0)
     error.emplace(kindOf(reply->error()), reply->errorString());
   else if (response.statusCode < 200 || response.statusCode > 299)
     error.emplace(ErrorKind::badResponse, QStringLiteral("status %1").arg(response.statusCode), response);
