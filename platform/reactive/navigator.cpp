@@ -82,7 +82,11 @@ QCoro::Task<QVariant> Navigator::toNamed(QString name, QVariant arguments) {
 PageHandle* Navigator::offNamed(const QString& name, const QVariant& arguments) {
   PageHandle* top = pages_.isEmpty() ? nullptr : pages_.last();
   PageHandle* page = open(name, arguments);
-  if (page && top) closePage(top, {});
+  if (page && top) {
+    closePage(top, {});
+    // Told again now that the replaced page is gone: the new page is the only one where it stood.
+    emit routeChanged(name);
+  }
   return page;
 }
 

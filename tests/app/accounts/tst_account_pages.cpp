@@ -13,6 +13,7 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/login/views/account_page.h"
 #include "app/modules/login/views/login_view.h"
 #include "app/modules/reset_password/views/reset_password_view.h"
 #include "app/modules/sign_up/controllers/sign_up_controller.h"
@@ -22,6 +23,7 @@
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
+#include "app/ui/components/common_appbar.h"
 #include "app/utils/app_navigation.h"
 #include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
@@ -288,12 +290,15 @@ class TestAccountPages : public QObject {
 
   void linksMoveBetweenThePages() {
     AppNavigation::openLogin();
+    QVERIFY(top<LoginView>()->page()->appBar()->showsBack());
     emit top<LoginView>()->forgotPasswordLink()->linkActivated("forgot");
     QCOMPARE(nav->stack(), (QStringList{"/chat", "/login", "/reset-password"}));
     emit top<ResetPasswordView>()->loginLink()->linkActivated("login");
     QCOMPARE(nav->stack(), QStringList{"/login"});
     emit top<LoginView>()->signUpLink()->linkActivated("sign-up");
     QCOMPARE(nav->stack(), QStringList{"/sign-up"});
+    // The page it replaced is gone: nothing to go back to.
+    QVERIFY(!top<SignUpView>()->page()->appBar()->showsBack());
     emit top<SignUpView>()->loginLink()->linkActivated("login");
     QCOMPARE(nav->stack(), QStringList{"/login"});
   }

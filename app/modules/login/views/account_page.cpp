@@ -56,8 +56,10 @@ AccountPage::AccountPage(Options options, QWidget* parent) : QWidget(parent) {
   if (options.footer) {
     const QString site = QStringLiteral("https://") + EnvConfig::extension().toLower();
     footer_ = linkLine(
-        link(site + QStringLiteral("/terms"), QStringLiteral("Terms of Use ")) +
-            link(site + QStringLiteral("/privacy"), QStringLiteral("| Privacy Policy")),
+        [site] {
+          return link(site + QStringLiteral("/terms"), QStringLiteral("Terms of Use ")) +
+                 link(site + QStringLiteral("/privacy"), QStringLiteral("| Privacy Policy"));
+        },
         [](const QString& url) { openLink(QUrl(url)); }, this);
     footer_->setObjectName(QStringLiteral("accountFooter"));
     footer_->setAlignment(Qt::AlignCenter);
@@ -77,13 +79,17 @@ QLabel* AccountPage::title(const QString& text, QWidget* parent) {
 }
 
 QString AccountPage::link(const QString& name, const QString& text, const QColor& color) {
-  const QString style = color.isValid() ? QStringLiteral("color:%1; ").arg(color.name()) : QString();
-  return QStringLiteral("<a href=\"%1\" style=\"%2text-decoration:none\">%3</a>")
-      .arg(name.toHtmlEscaped(), style, text.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;")));
+  const QColor c = color.isValid() ? color : theme().textColor;
+  return QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration:none\">%3</a>")
+      .arg(name.toHtmlEscaped(), c.name(), text.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;")));
 }
 
-QLabel* AccountPage::linkLine(const QString& html, std::function<void(const QString&)> onLink, QWidget* parent) {
-  auto* label = new QLabel(html, parent);
+QColor AccountPage::textButtonColor() { return theme().textButtonForeground; }
+
+QLabel* AccountPage::linkLine(std::function<QString()> html, std::function<void(const QString&)> onLink,
+                              QWidget* parent) {
+  auto* label = new QLabel(html(), parent);
+  followTheme(label, [label, html] { label->setText(html()); });
   label->setTextFormat(Qt::RichText);
   label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   label->setFont(AppTextStyles::style14400Sans().font());
@@ -136,8 +142,6 @@ void AccountPage::applyTheme() {
   QPalette p = palette();
   p.setColor(QPalette::Window, t.pageBackground);
   p.setColor(QPalette::WindowText, t.textColor);
-  // Links without a colour of their own are drawn in the text colour.
-  p.setColor(QPalette::Link, t.textColor);
   setPalette(p);
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->widget()->setAutoFillBackground(false);

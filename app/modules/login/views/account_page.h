@@ -33,10 +33,13 @@ class AccountPage : public QWidget {
 
   // A title in style24700Sans.
   static QLabel* title(const QString& text, QWidget* parent);
-  // A line of text with links; `onLink` receives the link's name.
-  static QLabel* linkLine(const QString& html, std::function<void(const QString&)> onLink, QWidget* parent);
+  // A line of text with links, built by `html` now and again whenever the theme changes (link
+  // colours are fixed when the text is set); `onLink` receives the link's name.
+  static QLabel* linkLine(std::function<QString()> html, std::function<void(const QString&)> onLink, QWidget* parent);
   // The link markup of `text`, named `name`, in `color` (the theme's text colour when invalid).
   static QString link(const QString& name, const QString& text, const QColor& color = {});
+  // The colour of a text button ("Forgot password?").
+  static QColor textButtonColor();
   // The trailing eye button of a password field: shows the text while it is hidden and hides it
   // while it is shown; `toggle` flips the controller's flag.
   static QWidget* visibilityToggle(std::function<void()> toggle, QWidget* parent);

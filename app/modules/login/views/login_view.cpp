@@ -60,7 +60,10 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(reactive::D
   controller_->isPasswordHidden.listen(this, showHidden);
 
   forgot_ = AccountPage::linkLine(
-      AccountPage::link(QStringLiteral("forgot"), QStringLiteral("Forgot password?")),
+      [] {
+        return AccountPage::link(QStringLiteral("forgot"), QStringLiteral("Forgot password?"),
+                                 AccountPage::textButtonColor());
+      },
       [](const QString&) {
         if (auto* nav = reactive::Navigator::root()) nav->push(AppRoutes::resetPassword);
       },
@@ -73,8 +76,10 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(reactive::D
   column->addWidget(signIn_);
 
   signUp_ = AccountPage::linkLine(
-      QStringLiteral("Don't have account?") +
-          AccountPage::link(QStringLiteral("sign-up"), QStringLiteral(" Sign Up"), QColor::fromRgba(kLinkColor)),
+      [] {
+        return QStringLiteral("Don't have account?") +
+               AccountPage::link(QStringLiteral("sign-up"), QStringLiteral(" Sign Up"), QColor::fromRgba(kLinkColor));
+      },
       [](const QString&) {
         if (auto* nav = reactive::Navigator::root()) nav->offNamed(AppRoutes::signUp);
       },

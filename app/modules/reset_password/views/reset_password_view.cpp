@@ -30,7 +30,6 @@ ResetPasswordView::ResetPasswordView(QWidget* parent)
   QVBoxLayout* column = page_->column();
   auto request = [c = controller_] { reactive::spawn(c->onResetPassword(), "onResetPassword"); };
 
-  column->addStretch(1);
   title_ = AccountPage::title(QString(), form);
   title_->setAlignment(Qt::AlignCenter);
   column->addWidget(title_);
@@ -58,8 +57,10 @@ ResetPasswordView::ResetPasswordView(QWidget* parent)
   column->addWidget(button_);
 
   login_ = AccountPage::linkLine(
-      QStringLiteral("Back to") +
-          AccountPage::link(QStringLiteral("login"), QStringLiteral(" Login"), QColor::fromRgba(kLinkColor)),
+      [] {
+        return QStringLiteral("Back to") +
+               AccountPage::link(QStringLiteral("login"), QStringLiteral(" Login"), QColor::fromRgba(kLinkColor));
+      },
       [](const QString&) {
         if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::login);
       },
@@ -67,7 +68,7 @@ ResetPasswordView::ResetPasswordView(QWidget* parent)
   login_->setObjectName(QStringLiteral("backToLogin"));
   login_->setAlignment(Qt::AlignCenter);
   column->addWidget(login_);
-  column->addStretch(2);
+  column->addStretch(1);
 
   showState();
   controller_->isEmailSent.listen(this, [this](bool) { showState(); });

@@ -117,8 +117,10 @@ SignUpView::SignUpView(QWidget* parent) : QWidget(parent), controller_(reactive:
   column->addWidget(signUp_);
 
   login_ = AccountPage::linkLine(
-      QStringLiteral("Already have an account?") +
-          AccountPage::link(QStringLiteral("login"), QStringLiteral(" Login"), QColor::fromRgba(kLinkColor)),
+      [] {
+        return QStringLiteral("Already have an account?") +
+               AccountPage::link(QStringLiteral("login"), QStringLiteral(" Login"), QColor::fromRgba(kLinkColor));
+      },
       [](const QString&) {
         if (auto* nav = reactive::Navigator::root()) nav->offNamed(AppRoutes::login);
       },
