@@ -15,6 +15,7 @@
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/chat_view.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
+#include "app/modules/chat/widgets/images/image_view.h"
 #include "app/modules/chat/widgets/sources/source_link_block_widget.h"
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
 #include "app/modules/chat/widgets/sources/source_link_view.h"
@@ -176,18 +177,22 @@ class TestAnswerTabs : public QObject {
 
   void turnPlacesCardsAndTabs_data() {
     QTest::addColumn<std::optional<QString>>("sourceHtml");
+    QTest::addColumn<bool>("images");
     QTest::addColumn<bool>("tabBar");
     QTest::addColumn<bool>("cards");
-    QTest::newRow("inline sources") << std::optional<QString>(kCards) << true << true;
-    QTest::newRow("no inline sources") << std::optional<QString>() << false << false;
-    QTest::newRow("empty inline sources") << std::optional<QString>(QString()) << false << false;
+    QTest::newRow("inline sources") << std::optional<QString>(kCards) << true << true << true;
+    // Image results alone keep the tabs, so that their tab can be reached.
+    QTest::newRow("no inline sources, images") << std::optional<QString>() << true << true << false;
+    QTest::newRow("no inline sources, no images") << std::optional<QString>() << false << false << false;
+    QTest::newRow("empty inline sources") << std::optional<QString>(QString()) << false << false << false;
   }
   void turnPlacesCardsAndTabs() {
     QFETCH(std::optional<QString>, sourceHtml);
+    QFETCH(bool, images);
     QFETCH(bool, tabBar);
     QFETCH(bool, cards);
     ChatBinding({});
-    auto turn = turnWith(sourceHtml, kAllSources, oneImage());
+    auto turn = turnWith(sourceHtml, kAllSources, images ? std::optional(oneImage()) : std::nullopt);
     ChatPromptSection s(turn, 0, ViewEnum::desktop, "default");
     s.resize(900, 600);
     s.show();
@@ -217,7 +222,7 @@ class TestAnswerTabs : public QObject {
 
     QTest::mouseClick(s.tabBar()->chip(SelectedMessageTab::answers), Qt::LeftButton);
     QVERIFY(visibleIn(s.answerView()));
-    QVERIFY(visibleIn(s.sourceBlock()));
+    QCOMPARE(visibleIn(s.sourceBlock()), cards);
     QVERIFY(visibleIn(s.actionRow()));
     QVERIFY(!visibleIn(s.imagesView()));
   }

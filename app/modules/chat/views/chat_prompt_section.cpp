@@ -14,6 +14,8 @@
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/modules/chat/widgets/images/image_view.h"
+#include "app/modules/chat/widgets/shopping/shopping_collage_widget.h"
 #include "app/modules/chat/widgets/sources/source_link_block_widget.h"
 #include "app/modules/chat/widgets/sources/source_link_view.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
@@ -99,10 +101,10 @@ void ChatPromptSection::_buildBody() {
   _answer = new AnswerHtmlView(_body);
   _answer->setViewForm(_layout);
   _bodyLayout->addWidget(_answer);
-  _imagesView = new QWidget(_body);
-  _imagesView->setObjectName(QStringLiteral("imagesTab"));
-  _imagesView->hide();
-  _bodyLayout->addWidget(_imagesView);
+  // The Images tab's view is built when the tab is first shown (_updateTab), here.
+  _tabsEnd = new QWidget(_body);
+  _tabsEnd->setFixedHeight(0);
+  _bodyLayout->addWidget(_tabsEnd);
 
   _actions = new QWidget(_body);
   _actions->setObjectName(QStringLiteral("actionRow"));
@@ -175,12 +177,20 @@ void ChatPromptSection::setLayout(ViewEnum layout) {
   _updateTabBar();
   delete _sourcesView;
   _sourcesView = nullptr;
+  delete _imagesView;
+  _imagesView = nullptr;
   _updateTab();
 }
 
 void ChatPromptSection::refresh(ChatController::TurnChanges changes) {
   if (changes & (ChatController::sourcesChanged | ChatController::imagesChanged)) _updateTabBar();
   if (changes & ChatController::sourcesChanged) _updateSources();
+  if (changes & ChatController::imagesChanged) {
+    // Built again from the new list when the tab is next shown.
+    delete _imagesView;
+    _imagesView = nullptr;
+  }
+  if (changes & ChatController::shoppingChanged) _updateShopping();
   if (changes & (ChatController::answerChanged | ChatController::loadingChanged | ChatController::toolChanged |
                  ChatController::sourcesChanged))
     _updateAnswer(_turn->isLoading);
@@ -232,7 +242,9 @@ void ChatPromptSection::_updateAnswer(bool streaming) {
 }
 
 void ChatPromptSection::_updateTabBar() {
-  const bool wanted = _turn->sourceHtml && !_turn->sourceHtml->isEmpty();
+  // Image results alone also get the tabs: without them the Images tab could not be reached.
+  const bool wanted =
+      (_turn->sourceHtml && !_turn->sourceHtml->isEmpty()) || (_turn->imageList && !_turn->imageList->isEmpty());
   delete _tabBar;
   _tabBar = nullptr;
   if (!wanted) return;
@@ -259,6 +271,14 @@ void ChatPromptSection::_updateSources() {
   _sourcesView = nullptr;
 }
 
+void ChatPromptSection::_updateShopping() {
+  delete _shopping;
+  _shopping = nullptr;
+  if (!_turn->shoppingBannerHtml || _turn->shoppingBannerHtml->isEmpty()) return;
+  _shopping = new ShoppingCollageWidget(*_turn->shoppingBannerHtml, _body);
+  _bodyLayout->insertWidget(_bodyLayout->indexOf(_tabsEnd), _shopping);
+}
+
 void ChatPromptSection::_updateFollowUps() {
   delete _followUps;
   _followUps = nullptr;
@@ -275,10 +295,15 @@ void ChatPromptSection::_updateTab() {
   _answer->setVisible(answers && _answerShown);
   if (tab == SelectedMessageTab::sources && !_sourcesView) {
     _sourcesView = SourceLinkView::fromHtml(_turn->allsourceHtml.value_or(QString()), _layout, false, _body);
-    _bodyLayout->insertWidget(_bodyLayout->indexOf(_imagesView), _sourcesView);
+    _bodyLayout->insertWidget(_bodyLayout->indexOf(_tabsEnd), _sourcesView);
   }
   if (_sourcesView) _sourcesView->setVisible(tab == SelectedMessageTab::sources);
-  _imagesView->setVisible(tab == SelectedMessageTab::images);
+  if (tab == SelectedMessageTab::images && !_imagesView) {
+    _imagesView = new ImageView(_turn, _layout, _tag, _body);
+    _bodyLayout->insertWidget(_bodyLayout->indexOf(_tabsEnd), _imagesView);
+  }
+  if (_imagesView) _imagesView->setVisible(tab == SelectedMessageTab::images);
+  if (_shopping) _shopping->setVisible(answers && !_shopping->isEmptyBlock());
   if (_followUps) _followUps->setVisible(answers && !_turn->isLoading);
 }
 

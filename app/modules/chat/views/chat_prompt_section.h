@@ -12,6 +12,8 @@
 class AnswerHtmlView;
 class ChatTabBar;
 class FollowUpExpandableList;
+class ImageView;
+class ShoppingCollageWidget;
 class SourceLinkBlockWidget;
 class SourceLinkView;
 class QLabel;
@@ -46,7 +48,8 @@ class ChatPromptSection : public QWidget {
   ChatTabBar* tabBar() const { return _tabBar; }
   SourceLinkBlockWidget* sourceBlock() const { return _sourceBlock; }
   SourceLinkView* sourcesView() const { return _sourcesView; }
-  QWidget* imagesView() const { return _imagesView; }
+  ImageView* imagesView() const { return _imagesView; }
+  ShoppingCollageWidget* shopping() const { return _shopping; }
   FollowUpExpandableList* followUps() const { return _followUps; }
 
   // What the turn shows, derived from it.
@@ -80,6 +83,7 @@ class ChatPromptSection : public QWidget {
   void _updateTabBar();
   void _updateSources();
   void _updateFollowUps();
+  void _updateShopping();
   void _updateTab();
   void _applyTheme();
   widgets::SvgIconButton* _iconButton(const QString& icon, const QString& tooltip, int iconSize = 18);
@@ -100,7 +104,9 @@ class ChatPromptSection : public QWidget {
   ChatTabBar* _tabBar = nullptr;
   SourceLinkBlockWidget* _sourceBlock = nullptr;
   SourceLinkView* _sourcesView = nullptr;
-  QWidget* _imagesView = nullptr;
+  ImageView* _imagesView = nullptr;
+  ShoppingCollageWidget* _shopping = nullptr;
+  QWidget* _tabsEnd = nullptr;  // the tab bodies and the offers go before it
   FollowUpExpandableList* _followUps = nullptr;
   bool _answerShown = false;
   QWidget* _actions = nullptr;

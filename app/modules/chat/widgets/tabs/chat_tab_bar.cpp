@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/data/config/env_config.h"
+#include "app/modules/chat/widgets/images/image_view.h"
 #include "app/modules/chat/widgets/sources/source_link_view.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -79,8 +80,9 @@ void ChatTabBar::press(SelectedMessageTab tab) {
     if (_onSelected) _onSelected(tab);
     return;
   }
-  // On phone the turn keeps its answer; Sources opens its own page.
+  // On phone the turn keeps its answer; Sources and Images open pages of their own.
   if (tab == SelectedMessageTab::sources && _turn->allsourceHtml) showSourcesPage(this, *_turn->allsourceHtml, _view);
+  if (tab == SelectedMessageTab::images) showImagesPage(this, _turn, _tag);
 }
 
 void ChatTabBar::applyTheme() {

@@ -1,0 +1,31 @@
+// The colours of the answer's widgets (places, offers, image results, research and canvas cards),
+// one set per theme. Views take them from the current theme and never write colours of their own.
+#pragma once
+
+#include <QColor>
+
+struct AnswerWidgetColors {
+  QColor text;        // texts on the page
+  QColor mutedText;   // secondary texts
+  QColor cardBorder;  // the border of a place card and of the research card
+  QColor placeCardBackground;
+  QColor placeButtonFill, placeButtonText;  // "Direction", "Website", "Call"
+  QColor mapBackground;                     // behind the tiles while they load
+  QColor markerFill, markerBorder, markerText;
+  QColor switchThumb, switchTrack, switchSelectedText, switchText;
+  QColor tooltipBackground;
+  QColor collageBackground, collageBorder;
+  QColor productCard, productText, productButtonFill, productButtonText;
+  QColor imageCard;                      // behind a picture of the Images tab
+  QColor shimmerBase, shimmerHighlight;  // a picture that is loading
+  QColor errorIcon;
+  QColor viewerBackground, viewerText, viewerSelection;  // the full-screen viewer
+  QColor panelBackground, panelBarrier, editorFrame, toolbarHover;
+  QColor focusRing;
+
+  static AnswerWidgetColors light();
+  static AnswerWidgetColors dark();
+};
+
+// The set of the theme applied now.
+const AnswerWidgetColors& answerColors();
