@@ -20,28 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
-// Turns body bytes into lines: strict UTF-8 (a malformed or unfinished sequence is an error, not
-// replaced), lines ended by "\n", "\r\n" or "\r" with the line ends removed. Byte and line
-// boundaries may fall anywhere between two feeds.
-class EventStreamLineDecoder {
- public:
-  // Appends the lines completed by `bytes` to `lines`. False when the bytes are not UTF-8: the
-  // lines completed before the fault are still appended, and the decoder takes nothing more.
-  bool feed(const QByteArray& bytes, QStringList* lines);
-  // The end of the body: appends the last line when it had no line end. False when the body
-  // ended inside a multibyte character.
-  bool finish(QStringList* lines);
-  QString errorString() const { return error_; }
-
- private:
-  void splitLines(const QString& text, QStringList* lines);
-
-  QByteArray pendingBytes_;  // start of a character whose other bytes are still to come
-  QString pendingLine_;      // text of the line not yet ended
-  bool afterCr_ = false;     // the last character seen was a CR: a LF right after it is its end
-  bool failed_ = false;
-  QString error_;
-};
+#include "app/data/remote/event_stream_line_decoder.h"
 
 // The GET could not be sent (no connection, bad address, nothing answered in time, or it was
 // cancelled before an answer started).
