@@ -278,6 +278,8 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"GET"}, "/app/delete_user_chatid", handle(&Impl::deleteChat));
     on(server, {"GET"}, "/setSharedContent", handle(&Impl::sharedContent));
     on(server, {"POST"}, "/assignSessionChatToUser", handle(&Impl::assignSessionChat));
+    // areas/leads.cpp
+    on(server, {"POST"}, "/app/generate_lead", handle(&Impl::generateLead));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

@@ -106,6 +106,12 @@ struct DocumentStore {
   long long counter = 0;
 };
 
+// Leads of the contact form by their lower-cased work e-mail (the lead as JSON text).
+struct LeadStore {
+  std::mutex mutex;
+  std::map<std::string, std::string> byEmail;
+};
+
 // Replies that tests put in place of the real ones (Server::overrideReply).
 struct ReplyOverrides {
   // Why `reply` can't be set for `path`, or "" when it can.
@@ -148,6 +154,7 @@ struct Server::Impl {
   std::string publicIp = "203.0.113.7";
   ThreadStore threads;
   DocumentStore documents;
+  LeadStore leads;
 
   // --- the route table and the plumbing (server.cpp) ---
   void configure(ConnectionServer& server, bool backend);
@@ -194,6 +201,9 @@ struct Server::Impl {
   void answerFeedback(const Incoming& in, httplib::Response& res);
   void makeDocument(const Incoming& in, httplib::Response& res);
   void downloadDocument(const Incoming& in, httplib::Response& res);
+
+  // --- areas/leads.cpp ---
+  void generateLead(const Incoming& in, httplib::Response& res);
 
   // --- areas/ip_echo.cpp ---
   void ipEcho(const Incoming& in, httplib::Response& res);

@@ -311,6 +311,69 @@ class TstDevserver : public QObject {
     QVERIFY(!r.json.contains("data"));
   }
 
+  // --- leads of the contact form ---
+
+  static QJsonObject lead(const QString& email) {
+    return QJsonObject{{"email", email},
+                       {"fname", "Ana"},
+                       {"lname", "Lima"},
+                       {"job_title", "Buyer"},
+                       {"phone", "+1 5551234567"},
+                       {"company", "Acme"},
+                       {"monthly_search_budget", 500},
+                       {"country", "Canada"},
+                       {"comment", "Hello"},
+                       {"account_type", "Publisher"},
+                       {"is_orvantis_subscribe", false},
+                       {"is_orvantis_personal_data", true}};
+  }
+  HttpReply postLead(const QJsonObject& body, const QByteArray& bearer = {}) {
+    testing::HttpHeaders headers;
+    if (!bearer.isEmpty()) headers.append({"Authorization", "Bearer " + bearer});
+    return http_->post(url("app/generate_lead"), QJsonDocument(body).toJson(), "application/json", headers);
+  }
+
+  void leadIsTakenOnceForAnEmail() {
+    const HttpReply first = postLead(lead("ana@acme.com"));
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.json.value("success").toBool(), true);
+    QCOMPARE(first.json.value("data").toObject().value("status").toBool(), true);
+    // A signed-in caller is checked like anywhere else, and the address is the same in any case.
+    const HttpReply again = postLead(lead("ANA@acme.com"), signInDemo());
+    QCOMPARE(again.json.value("success").toBool(), true);
+    QCOMPARE(again.json.value("data").toObject().value("status").toBool(), false);
+    QCOMPARE(again.json.value("message").toString(), QString("We already have a request from this email address."));
+    QCOMPARE(postLead(lead("x@acme.com"), "not-a-token").json.value("message").toString(), QString("Token not found"));
+  }
+
+  void leadRefusals_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no first name") << "fname" << QJsonValue("  ") << "The field fname is required";
+    QTest::newRow("budget as text") << "monthly_search_budget" << QJsonValue("500")
+                                    << "The field monthly_search_budget must be a number";
+    QTest::newRow("malformed e-mail") << "email" << QJsonValue("ana@acme") << "Please enter a valid email";
+    QTest::newRow("unknown account type") << "account_type" << QJsonValue("Reseller")
+                                          << "account_type must be Advertiser or Publisher";
+    QTest::newRow("no personal-data consent")
+        << "is_orvantis_personal_data" << QJsonValue(false) << "Consent to store your personal data is required";
+  }
+
+  void leadRefusals() {
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, message);
+    QJsonObject body = lead("refused@acme.com");
+    body.insert(key, value);
+    const HttpReply r = postLead(body);
+    QCOMPARE(r.status, 400);
+    QCOMPARE(r.json.value("success").toBool(), false);
+    QCOMPARE(r.json.value("message").toString(), message);
+    // A refused lead is not kept: the corrected one is taken.
+    QCOMPARE(postLead(lead("refused@acme.com")).json.value("data").toObject().value("status").toBool(), true);
+  }
+
   void passwordResetTellsNobodyWhichAccountsExist() {
     const HttpReply known = http_->postMultipart("app/forgot-password", {{"email", "demo@varnel.test"}});
     const HttpReply unknown = http_->postMultipart("app/forgot-password", {{"email", "ghost@varnel.test"}});
