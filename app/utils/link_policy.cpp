@@ -15,3 +15,25 @@ bool openLink(const QUrl& url) {
 }
 
 bool openLink(const QString& href) { return openLink(QUrl(href.trimmed())); }
+
+QUrl mailUri(const QString& address, const QString& subject, const QString& body) {
+  // Unreserved characters and a little punctuation stay as they are; '&', '=', '#', '+' and '?'
+  // are encoded so that the texts can never add or cut a value.
+  static const QByteArray keep = QByteArrayLiteral("!'()*,.-_~:/@");
+  const QByteArray query = QByteArrayLiteral("subject=") + QUrl::toPercentEncoding(subject, keep) +
+                           QByteArrayLiteral("&body=") + QUrl::toPercentEncoding(body, keep);
+  QUrl url;
+  url.setScheme(QStringLiteral("mailto"));
+  url.setPath(address.trimmed());
+  url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+  if (!plugins::UrlLauncher::isMailAddress(url)) return QUrl();
+  return url;
+}
+
+bool openMailLink(const QUrl& url) {
+  if (!plugins::UrlLauncher::isMailAddress(url)) {
+    logW(QStringLiteral("Mail link not opened (not one plain mailbox)"));
+    return false;
+  }
+  return plugins::UrlLauncher::openMail(url);
+}

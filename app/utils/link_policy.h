@@ -13,3 +13,11 @@ bool isOpenableLink(const QUrl& url);
 bool openLink(const QUrl& url);
 // The same for an href as it stands in the answer HTML.
 bool openLink(const QString& href);
+
+// A "mailto:" address to `address` with the subject and the body percent-encoded as query values
+// (every character that could end a value or start another one is encoded); an invalid URL when
+// `address` is not one plain mailbox.
+QUrl mailUri(const QString& address, const QString& subject, const QString& body);
+// Opens a mail address built by mailUri (or a "mailto:" link to one plain mailbox) in the user's
+// mail program. False when it was refused or nothing took it.
+bool openMailLink(const QUrl& url);

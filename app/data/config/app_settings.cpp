@@ -8,6 +8,7 @@ namespace {
 struct Values {
   QString apiBaseUrl;
   QString webDomain;
+  QString supportEmail;
   QString ipEchoUrl;
   QString dataDir;
   int httpTimeoutMs = 30000;
@@ -37,6 +38,7 @@ const Values& values() {
     v.apiBaseUrl = env("VARNEL_API_BASE_URL", QStringLiteral("https://api.varnel.ai/"));
     if (!v.apiBaseUrl.endsWith('/')) v.apiBaseUrl += '/';
     v.webDomain = env("VARNEL_WEB_DOMAIN", QStringLiteral("varnel.ai"));
+    v.supportEmail = env("VARNEL_SUPPORT_EMAIL", QStringLiteral("contact@") + v.webDomain);
     v.ipEchoUrl = env("VARNEL_IP_ECHO_URL", QStringLiteral("https://api.ipify.org/"));
     QString defaultDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/varnel";
     v.dataDir = QDir::cleanPath(env("VARNEL_DATA_DIR", defaultDir));
@@ -51,6 +53,7 @@ const Values& values() {
 
 QString AppSettings::apiBaseUrl() { return values().apiBaseUrl; }
 QString AppSettings::webDomain() { return values().webDomain; }
+QString AppSettings::supportEmail() { return values().supportEmail; }
 QString AppSettings::ipEchoUrl() { return values().ipEchoUrl; }
 QString AppSettings::dataDir() { return values().dataDir; }
 int AppSettings::httpTimeoutMs() { return values().httpTimeoutMs; }

@@ -9,6 +9,9 @@ class AppSettings {
   static QString apiBaseUrl();
   // VARNEL_WEB_DOMAIN: the web site domain (share links, privacy and terms pages).
   static QString webDomain();
+  // VARNEL_SUPPORT_EMAIL: the support mailbox the about, privacy and terms pages name (default:
+  // contact@ at the web site domain).
+  static QString supportEmail();
   // VARNEL_IP_ECHO_URL: the public IP-echo service (answers {"ip": ...} for "?format=json").
   static QString ipEchoUrl();
   // VARNEL_DATA_DIR: where the store file and the caches live.

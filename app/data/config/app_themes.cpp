@@ -34,6 +34,22 @@ AppTheme makeLight() {
   t.inputFocused = QColor(0x1DA1F2);
   t.inputError = QColor(0xFF6188);
   t.prefixText = QColor(0x696D77);
+  t.formFill = QColor(0xEEF3FF);
+  t.formBorder = QColor(0xDCE7FF);
+  t.formLabel = QColor(0xAFAFAF);
+  t.formText = QColor(0x404040);
+  t.formRequired = QColor(0xED933F);
+  t.formValid = QColor(0x3AD365);
+  t.formInvalid = QColor(0xEB5252);
+  t.fieldOutline = Qt::black;
+  t.infoPanel = QColor(0x80, 0x80, 0x80, 38);
+  t.coverCard = Qt::white;
+  t.divider = QColor(0xE0E0E0);
+  t.closedIcon = QColor(0xBDBDBD);
+  t.openIcon = Qt::black;
+  t.link = QColor(0x0183FF);
+  t.successBadge = Qt::black;
+  t.dialogSurface = Qt::white;
   return t;
 }
 
@@ -58,6 +74,16 @@ AppTheme makeDark() {
   t.raisedBackground = Qt::white;
   t.raisedForeground = Qt::black;
   t.unselectedControl = QColor(0x0C0015);
+  t.formFill = QColor(0x5A5B63);
+  t.formBorder = QColor(0x0C, 0x00, 0x15, 0x4D);
+  t.formLabel = Qt::white;
+  t.formText = Qt::white;
+  t.fieldOutline = QColor(0xAFAFAF);
+  t.coverCard = QColor(0x1E1A24);
+  t.divider = QColor(0x3A3640);
+  t.closedIcon = QColor(0x8A8790);
+  t.openIcon = Qt::white;
+  t.dialogSurface = QColor(0x424242);
   return t;
 }
 }  // namespace

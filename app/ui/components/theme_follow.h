@@ -5,9 +5,12 @@
 #include <functional>
 
 class QObject;
+struct AppTheme;
 
 // The applied theme is dark.
 bool isDarkTheme();
+// The look applied now.
+const AppTheme& currentTheme();
 // `dark` in the dark theme, `light` in the light one.
 inline QColor themed(const QColor& dark, const QColor& light) { return isDarkTheme() ? dark : light; }
 // Calls `apply` every time a theme is applied, while `context` lives.

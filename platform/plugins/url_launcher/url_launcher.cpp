@@ -33,6 +33,27 @@ bool UrlLauncher::open(const QUrl& url) {
   return QDesktopServices::openUrl(url);
 }
 
+bool UrlLauncher::isMailAddress(const QUrl& url) {
+  if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto") || !url.host().isEmpty()) return false;
+  const QString to = url.path(QUrl::FullyDecoded);
+  const qsizetype at = to.indexOf(QLatin1Char('@'));
+  if (at <= 0 || at != to.lastIndexOf(QLatin1Char('@')) || at == to.size() - 1) return false;
+  for (const QChar c : to)
+    if (c.isSpace() || c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('<') ||
+        c == QLatin1Char('>') || c == QLatin1Char('"'))
+      return false;
+  return true;
+}
+
+bool UrlLauncher::openMail(const QUrl& url) {
+  if (!isMailAddress(url)) {
+    qWarning().noquote() << "Refused to open a mail address that is not one plain mailbox";
+    return false;
+  }
+  if (opener()) return opener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
 void UrlLauncher::setOpenerForTests(Opener o) { opener() = std::move(o); }
 
 bool StorePage::openStoreListing(const QString& androidAppId, const QString& iOSAppId) {

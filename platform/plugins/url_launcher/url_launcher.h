@@ -19,6 +19,12 @@ class UrlLauncher {
   // refused or the system could not open it.
   static bool open(const QUrl& url);
 
+  // True for a "mailto:" address to one plain mailbox (no host part, no second recipient).
+  static bool isMailAddress(const QUrl& url);
+  // Hands a mail address that passes isMailAddress to the user's mail program. False when it was
+  // refused or no mail program took it.
+  static bool openMail(const QUrl& url);
+
   // Tests put a fake in place of the system (nullptr: the system again). The fake sees only
   // addresses that passed the scheme check.
   using Opener = std::function<bool(const QUrl& url)>;

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/reactive/routes.h"
+
+// Registers the account-deletion controller lazily.
+void DeleteAccountBinding(const reactive::RouteSettings& settings);
