@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QUrlQuery>
@@ -59,15 +59,15 @@ class TestInfoPages : public QObject {
     QCOMPARE(allFaqList().size(), 15);
     QCOMPARE(faq.expandedIndex(), -1);
     QCOMPARE(icons(faq), QStringList(15, "+"));
-    static_cast<QPushButton*>(faq.header(1))->click();
-    static_cast<QPushButton*>(faq.header(3))->click();
+    static_cast<QAbstractButton*>(faq.header(1))->click();
+    static_cast<QAbstractButton*>(faq.header(3))->click();
     QCOMPARE(faq.expandedIndex(), 3);
     QStringList expected(15, "+");
     expected[3] = "-";
     QCOMPARE(icons(faq), expected);
     QVERIFY(faq.answer(3)->isVisibleTo(&faq));
     QVERIFY(!faq.answer(1)->isVisibleTo(&faq));
-    static_cast<QPushButton*>(faq.header(3))->click();
+    static_cast<QAbstractButton*>(faq.header(3))->click();
     QCOMPARE(faq.expandedIndex(), -1);
     QCOMPARE(icons(faq), QStringList(15, "+"));
     // A new page starts with every entry closed.

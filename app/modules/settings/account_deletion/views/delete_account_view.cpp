@@ -15,6 +15,7 @@
 #include "app/modules/settings/account_deletion/controllers/delete_account_controller.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/common_appbar.h"
+#include "app/ui/components/form/wrapped_choice.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_texts_styles.h"
@@ -46,6 +47,7 @@ DeleteAccountView::DeleteAccountView(DeleteAccountController* controller, QWidge
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   page->addWidget(scroll, 1);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("deleteBody"));
@@ -92,12 +94,10 @@ DeleteAccountView::DeleteAccountView(DeleteAccountController* controller, QWidge
   inCard->addWidget(text(QStringLiteral("Please tell us the reason of deleting/deactivating your account:"), true));
   auto* group = new QButtonGroup(this);
   for (const QString& reason : DeleteAccountController::reasons()) {
-    auto* radio = new QRadioButton(reason);
-    radio->setFont(AppTextStyles::style16400Sans().font());
-    radio->setCursor(Qt::PointingHandCursor);
+    auto* radio = new QRadioButton;
     group->addButton(radio);
     radios_.append(radio);
-    inCard->addWidget(radio);
+    inCard->addWidget(wrappedChoice(radio, reason, AppTextStyles::style16400Sans()));
     connect(radio, &QRadioButton::clicked, this, [this, reason] { controller_->selectReason(reason); });
   }
   reason_ = new QPlainTextEdit;
@@ -116,7 +116,7 @@ DeleteAccountView::DeleteAccountView(DeleteAccountController* controller, QWidge
   connect(email_, &QLineEdit::textChanged, this, [this](const QString& t) { controller_->setEmail(t); });
   connect(reason_, &QPlainTextEdit::textChanged, this, [this] { controller_->setReasonText(reason_->toPlainText()); });
   auto showReason = [this](const std::optional<QString>& r) {
-    for (QRadioButton* radio : radios_) radio->setChecked(r && radio->text() == *r);
+    for (QRadioButton* radio : radios_) radio->setChecked(r && radio->accessibleName() == *r);
     // The text stays in the field while another reason hides it.
     reason_->setVisible(controller_->otherSelected());
   };
@@ -174,8 +174,4 @@ void DeleteAccountView::applyTheme() {
                      "%2; } #deleteCard { background: %3; border-radius: 8px; } #outlined { border: 1px solid "
                      "%4; border-radius: 4px; background: transparent; color: %2; padding: 4px 8px; }")
           .arg(t.pageBackground.name(), t.textColor.name(), t.surface.name(), t.fieldOutline.name()));
-  // The chosen radio is drawn in the text colour of the theme (white on dark, black on light).
-  QPalette p = palette();
-  p.setColor(QPalette::Highlight, t.textColor);
-  for (QRadioButton* r : radios_) r->setPalette(p);
 }

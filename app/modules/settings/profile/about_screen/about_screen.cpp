@@ -123,6 +123,7 @@ AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent) {
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   page->addWidget(scroll, 1);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("aboutBody"));

@@ -17,6 +17,7 @@
 #include "app/ui/components/form/common_dropdown.h"
 #include "app/ui/components/form/common_text_field.h"
 #include "app/ui/components/form/country_code_picker.h"
+#include "app/ui/components/form/wrapped_choice.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/deps.h"
@@ -76,6 +77,7 @@ void ContactScreen::build() {
   scroll_ = new QScrollArea;
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   page->addWidget(scroll_, 1);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("contactBody"));
@@ -115,7 +117,6 @@ void ContactScreen::build() {
     fields_[int(s.field)] = f;
   }
   phone_ = new CommonPhoneField;
-  phone_->setObjectName(QStringLiteral("phoneField"));
   for (Field f : {Field::firstName, Field::lastName, Field::jobTitle, Field::company, Field::email, Field::phone,
                   Field::budget, Field::comments}) {
     CommonTextField* w = textField(f);
@@ -149,13 +150,10 @@ void ContactScreen::build() {
   column->addWidget(fields_[int(Field::comments)]);
 
   auto* radios = new QHBoxLayout;
-  advertiser_ = new QRadioButton(QStringLiteral("Advertiser"));
-  publisher_ = new QRadioButton(QStringLiteral("Publisher"));
-  for (QRadioButton* r : {advertiser_, publisher_}) {
-    r->setFont(AppTextStyles::style14400Sans().font());
-    r->setCursor(Qt::PointingHandCursor);
-    radios->addWidget(r);
-  }
+  advertiser_ = new QRadioButton;
+  publisher_ = new QRadioButton;
+  radios->addWidget(wrappedChoice(advertiser_, QStringLiteral("Advertiser"), AppTextStyles::style14400Sans()));
+  radios->addWidget(wrappedChoice(publisher_, QStringLiteral("Publisher"), AppTextStyles::style14400Sans()));
   radios->addStretch(1);
   column->addLayout(radios);
   connect(advertiser_, &QRadioButton::clicked, this, [this] { controller_->setAccountType(LeadUserType::advertiser); });
@@ -169,24 +167,20 @@ void ContactScreen::build() {
 
   const TextStyle small = sized(AppTextStyles::style12400Sans(), 11);
   column->addWidget(paragraph(SettingsConstants::contactUSString1(), small));
-  communications_ = new QCheckBox(SettingsConstants::checkBox1());
-  column->addWidget(communications_);
+  communications_ = new QCheckBox;
+  column->addWidget(wrappedChoice(communications_, SettingsConstants::checkBox1(), AppTextStyles::style12400Sans()));
   column->addWidget(paragraph(
       QStringLiteral("In order to provide you the content requested, we need to store and process your personal "
                      "data. If you consent to us storing your personal data for this purpose, please tick the "
                      "checkbox below."),
       small));
-  personalData_ = new QCheckBox(SettingsConstants::checkBox2());
-  column->addWidget(personalData_);
+  personalData_ = new QCheckBox;
+  column->addWidget(wrappedChoice(personalData_, SettingsConstants::checkBox2(), AppTextStyles::style12400Sans()));
   column->addWidget(paragraph(
       QStringLiteral("You can unsubscribe from these communications at any time. For more information on how to "
                      "unsubscribe, our privacy practices, and how we are committed to protecting and respecting "
                      "your privacy, please review our Privacy Policy."),
       small));
-  for (QCheckBox* box : {communications_, personalData_}) {
-    box->setFont(AppTextStyles::style12400Sans().font());
-    box->setCursor(Qt::PointingHandCursor);
-  }
   // Every tap flips the consent; the boxes show the controller's value.
   connect(communications_, &QCheckBox::clicked, this, [this] { controller_->toggleCommunicationsConsent(); });
   connect(personalData_, &QCheckBox::clicked, this, [this] { controller_->togglePersonalDataConsent(); });

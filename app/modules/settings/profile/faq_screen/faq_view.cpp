@@ -3,7 +3,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -13,6 +13,17 @@
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/navigator.h"
+
+namespace {
+// An entry's header: a button as tall as its wrapped question (a push button keeps one line's height).
+class FaqHeader : public QAbstractButton {
+ public:
+  using QAbstractButton::QAbstractButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+}  // namespace
 
 const QList<Faq>& allFaqList() {
   static const QList<Faq> list = {
@@ -70,6 +81,7 @@ FAQView::FAQView(QWidget* parent) : QWidget(parent) {
   scroll->setObjectName(QStringLiteral("faqScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   page->addWidget(scroll, 1);
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("faqBody"));
@@ -102,7 +114,7 @@ FAQView::FAQView(QWidget* parent) : QWidget(parent) {
 
   const QList<Faq>& faqs = allFaqList();
   for (int i = 0; i < faqs.size(); ++i) {
-    auto* header = new QPushButton;
+    auto* header = new FaqHeader;
     header->setObjectName(QStringLiteral("faqHeader"));
     header->setCursor(Qt::PointingHandCursor);
     header->setAccessibleName(faqs[i].question);
@@ -118,7 +130,7 @@ FAQView::FAQView(QWidget* parent) : QWidget(parent) {
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     header->setMinimumHeight(44);
-    connect(header, &QPushButton::clicked, this, [this, i] { toggle(i); });
+    connect(header, &QAbstractButton::clicked, this, [this, i] { toggle(i); });
     auto* answer = new QLabel(faqs[i].answer);
     answer->setWordWrap(true);
     answer->setFont(AppTextStyles::style12400Sans().font());
