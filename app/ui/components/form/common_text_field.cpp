@@ -13,13 +13,20 @@
 #include "app/utils/app_texts_styles.h"
 
 CommonTextField::CommonTextField(Options options, QWidget* parent)
+    : CommonTextField(std::move(options), Look{}, parent) {}
+
+CommonTextField::CommonTextField(Options options, Look look, QWidget* parent)
     : QFrame(parent), options_(std::move(options)), floating_(new QLabel(this)), edit_(new QLineEdit(this)) {
   setObjectName(QStringLiteral("commonTextField"));
-  setFixedHeight(48);
+  setFixedHeight(look.height);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   floating_->setText(options_.label);
-  floating_->setFont(AppTextStyles::style10400Sans().font());
-  edit_->setFont(AppTextStyles::style12400Sans().font());
+  TextStyle labelStyle = AppTextStyles::style10400Sans();
+  labelStyle.size = look.labelSize;
+  TextStyle textStyle = AppTextStyles::style12400Sans();
+  textStyle.size = look.textSize;
+  floating_->setFont(labelStyle.font());
+  edit_->setFont(textStyle.font());
   edit_->setFrame(false);
   edit_->setMaxLength(options_.maxLength);
   edit_->setInputMethodHints(options_.hints);
@@ -52,6 +59,13 @@ bool CommonTextField::labelFloats() const { return edit_->hasFocus() || !edit_->
 
 void CommonTextField::insertPrefix(QWidget* prefix) { static_cast<QHBoxLayout*>(layout())->insertWidget(0, prefix); }
 
+void CommonTextField::addSuffix(QWidget* suffix) {
+  static_cast<QHBoxLayout*>(layout())->addWidget(suffix, 0, Qt::AlignVCenter);
+}
+
+QColor CommonTextField::borderColor() const { return currentTheme().formBorder; }
+QColor CommonTextField::textColor() const { return currentTheme().textColor; }
+
 bool CommonTextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) applyLook();
   return QFrame::eventFilter(watched, event);
@@ -66,8 +80,8 @@ void CommonTextField::applyLook() {
   setStyleSheet(QStringLiteral("#commonTextField { background: %1; border: 1px solid %2; border-radius: 4px; }"
                                "#commonTextField QLabel { color: %3; background: transparent; border: none; }"
                                "#commonTextField QLineEdit { background: transparent; border: none; color: %4; }")
-                    .arg(t.formFill.name(QColor::HexArgb), t.formBorder.name(QColor::HexArgb),
-                         t.formLabel.name(QColor::HexArgb), t.textColor.name(QColor::HexArgb)));
+                    .arg(t.formFill.name(QColor::HexArgb), borderColor().name(QColor::HexArgb),
+                         t.formLabel.name(QColor::HexArgb), textColor().name(QColor::HexArgb)));
   QPalette p = edit_->palette();
   p.setColor(QPalette::PlaceholderText, t.formLabel);
   edit_->setPalette(p);

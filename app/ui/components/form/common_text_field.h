@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QString>
 
+class QColor;
 class QLabel;
 class QLineEdit;
 class QValidator;
@@ -22,6 +23,14 @@ class CommonTextField : public QFrame {
   };
   explicit CommonTextField(Options options, QWidget* parent = nullptr);
 
+  // The look of a field of this kind: its height and the styles of its floating label and text.
+  struct Look {
+    int height = 48;
+    int labelSize = 10;  // the label on the top edge
+    int textSize = 12;
+  };
+  CommonTextField(Options options, Look look, QWidget* parent = nullptr);
+
   QLineEdit* edit() const { return edit_; }
   QString text() const;
   void setText(const QString& text);
@@ -29,17 +38,19 @@ class CommonTextField : public QFrame {
   // True while the label sits on the top edge (focused or filled).
   bool labelFloats() const;
 
-  QSize sizeHint() const override { return {160, 48}; }
+  QSize sizeHint() const override { return {160, height()}; }
 
  signals:
   void textChanged(const QString& text);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // Space in front of the text (the phone field's picker).
+  // Space in front of the text (the phone field's picker) and after it.
   void insertPrefix(QWidget* prefix);
-
- private:
+  void addSuffix(QWidget* suffix);
+  // The colours of the border and the text now.
+  virtual QColor borderColor() const;
+  virtual QColor textColor() const;
   void applyLook();
 
   Options options_;

@@ -1,15 +1,13 @@
-// The compact field of the withdrawal form: a floating label and a border, and at its end a tick
-// that tells the state of the value. States: 0 none, 1 valid, 2 invalid, any other pending.
+// The compact field of the withdrawal form: the compact field's floating label and border, 54
+// high, and at its end a tick that tells the state of the value. States: 0 none, 1 valid,
+// 2 invalid, any other pending.
 #pragma once
 
-#include <QFrame>
+#include "app/ui/components/form/common_text_field.h"
 
 class AppSvgWidget;
-class QLabel;
-class QLineEdit;
-class QValidator;
 
-class PaymentTextField : public QFrame {
+class PaymentTextField : public CommonTextField {
   Q_OBJECT
  public:
   struct Options {
@@ -21,23 +19,18 @@ class PaymentTextField : public QFrame {
   };
   explicit PaymentTextField(Options options, QWidget* parent = nullptr);
 
-  QLineEdit* edit() const { return edit_; }
   void setState(int state);
-  int state() const { return options_.state; }
+  int state() const { return state_; }
   // The colour of the border now, and the tick shown ("" when none).
-  QColor borderColor() const;
+  QColor borderColor() const override;
   QString tickAsset() const;
 
-  QSize sizeHint() const override { return {240, 54}; }
-
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  QColor textColor() const override;
 
  private:
-  void applyLook();
+  void showTick();
 
-  Options options_;
-  QLabel* floating_;
-  QLineEdit* edit_;
+  int state_;
   AppSvgWidget* tick_ = nullptr;
 };
