@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWidget>
+#include <stdexcept>
 
 #include "app/data/models/user_entity.h"
 #include "platform/plugins/file_saver/file_saver.h"
@@ -20,8 +21,11 @@ class FakeFileSaver : public plugins::FileSaver {
     QByteArray bytes;
   };
   QList<Saved> saved;
+  enum class Answer { save, cancel, fail } answer = Answer::save;
   QCoro::Task<std::optional<QString>> saveFile(QString name, QString ext, plugins::FileKind kind,
                                                QByteArray bytes) override {
+    if (answer == Answer::cancel) co_return std::nullopt;
+    if (answer == Answer::fail) throw std::runtime_error("Permission denied");
     saved.append({name, ext, int(kind), bytes});
     co_return name;
   }

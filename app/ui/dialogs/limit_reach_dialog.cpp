@@ -48,12 +48,8 @@ widgets::ModalOverlay* showLimitReachDialog(std::function<void()> onCreateAccoun
   AppDialogs::Frame frame;
   frame.backgroundColor = dark ? QColor::fromRgba(0xFF171818u) : light;
   frame.radius = 20;
-  // The wider of the text's lines and the button, never narrower than a dialog is.
-  const QFontMetrics fm(text->font());
-  int textWidth = 0;
-  for (const QString& line : text->text().split(QLatin1Char('\n')))
-    textWidth = qMax(textWidth, fm.horizontalAdvance(line));
-  frame.preferredWidth = qMax(280, qMax(textWidth + 8, button->sizeHint().width()) + 48);
+  // As wide as the insets leave: 24 % of the window on each side, 10 px on a small screen.
+  frame.fillWidth = true;
   frame.insets = [](const QSize& window) {
     const bool phoneSized = qMin(window.width(), window.height()) < 600;
     const int side = phoneSized ? 10 : int(window.width() * 0.24);

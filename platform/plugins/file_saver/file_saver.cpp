@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCoroSignal>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPointer>
 #include <QSaveFile>
@@ -52,22 +54,42 @@ QString filterFor(FileKind kind, const QString& ext) {
 FileSaver& FileSaver::instance() { return *slot(); }
 void FileSaver::setInstance(std::shared_ptr<FileSaver> saver) { slot() = std::move(saver); }
 
-QCoro::Task<std::optional<QString>> DialogFileSaver::saveFile(QString suggestedName, QString extension, FileKind kind,
-                                                              QByteArray bytes) {
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QPointer<QFileDialog> dialog = new QFileDialog(
-      QApplication::activeWindow(), QString(), dir + "/" + sanitizeFileName(suggestedName), filterFor(kind, extension));
-  dialog->setAcceptMode(QFileDialog::AcceptSave);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
-  int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-  if (result != QDialog::Accepted || !dialog || dialog->selectedFiles().isEmpty()) co_return std::nullopt;
-  QString path = dialog->selectedFiles().first();
+QString defaultSaveFolder() {
+  for (auto location :
+       {QStandardPaths::DownloadLocation, QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation}) {
+    const QString dir = QStandardPaths::writableLocation(location);
+    if (!dir.isEmpty() && QFileInfo(dir).isDir()) return dir;
+  }
+  return QDir::homePath();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error(f.errorString().toStdString());
-  f.write(bytes);
+  if (f.write(bytes) != bytes.size()) throw std::runtime_error(f.errorString().toStdString());
   if (!f.commit()) throw std::runtime_error(f.errorString().toStdString());
+}
+
+QCoro::Task<std::optional<QString>> DialogFileSaver::saveFile(QString suggestedName, QString extension, FileKind kind,
+                                                              QByteArray bytes) {
+  // The dialog lives until its answer has been read: deleted on close, it would be gone by the
+  // time the awaited signal resumes this task, and the choice with it.
+  std::unique_ptr<QFileDialog> owned(new QFileDialog(QApplication::activeWindow(), QString(),
+                                                     defaultSaveFolder() + u'/' + sanitizeFileName(suggestedName),
+                                                     filterFor(kind, extension)));
+  QPointer<QFileDialog> dialog = owned.get();
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->open();
+  const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+  if (!dialog) {
+    owned.release();  // its parent window took it along
+    co_return std::nullopt;
+  }
+  const QStringList chosen = dialog->selectedFiles();
+  if (result != QDialog::Accepted || chosen.isEmpty()) co_return std::nullopt;
+  const QString path = chosen.first();
+  writeFile(path, bytes);
   co_return path;
 }
 

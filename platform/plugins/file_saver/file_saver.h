@@ -14,6 +14,11 @@ enum class FileKind { pdf, word, text, image, other };
 // Strips what could make a name leave the chosen folder: path separators, "..", control characters.
 QString sanitizeFileName(const QString& name);
 
+// Where the save-as dialog opens: the user's downloads folder, else documents, else home.
+QString defaultSaveFolder();
+// Writes `bytes` to `path` as a whole or not at all; throws with the reason when it fails.
+void writeFile(const QString& path, const QByteArray& bytes);
+
 class FileSaver {
  public:
   virtual ~FileSaver() = default;

@@ -346,12 +346,12 @@ class TestSavedThreads : public QObject {
     QCOMPARE(downloads, std::size_t(1));
   }
 
-  void downloadReplyWithoutFileNameDoesNothing() {
+  void downloadReplyWithoutFileNameSavesNothingAndSaysSo() {
     ReplyOverride::path = "getDocument";
     ReplyOverride::body = "{\"success\":true}";
     runTask(controller->callDownloadPromptApi("a", "txt", "p"));
     QVERIFY(saver->saved.isEmpty());
-    QVERIFY(toasts.isEmpty());
+    QCOMPARE(toasts, (QList<QPair<QString, int>>{{"Cannot download the chat at the moment", 2}}));
     QCOMPARE(server->requestsTo("/getDocument").size(), std::size_t(1));
   }
 

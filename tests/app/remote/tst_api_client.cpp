@@ -148,7 +148,11 @@ class TestApiClient : public QObject {
     else if (!contentType.isEmpty())
       headers.set("Content-Type", contentType);
     ApiBody body = bodyKind == 1 ? ApiBody(QString("plain text"))
-                                 : ApiBody(FormMap{{"q", tricky}, {"n", 3}, {"none", QVariant()}});
+                                 : ApiBody(FormMap{{"q", tricky},
+                                                   {"n", 3},
+                                                   {"none", QVariant()},
+                                                   {"tags", QStringList{"a", "b c"}},
+                                                   {"mixed", QVariantList{1, true, "x"}}});
     QJsonObject seen = echo(runTaskValue(ApiClient::instance().post("test/echo", body, headers)));
     QVERIFY2(seen.value("content_type").toString().startsWith(sentType),
              qPrintable(seen.value("content_type").toString()));
@@ -164,6 +168,9 @@ class TestApiClient : public QObject {
       QCOMPARE(form.value("q").toString(), tricky);
       QCOMPARE(form.value("n").toString(), QString("3"));
       QCOMPARE(form.value("none").toString(), QString("null"));
+      // A list goes as its items between brackets, as the questionnaire's answers expect.
+      QCOMPARE(form.value("tags").toString(), QString("[a, b c]"));
+      QCOMPARE(form.value("mixed").toString(), QString("[1, true, x]"));
     }
   }
 
@@ -431,6 +438,27 @@ class TestApiClient : public QObject {
     QCOMPARE(saver->saved[0].kind, kind);
     QCOMPARE(saver->saved[0].bytes, QByteArray("abc"));
     QCOMPARE(toasts.first().first, QString("Downloading now..."));
+    QCOMPARE(toasts.last(), qMakePair(QString("Saved"), 1));
+  }
+
+  // The user hears how the save ended: nothing when they cancelled, the reason when it failed.
+  void downloadSaysHowTheSaveEnded_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("lastToast");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("cancelled") << int(testing::FakeFileSaver::Answer::cancel) << "Downloading now..." << 3;
+    QTest::newRow("write failed") << int(testing::FakeFileSaver::Answer::fail)
+                                  << "Could not save the file: Permission denied" << 2;
+  }
+  void downloadSaysHowTheSaveEnded() {
+    QFETCH(int, answer);
+    QFETCH(QString, lastToast);
+    QFETCH(int, kind);
+    auto saver = std::make_shared<testing::FakeFileSaver>();
+    saver->answer = testing::FakeFileSaver::Answer(answer);
+    plugins::FileSaver::setInstance(saver);
+    testing::runTask(ApiClient::instance().downloadAndSaveFile("test/reply?type=text/plain&body=abc", "x", "txt"));
+    QCOMPARE(toasts.last(), qMakePair(lastToast, kind));
   }
 
   void failedDownloadSavesNothing() {
@@ -440,6 +468,7 @@ class TestApiClient : public QObject {
         ApiClient::instance().downloadAndSaveFile("test/reply?status=404&type=text/plain&body=gone", "x", "pdf"));
     QVERIFY(saver->saved.isEmpty());
     QVERIFY(logContains("Failed to download file: gone"));
+    QCOMPARE(toasts.last(), qMakePair(QString("Cannot download the file at the moment"), 2));
   }
 };
 

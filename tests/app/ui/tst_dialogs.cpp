@@ -232,13 +232,13 @@ class TstDialogs : public QObject {
 
   void limitReachDialog_data() {
     QTest::addColumn<QSize>("windowSize");
-    QTest::addColumn<int>("maxSideInset");  // the dialog keeps at least this far from the edges
+    QTest::addColumn<int>("sideInset");  // the dialog keeps this far from either edge
     QTest::newRow("phone-sized window") << QSize(560, 900) << 10;
     QTest::newRow("large window") << QSize(1000, 700) << 240;
   }
   void limitReachDialog() {
     QFETCH(QSize, windowSize);
-    QFETCH(int, maxSideInset);
+    QFETCH(int, sideInset);
     window_->resize(windowSize);
     int taps = 0;
     auto* dialog = showLimitReachDialog([&] { ++taps; });
@@ -248,8 +248,8 @@ class TstDialogs : public QObject {
     QCOMPARE(button->label(), QStringLiteral("Create Account or Login"));
     QCOMPARE(button->labelScale(), 1.0);  // the button is as wide as its label
     const QRect r = contentRect(dialog);
-    QVERIFY(r.left() >= maxSideInset);
-    QVERIFY(windowSize.width() - 1 - r.right() >= maxSideInset);
+    QCOMPARE(r.left(), sideInset);
+    QCOMPARE(windowSize.width() - 1 - r.right(), sideInset);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(taps, 1);
   }

@@ -27,6 +27,12 @@ std::unique_ptr<ApiClient>& slot() {
 QString textForm(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return QStringLiteral("null");
   if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+  // A list is its items' text forms between brackets ("[a, b]"); QVariant gives "" for it.
+  if (v.typeId() == QMetaType::QStringList || v.typeId() == QMetaType::QVariantList) {
+    QStringList items;
+    for (const QVariant& item : v.toList()) items.append(textForm(item));
+    return u'[' + items.join(QStringLiteral(", ")) + u']';
+  }
   return v.toString();
 }
 
@@ -273,24 +279,35 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, ApiBody body, HeaderMap he
 
 QCoro::Task<> ApiClient::downloadAndSaveFile(QString path, QString fileName, QString extension) {
   MyToast::myShowToast(QStringLiteral("Downloading now..."), 3);
+  HttpResponse response;
   try {
     HttpRequest request;
     request.method = QStringLiteral("GET");
     request.url = QUrl(baseUrl_ + path);
-    HttpResponse response = co_await send(std::move(request));
-    if (response.statusCode != 200) {
-      logE(QStringLiteral("Failed to download file: ") + response.text());
-      co_return;
-    }
-    const QString lower = extension.toLower();
-    plugins::FileKind kind = lower == "pdf"    ? plugins::FileKind::pdf
-                             : lower == "docx" ? plugins::FileKind::word
-                             : lower == "txt"  ? plugins::FileKind::text
-                                               : plugins::FileKind::other;
-    QString name = fileName.endsWith("." + extension) ? fileName : fileName + "." + extension;
-    co_await plugins::FileSaver::instance().saveFile(plugins::sanitizeFileName(name), extension, kind, response.body);
+    response = co_await send(std::move(request));
   } catch (const std::exception& e) {
     logE(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    MyToast::myShowToast(QStringLiteral("Cannot download the file at the moment"), 2);
+    co_return;
+  }
+  if (response.statusCode != 200) {
+    logE(QStringLiteral("Failed to download file: ") + response.text());
+    MyToast::myShowToast(QStringLiteral("Cannot download the file at the moment"), 2);
+    co_return;
+  }
+  const QString lower = extension.toLower();
+  plugins::FileKind kind = lower == "pdf"    ? plugins::FileKind::pdf
+                           : lower == "docx" ? plugins::FileKind::word
+                           : lower == "txt"  ? plugins::FileKind::text
+                                             : plugins::FileKind::other;
+  QString name = fileName.endsWith("." + extension) ? fileName : fileName + "." + extension;
+  try {
+    const std::optional<QString> saved = co_await plugins::FileSaver::instance().saveFile(
+        plugins::sanitizeFileName(name), extension, kind, response.body);
+    if (saved) MyToast::myShowToast(QStringLiteral("Saved"), 1);  // a cancelled dialog says nothing
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("Error: ") + QString::fromUtf8(e.what()));
+    MyToast::myShowToast(QStringLiteral("Could not save the file: ") + QString::fromUtf8(e.what()), 2);
   }
 }
 

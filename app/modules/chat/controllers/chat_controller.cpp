@@ -856,7 +856,11 @@ QCoro::Task<> ChatController::callDownloadPromptApi(QString answer, QString form
     co_return;
   }
   const QJsonObject map = reply.toObject();
-  if (!map.contains(QLatin1String("filename"))) co_return;
+  if (!map.contains(QLatin1String("filename"))) {
+    // Nothing to fetch: the user still hears that the download did not happen.
+    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"), 2);
+    co_return;
+  }
   const QString fileName = map.value("filename").toString();
   // The name is the server's: it goes into the path as one encoded segment.
   const QString path = QStringLiteral("document_download/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
