@@ -66,4 +66,27 @@ widgets::PopupMenuPanel* AppPopupMenu::showBelow(QWidget* anchor, const QList<Ap
                 placement, anchor);
 }
 
+widgets::PopupMenuPanel* AppPopupMenu::showAbove(QWidget* anchor, const QList<AppPopupMenuEntry>& entries,
+                                                 std::function<void(const QVariant&)> onSelected,
+                                                 std::function<void()> onClosed, Placement placement) {
+  if (!anchor) return nullptr;
+  auto* menu = new widgets::PopupMenuPanel(anchor);
+  menu->setLook(look(placement));
+  menu->setEntries(entries);
+  if (onSelected) QObject::connect(menu, &widgets::PopupMenuPanel::triggered, menu, std::move(onSelected));
+  if (onClosed) QObject::connect(menu, &widgets::PopupMenuPanel::closed, menu, std::move(onClosed));
+  currentMenu() = menu;
+  // The card is the panel without its shadow margin; popupAt places the card's corner.
+  const int m = menu->margin();
+  const QSize card = menu->sizeHint() - QSize(2 * m, 2 * m);
+  const QWidget* window = anchor->window();
+  const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QPoint anchorTopRight = anchor->mapToGlobal(QPoint(anchor->width(), 0));
+  QPoint at(anchorTopRight.x() - card.width(), anchorTopRight.y() - 4 - card.height());
+  at.setX(qBound(inside.left(), at.x(), qMax(inside.left(), inside.right() + 1 - card.width())));
+  at.setY(qBound(inside.top(), at.y(), qMax(inside.top(), inside.bottom() + 1 - card.height())));
+  menu->popupAt(at);
+  return menu;
+}
+
 widgets::PopupMenuPanel* AppPopupMenu::current() { return currentMenu(); }

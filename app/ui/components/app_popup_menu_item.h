@@ -49,6 +49,11 @@ class AppPopupMenu {
   static widgets::PopupMenuPanel* showBelow(QWidget* anchor, const QList<AppPopupMenuEntry>& entries,
                                             std::function<void(const QVariant&)> onSelected,
                                             std::function<void()> onClosed = {}, Placement placement = {});
+  // Opens the menu above `anchor` (its bottom at the anchor's top, its right edge at the anchor's
+  // right edge), moved as far as needed to lie wholly inside the anchor's window.
+  static widgets::PopupMenuPanel* showAbove(QWidget* anchor, const QList<AppPopupMenuEntry>& entries,
+                                            std::function<void(const QVariant&)> onSelected,
+                                            std::function<void()> onClosed = {}, Placement placement = {});
   // The same at a point of the screen.
   static widgets::PopupMenuPanel* showAt(const QPoint& globalPos, const QList<AppPopupMenuEntry>& entries,
                                          std::function<void(const QVariant&)> onSelected,

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +23,8 @@
 #include "app/modules/chat/views/chat_view.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
+#include "app/modules/chat/widgets/tabs/follow_up_expandable_list.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
@@ -43,11 +46,30 @@ namespace {
 constexpr int kWaitMs = 15000;
 
 MessageModelPtr turnWith(const QString& answer, bool loading = false, int feedback = MessageModel::kNoFeedback) {
-  auto t = std::make_shared<MessageModel>(QString("chat_1"), MessageModel::newContentKey(),
-                                          MessageModel::newHeaderKey(), 0, feedback, answer, QString("a question"),
-                                          UserType::user, MessageModelOptions{.isLoading = loading});
+  MessageModelOptions options;
+  options.isLoading = loading;
+  auto t =
+      std::make_shared<MessageModel>(QString("chat_1"), MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                     feedback, answer, QString("a question"), UserType::user, options);
   return t;
 }
+
+// A finished turn with inline sources (so it has the answer tabs) and a long answer.
+MessageModelPtr longTurnWithSources(int i) {
+  QString answer;
+  for (int p = 0; p < 14; ++p)
+    answer += QString("<p>Paragraph %1 of answer %2, long enough to wrap.</p>").arg(p).arg(i);
+  auto t = turnWith(answer);
+  t->prompt = QString("question %1").arg(i + 1);
+  t->sourceHtml =
+      "<div class=\"ai-source-link-block\"><a class=\"ai-sourcelink-card\" href=\"https://a.example\">"
+      "<div class=\"ai-sourcelink-card-title\">A</div></a></div>";
+  t->allsourceHtml =
+      "<div class=\"source-link-list\"><div class=\"scard\"><a href=\"https://a.example\">A</a></div></div>";
+  return t;
+}
+
+QRect rectIn(QWidget* w, QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
 
 using testing::visibleIn;
 }  // namespace
@@ -337,6 +359,147 @@ class TestChatView : public QObject {
              qPrintable(QString::number(AppPopupMenu::current()->height())));
     QCOMPARE(entries.first().height, 40);
     AppPopupMenu::current()->close();
+  }
+
+  // Each new question's header comes to the top of the thread, also for a question from "Related".
+  void eachNewQuestionScrollsToItsHeader() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 600);
+    auto headerAtTop = [this](int i) {
+      if (view->sections().size() <= i) return false;
+      QWidget* header = view->sections().at(i)->header();
+      return qAbs(rectIn(header, view->scrollArea()->viewport()).top()) <= 1;
+    };
+    for (int i = 0; i < 3; ++i) {
+      if (i < 2) {
+        ask(QString("question number %1").arg(i + 1));
+      } else {
+        QTRY_VERIFY_WITH_TIMEOUT(view->sections().at(1)->followUps(), kWaitMs);
+        view->sections().at(1)->askFollowUp("a related question");
+      }
+      QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), i + 1, kWaitMs);
+      QTRY_VERIFY2_WITH_TIMEOUT(
+          headerAtTop(i),
+          qPrintable(QString("turn %1 header at %2")
+                         .arg(i)
+                         .arg(rectIn(view->sections().at(i)->header(), view->scrollArea()->viewport()).top())),
+          3000);
+      QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    }
+    QCOMPARE(view->sections().at(2)->turn()->prompt, QString("a related question"));
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  // Wherever the thread is scrolled, the turn whose answer is under the top edge shows its question
+  // and its answer tabs there, and the copy never reaches into the next turn.
+  void thePinnedHeaderHoldsThePromptAndTheTabsAtEveryPosition() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 600);
+    controller()->messages.set({longTurnWithSources(0), longTurnWithSources(1), longTurnWithSources(2)});
+    QTRY_COMPARE(view->sections().size(), 3);
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 1500);
+    QWidget* viewport = view->scrollArea()->viewport();
+    int pinnedSeen = 0;
+    for (int v = 0; v <= bar->maximum(); v += 13) {
+      bar->setValue(v);
+      ChatPromptSection* under = nullptr;  // the turn whose own header has scrolled off the top
+      for (auto* s : view->sections()) {
+        const QRect r = rectIn(s, viewport);
+        if (r.top() < 0 && r.bottom() >= 0) under = s;
+      }
+      const QString where = QString("at %1").arg(v);
+      QCOMPARE(visibleIn(view->pinnedHeader()), under != nullptr);
+      if (!under) continue;
+      ++pinnedSeen;
+      QCOMPARE(view->pinnedSection(), under);
+      QVERIFY2(view->pinnedPrompt()->text().contains(under->turn()->prompt), qPrintable(where));
+      QVERIFY2(view->pinnedTabBar() && visibleIn(view->pinnedTabBar()), qPrintable(where));
+      QCOMPARE(view->pinnedTabBar()->tabs(),
+               (QList<SelectedMessageTab>{SelectedMessageTab::answers, SelectedMessageTab::sources}));
+      const QRect pinned = rectIn(view->pinnedHeader(), viewport);
+      QVERIFY2(pinned.top() <= 0, qPrintable(where));
+      QVERIFY2(pinned.bottom() <= rectIn(under, viewport).bottom(), qPrintable(where));
+      // Opaque where it lies over the answer: the copy is as tall as the turn's own header.
+      QCOMPARE(pinned.height(), under->header()->height());
+    }
+    QVERIFY(pinnedSeen > 50);
+    // A chip of the pinned copy switches the turn it belongs to.
+    bar->setValue(view->sections().at(1)->y() + 300);
+    view->pinnedTabBar()->chip(SelectedMessageTab::sources)->click();
+    QCOMPARE(view->sections().at(1)->turn()->selectedTab(), SelectedMessageTab::sources);
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  void aLongPromptUnfoldsWithMoreAndFoldsWithLess() {
+    ChatBinding({});
+    auto turn = turnWith("<p>Hello</p>");
+    turn->prompt = QString("a very long question that goes on and on ").repeated(12).trimmed();
+    ChatPromptSection section(turn, 0, ViewEnum::desktop, "default");
+    section.resize(700, 400);
+    section.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&section));
+    QLabel* label = section.promptLabel();
+    QVERIFY(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
+    QTRY_VERIFY(label->text().contains("#more"));
+    const int folded = label->height();
+    emit label->linkActivated("#more");
+    QTRY_VERIFY(label->text().contains("#less"));
+    QVERIFY(label->text().contains(turn->prompt.toHtmlEscaped()));
+    QTRY_VERIFY(label->height() > folded);
+    emit label->linkActivated("#less");
+    QTRY_VERIFY(label->text().contains("#more"));
+  }
+
+  void thePromptsMenuOpensAboveItsButtonInsideTheWindow_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("1000x600") << 1000;
+    QTest::newRow("400x600") << 400;
+  }
+  void thePromptsMenuOpensAboveItsButtonInsideTheWindow() {
+    QFETCH(int, width);
+    setAppWindowWidthOverride(width);
+    open(width, 600);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < 5; ++i) turns.append(longTurnWithSources(i));
+    turns[0]->prompt = QString("a question with a long text ").repeated(6);
+    controller()->messages.set(turns);
+    QTRY_VERIFY(visibleIn(view->promptsMenuButton()));
+    QTest::mouseClick(view->promptsMenuButton(), Qt::LeftButton);
+    QTRY_VERIFY(AppPopupMenu::current() && AppPopupMenu::current()->isVisible());
+    widgets::PopupMenuPanel* menu = AppPopupMenu::current();
+    const int m = menu->margin();
+    const QRect card = QRect(menu->mapToGlobal(QPoint(m, m)), menu->size() - QSize(2 * m, 2 * m));
+    const QRect window(view->mapToGlobal(QPoint(0, 0)), view->size());
+    const QRect button(view->promptsMenuButton()->mapToGlobal(QPoint(0, 0)), view->promptsMenuButton()->size());
+    QVERIFY2(window.contains(card),
+             qPrintable(QString("%1,%2 %3x%4").arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())));
+    QVERIFY(card.bottom() < button.top());
+    const QRect field(view->promptField()->mapToGlobal(QPoint(0, 0)), view->promptField()->size());
+    QVERIFY(!card.intersects(field));
+    for (const auto& e : menu->entries()) QCOMPARE(e.font->weight(), QFont::DemiBold);
+    menu->close();
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  // The field's bar is opaque down to the window's bottom edge, and at the end of the thread the
+  // last turn lies wholly above the floating controls.
+  void theLastTurnScrollsClearOfTheFloatingControls() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 600);
+    auto last = longTurnWithSources(1);
+    last->followUpQuestions = QStringList{"one", "two", "three"};
+    controller()->messages.set({longTurnWithSources(0), last});
+    QTRY_COMPARE(view->sections().size(), 2);
+    QTRY_VERIFY(view->sections().at(1)->followUps());
+    QWidget* bottomBar = view->findChild<QWidget*>("chatBottomBar");
+    QVERIFY(bottomBar->testAttribute(Qt::WA_StyledBackground));
+    QCOMPARE(rectIn(bottomBar, view.get()).bottom(), view->height() - 1);
+    QVERIFY(rectIn(bottomBar, view.get()).contains(rectIn(view->promptField(), view.get())));
+    view->scrollToEnd(false);
+    QWidget* floating = view->findChild<QWidget*>("floatingControls");
+    QTRY_VERIFY(rectIn(view->sections().at(1)->followUps(), view.get()).bottom() < rectIn(floating, view.get()).top());
+    setAppWindowWidthOverride(std::nullopt);
   }
 
   void reportsNeverClaimToHaveBeenSent() {

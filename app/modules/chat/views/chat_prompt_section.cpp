@@ -78,13 +78,11 @@ void ChatPromptSection::_buildHeader() {
   _prompt = new QLabel(_header);
   _prompt->setObjectName(QStringLiteral("promptText"));
   _prompt->setWordWrap(true);
-  _prompt->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  _prompt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   _prompt->setFont(TextStyle{AppTextStyles::kWorkSans, 18, 500, 1.5, std::nullopt}.font());
   _prompt->setTextFormat(Qt::RichText);
-  connect(_prompt, &QLabel::linkActivated, this, [this](const QString& link) {
-    _promptExpanded = link == QLatin1String("#more");
-    _updatePrompt();
-  });
+  connect(_prompt, &QLabel::linkActivated, this,
+          [this](const QString& link) { setPromptExpanded(link == QLatin1String("#more")); });
   l->addWidget(_prompt);
   _header->installEventFilter(this);
 }
@@ -199,6 +197,13 @@ void ChatPromptSection::refresh(ChatController::TurnChanges changes) {
   _updateLoading();
   _updateActions();
   _updatePrompt();
+}
+
+void ChatPromptSection::setPromptExpanded(bool expanded) {
+  if (_promptExpanded == expanded) return;
+  _promptExpanded = expanded;
+  _updatePrompt();
+  emit headerResized();  // the pinned copy shows the same text
 }
 
 void ChatPromptSection::_updatePrompt() {

@@ -37,6 +37,10 @@ class ChatPromptSection : public QWidget {
   void refresh(ChatController::TurnChanges changes);
 
   QWidget* header() const { return _header; }
+  // The question as the header shows it (folded to two lines with "… more", or unfolded).
+  QLabel* promptLabel() const { return _prompt; }
+  bool promptExpanded() const { return _promptExpanded; }
+  void setPromptExpanded(bool expanded);
   QWidget* body() const { return _body; }
   AnswerHtmlView* answerView() const { return _answer; }
   // The action buttons by name: "copy", "like", "dislike", "share", "read", "download", "more".
@@ -113,6 +117,6 @@ class ChatPromptSection : public QWidget {
   QWidget* _actionsGap = nullptr;
   TypingShimmer* _shimmer = nullptr;
   QMap<QString, widgets::SvgIconButton*> _buttons;
-  bool _busy = false;
-  bool _promptExpanded = false;  // a feedback call is running
+  bool _busy = false;  // a feedback call is running
+  bool _promptExpanded = false;
 };

@@ -20,6 +20,7 @@
 #include "app/modules/chat/controllers/chat_answer_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
 #include "app/routes/app_routes.h"
 #include "app/utils/app_navigation.h"
 #include "app/ui/components/app_button.h"
@@ -309,18 +310,36 @@ void ChatView::_buildBody() {
   _scroll->setWidget(_list);
   _stack->addWidget(_scroll);
   connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+    // The user moved the list: it no longer holds a header at the top.
+    if (!_scrollingByCode && !(_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running))
+      _anchorKey.clear();
     _controller->scrollControllerListener(v, _scroll->verticalScrollBar()->maximum());
     _updatePinnedHeader();
   });
-  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-          [this](int, int max) { _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max); });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max);
+    _followAnchor();
+    _updatePinnedHeader();
+  });
 
-  // The header of the turn whose answer is under the top edge stays pinned there.
-  _pinned = new QLabel(_scroll->viewport());
+  // The header of the turn whose answer is under the top edge stays pinned there: a copy of it,
+  // the question and the answer tabs, on the page's colour.
+  _pinned = new QWidget(_scroll->viewport());
   _pinned->setObjectName(QStringLiteral("pinnedHeader"));
-  _pinned->setWordWrap(true);
-  _pinned->setFont(TextStyle{AppTextStyles::kWorkSans, 18, 500, 1.5, std::nullopt}.font());
   _pinned->setAttribute(Qt::WA_StyledBackground);
+  _pinnedLayout = new QVBoxLayout(_pinned);
+  _pinnedLayout->setContentsMargins(24, 12, 24, 8);
+  _pinnedLayout->setSpacing(0);
+  _pinnedPrompt = new QLabel(_pinned);
+  _pinnedPrompt->setObjectName(QStringLiteral("pinnedPrompt"));
+  _pinnedPrompt->setWordWrap(true);
+  _pinnedPrompt->setTextFormat(Qt::RichText);
+  _pinnedPrompt->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  _pinnedPrompt->setFont(TextStyle{AppTextStyles::kWorkSans, 18, 500, 1.5, std::nullopt}.font());
+  connect(_pinnedPrompt, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (ChatPromptSection* s = pinnedSection()) s->setPromptExpanded(link == QLatin1String("#more"));
+  });
+  _pinnedLayout->addWidget(_pinnedPrompt);
   _pinned->hide();
   _root->addWidget(_content, 1);
   _content->installEventFilter(this);
@@ -329,6 +348,7 @@ void ChatView::_buildBody() {
 void ChatView::_buildBottom() {
   _bottom = new QWidget(_content);
   _bottom->setObjectName(QStringLiteral("chatBottomBar"));
+  _bottom->setAttribute(Qt::WA_StyledBackground);
   _bottomLayout = new QVBoxLayout(_bottom);
   _bottomLayout->setContentsMargins(0, 0, 0, 0);
   // The bar is placed by hand: when the field in it grows or shrinks, place it again.
@@ -441,6 +461,7 @@ void ChatView::_openPromptsMenu() {
   for (int i = 0; i < turns.size(); ++i) {
     const QString full = QString::number(i + 1) + ". " + turns.at(i)->prompt;
     AppPopupMenuEntry e = AppPopupMenuItem::build(fm.elidedText(full, Qt::ElideRight, 260), i);
+    e.font = bold;
     e.toolTip = turns.at(i)->prompt;
     e.height = 40;
     e.textColor = std::nullopt;
@@ -450,7 +471,8 @@ void ChatView::_openPromptsMenu() {
   place.maxWidth = 300;
   place.maxHeight = 300;
   QPointer<ChatView> self(this);
-  AppPopupMenu::showBelow(
+  // Above its button, which sits over the prompt field at the window's bottom.
+  AppPopupMenu::showAbove(
       _promptsButton, items,
       [self](const QVariant& v) {
         if (!self) return;
@@ -485,7 +507,10 @@ void ChatView::_syncTurns() {
     ChatPromptSection* s = _sectionFor(turns.at(i));
     if (!s) {
       s = new ChatPromptSection(turns.at(i), i, _layout, _tag, _list);
-      connect(s, &ChatPromptSection::headerResized, this, &ChatView::_updatePinnedHeader);
+      connect(s, &ChatPromptSection::headerResized, this, [this, s] {
+        if (s->turn() == _pinnedTurn) _pinnedStale = true;
+        _updatePinnedHeader();
+      });
     } else {
       s->refresh(ChatController::TurnChanges(0xFFFF));
     }
@@ -507,25 +532,76 @@ void ChatView::_onTurnChanged(const MessageModelPtr& turn, int changes) {
   if (auto* s = _sectionFor(turn)) s->refresh(ChatController::TurnChanges(changes));
 }
 
-void ChatView::scrollToPrompt(const QString& headerKey) {
+void ChatView::_settleList() {
+  // A turn added a moment ago is laid out, and the list's scroll range covers it.
+  _listLayout->activate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void ChatView::_setScroll(int value) {
+  const QScopedValueRollback<bool> guard(_scrollingByCode, true);
+  _scroll->verticalScrollBar()->setValue(value);
+}
+
+std::optional<int> ChatView::_headerTop(const QString& headerKey) const {
   for (auto* s : _sections)
-    if (s->turn()->headerKey == headerKey) {
-      _list->layout()->activate();
-      _scroll->verticalScrollBar()->setValue(s->y());
-      return;
-    }
+    if (s->turn()->headerKey == headerKey) return s->header()->mapTo(_list, QPoint(0, 0)).y();
+  return std::nullopt;
+}
+
+void ChatView::_followAnchor() {
+  if (_anchorKey.isEmpty()) return;
+  const std::optional<int> top = _headerTop(_anchorKey);
+  if (!top) {
+    _anchorKey.clear();
+    return;
+  }
+  if (_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running)
+    _scrollAnimation->setEndValue(qBound(0, *top, _scroll->verticalScrollBar()->maximum()));
+  else
+    _setScroll(*top);
+}
+
+void ChatView::_animateScroll(int target) {
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  if (_scrollAnimation) _scrollAnimation->stop();
+  target = qBound(bar->minimum(), target, bar->maximum());
+  if (!isVisible()) {
+    _setScroll(target);
+    return;
+  }
+  auto* anim = new QPropertyAnimation(bar, "value", this);
+  anim->setDuration(600);
+  anim->setEasingCurve(QEasingCurve::InOutCubic);
+  anim->setStartValue(bar->value());
+  anim->setEndValue(target);
+  // Whatever moved meanwhile, the anchored header ends exactly at the top.
+  connect(anim, &QAbstractAnimation::finished, this, [this] { _followAnchor(); });
+  _scrollAnimation = anim;
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ChatView::scrollToPrompt(const QString& headerKey) {
+  _settleList();
+  const std::optional<int> top = _headerTop(headerKey);
+  if (!top) return;
+  _anchorKey = headerKey;
+  _animateScroll(*top);
 }
 
 void ChatView::scrollToContent(const QString& contentKey) {
   for (auto* s : _sections)
     if (s->turn()->contentKey == contentKey) {
-      _list->layout()->activate();
-      _scroll->verticalScrollBar()->setValue(s->y() + s->body()->y() - _pinned->height());
+      _settleList();
+      _anchorKey.clear();
+      // The start of the answer comes to rest 120 px below the top, under the pinned header.
+      _animateScroll(s->body()->mapTo(_list, QPoint(0, 0)).y() - 120);
       return;
     }
 }
 
 void ChatView::scrollToEnd(bool animated) {
+  _anchorKey.clear();
   QScrollBar* bar = _scroll->verticalScrollBar();
   if (!animated) {
     bar->setValue(bar->maximum());
@@ -539,27 +615,51 @@ void ChatView::scrollToEnd(bool animated) {
   anim->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+ChatPromptSection* ChatView::pinnedSection() const {
+  if (!_pinnedTurn || !_pinned->isVisible()) return nullptr;
+  return _sectionFor(_pinnedTurn);
+}
+
 void ChatView::_updatePinnedHeader() {
   const int top = _scroll->verticalScrollBar()->value();
+  ChatPromptSection* pin = nullptr;
   for (auto* s : _sections) {
-    const int y = s->y();
-    if (y < top && y + s->height() > top) {
-      // Its own header scrolled away while its body still shows: pin a copy.
-      if (top > y + 1) {
-        _pinned->setText(s->turn()->prompt);
-        _pinned->setFixedWidth(qMin(kMaxWidth, _scroll->viewport()->width()));
-        _pinned->setContentsMargins(24, 12, 24, 8);
-        _pinned->setMaximumHeight(qMax(40, s->header()->height()));
-        _pinned->adjustSize();
-        const int bottomLimit = y + s->height() - top;
-        _pinned->move((_scroll->viewport()->width() - _pinned->width()) / 2, qMin(0, bottomLimit - _pinned->height()));
-        _pinned->show();
-        _pinned->raise();
-        return;
-      }
+    // Its own header has scrolled (partly) away while its body still shows.
+    if (s->y() < top && s->y() + s->height() > top) {
+      pin = s;
+      break;
     }
   }
-  _pinned->hide();
+  if (!pin) {
+    _pinned->hide();
+    _pinnedTurn.reset();
+    return;
+  }
+  if (pin->turn() != _pinnedTurn || _pinnedStale) {
+    _pinnedTurn = pin->turn();
+    _pinnedStale = false;
+    delete _pinnedTabs;
+    _pinnedTabs = nullptr;
+    if (_pinnedTurn->sourceHtml && !_pinnedTurn->sourceHtml->isEmpty()) {
+      MessageModelPtr turn = _pinnedTurn;
+      _pinnedTabs = new ChatTabBar(
+          turn,
+          [turn](SelectedMessageTab tab) {
+            turn->selectedTab.set(tab);
+            turn->selectedTab.rx().refresh();
+          },
+          _layout, _tag, _pinned);
+      _pinnedLayout->addWidget(_pinnedTabs);
+    }
+  }
+  if (_pinnedPrompt->text() != pin->promptLabel()->text()) _pinnedPrompt->setText(pin->promptLabel()->text());
+  // Exactly over the turn's own header; pushed up by the end of the turn, never past it.
+  const QWidget* header = pin->header();
+  const QPoint at = header->mapTo(_list, QPoint(0, 0));
+  const int h = header->height();
+  _pinned->setGeometry(at.x(), qMin(0, pin->y() + pin->height() - top - h), header->width(), h);
+  _pinned->show();
+  _pinned->raise();
 }
 
 // ---- regions ------------------------------------------------------------------------------
@@ -611,13 +711,19 @@ void ChatView::_placeOverlays() {
   const int w = area.width();
   _bottom->setFixedWidth(w);
   _bottom->adjustSize();
+  // The bar reaches the bottom edge on the page's colour: no answer text shows under the field.
+  if (_bottomLayout->contentsMargins().bottom() != bottomOffset)
+    _bottomLayout->setContentsMargins(0, 0, 0, bottomOffset);
   const int h = _bottom->sizeHint().height();
-  _bottom->setGeometry(0, area.height() - h - bottomOffset, w, h);
+  _bottom->setGeometry(0, area.height() - h, w, h);
   _bottom->raise();
   _floating->adjustSize();
   const QSize fs = _floating->sizeHint();
   _floating->setGeometry(area.width() - fs.width() - 16, _bottom->y() - fs.height() - 8, fs.width(), fs.height());
   _floating->raise();
+  // Scrolled to the end, the last turn comes clear of the field and the floating controls.
+  const int tail = qMax(kListTail, area.height() - _floating->y() + 16);
+  if (_listLayout->contentsMargins().bottom() != tail) _listLayout->setContentsMargins(0, 8, 0, tail);
   if (_drawer->isVisible()) {
     _drawer->setGeometry(0, _appBar->isVisible() ? _appBar->height() : 0, qMin(300, width() - 40),
                          height() - (_appBar->isVisible() ? _appBar->height() : 0));
@@ -659,7 +765,7 @@ void ChatView::_applyTheme() {
           "#chatAppBar { background: %1; }"
           "#welcomeHeading { color: %2; }"
           "#legalLine { color: %2; background: transparent; }"
-          "#pinnedHeader { background: %1; color: %2; }"
+          "#pinnedHeader, #chatBottomBar { background: %1; } #pinnedPrompt { color: %2; }"
           "#chatDrawer { background: %1; border-right: 1px solid %3; }"
           "#chatDrawer QPushButton { color: %2; }"
           "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }"

@@ -5,12 +5,15 @@
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 #include "app/data/config/app_enums.h"
 #include "app/modules/chat/models/message_model.h"
 
 class ChatController;
 class ChatPromptSection;
+class ChatTabBar;
+class QPropertyAnimation;
 class PromptField;
 class QLabel;
 class QScrollArea;
@@ -47,6 +50,13 @@ class ChatView : public QWidget {
   widgets::SvgIconButton* temporaryChatToggle() const { return _tempToggle; }
   widgets::SvgIconButton* moreButton() const { return _moreButton; }
   QScrollArea* scrollArea() const { return _scroll; }
+  // The copy of a turn's header pinned at the top of the list while that turn's answer scrolls
+  // under it: the question and the answer tabs. Hidden while no header is pinned.
+  QWidget* pinnedHeader() const { return _pinned; }
+  QLabel* pinnedPrompt() const { return _pinnedPrompt; }
+  ChatTabBar* pinnedTabBar() const { return _pinnedTabs; }
+  // The turn whose header is pinned (nullptr when none).
+  ChatPromptSection* pinnedSection() const;
   bool isOpenedFromSpace() const;
   // Scrolls so that the header of the turn with `headerKey` / the content with `contentKey` is at the top.
   void scrollToPrompt(const QString& headerKey);
@@ -73,6 +83,11 @@ class ChatView : public QWidget {
   void _updateFloating();
   void _updatePinnedHeader();
   void _placeOverlays();
+  void _settleList();
+  void _animateScroll(int target);
+  void _setScroll(int value);
+  std::optional<int> _headerTop(const QString& headerKey) const;
+  void _followAnchor();
   void _openPromptsMenu();
   void _onMenu();
   void _applyTheme();
@@ -103,7 +118,17 @@ class ChatView : public QWidget {
   QScrollArea* _scroll = nullptr;
   QWidget* _list = nullptr;
   QVBoxLayout* _listLayout = nullptr;
-  QLabel* _pinned = nullptr;
+  QWidget* _pinned = nullptr;
+  QVBoxLayout* _pinnedLayout = nullptr;
+  QLabel* _pinnedPrompt = nullptr;
+  ChatTabBar* _pinnedTabs = nullptr;
+  MessageModelPtr _pinnedTurn;
+  bool _pinnedStale = true;  // the pinned turn's header changed: build the copy again
+  QPointer<QPropertyAnimation> _scrollAnimation;
+  // The header the list keeps at its top after scrollToPrompt, while what lies above it settles
+  // (a table or image of an earlier answer growing), until the user scrolls.
+  QString _anchorKey;
+  bool _scrollingByCode = false;
   QWidget* _bottom = nullptr;
   QVBoxLayout* _bottomLayout = nullptr;
   QLabel* _legal = nullptr;
