@@ -1,3 +1,4 @@
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextFrame>
 #include <QTextList>
 #include <QUrl>
 #include <memory>
@@ -349,7 +351,8 @@ class TestAnswerHtmlView : public QObject {
       if (b.text() == "Sub") h2 = b.blockFormat().headingLevel() == 2;
       if (b.text() == "one") disc = b.textList() && b.textList()->format().style() == QTextListFormat::ListDisc;
       if (b.text() == "first") decimal = b.textList() && b.textList()->format().style() == QTextListFormat::ListDecimal;
-      if (b.text() == "int main() {}") pre = b.blockFormat().background().color() == QColor("#F4F4F4");
+      if (b.text() == "int main() {}")
+        pre = QTextCursor(b).currentFrame()->frameFormat().background().color() == QColor("#F4F4F4");
     }
     QVERIFY(h1 && h2 && disc && decimal && pre);
 
@@ -375,6 +378,51 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(view.segmentWidget(0)->geometry().left(), 28);
     QCOMPARE(view.segmentWidget(0)->width(), 900 - 56);
     QTRY_COMPARE(view.height(), view.contentHeight());
+  }
+
+  // A code block is one box behind all its lines, with its padding inside, not a bar per line.
+  void aCodeBlockIsOneBoxWithItsPadding_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("before");  // what precedes the code block
+    QTest::newRow("light") << false << "<p>Before</p>";
+    QTest::newRow("dark") << true << "<p>Before</p>";
+    QTest::newRow("first in the answer") << false << "";
+  }
+  void aCodeBlockIsOneBoxWithItsPadding() {
+    QFETCH(bool, dark);
+    QFETCH(QString, before);
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    AnswerHtmlView view;
+    view.resize(700, 100);
+    view.setHtml(before + "<pre><code>fn add(a: i32) {\n  a + 1\n}\n</code></pre><p>After</p>");
+    QVERIFY(waitSettled(view));
+    QTextDocument* doc = textSegment(view, 0)->document();
+    QList<QTextBlock> lines;
+    QSet<QTextFrame*> frames;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+      if (b.blockFormat().nonBreakableLines()) {
+        lines << b;
+        frames << QTextCursor(b).currentFrame();
+      }
+    QCOMPARE(lines.size(), 3);  // no empty line for the closing line end
+    QCOMPARE(lines.last().text(), QString("}"));
+    QCOMPARE(frames.size(), 1);
+    QTextFrame* box = *frames.begin();
+    QVERIFY(box != doc->rootFrame());
+    QCOMPARE(box->frameFormat().background().color(), QColor(dark ? "#212121" : "#F4F4F4"));
+    for (const QTextBlock& b : lines) {
+      QCOMPARE(b.blockFormat().background().style(), Qt::NoBrush);
+      QCOMPARE(b.blockFormat().leftMargin(), 15.0);
+      QCOMPARE(b.blockFormat().rightMargin(), 5.0);
+    }
+    QCOMPARE(lines.first().blockFormat().topMargin(), 8.0);
+    QCOMPARE(lines.last().blockFormat().bottomMargin(), 8.0);
+    QCOMPARE(lines[1].blockFormat().topMargin() + lines[0].blockFormat().bottomMargin(), 0.0);
+    QVERIFY(view.plainText().contains(before.isEmpty() ? "fn add" : "Before") && view.plainText().contains("After"));
+    // Nothing but the box stands above the code: at most a line of no height.
+    if (before.isEmpty())
+      QVERIFY(box->frameFormat().topMargin() + doc->documentLayout()->frameBoundingRect(box).top() < 12);
+    themeService()->setThemeMode(AppThemeMode::light);
   }
 
   void fontSizesFollowTheFormFactor_data() {

@@ -160,6 +160,47 @@ class TstShareDialog : public QObject {
     QCOMPARE(ModalOverlay::topmost(window_), overlay);
   }
 
+  // The four marks are drawn in the theme's icon colour: each must stay a shape of its own (not a
+  // filled badge that the colour turns into the same disc or square), in both themes.
+  void networkIconsCanBeToldApart_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void networkIconsCanBeToldApart() {
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    ModalOverlay* overlay = ShareChatDialog::open(kLink, &service_, window_);
+    QList<QImage> masks;
+    for (const char* name : {"shareToWhatsApp", "shareToTwitter", "shareToFacebook", "shareToLinkedIn"}) {
+      auto* button = overlay->findChild<QToolButton*>(name);
+      QVERIFY(button);
+      const QImage image = button->icon().pixmap(QSize(56, 56)).toImage().convertToFormat(QImage::Format_ARGB32);
+      QImage mask(image.size(), QImage::Format_Grayscale8);
+      int inked = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+          const bool on = qAlpha(image.pixel(x, y)) > 128;
+          mask.setPixel(x, y, on ? 0xFFFFFFFF : 0xFF000000);
+          inked += on;
+        }
+      const double share = double(inked) / (image.width() * image.height());
+      QVERIFY2(share > 0.05 && share < 0.5, qPrintable(QString("%1 covers %2").arg(name).arg(share)));
+      masks << mask;
+    }
+    for (int a = 0; a < masks.size(); ++a)
+      for (int b = a + 1; b < masks.size(); ++b) {
+        int differ = 0, either = 0;
+        for (int y = 0; y < masks[a].height(); ++y)
+          for (int x = 0; x < masks[a].width(); ++x) {
+            const bool pa = qGray(masks[a].pixel(x, y)) > 128, pb = qGray(masks[b].pixel(x, y)) > 128;
+            differ += pa != pb;
+            either += pa || pb;
+          }
+        QVERIFY2(differ > either / 3, qPrintable(QString("icons %1 and %2 look alike").arg(a).arg(b)));
+      }
+  }
+
   void closeIconClosesTheDialog() {
     QPointer<ModalOverlay> overlay = ShareChatDialog::open(kLink, &service_, window_);
     QTest::mouseClick(overlay->findChild<QToolButton*>("shareChatClose"), Qt::LeftButton);

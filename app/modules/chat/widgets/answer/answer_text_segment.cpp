@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
@@ -80,6 +82,76 @@ AnswerTextSegment::AnswerTextSegment(QWidget* parent) : QWidget(parent), doc_(ne
   connect(&autoScrollTimer_, &QTimer::timeout, this, &AnswerTextSegment::autoScroll);
 }
 
+namespace {
+// A code block (pre) comes in as one block per line, each with its own background and no
+// padding: drawn so, it is a grey bar per line with gaps, and a last empty bar for the closing
+// line end. Its lines go into one frame that carries the background, with the block's padding
+// (15 left, 8 top, 5 right, 8 bottom) as the lines' margins inside it.
+void joinCodeBlocks(QTextDocument* doc) {
+  auto isCode = [](const QTextBlock& b) { return b.blockFormat().nonBreakableLines() && !b.textList(); };
+  auto frameOf = [](const QTextBlock& b) { return QTextCursor(b).currentFrame(); };
+  QList<QPair<int, int>> runs;  // first and last block number of each run of code lines
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (!isCode(b)) continue;
+    QTextBlock last = b;
+    while (last.next().isValid() && isCode(last.next()) && frameOf(last.next()) == frameOf(b)) last = last.next();
+    runs.append({b.blockNumber(), last.blockNumber()});
+    b = last;
+  }
+  // From the end, so that the numbers of the runs before stay right.
+  for (auto it = runs.crbegin(); it != runs.crend(); ++it) {
+    const int first = it->first;
+    int last = it->second;
+    const QBrush background = doc->findBlockByNumber(first).blockFormat().background();
+    if (last > first && doc->findBlockByNumber(last).text().isEmpty()) {
+      QTextCursor(doc->findBlockByNumber(last)).deletePreviousChar();
+      --last;
+    }
+    QTextBlockFormat firstFormat;
+    for (int n = first; n <= last; ++n) {
+      const QTextBlock block = doc->findBlockByNumber(n);
+      QTextBlockFormat f = block.blockFormat();
+      f.clearBackground();
+      f.setLeftMargin(15);
+      f.setRightMargin(5);
+      f.setTopMargin(n == first ? 8 : 0);
+      f.setBottomMargin(n == last ? 8 : 0);
+      QTextCursor(block).setBlockFormat(f);
+      if (n == first) firstFormat = f;
+    }
+    QTextFrameFormat frameFormat;
+    frameFormat.setBackground(background);
+    frameFormat.setBorder(0);
+    frameFormat.setPadding(0);
+    frameFormat.setMargin(0);
+    frameFormat.setLeftMargin(4);
+    frameFormat.setBottomMargin(4);
+    const QTextBlock end = doc->findBlockByNumber(last);
+    QTextCursor c(doc);
+    c.setPosition(doc->findBlockByNumber(first).position());
+    c.setPosition(end.position() + end.length() - 1, QTextCursor::KeepAnchor);
+    QTextFrame* frame = c.insertFrame(frameFormat);
+    // The frame splits the first line's block: its text goes into the frame without the line's
+    // format, and an empty block stays before the frame.
+    const QTextBlock inner = doc->findBlock(frame->firstPosition());
+    QTextCursor(inner).setBlockFormat(firstFormat);
+    const QTextBlock before = inner.previous();
+    if (!before.isValid() || !before.text().isEmpty()) continue;
+    const QTextBlock earlier = before.previous();
+    if (earlier.isValid() && QTextCursor(earlier).currentFrame() == QTextCursor(before).currentFrame()) {
+      QTextCursor(before).deletePreviousChar();  // the block before the code takes its place
+    } else {
+      // Nothing before it to merge with: a line of no height.
+      QTextCursor e(before);
+      e.setBlockFormat(QTextBlockFormat());
+      QTextCharFormat tiny;
+      tiny.setProperty(QTextFormat::FontPixelSize, 1);
+      e.setBlockCharFormat(tiny);
+    }
+  }
+}
+}  // namespace
+
 void AnswerTextSegment::setContent(const QString& html, const QString& styleSheet, const QFont& font,
                                    const QColor& textColor, int width) {
   if (selectionOwner() == this) selectionOwner() = nullptr;
@@ -89,7 +161,10 @@ void AnswerTextSegment::setContent(const QString& html, const QString& styleShee
   doc_->setDefaultFont(font);
   doc_->setDefaultStyleSheet(styleSheet);
   doc_->setHtml(html);
-  if (!styleSheet.isEmpty()) useStyledHeadingSizes(doc_);
+  if (!styleSheet.isEmpty()) {
+    useStyledHeadingSizes(doc_);
+    joinCodeBlocks(doc_);
+  }
   doc_->setTextWidth(std::max(1, width));
   cursor_ = QTextCursor(doc_);
   update();
