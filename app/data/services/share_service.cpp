@@ -85,12 +85,13 @@ QUrl ShareService::linkedInUri(const QString& link) {
 QCoro::Task<> ShareService::shareToWhatsApp(QString link) {
   const QUrl uri = whatsAppUri(link);
   try {
-    if (!plugins::UrlLauncher::open(uri))
-      debugOut(QStringLiteral("❌ Error launching WhatsApp: could not open ") + uri.toString());
+    if (plugins::UrlLauncher::open(uri)) co_return;
+    debugOut(QStringLiteral("❌ Error launching WhatsApp: could not open ") + uri.toString());
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("❌ Error launching WhatsApp: ") + QString::fromUtf8(e.what()));
   }
-  co_return;
+  // There is no other way to WhatsApp; the user hears that nothing was shared.
+  MyToast::myShowToast(QStringLiteral("WhatsApp could not be opened"), 2);
 }
 
 QCoro::Task<> ShareService::shareToTwitter(QString link) {

@@ -524,13 +524,14 @@ class TestChatController : public QObject {
     }
   }
 
-  void afterFourReAsksShortAnswersAreDroppedAtOnce() {
+  // The bound is per question: a later question is asked again as often as the first was.
+  void everyQuestionMayBeAskedAgainFourTimes() {
     ChatController c;
     ask(c, "short");
     server->clearRequests();
     toasts.clear();
     ask(c, "short");
-    QCOMPARE(ntsSent(), QList<int>{0});
+    QCOMPARE(ntsSent(), (QList<int>{0, 1, 2, 3, 4}));
     QVERIFY(toasted("Can't Generate Answer"));
     QVERIFY(c.messages().isEmpty());
     ask(c, "default");  // a good answer is still taken
@@ -555,6 +556,9 @@ class TestChatController : public QObject {
     runTask(c.handleSubmit());  // the button shows Stop
     QVERIFY(!c.isGenerating());
     QVERIFY(c.messages().isEmpty());
+    // The question is back in the field, as typed.
+    QCOMPARE(c.promptController(), QString("stalled"));
+    QCOMPARE(c.promptText(), QString("stalled"));
     QCOMPARE(focus.count(), 1);
     QVERIFY(!c.streamingServices().current());
 
@@ -662,6 +666,7 @@ class TestChatController : public QObject {
       QCOMPARE(ntsSent(), QList<int>{0});  // not asked again
       QCOMPARE(c.messages().size(), 1);
       QVERIFY(!c.messages().first()->isLoading);
+      QVERIFY(c.messages().first()->isCutOff);
       QCOMPARE(c.messages().first()->answer, QString("<p>The answer starts, and then the server goes quiet"));
     }
   }
@@ -674,6 +679,10 @@ class TestChatController : public QObject {
                                                    "and then the connection is lost in the mid"));
     QVERIFY(!c.messages().first()->isLoading);
     QVERIFY(!c.isGenerating());
+    // Marked as cut off, and the user is told; it is not asked again.
+    QVERIFY(c.messages().first()->isCutOff);
+    QVERIFY(toasted("The connection was lost before the answer was complete"));
+    QCOMPARE(ntsSent(), QList<int>{0});
   }
 
   // --- the stopping events ---

@@ -169,10 +169,29 @@ class TestChatView : public QObject {
     QTest::mouseClick(view->promptField()->submitButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), 2000);
     QCOMPARE(view->promptField()->submitIconAsset(), QString("assets/images/arrow_up.svg"));
+    // The stopped question is back in the field, to be edited or sent again.
+    QCOMPARE(view->promptField()->text(), QString("stalled"));
+    view->promptField()->textEdit()->clear();
     // Ready for the next question.
     ask("How do I bake bread?");
     QTRY_VERIFY_WITH_TIMEOUT(controller()->isGenerating(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+  }
+
+  void aDroppedAnswerIsMarkedAsCutOff() {
+    open();
+    ask("dropped");
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    ChatPromptSection* s = view->sections().first();
+    QTRY_VERIFY(visibleIn(s->cutOffNote()));
+    QVERIFY(s->answerView()->plainText().contains("Partial answer"));
+    QCOMPARE(toasts.last(), qMakePair(QString("The connection was lost before the answer was complete"), 2));
+    // A complete answer carries no such note.
+    ask("default");
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    QVERIFY(!visibleIn(view->sections().at(1)->cutOffNote()));
   }
 
   void shiftEnterBreaksTheLineWithoutSending() {

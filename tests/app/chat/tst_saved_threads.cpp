@@ -461,6 +461,18 @@ class TestSavedThreads : public QObject {
     QVERIFY(!Loader::isShowing());
   }
 
+  void aShareRecordWithoutAnIdSaysSo() {
+    ChatController* c = pageController();
+    c->globalChatId.set("thread-8");
+    ReplyOverride::path = "setSharedContent";
+    ReplyOverride::body = "{\"status\":true}";
+    reactive::spawn(ChatAnswerActions::shareThread(kTag, window));
+    QTRY_COMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.last(), qMakePair(QString("Can't share this conversation at the moment"), 2));
+    QVERIFY(!openShareDialog());
+    QVERIFY(!Loader::isShowing());
+  }
+
   void deleteAsksFirst_data() {
     QTest::addColumn<bool>("confirm");
     QTest::newRow("Ok") << true;

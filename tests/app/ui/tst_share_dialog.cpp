@@ -118,7 +118,8 @@ class TstShareDialog : public QObject {
                                                  : service_.shareToLinkedIn(kLink);
     testing::runTask(std::move(task));
     QCOMPARE(sheet_, sheet ? QStringList{kLink} : QStringList{});
-    QVERIFY(toasts_.isEmpty());
+    // Where nothing else opens, the user hears that nothing was shared.
+    QCOMPARE(toasts_, sheet ? QStringList{} : QStringList{"WhatsApp could not be opened"});
   }
 
   void copyLinkCopiesTheLinkItWasOpenedWith() {

@@ -88,8 +88,12 @@ QCoro::Task<> share(QString tag, QString chatId, std::optional<QString> prompt, 
   Loader::show();
   const std::optional<QJsonObject> reply = co_await c->setSharedContentApi(chatId);
   Loader::dismiss();
+  if (!reply) co_return;  // the controller has said why
   const auto id = shareIdOf(reply);
-  if (!id) co_return;
+  if (!id) {
+    MyToast::myShowToast(QStringLiteral("Can't share this conversation at the moment"), 2);
+    co_return;
+  }
   ShareChatDialog::open(shareLink(*id, prompt), reactive::Deps::tryFind<ShareService>(), context);
 }
 

@@ -208,7 +208,11 @@ QCoro::Task<> ChatController::handleSubmit(std::optional<QString> spaceId) {
 void ChatController::stopGenerating() {
   if (isImageRequest) return;  // image requests run to their end
   if (!messages().isEmpty() && messages().last()->isLoading) {
+    // The question goes back into the field, so that nothing the user typed is lost.
+    const QString prompt = messages().last()->prompt;
     removeTurn(messages().last());
+    promptController.set(prompt);
+    promptText.set(prompt);
     emit promptFocusRequested();
   }
   debugOut(QStringLiteral("Canceling api call"));
@@ -271,6 +275,8 @@ QCoro::Task<> ChatController::newCallPrompt(QString prompt, int depth, std::opti
   auto request = std::make_shared<Request>();
   request->turn = messages().isEmpty() ? nullptr : messages().last();
   _current = request;
+  // Short answers are asked again a bounded number of times per question, not per controller.
+  if (depth == 0) retryCount = 0;
 
   for (;;) {
     std::shared_ptr<StreamedResponse> response;
@@ -298,6 +304,10 @@ QCoro::Task<> ChatController::newCallPrompt(QString prompt, int depth, std::opti
       if (request->stoppedByUser) co_return;
       if (outcome == StreamOutcome::timedOut) {
         endAfterStall(request, response->errorString());
+        co_return;
+      }
+      if (outcome == StreamOutcome::dropped && request->messageCount > 2 && request->turn && request->turn->isLoading) {
+        endCutOff(request, response->errorString());
         co_return;
       }
       if (request->messageCount <= 2) {
@@ -350,14 +360,26 @@ void ChatController::endAfterStall(const std::shared_ptr<Request>& request, cons
     promptController.set(prompt);
     promptText.set(prompt);
   } else {
-    // What arrived stays, as an answer that has ended.
+    // What arrived stays, marked as cut off.
     if (turn && turn->isLoading) {
       turn->isLoading = false;
+      turn->isCutOff = true;
       emitTurnChanged(turn, loadingChanged);
     }
     wrapUp(request);
   }
   MyToast::myShowToast(QStringLiteral("Something went wrong"));
+}
+
+void ChatController::endCutOff(const std::shared_ptr<Request>& request, const QString& error) {
+  if (_current != request) return;
+  logE(QStringLiteral("The answer broke off: ") + error);
+  // What arrived stays, marked as cut off, and the user hears why it ends there.
+  request->turn->isLoading = false;
+  request->turn->isCutOff = true;
+  emitTurnChanged(request->turn, loadingChanged);
+  wrapUp(request);
+  MyToast::myShowToast(QStringLiteral("The connection was lost before the answer was complete"), 2);
 }
 
 void ChatController::wrapUp(const std::shared_ptr<Request>& request) {
@@ -430,7 +452,14 @@ QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(
   if (response->endReason() != StreamedResponse::End::finished)
     debugOut(QStringLiteral("Error while handling response ") + response->errorString());
   refreshChatHistory();
-  co_return response->endReason() == StreamedResponse::End::timedOut ? StreamOutcome::timedOut : StreamOutcome::ended;
+  switch (response->endReason()) {
+    case StreamedResponse::End::timedOut:
+      co_return StreamOutcome::timedOut;
+    case StreamedResponse::End::failed:
+      co_return StreamOutcome::dropped;
+    default:
+      co_return StreamOutcome::ended;
+  }
 }
 
 void ChatController::handleStreamLine(const std::shared_ptr<Stream>& stream, const QString& line) {

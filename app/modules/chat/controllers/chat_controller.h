@@ -63,7 +63,7 @@ class ChatController : public reactive::Controller {
   reactive::Rx<QString> globalChatId;          // the thread's id on the backend ("" before one is known)
   reactive::Rx<QString> tempSessionId;         // guest session id of the last guest request
   reactive::Rx<int> guestAllowance{7};         // 0 once the guest limit was hit
-  int retryCount = 0;                          // re-requests of short answers so far (never reset)
+  int retryCount = 0;                          // re-requests of the current question's short answers
   reactive::Rx<QString> promptController;      // the prompt field's text (the field binds to it)
   reactive::Rx<QString> promptText;            // mirror the field writes on every change; a new turn's prompt
   reactive::RxList<MessageModelPtr> messages;  // the turns, oldest first
@@ -151,7 +151,7 @@ class ChatController : public reactive::Controller {
  private:
   struct Request;
   struct Stream;
-  enum class StreamOutcome { ended, timedOut, stopped };
+  enum class StreamOutcome { ended, dropped, timedOut, stopped };
 
   QCoro::Task<StreamOutcome> handleStreamResponse(std::shared_ptr<Request> request,
                                                   std::shared_ptr<StreamedResponse> response, ToolTypesEnum tool);
@@ -185,6 +185,7 @@ class ChatController : public reactive::Controller {
   void stopGenerating();
   void endAfterSendFailure(const std::shared_ptr<Request>& request, const QString& error);
   void endAfterStall(const std::shared_ptr<Request>& request, const QString& error);
+  void endCutOff(const std::shared_ptr<Request>& request, const QString& error);
   void wrapUp(const std::shared_ptr<Request>& request);
   void resetRequestState();
   void refreshChatHistory();

@@ -82,6 +82,7 @@ class MessageModel {
   UserType userType = UserType::user;
   bool isLoading = false;
   bool speaking = false;
+  bool isCutOff = false;                 // the answer's stream broke off before it was complete (view state only)
   std::optional<QString> sourceHtml;     // inline source cards
   std::optional<QString> allsourceHtml;  // full source list
   std::optional<QStringList> followUpQuestions;

@@ -99,6 +99,14 @@ void ChatPromptSection::_buildBody() {
   _answer = new AnswerHtmlView(_body);
   _answer->setViewForm(_layout);
   _bodyLayout->addWidget(_answer);
+  _cutOff =
+      new QLabel(QStringLiteral("The answer was cut off: the connection was lost before it was complete."), _body);
+  _cutOff->setObjectName(QStringLiteral("cutOffNote"));
+  _cutOff->setWordWrap(true);
+  _cutOff->setContentsMargins(28, 4, 28, 0);
+  _cutOff->setFont(AppTextStyles::style14400Sans().font());
+  _cutOff->hide();
+  _bodyLayout->addWidget(_cutOff);
   // The Images tab's view is built when the tab is first shown (_updateTab), here.
   _tabsEnd = new QWidget(_body);
   _tabsEnd->setFixedHeight(0);
@@ -298,6 +306,7 @@ void ChatPromptSection::_updateTab() {
   const bool answers = tab == SelectedMessageTab::answers;
   if (_sourceBlock) _sourceBlock->setVisible(answers && _sourceBlock->cardCount() > 0);
   _answer->setVisible(answers && _answerShown);
+  _cutOff->setVisible(answers && _turn->isCutOff && !_turn->isLoading);
   if (tab == SelectedMessageTab::sources && !_sourcesView) {
     _sourcesView = SourceLinkView::fromHtml(_turn->allsourceHtml.value_or(QString()), _layout, false, _body);
     _bodyLayout->insertWidget(_bodyLayout->indexOf(_tabsEnd), _sourcesView);
@@ -362,6 +371,7 @@ void ChatPromptSection::_applyTheme() {
   const QColor page = dark ? QColor(0x0C0015) : QColor(Qt::white);
   _header->setStyleSheet(QStringLiteral("#promptHeader { background: %1; } #promptText { color: %2; }")
                              .arg(page.name(), dark ? "white" : "black"));
+  _cutOff->setStyleSheet(QStringLiteral("#cutOffNote { color: %1; }").arg(dark ? "#C8C8C8" : "#B3261E"));
 }
 
 bool ChatPromptSection::eventFilter(QObject* watched, QEvent* event) {

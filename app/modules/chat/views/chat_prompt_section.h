@@ -47,6 +47,8 @@ class ChatPromptSection : public QWidget {
   widgets::SvgIconButton* actionButton(const QString& name) const;
   QWidget* actionRow() const { return _actions; }
   TypingShimmer* shimmer() const { return _shimmer; }
+  // The note under an answer whose stream broke off before it was complete.
+  QLabel* cutOffNote() const { return _cutOff; }
   // The answer tabs (only when the turn has inline sources), the source cards above the answer,
   // the Sources and Images tab bodies (while shown) and the "Related" follow-ups.
   ChatTabBar* tabBar() const { return _tabBar; }
@@ -104,6 +106,7 @@ class ChatPromptSection : public QWidget {
   QWidget* _body = nullptr;
   QVBoxLayout* _bodyLayout = nullptr;
   AnswerHtmlView* _answer = nullptr;
+  QLabel* _cutOff = nullptr;
   QVBoxLayout* _headerLayout = nullptr;
   ChatTabBar* _tabBar = nullptr;
   SourceLinkBlockWidget* _sourceBlock = nullptr;
