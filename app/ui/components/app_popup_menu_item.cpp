@@ -45,15 +45,25 @@ widgets::PopupMenuPanel::Look AppPopupMenu::look(const Placement& placement) {
   return l;
 }
 
-widgets::PopupMenuPanel* AppPopupMenu::showAt(const QPoint& globalPos, const QList<AppPopupMenuEntry>& entries,
-                                              std::function<void(const QVariant&)> onSelected,
-                                              std::function<void()> onClosed, Placement placement, QWidget* parent) {
+namespace {
+// A menu in the application's look, not yet shown; it becomes the current menu.
+widgets::PopupMenuPanel* makeMenu(const QList<AppPopupMenuEntry>& entries,
+                                  std::function<void(const QVariant&)> onSelected, std::function<void()> onClosed,
+                                  const AppPopupMenuPlacement& placement, QWidget* parent) {
   auto* menu = new widgets::PopupMenuPanel(parent);
-  menu->setLook(look(placement));
+  menu->setLook(AppPopupMenu::look(placement));
   menu->setEntries(entries);
   if (onSelected) QObject::connect(menu, &widgets::PopupMenuPanel::triggered, menu, std::move(onSelected));
   if (onClosed) QObject::connect(menu, &widgets::PopupMenuPanel::closed, menu, std::move(onClosed));
   currentMenu() = menu;
+  return menu;
+}
+}  // namespace
+
+widgets::PopupMenuPanel* AppPopupMenu::showAt(const QPoint& globalPos, const QList<AppPopupMenuEntry>& entries,
+                                              std::function<void(const QVariant&)> onSelected,
+                                              std::function<void()> onClosed, Placement placement, QWidget* parent) {
+  auto* menu = makeMenu(entries, std::move(onSelected), std::move(onClosed), placement, parent);
   menu->popupAt(globalPos);
   return menu;
 }
@@ -70,12 +80,7 @@ widgets::PopupMenuPanel* AppPopupMenu::showAbove(QWidget* anchor, const QList<Ap
                                                  std::function<void(const QVariant&)> onSelected,
                                                  std::function<void()> onClosed, Placement placement) {
   if (!anchor) return nullptr;
-  auto* menu = new widgets::PopupMenuPanel(anchor);
-  menu->setLook(look(placement));
-  menu->setEntries(entries);
-  if (onSelected) QObject::connect(menu, &widgets::PopupMenuPanel::triggered, menu, std::move(onSelected));
-  if (onClosed) QObject::connect(menu, &widgets::PopupMenuPanel::closed, menu, std::move(onClosed));
-  currentMenu() = menu;
+  auto* menu = makeMenu(entries, std::move(onSelected), std::move(onClosed), placement, anchor);
   // The card is the panel without its shadow margin; popupAt places the card's corner.
   const int m = menu->margin();
   const QSize card = menu->sizeHint() - QSize(2 * m, 2 * m);

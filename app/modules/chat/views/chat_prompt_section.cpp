@@ -261,14 +261,7 @@ void ChatPromptSection::_updateTabBar() {
   delete _tabBar;
   _tabBar = nullptr;
   if (!wanted) return;
-  MessageModelPtr turn = _turn;
-  _tabBar = new ChatTabBar(
-      turn,
-      [turn](SelectedMessageTab tab) {
-        turn->selectedTab.set(tab);
-        turn->selectedTab.rx().refresh();
-      },
-      _layout, _tag, _header);
+  _tabBar = new ChatTabBar(_turn, ChatTabBar::selectingTabOf(_turn), _layout, _tag, _header);
   _headerLayout->addWidget(_tabBar);
 }
 

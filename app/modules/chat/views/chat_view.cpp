@@ -641,14 +641,7 @@ void ChatView::_updatePinnedHeader() {
     delete _pinnedTabs;
     _pinnedTabs = nullptr;
     if (_pinnedTurn->sourceHtml && !_pinnedTurn->sourceHtml->isEmpty()) {
-      MessageModelPtr turn = _pinnedTurn;
-      _pinnedTabs = new ChatTabBar(
-          turn,
-          [turn](SelectedMessageTab tab) {
-            turn->selectedTab.set(tab);
-            turn->selectedTab.rx().refresh();
-          },
-          _layout, _tag, _pinned);
+      _pinnedTabs = new ChatTabBar(_pinnedTurn, ChatTabBar::selectingTabOf(_pinnedTurn), _layout, _tag, _pinned);
       _pinnedLayout->addWidget(_pinnedTabs);
     }
   }

@@ -32,6 +32,13 @@ ChatTabBar::ChatTabBar(MessageModelPtr turn, Callback onSelected, ViewEnum view,
   applyTheme();
 }
 
+ChatTabBar::Callback ChatTabBar::selectingTabOf(MessageModelPtr turn) {
+  return [turn = std::move(turn)](SelectedMessageTab tab) {
+    turn->selectedTab.set(tab);
+    turn->selectedTab.rx().refresh();
+  };
+}
+
 QString ChatTabBar::label(SelectedMessageTab tab) {
   static const char* names[] = {"answers", "sources", "images"};
   QString name = QString::fromLatin1(names[int(tab)]);

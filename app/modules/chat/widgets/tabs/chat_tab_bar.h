@@ -25,6 +25,8 @@ class ChatTabBar : public QWidget {
   void press(SelectedMessageTab tab);
 
   static QString label(SelectedMessageTab tab);
+  // The usual owner's callback: the chosen tab becomes the turn's selected tab.
+  static Callback selectingTabOf(MessageModelPtr turn);
 
  private:
   void build();
