@@ -25,7 +25,7 @@ enum class TextInputAction { next, done };
 using FieldValidator = std::function<std::optional<QString>(const std::optional<QString>&)>;
 
 struct AppTextFieldOptions {
-  QString name;  // key of the field in its form (required)
+  QString name{};  // key of the field in its form (required)
   QString hintText{};
   TextInputType keyboardType = TextInputType::text;
   TextInputAction inputAction = TextInputAction::done;

@@ -158,49 +158,61 @@ class TestAccountPages : public QObject {
     QVERIFY(toasts.isEmpty());
   }
 
-  void signInWithBadFieldsShowsTheValidatorsAndSendsNothing_data() {
+  void badFieldsShowTheValidatorsAndSendNothing_data() {
+    QTest::addColumn<QString>("route");
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("emailError");
     QTest::addColumn<QString>("passwordError");
-    QTest::newRow("both empty") << ""
-                                << ""
-                                << "Please enter an email address"
-                                << "Please enter a password";
-    QTest::newRow("blank e-mail") << "   "
-                                  << "x"
-                                  << "Please enter an email address"
-                                  << "";
-    QTest::newRow("malformed e-mail") << "demo@varnel"
-                                      << "x"
-                                      << "Please enter a valid email address"
-                                      << "";
-    QTest::newRow("no password") << "demo@varnel.test"
-                                 << ""
-                                 << ""
-                                 << "Please enter a password";
+    const QString login = AppRoutes::login, signUp = AppRoutes::signUp;
+    const QString noEmail = "Please enter an email address", badEmail = "Please enter a valid email address";
+    const QString noPassword = "Please enter a password";
+    QTest::newRow("sign-in, both empty") << login << ""
+                                         << "" << noEmail << noPassword;
+    QTest::newRow("sign-in, blank e-mail") << login << "   "
+                                           << "x" << noEmail << "";
+    QTest::newRow("sign-in, malformed e-mail") << login << "demo@varnel"
+                                               << "x" << badEmail << "";
+    QTest::newRow("sign-in, no password") << login << "demo@varnel.test"
+                                          << ""
+                                          << "" << noPassword;
+    QTest::newRow("sign-up, both empty") << signUp << ""
+                                         << "" << noEmail << noPassword;
+    QTest::newRow("sign-up, seven characters") << signUp << "new@varnel.test"
+                                               << "1234567"
+                                               << ""
+                                               << "Password must be at least 8 characters long";
+    QTest::newRow("sign-up, malformed e-mail") << signUp << "new@@varnel.test"
+                                               << "12345678" << badEmail << "";
   }
-  void signInWithBadFieldsShowsTheValidatorsAndSendsNothing() {
+  void badFieldsShowTheValidatorsAndSendNothing() {
+    QFETCH(QString, route);
     QFETCH(QString, email);
     QFETCH(QString, password);
     QFETCH(QString, emailError);
     QFETCH(QString, passwordError);
-    AppNavigation::openLogin();
-    auto* view = top<LoginView>();
-    QVERIFY(view);
-    type(view->emailField(), email);
-    type(view->passwordField(), password);
+    nav->push(route);
+    AppTextField *emailField = nullptr, *passwordField = nullptr;
+    QAbstractButton* submit = nullptr;
+    if (auto* view = top<LoginView>()) {
+      emailField = view->emailField(), passwordField = view->passwordField(), submit = view->signInButton();
+    } else if (auto* view = top<SignUpView>()) {
+      emailField = view->emailField(), passwordField = view->passwordField(), submit = view->signUpButton();
+    }
+    QVERIFY(submit);
+    type(emailField, email);
+    type(passwordField, password);
     // Nothing is checked while typing.
-    QCOMPARE(shownError(view->emailField()), QString());
-    QTest::mouseClick(view->signInButton(), Qt::LeftButton);
-    QCOMPARE(shownError(view->emailField()), emailError);
-    QCOMPARE(shownError(view->passwordField()), passwordError);
-    QCOMPARE(view->emailField()->borderColor(),
+    QCOMPARE(shownError(emailField), QString());
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QCOMPARE(shownError(emailField), emailError);
+    QCOMPARE(shownError(passwordField), passwordError);
+    QCOMPARE(emailField->borderColor(),
              QColor::fromRgba(emailError.isEmpty() ? AppTextField::kBorder : AppTextField::kErrorBorder));
     QTest::qWait(50);
-    QCOMPARE(sent("/app/signin"), std::size_t(0));
+    QCOMPARE(sent("/app/signin") + sent("/app/signup"), std::size_t(0));
     QVERIFY(!Loader::isShowing());
-    QCOMPARE(nav->currentRoute(), AppRoutes::login);
+    QCOMPARE(nav->currentRoute(), route);
   }
 
   void wrongPasswordShowsTheServersMessage() {
@@ -325,40 +337,6 @@ class TestAccountPages : public QObject {
   }
 
   // ---- sign-up ---------------------------------------------------------------------------------
-
-  void signUpWithBadFieldsShowsTheValidatorsAndSendsNothing_data() {
-    QTest::addColumn<QString>("email");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("emailError");
-    QTest::addColumn<QString>("passwordError");
-    QTest::newRow("both empty") << ""
-                                << ""
-                                << "Please enter an email address"
-                                << "Please enter a password";
-    QTest::newRow("seven characters") << "new@varnel.test"
-                                      << "1234567"
-                                      << ""
-                                      << "Password must be at least 8 characters long";
-    QTest::newRow("malformed e-mail") << "new@@varnel.test"
-                                      << "12345678"
-                                      << "Please enter a valid email address"
-                                      << "";
-  }
-  void signUpWithBadFieldsShowsTheValidatorsAndSendsNothing() {
-    QFETCH(QString, email);
-    QFETCH(QString, password);
-    QFETCH(QString, emailError);
-    QFETCH(QString, passwordError);
-    nav->push(AppRoutes::signUp);
-    auto* view = top<SignUpView>();
-    type(view->emailField(), email);
-    type(view->passwordField(), password);
-    QTest::mouseClick(view->signUpButton(), Qt::LeftButton);
-    QCOMPARE(shownError(view->emailField()), emailError);
-    QCOMPARE(shownError(view->passwordField()), passwordError);
-    QTest::qWait(50);
-    QCOMPARE(sent("/app/signup"), std::size_t(0));
-  }
 
   void signUpWithANewAddressOpensTheShell() {
     guestChatWithThread();

@@ -7,6 +7,8 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/ui/components/app_loader.h"
+#include "app/ui/components/app_text_form_field.h"
 #include "platform/reactive/deps.h"
 
 namespace {
@@ -39,6 +41,19 @@ std::optional<AccountSession> AccountSession::fromReply(const QJsonObject& reply
 }
 
 void AccountSession::store() const { UserProvider::onLogin(user, AuthToken(authToken), RefreshToken(refreshToken)); }
+
+std::optional<std::pair<QString, QString>> submittedCredentials(AppForm& form) {
+  form.save();
+  if (!form.validate()) return std::nullopt;
+  Loader::show();
+  const std::optional<QString> email = form.value(QStringLiteral("email"));
+  const std::optional<QString> password = form.value(QStringLiteral("password"));
+  if (!email || !password) {
+    Loader::dismiss();
+    return std::nullopt;
+  }
+  return std::pair{*email, *password};
+}
 
 QCoro::Task<> handGuestThreadToAccount() {
   QPointer<ChatController> chat = reactive::Deps::tryFind<ChatController>(kMainChatTag);

@@ -10,6 +10,8 @@
 
 #include "app/data/models/user_entity.h"
 
+class AppForm;
+
 struct AccountSession {
   UserEntity user;
   QString authToken;
@@ -21,6 +23,11 @@ struct AccountSession {
   // UserProvider::onLogin with this session.
   void store() const;
 };
+
+// The first steps of a password form's submission: saves and validates the form (failing fields
+// show their messages) and, when it passes, puts up the loader and gives the form's "email" and
+// "password". Nothing, and no loader, when a field fails or a value is missing.
+std::optional<std::pair<QString, QString>> submittedCredentials(AppForm& form);
 
 // Waits for the chat of the main screen (tag "default"), when there is one, to hand the guest's
 // thread to the account. A failure there is logged and never stops a sign-in.

@@ -15,17 +15,10 @@ constexpr int kErrorToast = 2;
 }
 
 QCoro::Task<> LoginController::login() {
-  formKey.save();
-  if (!formKey.validate()) co_return;
-  Loader::show();
-  const std::optional<QString> email = formKey.value(QStringLiteral("email"));
-  const std::optional<QString> password = formKey.value(QStringLiteral("password"));
-  if (!email || !password) {
-    Loader::dismiss();
-    co_return;
-  }
+  const auto credentials = submittedCredentials(formKey);
+  if (!credentials) co_return;
   try {
-    const std::optional<QJsonObject> reply = co_await AuthRepository::login(*email, *password);
+    const std::optional<QJsonObject> reply = co_await AuthRepository::login(credentials->first, credentials->second);
     // The sign-in ends with the shell, so the loader stays up through the whole sequence.
     if (reply) co_await handleOnLogin(*reply);
   } catch (...) {

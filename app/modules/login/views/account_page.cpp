@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/config/app_themes.h"
+#include "app/data/config/app_validator.h"
 #include "app/data/config/env_config.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/theme_follow.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr int kPhoneInset = 20;
 constexpr int kRowSpacing = 16;
 constexpr QRgb kToggleColor = 0xFFB4B4B4u;
+constexpr QRgb kLinkColor = 0xFFA2104Bu;
 const AppTheme& theme() { return isDarkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
 }  // namespace
 
@@ -84,6 +86,16 @@ QString AccountPage::link(const QString& name, const QString& text, const QColor
       .arg(name.toHtmlEscaped(), c.name(), text.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;")));
 }
 
+QLabel* AccountPage::pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent) {
+  QLabel* label = linkLine(
+      [lead, linkText] {
+        return lead.toHtmlEscaped() + link(QStringLiteral("go"), linkText, QColor::fromRgba(kLinkColor));
+      },
+      [go = std::move(go)](const QString&) { go(); }, parent);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
 QColor AccountPage::textButtonColor() { return theme().textButtonForeground; }
 
 QLabel* AccountPage::linkLine(std::function<QString()> html, std::function<void(const QString&)> onLink,
@@ -100,25 +112,36 @@ QLabel* AccountPage::linkLine(std::function<QString()> html, std::function<void(
   return label;
 }
 
-QWidget* AccountPage::visibilityToggle(std::function<void()> toggle, QWidget* parent) {
-  auto* button = new widgets::SvgIconButton(QString(), parent);
-  button->setObjectName(QStringLiteral("passwordVisibility"));
-  button->setIconPixelSize(QSize(20, 20));
-  button->setFixedButtonSize(QSize(28, 28));
-  button->setIconColor(QColor::fromRgba(kToggleColor));
-  button->setCursor(Qt::PointingHandCursor);
-  QObject::connect(button, &QAbstractButton::clicked, button, [toggle = std::move(toggle)] { toggle(); });
-  showHidden(button, true);
-  return button;
+AppTextFieldOptions AccountPage::emailOptions(TextInputAction action) {
+  return {.name = QStringLiteral("email"),
+          .hintText = QStringLiteral("Enter Your Email Id"),
+          .keyboardType = TextInputType::emailAddress,
+          .inputAction = action,
+          .validator = &AppValidator::email};
 }
 
-void AccountPage::showHidden(QWidget* toggle, bool hidden) {
-  auto* button = qobject_cast<widgets::SvgIconButton*>(toggle);
-  if (!button) return;
-  // An open eye offers to show the hidden text; a struck-through one to hide it again.
-  button->setIconPath(QStringLiteral(":/assets/svg/") + (hidden ? "eye.svg" : "eye_off.svg"));
-  button->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-  button->setAccessibleName(button->toolTip());
+AppTextField* AccountPage::passwordField(AppTextFieldOptions options, reactive::Rx<bool>& hidden, QWidget* parent) {
+  auto* eye = new widgets::SvgIconButton(QString());
+  eye->setObjectName(QStringLiteral("passwordVisibility"));
+  eye->setIconPixelSize(QSize(20, 20));
+  eye->setFixedButtonSize(QSize(28, 28));
+  eye->setIconColor(QColor::fromRgba(kToggleColor));
+  eye->setCursor(Qt::PointingHandCursor);
+  options.name = QStringLiteral("password");
+  options.hintText = QStringLiteral("Password");
+  options.keyboardType = TextInputType::visiblePassword;
+  options.suffixIcon = eye;
+  auto* field = new AppTextField(std::move(options), parent);
+  QObject::connect(eye, &QAbstractButton::clicked, field, [&hidden] { hidden.set(!hidden()); });
+  auto show = [field, eye](bool isHidden) {
+    field->setObscureText(isHidden);
+    eye->setIconPath(QStringLiteral(":/assets/svg/") + (isHidden ? "eye.svg" : "eye_off.svg"));
+    eye->setToolTip(isHidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    eye->setAccessibleName(eye->toolTip());
+  };
+  show(hidden());
+  hidden.listen(field, show);
+  return field;
 }
 
 void AccountPage::resizeEvent(QResizeEvent* event) {

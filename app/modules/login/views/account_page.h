@@ -8,7 +8,9 @@
 #include <QWidget>
 #include <functional>
 
-class AppTextField;
+#include "app/ui/components/app_text_form_field.h"
+#include "platform/reactive/rx.h"
+
 class CustomAppBar;
 class QScrollArea;
 class QVBoxLayout;
@@ -38,12 +40,16 @@ class AccountPage : public QWidget {
   static QLabel* linkLine(std::function<QString()> html, std::function<void(const QString&)> onLink, QWidget* parent);
   // The link markup of `text`, named `name`, in `color` (the theme's text colour when invalid).
   static QString link(const QString& name, const QString& text, const QColor& color = {});
+  // A centred line of text followed by a link in the accent colour that runs `go` ("Don't have
+  // account? Sign Up").
+  static QLabel* pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent);
   // The colour of a text button ("Forgot password?").
   static QColor textButtonColor();
-  // The trailing eye button of a password field: shows the text while it is hidden and hides it
-  // while it is shown; `toggle` flips the controller's flag.
-  static QWidget* visibilityToggle(std::function<void()> toggle, QWidget* parent);
-  static void showHidden(QWidget* toggle, bool hidden);
+  // The options of the e-mail field of the account forms ("email", e-mail keyboard, AppValidator::email).
+  static AppTextFieldOptions emailOptions(TextInputAction action);
+  // A password field ("password", one line) whose text is hidden while `hidden` is set, with the
+  // trailing eye button that flips it: an open eye while hidden, a struck-through one while shown.
+  static AppTextField* passwordField(AppTextFieldOptions options, reactive::Rx<bool>& hidden, QWidget* parent);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -12,10 +12,6 @@
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
-namespace {
-constexpr QRgb kLinkColor = 0xFFA2104Bu;
-}
-
 LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(reactive::Deps::find<LoginController>()) {
   setObjectName(QStringLiteral("loginView"));
   auto* layout = new QVBoxLayout(this);
@@ -28,36 +24,17 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(reactive::D
 
   column->addWidget(AccountPage::title(QStringLiteral("Welcome back"), form));
 
-  email_ = new AppTextField({.name = QStringLiteral("email"),
-                             .hintText = QStringLiteral("Enter Your Email Id"),
-                             .keyboardType = TextInputType::emailAddress,
-                             .inputAction = TextInputAction::next,
-                             .validator = &AppValidator::email,
-                             .autofillHints = {QStringLiteral("email")}},
-                            form);
+  AppTextFieldOptions email = AccountPage::emailOptions(TextInputAction::next);
+  email.autofillHints = {QStringLiteral("email")};
+  email_ = new AppTextField(std::move(email), form);
   column->addWidget(email_);
-
-  toggle_ =
-      AccountPage::visibilityToggle([c = controller_] { c->isPasswordHidden.set(!c->isPasswordHidden()); }, nullptr);
-  password_ = new AppTextField({.name = QStringLiteral("password"),
-                                .hintText = QStringLiteral("Password"),
-                                .keyboardType = TextInputType::visiblePassword,
-                                .inputAction = TextInputAction::done,
-                                .suffixIcon = toggle_,
-                                .validator = &AppValidator::loginPassword,
-                                .obscureText = true,
-                                .onSubmitted = [signIn](const QString&) { signIn(); },
-                                .autofillHints = {QStringLiteral("password")}},
-                               form);
+  password_ = AccountPage::passwordField({.validator = &AppValidator::loginPassword,
+                                          .onSubmitted = [signIn](const QString&) { signIn(); },
+                                          .autofillHints = {QStringLiteral("password")}},
+                                         controller_->isPasswordHidden, form);
   column->addWidget(password_);
   controller_->formKey.add(email_);
   controller_->formKey.add(password_);
-  auto showHidden = [this](bool hidden) {
-    password_->setObscureText(hidden);
-    AccountPage::showHidden(toggle_, hidden);
-  };
-  showHidden(controller_->isPasswordHidden());
-  controller_->isPasswordHidden.listen(this, showHidden);
 
   forgot_ = AccountPage::linkLine(
       [] {
@@ -75,17 +52,13 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(reactive::D
   signIn_->setObjectName(QStringLiteral("signInButton"));
   column->addWidget(signIn_);
 
-  signUp_ = AccountPage::linkLine(
+  signUp_ = AccountPage::pageLink(
+      QStringLiteral("Don't have account?"), QStringLiteral(" Sign Up"),
       [] {
-        return QStringLiteral("Don't have account?") +
-               AccountPage::link(QStringLiteral("sign-up"), QStringLiteral(" Sign Up"), QColor::fromRgba(kLinkColor));
-      },
-      [](const QString&) {
         if (auto* nav = reactive::Navigator::root()) nav->offNamed(AppRoutes::signUp);
       },
       form);
   signUp_->setObjectName(QStringLiteral("toSignUp"));
-  signUp_->setAlignment(Qt::AlignCenter);
   column->addWidget(signUp_);
   column->addStretch(1);
 }

@@ -27,7 +27,6 @@ class LoginView : public QWidget {
   AccountPage* page_;
   AppTextField* email_;
   AppTextField* password_;
-  QWidget* toggle_;
   QLabel* forgot_;
   AppButton* signIn_;
   QLabel* signUp_;

@@ -15,10 +15,6 @@
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
-namespace {
-constexpr QRgb kLinkColor = 0xFFA2104Bu;
-}
-
 ResetPasswordView::ResetPasswordView(QWidget* parent)
     : QWidget(parent), controller_(reactive::Deps::find<ResetPasswordController>()) {
   setObjectName(QStringLiteral("resetPasswordView"));
@@ -41,14 +37,10 @@ ResetPasswordView::ResetPasswordView(QWidget* parent)
   text_->setTextFormat(Qt::PlainText);  // the address is the user's text
   column->addWidget(text_);
 
-  email_ = new AppTextField({.name = QStringLiteral("email"),
-                             .hintText = QStringLiteral("Enter Your Email Id"),
-                             .keyboardType = TextInputType::emailAddress,
-                             .inputAction = TextInputAction::done,
-                             .validator = &AppValidator::email,
-                             .onChanged = [c = controller_](const QString& text) { c->email.set(text.trimmed()); },
-                             .onSubmitted = [request](const QString&) { request(); }},
-                            form);
+  AppTextFieldOptions email = AccountPage::emailOptions(TextInputAction::done);
+  email.onChanged = [c = controller_](const QString& text) { c->email.set(text.trimmed()); };
+  email.onSubmitted = [request](const QString&) { request(); };
+  email_ = new AppTextField(std::move(email), form);
   column->addWidget(email_);
   controller_->formKey.add(email_);
 
@@ -56,17 +48,13 @@ ResetPasswordView::ResetPasswordView(QWidget* parent)
   button_->setObjectName(QStringLiteral("resetButton"));
   column->addWidget(button_);
 
-  login_ = AccountPage::linkLine(
+  login_ = AccountPage::pageLink(
+      QStringLiteral("Back to"), QStringLiteral(" Login"),
       [] {
-        return QStringLiteral("Back to") +
-               AccountPage::link(QStringLiteral("login"), QStringLiteral(" Login"), QColor::fromRgba(kLinkColor));
-      },
-      [](const QString&) {
         if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::login);
       },
       form);
   login_->setObjectName(QStringLiteral("backToLogin"));
-  login_->setAlignment(Qt::AlignCenter);
   column->addWidget(login_);
   column->addStretch(1);
 

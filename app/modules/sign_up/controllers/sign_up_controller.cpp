@@ -26,17 +26,10 @@ QColor PasswordStrength::barColor(int bar, bool lit) {
 }
 
 QCoro::Task<> SignUpController::signUp() {
-  formKey.save();
-  if (!formKey.validate()) co_return;
-  Loader::show();
-  const std::optional<QString> email = formKey.value(QStringLiteral("email"));
-  const std::optional<QString> pass = formKey.value(QStringLiteral("password"));
-  if (!email || !pass) {
-    Loader::dismiss();
-    co_return;
-  }
+  const auto credentials = submittedCredentials(formKey);
+  if (!credentials) co_return;
   try {
-    const std::optional<QJsonObject> reply = co_await AuthRepository::signUp(*email, *pass);
+    const std::optional<QJsonObject> reply = co_await AuthRepository::signUp(credentials->first, credentials->second);
     if (reply) co_await handleOnSignup(*reply);
   } catch (const std::exception& e) {
     logE(QString::fromUtf8(e.what()), QStringLiteral("SignUpController::signUp"));

@@ -16,7 +16,6 @@
 #include "platform/reactive/spawn.h"
 
 namespace {
-constexpr QRgb kLinkColor = 0xFFA2104Bu;
 constexpr QRgb kMeterLabel = 0xFF5A5B63u;
 constexpr int kBarWidth = 80, kBarHeight = 8, kBarGap = 10, kLabelGap = 12;
 }  // namespace
@@ -77,35 +76,16 @@ SignUpView::SignUpView(QWidget* parent) : QWidget(parent), controller_(reactive:
 
   column->addWidget(AccountPage::title(QStringLiteral("Create an account"), form));
 
-  email_ = new AppTextField({.name = QStringLiteral("email"),
-                             .hintText = QStringLiteral("Enter Your Email Id"),
-                             .keyboardType = TextInputType::emailAddress,
-                             .inputAction = TextInputAction::next,
-                             .validator = &AppValidator::email},
-                            form);
+  email_ = new AppTextField(AccountPage::emailOptions(TextInputAction::next), form);
   column->addWidget(email_);
-
-  toggle_ =
-      AccountPage::visibilityToggle([c = controller_] { c->isPasswordHidden.set(!c->isPasswordHidden()); }, nullptr);
-  password_ = new AppTextField({.name = QStringLiteral("password"),
-                                .hintText = QStringLiteral("Password"),
-                                .keyboardType = TextInputType::visiblePassword,
-                                .inputAction = TextInputAction::done,
-                                .suffixIcon = toggle_,
-                                .validator = &AppValidator::password,
-                                .obscureText = true,
-                                .onChanged = [c = controller_](const QString& text) { c->password.set(text); },
-                                .onSubmitted = [signUp](const QString&) { signUp(); }},
-                               form);
+  password_ =
+      AccountPage::passwordField({.validator = &AppValidator::password,
+                                  .onChanged = [c = controller_](const QString& text) { c->password.set(text); },
+                                  .onSubmitted = [signUp](const QString&) { signUp(); }},
+                                 controller_->isPasswordHidden, form);
   column->addWidget(password_);
   controller_->formKey.add(email_);
   controller_->formKey.add(password_);
-  auto showHidden = [this](bool hidden) {
-    password_->setObscureText(hidden);
-    AccountPage::showHidden(toggle_, hidden);
-  };
-  showHidden(controller_->isPasswordHidden());
-  controller_->isPasswordHidden.listen(this, showHidden);
 
   meter_ = new PasswordStrengthMeter(form);
   meter_->setPassword(controller_->password());
@@ -116,17 +96,13 @@ SignUpView::SignUpView(QWidget* parent) : QWidget(parent), controller_(reactive:
   signUp_->setObjectName(QStringLiteral("signUpButton"));
   column->addWidget(signUp_);
 
-  login_ = AccountPage::linkLine(
+  login_ = AccountPage::pageLink(
+      QStringLiteral("Already have an account?"), QStringLiteral(" Login"),
       [] {
-        return QStringLiteral("Already have an account?") +
-               AccountPage::link(QStringLiteral("login"), QStringLiteral(" Login"), QColor::fromRgba(kLinkColor));
-      },
-      [](const QString&) {
         if (auto* nav = reactive::Navigator::root()) nav->offNamed(AppRoutes::login);
       },
       form);
   login_->setObjectName(QStringLiteral("toLogin"));
-  login_->setAlignment(Qt::AlignCenter);
   column->addWidget(login_);
   column->addStretch(1);
 }

@@ -48,7 +48,6 @@ class SignUpView : public QWidget {
   AccountPage* page_;
   AppTextField* email_;
   AppTextField* password_;
-  QWidget* toggle_;
   PasswordStrengthMeter* meter_;
   AppButton* signUp_;
   QLabel* login_;
