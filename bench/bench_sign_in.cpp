@@ -14,6 +14,7 @@
 #include "app/modules/login/views/login_view.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_button.h"
+#include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
 #include "app/utils/app_navigation.h"
 #include "devserver/src/server.h"
@@ -113,8 +114,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const bool shellBuilt = reactive::RouteTable::resolve(AppRoutes::responsiveNavBar) != nullptr;
-  if (!shellBuilt) std::printf("this build has no \"%s\" page: nothing opens after the sign-in\n",
-                               qPrintable(AppRoutes::responsiveNavBar));
+  if (!shellBuilt)
+    std::printf("this build has no \"%s\" page: nothing opens after the sign-in\n",
+                qPrintable(AppRoutes::responsiveNavBar));
 
   QList<double> signIn, chatAlone, shellAlone;
   for (int i = 0; i < kRuns; ++i) {
@@ -127,7 +129,14 @@ int main(int argc, char** argv) {
     FirstFrame frame(AppRoutes::responsiveNavBar, clock);
     clock.start();
     view->signInButton()->click();
-    const double ms = frame.wait();
+    double ms = -1;
+    if (shellBuilt) {
+      ms = frame.wait();
+    } else {
+      // No page opens: the end of the sign-in sequence is the session stored and the loader gone.
+      while (clock.elapsed() < kLimitMs && !(UserProvider::isLoggedIn() && !Loader::isShowing())) spin();
+      if (UserProvider::isLoggedIn()) ms = clock.nsecsElapsed() / 1e6;
+    }
     if (ms < 0) {
       std::fprintf(stderr, "run %d: no frame of the shell after the sign-in\n", i);
       return 1;
@@ -135,14 +144,19 @@ int main(int argc, char** argv) {
     signIn << ms;
     // The pages alone, signed in: the chat, then the shell that hosts it.
     chatAlone << openAlone(AppRoutes::chat);
-    shellAlone << openAlone(AppRoutes::responsiveNavBar);
+    if (shellBuilt) shellAlone << openAlone(AppRoutes::responsiveNavBar);
     UserProvider::onLogout();
     reactive::Navigator::root()->offAllNamed(AppRoutes::chat);
     waitForRoute(AppRoutes::chat);
   }
   const double chat = median(chatAlone), shell = median(shellAlone);
-  std::printf("\"Sign In\" to the shell's first frame: median %.1f ms, worst %.1f ms (%d runs)\n", median(signIn),
-              *std::max_element(signIn.begin(), signIn.end()), kRuns);
+  std::printf("\"Sign In\" to %s: median %.1f ms, worst %.1f ms (%d runs)\n",
+              shellBuilt ? "the shell's first frame" : "the session stored (no shell page in this build)",
+              median(signIn), *std::max_element(signIn.begin(), signIn.end()), kRuns);
+  if (!shellBuilt) {
+    std::printf("first frame of the chat alone: median %.1f ms\n", median(chatAlone));
+    return 0;
+  }
   std::printf("first frame of the chat alone: median %.1f ms; of the shell alone: median %.1f ms\n", chat, shell);
   std::printf("the shell's first frame over the chat's: %.1f ms (goal: at most one frame, 16.7 ms)\n", shell - chat);
   return 0;
