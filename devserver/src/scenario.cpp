@@ -221,6 +221,8 @@ class PlanBuilder {
         append(util::jsonStringInner(util::htmlEscape(values_.prompt)));
       } else if (marker == "thread_id") {
         append(values_.threadId);
+      } else if (marker == "base") {
+        append(values_.base);
       } else if (marker == "nt") {
         append(values_.nt);
       } else if (marker == "noeol") {

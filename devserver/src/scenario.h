@@ -32,6 +32,7 @@ struct ScenarioValues {
   std::string prompt;    // {{prompt}}: HTML-escaped, then escaped for the inside of a JSON string
   std::string threadId;  // {{thread_id}}
   std::string nt;        // {{nt}}
+  std::string base;      // {{base}}: the server's address as the client reached it, ending in "/"
 };
 
 // Longest single wait a scenario may ask for.

@@ -280,6 +280,9 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/assignSessionChatToUser", handle(&Impl::assignSessionChat));
     // areas/leads.cpp
     on(server, {"POST"}, "/app/generate_lead", handle(&Impl::generateLead));
+    // areas/media.cpp
+    on(server, {"GET"}, R"(/tiles/.*)", handle(&Impl::mapTile));
+    on(server, {"GET"}, R"(/pictures/.*)", handle(&Impl::namedPicture));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

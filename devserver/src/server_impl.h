@@ -208,6 +208,11 @@ struct Server::Impl {
   // --- areas/ip_echo.cpp ---
   void ipEcho(const Incoming& in, httplib::Response& res);
 
+  // --- areas/media.cpp ---
+  // GET tiles/Z/X/Y.png and GET pictures/NAME.png?w=&h=: generated PNG pictures.
+  void mapTile(const Incoming& in, httplib::Response& res);
+  void namedPicture(const Incoming& in, httplib::Response& res);
+
   // --- areas/test_endpoints.cpp ---
   void echoRequest(const Incoming& in, httplib::Response& res);
   void replyAsAsked(const Incoming& in, httplib::Response& res);

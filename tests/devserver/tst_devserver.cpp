@@ -6,6 +6,8 @@
 #include "devserver/src/server.h"
 #include "tests/support/http_client.h"
 
+#include <QImage>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -927,6 +929,12 @@ class TstDevserver : public QObject {
                                                      "sourceLinks",       "sourceLinksAll",     "keywords",
                                                      "followUpQuestions", "ChatHistoryId",      "message_complete"}
                                       << 3 << 1000 << "sourceLinks";
+    QTest::newRow("the research tool") << QByteArray("prompt=roasting&is_deep_research=1")
+                                       << QStringList{"ChatHistoryId"} << 3 << 10 << "message";
+    QTest::newRow("the canvas tool") << QByteArray("prompt=a%20letter&is_canvas=1&is_deep_research=0")
+                                     << QStringList{"ChatHistoryId"} << 2 << 10 << "message";
+    QTest::newRow("a scenario name wins over a tool")
+        << QByteArray("prompt=short&is_canvas=1") << QStringList{} << 2 << 2 << "message";
     QTest::newRow("a prompt that only starts with a name")
         << QByteArray("prompt=short%20answers%20please") << QStringList{"keywords"} << 10 << 1000 << "sourceLinks";
   }
@@ -954,6 +962,37 @@ class TstDevserver : public QObject {
     const int messages = int(names.count("message"));
     QVERIFY2(messages >= minMessages && messages <= maxMessages, qPrintable(QString::number(messages)));
     if (names.contains("images")) QCOMPARE(names.count("images"), 2);
+  }
+
+  void servesItsOwnPictures_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("tile") << "tiles/15/16599/11272.png" << 200 << QSize(256, 256);
+    QTest::newRow("tile at zoom 0") << "tiles/0/0/0.png" << 200 << QSize(256, 256);
+    QTest::newRow("tile outside its zoom") << "tiles/2/4/0.png" << 404 << QSize();
+    QTest::newRow("tile beyond zoom 19") << "tiles/20/0/0.png" << 404 << QSize();
+    QTest::newRow("picture") << "pictures/shop-kettle.png?w=40&h=30" << 200 << QSize(40, 30);
+    QTest::newRow("picture, default size") << "pictures/a.png" << 200 << QSize(480, 360);
+    QTest::newRow("picture, size clamped") << "pictures/a.png?w=99999&h=1" << 200 << QSize(2048, 8);
+    QTest::newRow("picture, bad name") << "pictures/..%2Fx.png" << 404 << QSize();
+  }
+  void servesItsOwnPictures() {
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QSize, size);
+    const HttpReply r = http_->get(url(path));
+    QCOMPARE(r.status, status);
+    if (status != 200) return;
+    QCOMPARE(r.contentType, QByteArray("image/png"));
+    QCOMPARE(QImage::fromData(r.body).size(), size);
+  }
+
+  void scenarioPicturesPointAtTheServer() {
+    // The address is the one the client used (its Host header).
+    const QString body = QString::fromUtf8(http_->get(url("search?scenario=rich")).body);
+    QVERIFY(!body.contains("{{base}}"));
+    QVERIFY(body.contains(QString::fromStdString(server_->baseUrl()) + "pictures/place-cafe-lumiere.png"));
   }
 
   void defaultAnswerComesInManyChunks() {

@@ -46,7 +46,7 @@ AnswerWidgetColors AnswerWidgetColors::dark() {
   c.text = Qt::white;
   c.mutedText = QColor(0xB8B8B8);
   c.cardBorder = QColor(255, 255, 255, 138);
-  c.placeCardBackground = QColor(255, 255, 255, 179);
+  c.placeCardBackground = QColor(255, 255, 255, 18);
   c.placeButtonFill = Qt::white;
   c.placeButtonText = Qt::black;
   c.switchThumb = Qt::white;

@@ -61,6 +61,9 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
       }
     }
   }
+  // The research and canvas tools answer with their own documents.
+  if (name.empty() && r.queryValue("is_deep_research") == "1" && exists("deep_research")) name = "deep_research";
+  if (name.empty() && r.queryValue("is_canvas") == "1" && exists("canvas")) name = "canvas";
   if (name.empty()) name = "default";
 
   const long long nt = util::parseNonNegative(r.queryValue("nt"), 0);
@@ -78,6 +81,14 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
   const std::string chatId = r.queryValue("currentChatId");
   values.threadId = isThreadId(chatId) ? chatId : "chat_" + util::randomToken(20);
   values.nt = std::to_string(nt);
+  std::string host = r.header("host");
+  host.erase(std::remove_if(host.begin(), host.end(),
+                            [](char c) {
+                              return !(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' ||
+                                       c == '-' || c == '[' || c == ']');
+                            }),
+             host.end());
+  values.base = "http://" + host + "/";
   std::string error;
   auto plan = buildStreamPlan(*text, values, &error);
   if (!plan) {

@@ -15,6 +15,7 @@
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/modules/chat/widgets/images/image_view.h"
+#include "app/modules/chat/widgets/map/map_element.h"
 #include "app/modules/chat/widgets/shopping/shopping_collage_widget.h"
 #include "app/modules/chat/widgets/sources/source_link_block_widget.h"
 #include "app/modules/chat/widgets/sources/source_link_view.h"
@@ -197,6 +198,7 @@ void ChatPromptSection::refresh(ChatController::TurnChanges changes) {
     _imagesView = nullptr;
   }
   if (changes & ChatController::shoppingChanged) _updateShopping();
+  if (changes & ChatController::mapChanged) _updateMap();
   if (changes & (ChatController::answerChanged | ChatController::loadingChanged | ChatController::toolChanged |
                  ChatController::sourcesChanged))
     _updateAnswer(_turn->isLoading);
@@ -277,6 +279,18 @@ void ChatPromptSection::_updateSources() {
   _sourcesView = nullptr;
 }
 
+void ChatPromptSection::_updateMap() {
+  delete _map;
+  _map = nullptr;
+  if (!_turn->mapList || _turn->mapList->isEmpty()) return;
+  // Only places with both coordinates go on the map.
+  QList<MapData> places;
+  for (const MapData& p : *_turn->mapList)
+    if (p.coordinates && p.coordinates->latitude && p.coordinates->longitude) places << p;
+  _map = new MapElement(places, _tag, _turn->contentKey, _body);
+  _bodyLayout->insertWidget(0, _map);
+}
+
 void ChatPromptSection::_updateShopping() {
   delete _shopping;
   _shopping = nullptr;
@@ -311,6 +325,7 @@ void ChatPromptSection::_updateTab() {
   }
   if (_imagesView) _imagesView->setVisible(tab == SelectedMessageTab::images);
   if (_shopping) _shopping->setVisible(answers && !_shopping->isEmptyBlock());
+  if (_map) _map->setVisible(answers);
   if (_followUps) _followUps->setVisible(answers && !_turn->isLoading);
 }
 

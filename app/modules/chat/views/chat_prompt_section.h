@@ -13,6 +13,7 @@ class AnswerHtmlView;
 class ChatTabBar;
 class FollowUpExpandableList;
 class ImageView;
+class MapElement;
 class ShoppingCollageWidget;
 class SourceLinkBlockWidget;
 class SourceLinkView;
@@ -56,6 +57,7 @@ class ChatPromptSection : public QWidget {
   SourceLinkView* sourcesView() const { return _sourcesView; }
   ImageView* imagesView() const { return _imagesView; }
   ShoppingCollageWidget* shopping() const { return _shopping; }
+  MapElement* mapElement() const { return _map; }
   FollowUpExpandableList* followUps() const { return _followUps; }
 
   // What the turn shows, derived from it.
@@ -90,6 +92,7 @@ class ChatPromptSection : public QWidget {
   void _updateSources();
   void _updateFollowUps();
   void _updateShopping();
+  void _updateMap();
   void _updateTab();
   void _applyTheme();
   widgets::SvgIconButton* _iconButton(const QString& icon, const QString& tooltip, int iconSize = 18);
@@ -113,6 +116,7 @@ class ChatPromptSection : public QWidget {
   SourceLinkView* _sourcesView = nullptr;
   ImageView* _imagesView = nullptr;
   ShoppingCollageWidget* _shopping = nullptr;
+  MapElement* _map = nullptr;
   QWidget* _tabsEnd = nullptr;  // the tab bodies and the offers go before it
   FollowUpExpandableList* _followUps = nullptr;
   bool _answerShown = false;
