@@ -283,6 +283,17 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     // areas/media.cpp
     on(server, {"GET"}, R"(/tiles/.*)", handle(&Impl::mapTile));
     on(server, {"GET"}, R"(/pictures/.*)", handle(&Impl::namedPicture));
+    // areas/spaces.cpp
+    on(server, {"POST"}, "/getSpaces", handle(&Impl::getSpaces));
+    on(server, {"POST"}, "/createSpace", handle(&Impl::createSpace));
+    on(server, {"POST"}, "/app/viewSpace", handle(&Impl::viewSpace));
+    on(server, {"POST"}, "/editSpaceDetails", handle(&Impl::editSpace));
+    on(server, {"POST"}, "/deleteSpaceDetails", handle(&Impl::deleteSpace));
+    on(server, {"POST"}, "/shareSpace", handle(&Impl::shareSpace));
+    on(server, {"POST"}, "/shareActionPerform", handle(&Impl::shareActionPerform));
+    on(server, {"POST"}, "/shareSpaceChat", handle(&Impl::shareSpaceChat));
+    on(server, {"POST"}, "/removeChatFromSpace", handle(&Impl::removeChatFromSpace));
+    on(server, {"POST"}, "/makeChatPrivate", handle(&Impl::makeChatPrivate));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

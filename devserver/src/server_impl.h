@@ -112,6 +112,41 @@ struct LeadStore {
   std::map<std::string, std::string> byEmail;
 };
 
+// Spaces: folders of threads, each owned by one user and shared with others by invitation. They
+// are shared between users, so they live here rather than on UserState. Seeded for the demo
+// account and the friend account (areas/spaces.cpp).
+struct SpaceInvite {
+  std::string shareId;
+  std::string email;   // lower-cased
+  std::string status;  // "pending", "accepted" or "declined"
+};
+struct SpaceThread {
+  std::string chatId;
+  std::string authorKey;  // SessionCheck::userKey() of who asked it
+  std::string authorUserId;
+  std::string prompt;
+  std::string response;
+  long long timestamp = 0;
+  bool shared = false;  // shared with the members of the space
+};
+struct SpaceRecord {
+  std::string id;       // the record id
+  std::string spaceId;  // the public key, chosen by the client that created it
+  std::string ownerKey;
+  std::string ownerUserId;
+  std::string title, description, instructions;
+  std::string createdAt, updatedAt;  // "yyyy-MM-dd HH:mm:ss", UTC
+  std::vector<SpaceInvite> invites;
+  std::vector<SpaceThread> threads;
+};
+struct SpaceStore {
+  SpaceStore();
+  std::mutex mutex;
+  std::vector<SpaceRecord> spaces;  // in creation order
+  long long nextId = 101;
+  long long nextShareId = 501;
+};
+
 // Replies that tests put in place of the real ones (Server::overrideReply).
 struct ReplyOverrides {
   // Why `reply` can't be set for `path`, or "" when it can.
@@ -155,6 +190,7 @@ struct Server::Impl {
   ThreadStore threads;
   DocumentStore documents;
   LeadStore leads;
+  SpaceStore spaceStore;
 
   // --- the route table and the plumbing (server.cpp) ---
   void configure(ConnectionServer& server, bool backend);
@@ -204,6 +240,18 @@ struct Server::Impl {
 
   // --- areas/leads.cpp ---
   void generateLead(const Incoming& in, httplib::Response& res);
+
+  // --- areas/spaces.cpp ---
+  void getSpaces(const Incoming& in, httplib::Response& res);
+  void createSpace(const Incoming& in, httplib::Response& res);
+  void viewSpace(const Incoming& in, httplib::Response& res);
+  void editSpace(const Incoming& in, httplib::Response& res);
+  void deleteSpace(const Incoming& in, httplib::Response& res);
+  void shareSpace(const Incoming& in, httplib::Response& res);
+  void shareActionPerform(const Incoming& in, httplib::Response& res);
+  void shareSpaceChat(const Incoming& in, httplib::Response& res);
+  void removeChatFromSpace(const Incoming& in, httplib::Response& res);
+  void makeChatPrivate(const Incoming& in, httplib::Response& res);
 
   // --- areas/ip_echo.cpp ---
   void ipEcho(const Incoming& in, httplib::Response& res);

@@ -7,7 +7,10 @@
 
 namespace devserver {
 
-Sessions::Sessions() { addUser(demoEmail, demoPassword, "demo-uid-0001", "1001"); }
+Sessions::Sessions() {
+  addUser(demoEmail, demoPassword, "demo-uid-0001", "1001");
+  addUser(friendEmail, friendPassword, "friend-uid-0002", "1002");
+}
 
 std::string Sessions::hashPassword(const std::string& salt, const std::string& password) {
   QCryptographicHash hash(QCryptographicHash::Sha256);

@@ -39,6 +39,9 @@ class Sessions {
  public:
   static constexpr const char* demoEmail = "demo@varnel.test";
   static constexpr const char* demoPassword = "varnel-demo";
+  // A second account, for what one user does for another (invitations to a space).
+  static constexpr const char* friendEmail = "friend@varnel.test";
+  static constexpr const char* friendPassword = "varnel-friend";
 
   Sessions();
 
