@@ -294,6 +294,12 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/shareSpaceChat", handle(&Impl::shareSpaceChat));
     on(server, {"POST"}, "/removeChatFromSpace", handle(&Impl::removeChatFromSpace));
     on(server, {"POST"}, "/makeChatPrivate", handle(&Impl::makeChatPrivate));
+    // areas/user_data.cpp
+    on(server, {"POST"}, "/app/get-available-coins", handle(&Impl::availableCoins));
+    on(server, {"POST"}, "/app/get_coins_data", handle(&Impl::coinsData));
+    on(server, {"POST"}, "/app/generate_referral_link", handle(&Impl::referralLink));
+    on(server, {"POST"}, "/app/send_invite_email", handle(&Impl::inviteFriend));
+    on(server, {"GET"}, "/app/delete_chat_history", handle(&Impl::deleteChatHistory));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

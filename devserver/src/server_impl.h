@@ -71,7 +71,14 @@ struct Incoming {
 
 // What one signed-in user owns on the server. An area that keeps something per user adds a member
 // here (and says which routes use it); UserStates guards every member with one lock.
-struct UserState {};
+struct UserState {
+  // areas/user_data.cpp: the coin balance (app/get-available-coins, app/get_coins_data), the
+  // friends invited (app/send_invite_email) and the times the whole history was deleted
+  // (app/delete_chat_history).
+  long long coins = 1500;
+  std::vector<std::string> invited;
+  int historyDeletions = 0;
+};
 
 // The state of every user, keyed by SessionCheck::userKey().
 class UserStates {
@@ -240,6 +247,12 @@ struct Server::Impl {
 
   // --- areas/leads.cpp ---
   void generateLead(const Incoming& in, httplib::Response& res);
+  // --- areas/user_data.cpp ---
+  void availableCoins(const Incoming& in, httplib::Response& res);
+  void coinsData(const Incoming& in, httplib::Response& res);
+  void referralLink(const Incoming& in, httplib::Response& res);
+  void inviteFriend(const Incoming& in, httplib::Response& res);
+  void deleteChatHistory(const Incoming& in, httplib::Response& res);
 
   // --- areas/spaces.cpp ---
   void getSpaces(const Incoming& in, httplib::Response& res);

@@ -12,7 +12,18 @@ QHash<int, Navigator*>& registry() {
   static QHash<int, Navigator*> r;
   return r;
 }
+QVariant& rootArguments() {
+  static QVariant args;
+  return args;
+}
 }  // namespace
+
+QVariant Navigator::routeArguments() { return rootArguments(); }
+void Navigator::clearRouteArguments() { rootArguments() = QVariant(); }
+
+const RouteEntry* Navigator::entryFor(const RouteSettings& settings) const {
+  return factory_ ? factory_(settings) : RouteTable::resolve(settings.name);
+}
 
 Navigator::Navigator(int id, QWidget* parent, bool runBindings)
     : QStackedWidget(parent), id_(id), runBindings_(runBindings) {
@@ -28,12 +39,13 @@ Navigator* Navigator::root() { return registry().value(0); }
 Navigator* Navigator::byId(int id) { return registry().value(id); }
 
 PageHandle* Navigator::open(const QString& name, const QVariant& arguments) {
-  const RouteEntry* entry = RouteTable::resolve(name);
+  RouteSettings settings{name, arguments};
+  const RouteEntry* entry = entryFor(settings);
   if (!entry || !entry->page) {
     qWarning().noquote() << "route not found:" << name;
     return nullptr;
   }
-  RouteSettings settings{name, arguments};
+  if (id_ == 0) rootArguments() = arguments;
   auto* page = new PageHandle(this);
   page->name = name;
   page->arguments = arguments;
@@ -47,14 +59,25 @@ PageHandle* Navigator::open(const QString& name, const QVariant& arguments) {
     }
     Deps::closeScopeRegistration(page->scope);
   }
-  QWidget* w = entry->page(settings);
+  return showPage(page, entry->page(settings));
+}
+
+PageHandle* Navigator::showPage(PageHandle* page, QWidget* w) {
   page->widget = w;
   addWidget(w);
   setCurrentWidget(w);
   w->setFocus();
   pages_.append(page);
-  emit routeChanged(name);
+  emit routeChanged(page->name);
   return page;
+}
+
+PageHandle* Navigator::pushPage(const QString& name, QWidget* widget, const QVariant& arguments) {
+  auto* page = new PageHandle(this);
+  page->name = name;
+  page->arguments = arguments;
+  if (id_ == 0) rootArguments() = arguments;
+  return showPage(page, widget);
 }
 
 void Navigator::closePage(PageHandle* page, const QVariant& result) {
@@ -91,17 +114,23 @@ PageHandle* Navigator::offNamed(const QString& name, const QVariant& arguments) 
 }
 
 PageHandle* Navigator::offAllNamed(const QString& name, const QVariant& arguments) {
-  QList<PageHandle*> old = pages_;
-  PageHandle* page = open(name, arguments);
-  if (!page) return nullptr;
+  const RouteEntry* entry = entryFor(RouteSettings{name, arguments});
+  if (!entry || !entry->page) {
+    qWarning().noquote() << "route not found:" << name;
+    return nullptr;
+  }
+  // The old pages go first, so that the new page's binding registers its own controllers instead
+  // of finding the ones of a page that is about to close.
+  const QList<PageHandle*> old = pages_;
   for (int i = old.size() - 1; i >= 0; --i) closePage(old[i], {});
-  return page;
+  return open(name, arguments);
 }
 
 bool Navigator::back(const QVariant& result) {
   if (pages_.size() < 2) return false;
   closePage(pages_.last(), result);
   if (!pages_.isEmpty() && pages_.last()->widget) setCurrentWidget(pages_.last()->widget);
+  if (id_ == 0 && !pages_.isEmpty()) rootArguments() = pages_.last()->arguments;
   emit routeChanged(currentRoute());
   return true;
 }

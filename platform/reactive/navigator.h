@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
+#include <functional>
 
 #include "platform/reactive/routes.h"
 
@@ -34,16 +35,29 @@ class Navigator : public QStackedWidget {
   explicit Navigator(int id = 0, QWidget* parent = nullptr, bool runBindings = true);
   ~Navigator() override;
 
+  // How this navigator finds the entry of a name (none set: the route table). A factory that
+  // returns nullptr leaves the navigator as it was.
+  using RouteFactory = std::function<const RouteEntry*(const RouteSettings&)>;
+  void setRouteFactory(RouteFactory factory) { factory_ = std::move(factory); }
+
+  // The arguments of the route on top of the root navigator, as the routing keeps them for the
+  // page that reads them (pages opened in nested navigators do not change them).
+  static QVariant routeArguments();
+  static void clearRouteArguments();
+
   static Navigator* root();
   static Navigator* byId(int id);
 
   // Opens `name` on top; nullptr when the route is unknown.
   PageHandle* push(const QString& name, const QVariant& arguments = {});
+  // Puts `page` (taken) on top as a page without a route entry, named `name`.
+  PageHandle* pushPage(const QString& name, QWidget* page, const QVariant& arguments = {});
   // Opens `name` on top and completes with the page's result when it closes.
   QCoro::Task<QVariant> toNamed(QString name, QVariant arguments = {});
   // Replaces the top page.
   PageHandle* offNamed(const QString& name, const QVariant& arguments = {});
-  // Removes every page, then opens `name`.
+  // Removes every page, then opens `name` (the old pages and what their bindings registered are
+  // gone before the new page's binding runs). Nothing happens for an unknown name.
   PageHandle* offAllNamed(const QString& name, const QVariant& arguments = {});
   // Closes the top page with `result`. Does nothing when only one page is open.
   bool back(const QVariant& result = {});
@@ -57,10 +71,14 @@ class Navigator : public QStackedWidget {
 
  private:
   PageHandle* open(const QString& name, const QVariant& arguments);
+  PageHandle* showPage(PageHandle* page, QWidget* widget);
   void closePage(PageHandle* page, const QVariant& result);
+
+  const RouteEntry* entryFor(const RouteSettings& settings) const;
 
   int id_;
   bool runBindings_;
+  RouteFactory factory_;
   QList<PageHandle*> pages_;
 };
 

@@ -50,6 +50,23 @@ AppTheme makeLight() {
   t.link = QColor(0x0183FF);
   t.successBadge = Qt::black;
   t.dialogSurface = Qt::white;
+  t.brandStart = QColor(0xFCA519);
+  t.brandMiddle = QColor(0xAF, 0x2C, 0x61, 148);
+  t.brandEnd = QColor(0x7B2FEB);
+  t.drawerHighlight = QColor(0xCBCBCB);
+  t.onDrawerHighlight = Qt::black;
+  t.mutedIcon = QColor(0x515151);
+  t.badgeBackground = Qt::black;
+  t.badgeText = Qt::white;
+  t.destructive = QColor(0xEB5252);
+  t.destructiveButton = QColor(0xDC3545);
+  t.secondaryText = QColor(0x6C6C80);
+  t.trailingText = QColor(0x676767);
+  t.panelBackground = QColor(0xF7F7F8);
+  t.shadow = QColor(0, 0, 0, 40);
+  t.logBackground = QColor(0x212121);
+  t.logCard = QColor(0x313131);
+  t.logText = Qt::white;
   return t;
 }
 
@@ -84,6 +101,10 @@ AppTheme makeDark() {
   t.closedIcon = QColor(0x8A8790);
   t.openIcon = Qt::white;
   t.dialogSurface = QColor(0x424242);
+  t.badgeBackground = Qt::white;
+  t.badgeText = Qt::black;
+  t.panelBackground = QColor(0x16101E);
+  t.shadow = QColor(0, 0, 0, 120);
   return t;
 }
 }  // namespace

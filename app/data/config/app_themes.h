@@ -34,6 +34,19 @@ struct AppTheme {
   QColor link;           // links in running text
   QColor successBadge;   // the circle of the thank-you dialog
   QColor dialogSurface;  // the thank-you dialog
+  // Navigation shell and settings.
+  QColor brandStart, brandMiddle, brandEnd;  // the title's gradient
+  QColor drawerHighlight;                    // a selected or hovered drawer entry
+  QColor onDrawerHighlight;                  // icon and label on that highlight
+  QColor mutedIcon;                          // unselected phone tabs and space entries
+  QColor badgeBackground, badgeText;         // the coin balance pill
+  QColor destructive;                        // "Delete" menu entries
+  QColor destructiveButton;                  // the "Delete All" button
+  QColor secondaryText;                      // unselected settings categories
+  QColor trailingText;                       // the e-mail in the settings rows
+  QColor panelBackground;                    // the hover panel
+  QColor shadow;                             // the phone bar's and the coin button's shadow
+  QColor logBackground, logCard, logText;    // the log viewer (dark in both looks)
 
   QPalette palette() const;
   QString styleSheet() const;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
 #include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/splash/controllers/splash_controller.h"
 #include "app/modules/splash/views/splash_view.h"
@@ -16,14 +17,20 @@ using namespace reactive;
 class TestSplash : public QObject {
   Q_OBJECT
  private slots:
-  void guestOpensTheChatAfterThreeSeconds_data() {
+  void firstPageAfterThreeSeconds_data() {
     QTest::addColumn<bool>("signedIn");
-    QTest::newRow("guest") << false;
-    QTest::newRow("signed in, no shell yet") << true;
+    QTest::addColumn<QString>("route");
+    QTest::newRow("guest: the chat") << false << "/chat";
+    QTest::newRow("signed in: the shell, backend unreachable") << true << "/responsive-nav-bar";
   }
-  void guestOpensTheChatAfterThreeSeconds() {
+  void firstPageAfterThreeSeconds() {
     QFETCH(bool, signedIn);
+    QFETCH(QString, route);
+    // Nothing listens there: the user record refresh fails, silently.
+    qputenv("VARNEL_API_BASE_URL", "http://127.0.0.1:9/");
     testing::IsolatedStore store;
+    ApiClient::resetForTests();
+    ApiClient::initialize({}, {});
     if (signedIn) {
       UserEntity u;
       u.uid = "u";
@@ -33,15 +40,16 @@ class TestSplash : public QObject {
     RouteTable::set({
         {"/splash", [](const RouteSettings&) -> QWidget* { return new SplashView; }, SplashBinding, {}},
         {"/chat", [](const RouteSettings&) -> QWidget* { return new QLabel("chat"); }, {}, {}},
+        {"/responsive-nav-bar", [](const RouteSettings&) -> QWidget* { return new QLabel("shell"); }, {}, {}},
     });
     Navigator nav;
     QElapsedTimer clock;
     clock.start();
     nav.push("/splash");
     QVERIFY(Deps::isRegistered<SplashController>());
-    QTRY_COMPARE_WITH_TIMEOUT(nav.currentRoute(), QString("/chat"), 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(nav.currentRoute(), route, 6000);
     QVERIFY(clock.elapsed() >= SplashController::kDelayMs);
-    QCOMPARE(nav.stack(), QStringList{"/chat"});
+    QCOMPARE(nav.stack(), QStringList{route});
     QVERIFY(!nav.back());
     QVERIFY(!Deps::isRegistered<SplashController>());
   }

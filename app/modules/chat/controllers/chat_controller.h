@@ -121,6 +121,14 @@ class ChatController : public reactive::Controller {
   // The controller is being dropped: the running request ends without re-requests.
   void onClose() override;
 
+  // ---- how the chat was opened ----------------------------------------------------------------
+  // Starts onChatArgument without waiting.
+  void onInit() override;
+  // Acts on the route's arguments: ChatArgs with a prompt asks it; ChatArgs with only a thread id
+  // reopens that thread (with the loading overlay); the sign-in hand-over map reopens the thread
+  // of "global_chat_id", and shows its "chat_list" turns when the thread cannot be read.
+  QCoro::Task<> onChatArgument();
+
  signals:
   // `turn` (an element of `messages`) changed in place.
   void turnChanged(const MessageModelPtr& turn, ChatController::TurnChanges changes);
@@ -192,6 +200,7 @@ class ChatController : public reactive::Controller {
   void emitTurnChanged(const MessageModelPtr& turn, TurnChanges changes);
   void removeTurn(const MessageModelPtr& turn);
   void emptyTurn(const MessageModelPtr& turn);
+  QCoro::Task<> reopenThread(QList<MessageModelPtr> fallback = {});
 
   StreamingServices _streaming;
   std::shared_ptr<Request> _current;                      // the request the controller is generating for

@@ -4,19 +4,14 @@
 #include <QTimer>
 
 #include "app/data/local/user_provider.h"
-#include "app/routes/app_routes.h"
+#include "app/data/repository/auth_repo.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/routes.h"
 #include "platform/reactive/spawn.h"
 
 void SplashController::onReady() { reactive::spawn(_initApp(), "SplashController._initApp"); }
 
-QString SplashController::firstRoute() {
-  QString route = UserProvider::getRoute();
-  // The navigation shell is not there yet: a signed-in user opens the chat too.
-  if (!reactive::RouteTable::resolve(route)) route = AppRoutes::chat;
-  return route;
-}
+QString SplashController::firstRoute() { return UserProvider::getRoute(); }
 
 QCoro::Task<> SplashController::_initApp() {
   UserProvider::loadUser();
@@ -26,6 +21,7 @@ QCoro::Task<> SplashController::_initApp() {
   delay.start(kDelayMs);
   co_await delay;
   reactive::spawn(getAppVersion(), "getAppVersion");
+  reactive::spawn(AuthRepository::updateUserInfo(), "AuthRepository.updateUserInfo");
   const QString route = firstRoute();
   emit finished(route);
   if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(route);

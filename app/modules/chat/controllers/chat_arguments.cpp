@@ -1,0 +1,57 @@
+// How a chat controller starts from the arguments of the route that opened it.
+#include <QVariantMap>
+
+#include "app/data/config/app_logger.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/ui/components/app_loader.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+
+void ChatController::onInit() {
+  logI(QStringLiteral("Chat Controller: Init called"));
+  reactive::spawn(onChatArgument(), "ChatController.onChatArgument");
+}
+
+QCoro::Task<> ChatController::onChatArgument() {
+  const QVariant arguments = reactive::Navigator::routeArguments();
+  if (arguments.typeId() == qMetaTypeId<ChatArgs>()) chatArgs = arguments.value<ChatArgs>();
+  if (chatArgs) {
+    const ChatArgs args = *chatArgs;
+    if (!args.prompt.isEmpty()) {
+      promptText.set(args.prompt);
+      promptController.set(args.prompt);
+      if (!args.imagesBase64->value().isEmpty()) selectedImagesBase64.set(args.imagesBase64->value());
+      if (!args.imagePaths->value().isEmpty()) selectedImagePaths.set(args.imagePaths->value());
+      if (!args.pdfPaths->value().isEmpty()) selectedPdfPaths.set(args.pdfPaths->value());
+      if (!args.pdfBytes->value().isEmpty()) selectedPdfBytes.set(args.pdfBytes->value());
+      selectedTool.set(args.tool.value_or(ToolTypesEnum::none));
+      co_await handleSubmit(args.spaceId);
+    } else if (args.chatId && !args.chatId->isEmpty()) {
+      Loader::show();
+      globalChatId.set(*args.chatId);
+      co_await reopenThread();
+      Loader::dismiss();
+    }
+  }
+  if (arguments.typeId() == QMetaType::QVariantMap) {
+    const QVariantMap map = arguments.toMap();
+    globalChatId.set(map.value(QStringLiteral("global_chat_id")).toString());
+    co_await reopenThread(map.value(QStringLiteral("chat_list")).value<QList<MessageModelPtr>>());
+  }
+}
+
+QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> fallback) {
+  std::weak_ptr<int> life = _life;
+  auto* history = reactive::Deps::tryFind<ChatHistoryController>();
+  QList<MessageModelPtr> turns;
+  if (history) {
+    co_await history->callGetChatByChatIdApi(globalChatId());
+    if (life.expired()) co_return;
+    turns = history->historyMessages;
+  }
+  // The thread the guest had on screen stays there when the backend cannot give it back.
+  if (turns.isEmpty()) turns = fallback;
+  messages.set(turns);
+}

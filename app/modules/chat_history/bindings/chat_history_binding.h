@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/reactive/routes.h"
+
+// Registers the chat history lazily.
+void ChatHistoryBinding(const reactive::RouteSettings& settings);

@@ -1,0 +1,67 @@
+#include "app/modules/coin/network/coin_provider.h"
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <stdexcept>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/utils/common_toast.h"
+
+namespace {
+QString compact(const QJsonValue& v) {
+  if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+  return v.toVariant().toString();
+}
+
+// The reply's `message` when it is a text, the fallback when it is missing; a `message` of
+// another type counts as a failure of the call.
+QString messageOr(const QJsonObject& reply, const QString& fallback) {
+  const QJsonValue m = reply.value(QStringLiteral("message"));
+  if (m.isUndefined() || m.isNull()) return fallback;
+  if (!m.isString()) throw std::invalid_argument("message is not a text");
+  return m.toString();
+}
+}  // namespace
+
+QCoro::Task<std::optional<CoinDataModel>> CoinProvider::getCoinData() {
+  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("app/get_coins_data"));
+  const QJsonValue data = reply.toObject().value(QStringLiteral("data"));
+  if (!reply.isObject() || data.isUndefined() || data.isNull()) {
+    logW(QStringLiteral("the latest response is ") + compact(reply));
+    co_return std::nullopt;
+  }
+  co_return CoinDataModel::fromJson(data.toObject());
+}
+
+QCoro::Task<std::optional<QJsonObject>> CoinProvider::getAvailableCoins() {
+  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("app/get-available-coins"));
+  if (reply.toObject().value(QStringLiteral("success")) == QJsonValue(true)) co_return reply.toObject();
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> CoinProvider::getReferralLink() {
+  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("app/generate_referral_link"));
+  const QJsonObject map = reply.toObject();
+  if (map.value(QStringLiteral("status")) != QJsonValue(true)) co_return std::nullopt;
+  const QJsonValue link = map.value(QStringLiteral("response"));
+  if (!link.isString()) throw std::invalid_argument("response is not a text");
+  co_return link.toString();
+}
+
+QCoro::Task<> CoinProvider::sendMail(QString email) {
+  try {
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("email_id"), email);
+    HeaderMap headers;
+    headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+    const QJsonObject reply =
+        (co_await ApiClient::instance().post(QStringLiteral("app/send_invite_email"), form, headers)).toObject();
+    if (reply.value(QStringLiteral("status")) == QJsonValue(true))
+      MyToast::myShowToast(messageOr(reply, QStringLiteral("Invitation Email Sent Successfully")));
+    else
+      MyToast::myShowToast(messageOr(reply, QStringLiteral("Unable to sent email")));
+  } catch (const std::exception&) {
+    MyToast::myShowToast(QStringLiteral("Unable to sent email"));
+  }
+}

@@ -1,0 +1,22 @@
+// The backend calls of the coins programme. Each goes through the shared client, so a signed-in
+// user's requests carry the session and the expiry rule applies.
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include "app/data/models/coin_data_model.h"
+
+class CoinProvider {
+ public:
+  // The dashboard record; nothing when the reply has no `data` (a warning is logged).
+  static QCoro::Task<std::optional<CoinDataModel>> getCoinData();
+  // The reply when its `success` is true, else nothing.
+  static QCoro::Task<std::optional<QJsonObject>> getAvailableCoins();
+  // The referral link when the reply's `status` is true, else nothing.
+  static QCoro::Task<std::optional<QString>> getReferralLink();
+  // Invites `email`; tells the user the outcome in a toast. Never fails.
+  static QCoro::Task<> sendMail(QString email);
+};

@@ -1,0 +1,43 @@
+#include "app/modules/coin/repository/coins_repository.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QJsonDocument>
+#include <cmath>
+
+#include "app/data/local/user_provider.h"
+#include "app/modules/coin/network/coin_provider.h"
+
+namespace {
+std::optional<qint64> integer(const std::optional<QJsonObject>& reply) {
+  if (!reply) return std::nullopt;
+  const QJsonValue d = reply->value(QStringLiteral("data"));
+  if (!d.isDouble() || std::floor(d.toDouble()) != d.toDouble()) return std::nullopt;
+  return qint64(d.toDouble());
+}
+}  // namespace
+
+QCoro::Task<> CoinsRepository::getCoins() {
+  // The shell that owns the repository may close while a request runs.
+  QPointer<CoinsRepository> self(this);
+  isLoading.set(true);
+  try {
+    const auto reply = co_await CoinProvider::getAvailableCoins();
+    if (!self) co_return;
+    qDebug().noquote() << "the response of coin is"
+                       << (reply ? QString::fromUtf8(QJsonDocument(*reply).toJson(QJsonDocument::Compact))
+                                 : QStringLiteral("null"));
+    if (auto n = integer(reply)) {
+      coins.set(*n);
+    } else if (reply && reply->value(QStringLiteral("message")) == QJsonValue("Access token refreshed.")) {
+      UserProvider::setAuthToken(reply->value(QStringLiteral("access_token")).toString());
+      const auto again = integer(co_await CoinProvider::getAvailableCoins());
+      if (!self) co_return;
+      if (again) coins.set(*again);
+    }
+  } catch (...) {
+    if (self) isLoading.set(false);
+    throw;
+  }
+  isLoading.set(false);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/reactive/routes.h"
+
+// Registers the explore page's controller lazily.
+void ExploreGptBinding(const reactive::RouteSettings& settings);

@@ -1,0 +1,10 @@
+#include "app/modules/history_and_payout/bindings/history_and_payout_binding.h"
+
+#include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
+#include "app/modules/withdraw/controllers/withdraw_controller.h"
+#include "platform/reactive/deps.h"
+
+void HistoryAndPayoutBinding(const reactive::RouteSettings&) {
+  reactive::Deps::lazyPut<HistoryAndPayoutController>([] { return new HistoryAndPayoutController; });
+  reactive::Deps::lazyPut<WithdrawController>([] { return new WithdrawController; });
+}

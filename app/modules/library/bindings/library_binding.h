@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/reactive/routes.h"
+
+// Registers the library's controller lazily.
+void LibraryBinding(const reactive::RouteSettings& settings);

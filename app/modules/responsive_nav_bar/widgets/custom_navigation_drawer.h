@@ -1,0 +1,78 @@
+// The desktop shell's drawer: a narrow column of icon-over-label entries (the Coins entry with the
+// balance) and the Account menu at its foot.
+#pragma once
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+class AppPopupMenuButton;
+class AppSvgWidget;
+class QLabel;
+class QVBoxLayout;
+class ResponsiveNavBarController;
+
+// One drawer entry. Entering and leaving drive the shell's hover panel; a click changes the page.
+class DrawerItem : public QWidget {
+  Q_OBJECT
+ public:
+  DrawerItem(ResponsiveNavBarController* controller, int index, const QString& icon, const QString& label,
+             QWidget* parent = nullptr);
+  int index() const { return index_; }
+  QString label() const;
+  // Selected or hovered: the entry is drawn on the highlight.
+  bool highlighted() const;
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  virtual void refresh();
+
+  ResponsiveNavBarController* controller_;
+  int index_;
+  AppSvgWidget* icon_;
+  QLabel* label_;
+  QVariantAnimation fill_;  // 0: no highlight, 1: the highlight
+};
+
+// The Coins entry: a drawer entry with the balance on a pill over its top right corner.
+class CoinItem : public DrawerItem {
+  Q_OBJECT
+ public:
+  CoinItem(ResponsiveNavBarController* controller, int index, const QString& icon, const QString& label,
+           QWidget* parent = nullptr);
+  QString badgeText() const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void refresh() override;
+
+ private:
+  QLabel* badge_;
+};
+
+class CustomNavigationDrawer : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kWidth = 120;
+  explicit CustomNavigationDrawer(ResponsiveNavBarController* controller, QWidget* parent = nullptr);
+
+  QList<DrawerItem*> items() const { return items_; }
+  AppPopupMenuButton* accountButton() const { return account_; }
+  // The letter in the Account circle ("" for no user or no e-mail).
+  static QString accountInitial();
+  // The Account menu's action for `value`.
+  static void onAccountMenu(const QString& value);
+
+ private:
+  void applyTheme();
+  ResponsiveNavBarController* controller_;
+  QList<DrawerItem*> items_;
+  AppPopupMenuButton* account_;
+  QLabel* initial_;
+  QLabel* accountLabel_;
+};

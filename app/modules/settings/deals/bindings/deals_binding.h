@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/reactive/routes.h"
+
+// Registers the cashback balances and the deals controller lazily.
+void DealsBinding(const reactive::RouteSettings& settings);

@@ -1,0 +1,1 @@
+#include "app/modules/space/main/controllers/space_controller.h"

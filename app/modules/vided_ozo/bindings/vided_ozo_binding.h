@@ -1,0 +1,6 @@
+#pragma once
+
+#include "platform/reactive/routes.h"
+
+// Registers the style questionnaire's controller lazily.
+void VidedOzoBinding(const reactive::RouteSettings& settings);

@@ -1,0 +1,640 @@
+// The signed-in shell against the local backend: the route table, the two layouts, the drawer and
+// its hover panels, the settings screen, sign-out and session expiry, and the sign-in hand-over of
+// the guest's thread.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_startup.h"
+#include "app/data/config/app_themes.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/data/repository/auth_repo.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/modules/chat_history/views/chat_history_view.h"
+#include "app/modules/coin/controllers/coins_controller.h"
+#include "app/modules/coin/repository/coins_repository.h"
+#include "app/modules/coin/views/referral_dialog.h"
+#include "app/modules/explore_gpt/controllers/explore_gpt_controller.h"
+#include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
+#include "app/modules/library/controllers/library_controller.h"
+#include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
+#include "app/modules/responsive_nav_bar/views/responsive_nav_bar_view.h"
+#include "app/modules/responsive_nav_bar/widgets/custom_navigation_drawer.h"
+#include "app/modules/responsive_nav_bar/widgets/hover_space.h"
+#include "app/modules/settings/account_deletion/controllers/delete_account_controller.h"
+#include "app/modules/settings/deals/controllers/deals_controller.h"
+#include "app/modules/settings/main/controllers/settings_controller.h"
+#include "app/modules/settings/main/views/settings_view.h"
+#include "app/modules/space/main/controllers/space_controller.h"
+#include "app/modules/space/repository/space_repository_impl.h"
+#include "app/modules/space/space_detail/controllers/space_detail_controller.h"
+#include "app/modules/splash/controllers/splash_controller.h"
+#include "app/modules/vided_ozo/controllers/vided_ozo_controller.h"
+#include "app/modules/voice_mode/controllers/voice_mode_controller.h"
+#include "app/modules/withdraw/controllers/withdraw_controller.h"
+#include "app/modules/zur_uzire/controllers/folder_controller.h"
+#include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
+#include "app/routes/app_pages.h"
+#include "app/routes/app_routes.h"
+#include "app/ui/components/app_button.h"
+#include "app/ui/components/app_loader.h"
+#include "app/ui/components/app_switch.h"
+#include "app/ui/components/placeholder_page.h"
+#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "fenmark/app/routes/app_pages.h"
+#include "platform/engine/widget_host.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/svg_icon_button.h"
+#include "tests/support/fakes.h"
+#include "tests/support/test_support.h"
+
+Q_DECLARE_METATYPE(std::function<bool()>)
+
+using reactive::Deps;
+using reactive::Navigator;
+using testing::runTask;
+using testing::runTaskValue;
+
+namespace {
+const char* kEmail = "ana@varnel.test";
+const char* kPassword = "ana-password";
+// A uid with characters that must be percent-encoded in a query.
+const char* kUid = "ana uid/1&x";
+
+template <typename T>
+bool registered(const QString& tag = {}) {
+  return Deps::isRegistered<T>(tag);
+}
+}  // namespace
+
+class TestNavigationShell : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+  QWidget* window = nullptr;
+  Navigator* root = nullptr;
+  std::unique_ptr<engine::WidgetHost> host;
+  QList<QPair<QString, int>> toasts;
+
+  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
+  int toastCount(const QString& text) const {
+    int n = 0;
+    for (const auto& t : toasts) n += t.first == text;
+    return n;
+  }
+
+  // Signs in through the backend, as the login page does, so the token is a real one.
+  void signIn() {
+    const auto reply = runTaskValue(AuthRepository::login(kEmail, kPassword));
+    QVERIFY(reply);
+    const QJsonObject data = reply->value("data").toObject();
+    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
+                          RefreshToken(data.value("refresh_token").toString()));
+  }
+  QString token() const { return LocalStore::authToken()().value_or(QString()); }
+
+  ResponsiveNavBarView* openShell(const QVariant& arguments = {}) {
+    root->offAllNamed(AppRoutes::responsiveNavBar, arguments);
+    return qobject_cast<ResponsiveNavBarView*>(root->currentWidget());
+  }
+  ResponsiveNavBarController* shell() { return Deps::find<ResponsiveNavBarController>(); }
+  // What the shell asks for when it opens: the balance (repository and coins controller), the
+  // dashboard and the referral link. Waits for all of them, then forgets them.
+  void settleShell() {
+    QTRY_COMPARE(sent("/app/get-available-coins"), std::size_t(2));
+    QTRY_COMPARE(sent("/app/get_coins_data"), std::size_t(1));
+    QTRY_COMPARE(sent("/app/generate_referral_link"), std::size_t(1));
+    server->clearRequests();
+  }
+  widgets::ModalOverlay* topDialog() const { return widgets::ModalOverlay::topmost(window); }
+  void answerDialog(bool confirm) {
+    widgets::ModalOverlay* dialog = nullptr;
+    QTRY_VERIFY((dialog = topDialog()));
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>(confirm ? "dialogConfirm" : "dialogCancel"), Qt::LeftButton);
+  }
+
+ private slots:
+  void initTestCase() {
+    initLogger();
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    server->addUser(kEmail, kPassword, kUid, "2001");
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    qputenv("VARNEL_SYSTEM_THEME", "light");
+    _wireFacades();
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QList<reactive::RouteEntry> routes = AppPages::routes();
+    routes += fenmark::AppPages::fenmarkModule();
+    reactive::RouteTable::set(routes);
+    window = new QWidget;
+    window->resize(1280, 800);
+    root = new Navigator(0, window);
+    root->resize(window->size());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    host = std::make_unique<engine::WidgetHost>(window, QStringList());
+    engine::setCurrentHost(host.get());
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();
+    UserProvider::loadUser();
+    Deps::reset();
+    Deps::put(new ThemeService, {}, true);
+    runTaskValue(themeService()->init());
+    toasts.clear();
+    server->clearRequests();
+    server->clearReplyOverrides();
+    ApiClient::resetForTests();
+    ApiClient::initialize({{"Accept", "application/json"}},
+                          {std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
+    setAppWindowWidthOverride(1280);
+    root->offAllNamed(AppRoutes::chat);
+  }
+  void cleanup() {
+    while (topDialog() && AppDialogs::closeTopDialog()) {
+    }
+    Loader::dismiss();
+    setAppWindowWidthOverride(std::nullopt);
+    // The pages and what their bindings registered go with the store they read.
+    root->offAllNamed(AppRoutes::faq);
+    QTest::qWait(20);
+    store.reset();
+  }
+  void cleanupTestCase() {
+    engine::setCurrentHost(nullptr);
+    delete window;
+    server->stop();
+  }
+
+  // ---- route table ---------------------------------------------------------------------------
+
+  void everyRouteOpensAPageAndRunsItsBinding_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QVariant>("arguments");
+    QTest::addColumn<bool>("placeholder");
+    QTest::addColumn<std::function<bool()>>("bound");
+    auto row = [](const char* name, QString route, bool placeholder, std::function<bool()> bound, QVariant args = {}) {
+      QTest::newRow(name) << route << args << placeholder << bound;
+    };
+    row("splash", AppRoutes::splash, false, [] { return registered<SplashController>(); });
+    row("shell", AppRoutes::responsiveNavBar, false, [] {
+      return registered<ChatController>("default") && registered<ResponsiveNavBarController>() &&
+             registered<CoinsRepository>() && registered<CoinsHistoryController>() &&
+             registered<SpaceRepositoryImpl>() && registered<SpaceController>();
+    });
+    row("chat without arguments", AppRoutes::chat, false, [] { return registered<ChatController>("default"); });
+    row("library", AppRoutes::library, true, [] { return registered<LibraryController>(); });
+    row("space", AppRoutes::space, true, [] { return registered<SpaceController>(); });
+    row("space detail", AppRoutes::spaceDetail, true, [] { return registered<SpaceDetailController>(); });
+    row("drive", AppRoutes::zurUzire, true, [] { return registered<ZurUzireController>(); });
+    row("coins", AppRoutes::coins, true, [] { return registered<CoinsHistoryController>(); });
+    row(
+        "folder", AppRoutes::folder, true, [] { return registered<FolderController>("f-1"); },
+        QVariantMap{{"tag", "f-1"}});
+    row("chat history", AppRoutes::chatHistory, false, [] { return registered<ChatHistoryController>(); });
+    row("search chat history", AppRoutes::searchChatHistory, true, [] { return registered<ChatHistoryController>(); });
+    row("voice mode", AppRoutes::voiceMode, true, [] { return registered<VoiceModeController>(); });
+    row("deals", AppRoutes::deals, true,
+        [] { return registered<DealsController>() && registered<WithdrawController>(); });
+    row("settings", AppRoutes::settingsMain, false, [] { return registered<SettingsController>(); });
+    row("settings: cashback", AppRoutes::settingsDeals, true, [] { return registered<DealsController>(); });
+    row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, true,
+        [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
+    row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, true,
+        [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
+    row("faq", AppRoutes::faq, false, [] { return true; });
+    row("account deletion", AppRoutes::accountDeletion, false, [] { return registered<DeleteAccountController>(); });
+    row("explore", AppRoutes::exploreGpt, true, [] { return registered<ExploreGptController>(); });
+    row("style questionnaire", AppRoutes::exploreVidedOzo, true, [] { return registered<VidedOzoController>(); });
+  }
+  void everyRouteOpensAPageAndRunsItsBinding() {
+    QFETCH(QString, route);
+    QFETCH(QVariant, arguments);
+    QFETCH(bool, placeholder);
+    QFETCH(std::function<bool()>, bound);
+    signIn();
+    // The detail page needs the spaces repository that "/space" or the shell registers.
+    Deps::put(new SpaceRepositoryImpl);
+    reactive::PageHandle* page = root->push(route, arguments);
+    QVERIFY(page);
+    QVERIFY(page->widget);
+    QVERIFY(bound());
+    if (placeholder) {
+      auto* p = qobject_cast<PlaceholderPage*>(page->widget.data());
+      QVERIFY(p);
+      QVERIFY(!p->description().isEmpty());
+      // Opened over another page, it offers the way back.
+      QVERIFY(root->back());
+    }
+  }
+
+  void foldersWithDifferentTagsHaveTheirOwnControllers() {
+    root->push(AppRoutes::folder, QVariantMap{{"tag", "a"}});
+    root->push(AppRoutes::folder, QVariantMap{{"tag", "b"}});
+    QVERIFY(Deps::find<FolderController>("a") != Deps::find<FolderController>("b"));
+  }
+
+  // ---- the shell -----------------------------------------------------------------------------
+
+  void signedInSplashOpensTheShell() {
+    signIn();
+    root->offAllNamed(AppRoutes::splash);
+    QTRY_COMPARE_WITH_TIMEOUT(root->currentRoute(), AppRoutes::responsiveNavBar, 6000);
+    QCOMPARE(root->stack(), QStringList{AppRoutes::responsiveNavBar});
+    // The user record is refreshed in the background.
+    QTRY_VERIFY(sent("/app/getUserInfoByEmail") >= 1);
+  }
+
+  void shellLayoutFollowsTheWindowWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("phone");
+    QTest::newRow("1280: desktop") << 1280 << false;
+    QTest::newRow("1000: tablet, the desktop layout") << 1000 << false;
+    QTest::newRow("400: phone") << 400 << true;
+  }
+  void shellLayoutFollowsTheWindowWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, phone);
+    signIn();
+    setAppWindowWidthOverride(width);
+    ResponsiveNavBarView* view = openShell();
+    QVERIFY(view);
+    QCOMPARE(view->isPhoneLayout(), phone);
+    QCOMPARE(testing::visibleIn(view->drawer()), !phone);
+    QCOMPARE(testing::visibleIn(view->appBar()), !phone);
+    QCOMPARE(testing::visibleIn(view->bottomBar()), phone);
+    QCOMPARE(testing::visibleIn(view->coinButton()), phone);
+    QCOMPARE(view->navigator()->currentRoute(), AppRoutes::chat);
+    QStringList labels;
+    for (DrawerItem* item : view->drawer()->items()) labels << item->label();
+    QCOMPARE(labels, (QStringList{"New Chat", "History", "Space", "Coins", "Referral", "Explore GPTs", "Library"}));
+    QCOMPARE(CustomNavigationDrawer::accountInitial(), QString("A"));
+    // The balance the backend reports, digits grouped, on the drawer's Coins entry and the bar.
+    auto* coins = view->drawer()->findChild<CoinItem*>();
+    QVERIFY(coins);
+    QTRY_COMPARE(coins->badgeText(), QString("1,500"));
+    QCOMPARE(view->bottomBarBalance()->text(), QString("1,500"));
+    QCOMPARE(sent("/app/generate_referral_link"), std::size_t(1));
+  }
+
+  void guestSeesTheLoginButtonAndNoPhoneBar() {
+    ResponsiveNavBarView* view = openShell();
+    QVERIFY(testing::visibleIn(view->loginButton()));
+    QCOMPARE(CustomNavigationDrawer::accountInitial(), QString());
+    setAppWindowWidthOverride(400);
+    view->resize(400, 600);
+    QTRY_VERIFY(view->isPhoneLayout());
+    QVERIFY(!testing::visibleIn(view->bottomBar()));
+    QVERIFY(!testing::visibleIn(view->coinButton()));
+  }
+
+  void hoverPanelOpensClosesAndPins() {
+    signIn();
+    ResponsiveNavBarView* view = openShell();
+    ResponsiveNavBarController* c = shell();
+    DrawerItem* history = view->drawer()->items().at(1);
+
+    // The pointer enters History: its panel shows.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(history, &enter);
+    QCOMPARE(c->hoverIndex(), 1);
+    QVERIFY(c->isOverlayVisible());
+    QCOMPARE(view->panelTargetOffset(), 0);
+
+    // It leaves: the panel stays for 300 ms, then goes.
+    QElapsedTimer clock;
+    clock.start();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(history, &leave);
+    QTest::qWait(150);
+    if (clock.elapsed() < ResponsiveNavBarController::kHoverExitDelayMs) QVERIFY(c->isOverlayVisible());
+    QTRY_VERIFY(!c->isOverlayVisible());
+    QVERIFY(clock.elapsed() >= ResponsiveNavBarController::kHoverExitDelayMs);
+    QCOMPARE(c->hoverIndex(), -1);
+
+    // Reaching the panel within the delay keeps it; leaving the panel closes it at once.
+    c->onHoverEnter(2);
+    c->onHoverExit();
+    QTest::qWait(50);
+    c->onOverlayEnter();
+    QTest::qWait(ResponsiveNavBarController::kHoverExitDelayMs + 100);
+    QVERIFY(c->isOverlayVisible());
+    QCOMPARE(c->hoverIndex(), 2);
+    c->onOverlayExit();
+    QVERIFY(!c->isOverlayVisible());
+
+    // A click pins it: leaving does not close it, only the history view's close button does.
+    QTest::mouseClick(history, Qt::LeftButton);
+    QVERIFY(c->isOverlayLocked());
+    c->onHoverExit();
+    QTest::qWait(ResponsiveNavBarController::kHoverExitDelayMs + 100);
+    QVERIFY(c->isOverlayVisible());
+    QCOMPARE(c->selectedIndex(), 1);
+    QCOMPARE(view->navigator()->currentRoute(), AppRoutes::chat);
+    auto* panel = qobject_cast<ChatHistoryView*>(c->overlayPanels().at(1));
+    QVERIFY(panel);
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    QVERIFY(!c->isOverlayVisible());
+
+    // Hovering an entry without a panel highlights it and shows nothing.
+    c->onHoverEnter(3);
+    QVERIFY(view->drawer()->items().at(3)->highlighted());
+    QCOMPARE(view->panelTargetOffset(), -ResponsiveNavBarView::kPanelWidth);
+  }
+
+  void drawerEntriesChangeThePage() {
+    signIn();
+    ResponsiveNavBarView* view = openShell();
+    ResponsiveNavBarController* c = shell();
+    auto items = view->drawer()->items();
+    Navigator* content = view->navigator();
+
+    QTest::mouseClick(items.at(6), Qt::LeftButton);  // Library
+    QCOMPARE(content->currentRoute(), AppRoutes::library);
+    QVERIFY(registered<LibraryController>());
+    QVERIFY(!c->isOverlayVisible());
+
+    ChatController* chat = c->chatController();
+    chat->globalChatId.set("some-thread");
+    QTest::mouseClick(items.at(0), Qt::LeftButton);  // New Chat
+    QCOMPARE(content->currentRoute(), AppRoutes::chat);
+    QTRY_COMPARE(chat->globalChatId(), QString());
+    QVERIFY(c->isOverlayLocked());
+    QCOMPARE(c->hoverIndex(), 0);
+
+    settleShell();
+    QTest::mouseClick(items.at(3), Qt::LeftButton);  // Coins
+    QCOMPARE(content->currentRoute(), AppRoutes::coins);
+    QTRY_COMPARE(sent("/app/get-available-coins"), std::size_t(1));
+    QTRY_COMPARE(sent("/app/get_coins_data"), std::size_t(1));
+
+    QTest::mouseClick(items.at(4), Qt::LeftButton);  // Referral: a dialog, nothing else changes
+    QCOMPARE(c->selectedIndex(), 3);
+    QCOMPARE(content->currentRoute(), AppRoutes::coins);
+    QTRY_VERIFY(topDialog());
+    auto* referral = topDialog()->findChild<ReferralDialog*>();
+    QVERIFY(referral);
+    QTRY_VERIFY(referral->linkField()->text().startsWith("https://varnel.test/ref/"));
+
+    // The content navigator never goes below its first page, and an unknown name changes nothing.
+    QVERIFY(!content->back());
+    QVERIFY(!content->offNamed("/no-such-page"));
+    QCOMPARE(content->currentRoute(), AppRoutes::coins);
+    QCOMPARE(root->stack(), QStringList{AppRoutes::responsiveNavBar});
+  }
+
+  void phoneTabsChangeThePage() {
+    signIn();
+    setAppWindowWidthOverride(400);
+    ResponsiveNavBarView* view = openShell();
+    ResponsiveNavBarController* c = shell();
+    settleShell();
+    QTest::mouseClick(view->coinButton(), Qt::LeftButton);
+    QCOMPARE(c->selectedIndex(), 2);
+    QCOMPARE(view->navigator()->currentRoute(), AppRoutes::coins);
+    QTRY_COMPARE(sent("/app/get_coins_data"), std::size_t(1));
+    c->changePage(4);
+    QCOMPARE(view->navigator()->currentRoute(), AppRoutes::exploreGpt);
+  }
+
+  void spacesPanelListsSharedAndPrivateSpaces_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("20 characters, whole") << "abcdefghijklmnopqrst"
+                                          << "abcdefghijklmnopqrst";
+    QTest::newRow("21 characters, cut") << "abcdefghijklmnopqrstu"
+                                        << "abcdefghijklmnopqrst...";
+    QTest::newRow("none") << QString() << QString();
+  }
+  void spacesPanelListsSharedAndPrivateSpaces() {
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QCOMPARE(HoverSpace::displayTitle(title.isNull() ? std::nullopt : std::optional<QString>(title)), shown);
+
+    signIn();
+    openShell();
+    auto* panel = qobject_cast<HoverSpace*>(shell()->overlayPanels().at(2));
+    QVERIFY(panel);
+    auto noneFound = [](QWidget* w) { return w->findChildren<QLabel*>("noSpaceFound").size(); };
+    std::unique_ptr<QWidget> shared(panel->getSpaceWidget(true));
+    std::unique_ptr<QWidget> priv(panel->getSpaceWidget(false));
+    QCOMPARE(noneFound(shared.get()) + noneFound(priv.get()), 2);
+
+    GetSpacesResponse spaces;
+    for (auto [title, isPublic] : QList<QPair<QString, std::optional<QString>>>{
+             {"Team", QString("1")}, {"Mine", QString("0")}, {"Old", std::nullopt}, {"E", QString()}}) {
+      Space s;
+      s.title = title;
+      s.isPublic = isPublic;
+      spaces.data.append(s);
+    }
+    panel->spaceController()->spaces.set(spaces);
+    shared.reset(panel->getSpaceWidget(true));
+    priv.reset(panel->getSpaceWidget(false));
+    QCOMPARE(shared->findChildren<QWidget*>("spaceEntry").size(), 1);
+    QCOMPARE(priv->findChildren<QWidget*>("spaceEntry").size(), 3);
+    QCOMPARE(noneFound(shared.get()) + noneFound(priv.get()), 0);
+  }
+
+  // ---- settings ------------------------------------------------------------------------------
+
+  void settingsRowsAndTheLogViewer() {
+    signIn();
+    SettingsController c;
+    c.onInit();
+    auto titles = [](const QList<SettingsListModel>& rows) {
+      QStringList out;
+      for (const auto& r : rows) out << r.title;
+      return out;
+    };
+    QCOMPARE(titles(c.rewardsSettings()).last(), QString("Coins History"));
+    QCOMPARE(titles(c.accountSettings()), (QStringList{"Email", "Logout"}));
+    QCOMPARE(c.accountSettings().first().trailingText, QString(kEmail));
+    c.selectedCategory.set(7);
+    QVERIFY(c.selectedSettings().isEmpty());
+
+    int opened = 0;
+    connect(&c, &SettingsController::logViewerRequested, this, [&opened] { ++opened; });
+    for (int tap = 1; tap <= 10; ++tap) {
+      c.openLogViewer();
+      QCOMPARE(opened, tap / 5);
+    }
+  }
+
+  void settingsPageOnThePhoneDialogFromSixHundred() {
+    signIn();
+    setAppWindowWidthOverride(400);
+    root->push(AppRoutes::settingsMain);
+    auto* page = qobject_cast<SettingsView*>(root->currentWidget());
+    QVERIFY(page);
+    QVERIFY(page->isPhoneLayout());
+    QVERIFY(page->findChild<QLabel*>("settingsEmail"));
+    QCOMPARE(page->findChild<QLabel*>("settingsEmail")->text(), QString(kEmail));
+
+    setAppWindowWidthOverride(1000);
+    SettingsView::openAsDialog();
+    QTRY_VERIFY(topDialog());
+    auto* dialog = topDialog()->findChild<SettingsView*>();
+    QVERIFY(dialog);
+    QVERIFY(!dialog->isPhoneLayout());
+    QVERIFY(registered<SettingsController>());
+    // A tap outside does not close it; its close button does.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("settingsClose"), Qt::LeftButton);
+    QTRY_VERIFY(!topDialog());
+  }
+
+  void darkModeSwitchesTheWholeClientAndIsKept() {
+    signIn();
+    setAppWindowWidthOverride(1000);
+    ResponsiveNavBarView* shellView = openShell();
+    SettingsView::openAsDialog();
+    QTRY_VERIFY(topDialog());
+    auto* view = topDialog()->findChild<SettingsView*>();
+    auto* toggle = view->findChild<AppSwitch*>("darkModeSwitch");
+    QVERIFY(toggle);
+    QVERIFY(!toggle->value());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QVERIFY(themeService()->isDarkMode().value());
+    QCOMPARE(LocalStore::themeMode()(), std::optional<int>(2));
+    QCOMPARE(QApplication::palette().color(QPalette::Window), AppThemes::darkTheme().pageBackground);
+    // The rows already on screen follow: the switch shows the new state.
+    QTRY_VERIFY(topDialog()->findChild<AppSwitch*>("darkModeSwitch")->value());
+    QVERIFY(shellView->styleSheet().contains(AppThemes::darkTheme().appBarBackground.name()));
+
+    // A new run starts dark.
+    store->restart();
+    auto* again = new ThemeService;
+    runTaskValue(again->init());
+    QVERIFY(again->isDarkMode().value());
+    delete again;
+    themeService()->setThemeMode(AppThemeMode::light);
+  }
+
+  void deleteAllChatsAsksFirstAndSaysHowItWent_data() {
+    QTest::addColumn<bool>("guest");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("cancelled") << false << false << 0 << "" << 0 << "" << 0;
+    QTest::newRow("deleted") << false << true << 0 << "" << 1 << "Chat history deleted successfully" << 1;
+    QTest::newRow("refused") << false << true << 200 << R"({"success":false,"message":"Not now"})" << 1 << "Not now"
+                             << 2;
+    QTest::newRow("server error") << false << true << 500 << "oops" << 1 << "Unable to delete chat history" << 2;
+    QTest::newRow("guest sends nothing") << true << true << 0 << "" << 0 << "Sign in to delete your chat history" << 3;
+  }
+  void deleteAllChatsAsksFirstAndSaysHowItWent() {
+    QFETCH(bool, guest);
+    QFETCH(bool, confirm);
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(int, requests);
+    QFETCH(QString, toast);
+    QFETCH(int, kind);
+    if (!guest) signIn();
+    if (status) {
+      devserver::ReplyOverride reply;
+      reply.status = status;
+      reply.body = body.toStdString();
+      if (status >= 500) reply.contentType = "text/plain";
+      server->overrideReply("/app/delete_chat_history", reply);
+    }
+    SettingsController c;
+    c.onInit();
+    reactive::spawn(c.deleteAllChats());
+    answerDialog(confirm);
+    QTRY_VERIFY(!Loader::isShowing());
+    QTest::qWait(50);
+    const auto sentRequests = server->requestsTo("/app/delete_chat_history");
+    QCOMPARE(int(sentRequests.size()), requests);
+    if (requests) QCOMPARE(sentRequests.front().queryValue("uid"), std::string(kUid));
+    if (!toast.isEmpty()) {
+      QTRY_COMPARE(toastCount(toast), 1);
+      for (const auto& t : toasts)
+        if (t.first == toast) QCOMPARE(t.second, kind);
+    } else {
+      QVERIFY(toasts.isEmpty());
+    }
+  }
+
+  // ---- leaving the session --------------------------------------------------------------------
+
+  void logoutFromTheAccountMenuReturnsToTheChat() {
+    signIn();
+    openShell();
+    CustomNavigationDrawer::onAccountMenu("logout");
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    QCOMPARE(sent("/app/signout"), std::size_t(1));
+    QVERIFY(!UserProvider::isLoggedIn());
+    QCOMPARE(toastCount("Logged Out Successfully"), 1);
+    QVERIFY(!registered<ResponsiveNavBarController>());
+  }
+
+  void anExpiredTokenSignsOutOnce() {
+    signIn();
+    openShell();
+    settleShell();
+    server->setTokenState(token().toStdString(), devserver::TokenState::expired);
+    // Two calls in flight meet the expired token; the user is told once.
+    auto* coins = Deps::find<CoinsRepository>();
+    reactive::spawn(coins->getCoins());
+    reactive::spawn(Deps::find<CoinsHistoryController>()->fetchCoinData());
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    QTRY_COMPARE(sent("/app/get_coins_data"), std::size_t(1));
+    QTest::qWait(100);
+    QVERIFY(!UserProvider::isLoggedIn());
+    QCOMPARE(toastCount("Your session has been expired. Please login again."), 1);
+  }
+
+  // ---- the chat inside the shell --------------------------------------------------------------
+
+  void signInHandOverKeepsTheGuestsThread_data() {
+    QTest::addColumn<QString>("threadId");
+    QTest::addColumn<QStringList>("prompts");
+    QTest::newRow("the backend gives the thread back")
+        << "thread-7" << QStringList{"What is a saved thread?", "And a second question?"};
+    QTest::newRow("it cannot: the guest's turns stay") << "not a thread id!" << QStringList{"guest question"};
+  }
+  void signInHandOverKeepsTheGuestsThread() {
+    QFETCH(QString, threadId);
+    QFETCH(QStringList, prompts);
+    signIn();
+    QList<MessageModelPtr> guestTurns{std::make_shared<MessageModel>(
+        threadId, MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
+        "<p>guest answer</p>", "guest question", UserType::bot)};
+    openShell(QVariantMap{{"global_chat_id", threadId}, {"chat_list", QVariant::fromValue(guestTurns)}});
+    ChatController* chat = shell()->chatController();
+    QTRY_COMPARE(chat->messages().size(), prompts.size());
+    QStringList shown;
+    for (const auto& turn : chat->messages()) shown << turn->prompt;
+    QCOMPARE(shown, prompts);
+    QCOMPARE(chat->globalChatId(), threadId);
+    // A drawer change clears the hand-over, so a chat created later does not read it again.
+    shell()->changePageForDesktop(6, AppRoutes::library);
+    QVERIFY(!Navigator::routeArguments().isValid());
+  }
+};
+
+QTEST_MAIN(TestNavigationShell)
+#include "tst_navigation_shell.moc"
