@@ -116,3 +116,29 @@ void EventStreamLineDecoder::splitLines(const QString& text, QStringList* lines)
   }
   if (start < n) pendingLine_ += QStringView(text).mid(start);
 }
+
+namespace {
+
+// `line` without the first occurrence of `prefix`.
+QString withoutFirst(const QString& line, QLatin1StringView prefix) {
+  const qsizetype at = line.indexOf(prefix);
+  if (at < 0) return line;
+  QString out = line;
+  out.remove(at, prefix.size());
+  return out;
+}
+
+}  // namespace
+
+EventStreamFramer::Line EventStreamFramer::read(const QString& line, StreamEvent* event) {
+  if (line.startsWith(QLatin1StringView("event:"))) {
+    name_ = withoutFirst(line, QLatin1StringView("event: "));
+    return Line::eventName;
+  }
+  if (!line.startsWith(QLatin1StringView("data:"))) return Line::ignored;
+  QString data = withoutFirst(line, QLatin1StringView("data: "));
+  if (name_.isEmpty() || data.isEmpty()) return Line::skipped;
+  event->name = name_;
+  event->data = std::move(data);
+  return Line::event;
+}

@@ -1,4 +1,5 @@
-// The streamed answer's body cut into lines, whatever the chunk boundaries.
+// The streamed answer's body cut into lines, whatever the chunk boundaries, and the lines read as
+// named events.
 #pragma once
 
 #include <QByteArray>
@@ -26,4 +27,30 @@ class EventStreamLineDecoder {
   bool afterCr_ = false;     // the last character seen was a CR: a LF right after it is its end
   bool failed_ = false;
   QString error_;
+};
+
+// One event of the answer stream: the data of a data line and the name of the event line before it.
+struct StreamEvent {
+  QString name;
+  QString data;
+  bool operator==(const StreamEvent&) const = default;
+};
+
+// Gives the stream's lines their meaning, one line at a time:
+// - "event:..." names the event that the following data lines belong to: the line with its first
+//   "event: " (one blank) removed, so "event:message" is a name of its own;
+// - "data:..." is one event of the current name, its data the line with its first "data: "
+//   removed ("data:x" keeps its prefix); without a name or without data the line is skipped;
+// - every other line (blank, ":" comment, "id:") means nothing.
+// The name stays in force until the next event line.
+class EventStreamFramer {
+ public:
+  enum class Line { eventName, event, skipped, ignored };
+
+  // Reads one line; fills `event` when the line is an event.
+  Line read(const QString& line, StreamEvent* event);
+  const QString& eventName() const { return name_; }
+
+ private:
+  QString name_;
 };

@@ -4,6 +4,7 @@
 // per-turn update signals, and the rule for opening backend links.
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -419,12 +420,21 @@ class TestChatController : public QObject {
     qInstallMessageHandler(previous);
     QVERIFY(c.messages().first()->answer.contains("Coffee in Paris"));
     QVERIFY2(chatDebug.isEmpty(), qPrintable(chatDebug.join('\n').left(300)));
-#ifdef NDEBUG
+    // Asked for, the debug output is there.
+    QLoggingCategory::setFilterRules("varnel.chat.debug=true");
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
+      if (type == QtDebugMsg && QByteArray(context.category) == "varnel.chat") chatDebug << m;
+    });
+    ChatController asked;
+    ask(asked, "three");
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(chatDebug.contains("New event received: message"));
+    // Not in the application log either, whatever the build.
     for (const LogRecord& r : AppLog::instance().records()) {
       QVERIFY2(!r.message.contains("Coffee in Paris"), qPrintable(r.message.left(200)));
       QVERIFY2(!r.message.contains("ai-source-link-block"), qPrintable(r.message.left(200)));
     }
-#endif
   }
 
   void defaultAnswerLinksItsKeywords() {

@@ -1,7 +1,6 @@
 #include "app/modules/chat/controllers/chat_answer_actions.h"
 
 #include <QCoroNetworkReply>
-#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +14,7 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/services/share_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/controllers/chat_log.h"
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/dialogs/app_dialogs.h"
@@ -28,7 +28,7 @@ QCoro::Task<bool> callLikeDislikeApi(QString answer, QString threadId, QString f
                                      QString prompt) {
   try {
     const QString url = ApiUrl::baseUrl() + QStringLiteral("updateLikeDislikeStatus");
-    qDebug().noquote() << "URL: " + url;
+    ChatLog::debugOut(QStringLiteral("URL: ") + url);
     const auto& user = UserProvider::user();
     // A JSON text with the keys in this order.
     auto quoted = [](const QString& v) {
@@ -48,12 +48,12 @@ QCoro::Task<bool> callLikeDislikeApi(QString answer, QString threadId, QString f
       co_return false;
     }
     const QJsonObject reply = QJsonDocument::fromJson(response.body).object();
-    qDebug().noquote() << "response " + QString::fromUtf8(response.body);
+    ChatLog::debugOut(QStringLiteral("response ") + QString::fromUtf8(response.body));
     const QJsonValue status = reply.value("status");
     const QString message = reply.value("message").toString();
     if (status == QJsonValue("success") || status == QJsonValue(true)) {
       MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Thank you for your feedback") : message);
-      qDebug() << "feedback success";
+      ChatLog::debugOut(QStringLiteral("feedback success"));
       co_return true;
     }
     if (message == QLatin1String("User is not logged in")) {
@@ -63,7 +63,7 @@ QCoro::Task<bool> callLikeDislikeApi(QString answer, QString threadId, QString f
     MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong, please try again") : message);
     co_return false;
   } catch (const std::exception& e) {
-    qDebug() << "Error in callLikeDislikeApi" << e.what();
+    ChatLog::debugOut(QStringLiteral("Error in callLikeDislikeApi ") + QString::fromUtf8(e.what()));
   }
   MyToast::myShowToast(QStringLiteral("An error occurred while submitting feedback."));
   co_return false;

@@ -11,6 +11,7 @@
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/modules/chat/controllers/chat_log.h"
 #include "app/modules/chat/models/get_chat_by_chat_id_response.h"
 #include "app/modules/chat/models/image_model.h"
 #include "app/modules/chat/repository/chat_repository.h"
@@ -26,13 +27,11 @@
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
 
-// Diagnostics of the chat (the plain debug output). They carry answers and source HTML, so they
-// are off unless a logging rule asks for them: QT_LOGGING_RULES="varnel.chat.debug=true".
 Q_LOGGING_CATEGORY(lcChat, "varnel.chat", QtInfoMsg)
 
 namespace {
 
-void debugOut(const QString& text) { qCDebug(lcChat).noquote() << text; }
+using ChatLog::debugOut;
 
 QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -106,7 +105,7 @@ struct ChatController::Stream {
   ToolTypesEnum tool = ToolTypesEnum::none;
   bool active = true;    // false after a stopping event; nothing else is handled then
   bool stopped = false;  // a stopping event ended the stream
-  QString eventName;
+  EventStreamFramer framer;
   StreamedAnswerBuffer buffer;
   QTimer publishTimer;
   QElapsedTimer sincePublish;
@@ -462,73 +461,120 @@ QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(
   }
 }
 
+// What an event's handler is given.
+enum class ChatController::EventInput {
+  none,     // nothing
+  raw,      // the data as it came
+  cleaned,  // HtmlCleaner::clean of the data
+  chunk,    // HtmlCleaner::decodeStreamChunk of the data
+};
+
+// One row per event name the chat understands. A stopping event ends the stream: it is handled
+// whatever came before it, and nothing after it is.
+struct ChatController::EventRow {
+  EventInput input;
+  bool stops = false;
+  void (*apply)(ChatController& c, Stream& s, const QString& argument);
+};
+
+const QHash<QString, ChatController::EventRow>& ChatController::eventTable() {
+  using C = ChatController;
+  static const QHash<QString, EventRow> table{
+      {QStringLiteral("IPLimitExceeded"),
+       {EventInput::raw, true,
+        [](C& c, Stream& s, const QString& data) {
+          s.response->cancel();
+          c.onStop(s, data);
+          c.handleIPLimitExceeded(s);
+        }}},
+      {QStringLiteral("not_safe"),
+       {EventInput::raw, true,
+        [](C& c, Stream& s, const QString& data) {
+          s.turn->isLoading = false;
+          c.emitTurnChanged(s.turn, loadingChanged);
+          s.response->cancel();
+          c.onStop(s, data);
+          c.handleNotSafe(s, data);
+        }}},
+      {QStringLiteral("message"),
+       {EventInput::chunk, false,
+        [](C& c, Stream& s, const QString& chunk) {
+          c.onMessage(*s.request);
+          c.handleMessage(s, chunk);
+        }}},
+      {QStringLiteral("message_complete"),
+       {EventInput::none, false, [](C& c, Stream& s, const QString&) { c.handleMessageComplete(s); }}},
+      {QStringLiteral("sourceLinksAll"),
+       {EventInput::cleaned, false, [](C& c, Stream& s, const QString& v) { c.handleAllSourceLink(s, v); }}},
+      {QStringLiteral("sourceLinks"),
+       {EventInput::cleaned, false, [](C& c, Stream& s, const QString& v) { c.handleSourceLinks(s, v); }}},
+      {QStringLiteral("followUpQuestions"),
+       {EventInput::raw, false, [](C& c, Stream& s, const QString& v) { c.handleFollowUpQuestions(s, v); }}},
+      {QStringLiteral("keywords"),
+       {EventInput::raw, false, [](C& c, Stream& s, const QString& v) { c.handleKeywords(s, v); }}},
+      {QStringLiteral("shoppingBannerHtml"),
+       {EventInput::cleaned, false, [](C& c, Stream& s, const QString& v) { c.handleShoppingBannerHtml(s, v); }}},
+      {QStringLiteral("ChatHistoryId"),
+       {EventInput::cleaned, false, [](C& c, Stream& s, const QString& v) { c.handleChatHistoryId(s, v); }}},
+      {QStringLiteral("images"),
+       {EventInput::cleaned, false, [](C& c, Stream& s, const QString& v) { c.handImageTabImages(s, v); }}},
+      {QStringLiteral("mapData"),
+       {EventInput::cleaned, false, [](C& c, Stream& s, const QString& v) { c.handleMapData(s, v); }}},
+  };
+  return table;
+}
+
 void ChatController::handleStreamLine(const std::shared_ptr<Stream>& stream, const QString& line) {
   Stream& s = *stream;
-  if (line.startsWith(QLatin1String("event:"))) {
-    QString name = line;
-    const qsizetype at = name.indexOf(QLatin1String("event: "));
-    if (at >= 0) name.remove(at, 7);
-    s.eventName = name;
-    debugOut(QStringLiteral("New event received: ") + name);
-    return;
+  StreamEvent event;
+  switch (s.framer.read(line, &event)) {
+    case EventStreamFramer::Line::eventName:
+      debugOut(QStringLiteral("New event received: ") + s.framer.eventName());
+      return;
+    case EventStreamFramer::Line::skipped:
+      debugOut(QStringLiteral("Skipping empty event or data line"));
+      return;
+    case EventStreamFramer::Line::ignored:
+      return;
+    case EventStreamFramer::Line::event:
+      break;
   }
-  if (!line.startsWith(QLatin1String("data:"))) return;  // blank, comment and id lines
-  QString data = line;
-  const qsizetype at = data.indexOf(QLatin1String("data: "));
-  if (at >= 0) data.remove(at, 6);
-  if (s.eventName.isEmpty() || data.isEmpty()) {
-    debugOut(QStringLiteral("Skipping empty event or data line"));
-    return;
-  }
-  const QString name = s.eventName;
+  dispatchEvent(s, event);
+}
+
+void ChatController::dispatchEvent(Stream& s, const StreamEvent& event) {
+  const auto& table = eventTable();
+  const auto row = table.constFind(event.name);
+  const bool known = row != table.cend();
+  if (!s.active && !(known && row->stops)) return;
   // Whatever the other events read or write comes after the chunks received before them (the
   // closing event replaces the streamed answer as a whole).
-  if (name != QLatin1String("message") && name != QLatin1String("message_complete")) flushAnswer(s);
-
-  if (name == QLatin1String("IPLimitExceeded")) {
-    s.active = false;
-    s.stopped = true;
-    s.response->cancel();
-    onStop(s, data);
-    handleIPLimitExceeded(s);
+  const bool answerEvent =
+      known && (row->input == EventInput::chunk || event.name == QLatin1StringView("message_complete"));
+  if (!answerEvent) flushAnswer(s);
+  if (!known) {
+    debugOut(QStringLiteral("Unhandled event: ") + event.name + QStringLiteral(" with data: ") + event.data);
     return;
   }
-  if (name == QLatin1String("not_safe")) {
+  if (row->stops) {
     s.active = false;
     s.stopped = true;
-    s.turn->isLoading = false;
-    emitTurnChanged(s.turn, loadingChanged);
-    s.response->cancel();
-    onStop(s, data);
-    handleNotSafe(s, data);
-    return;
+  } else if (ChatLog::enabled()) {
+    debugOut(event.name + QStringLiteral(": ") + event.data);
   }
-  if (!s.active) return;
-  debugOut(name + QStringLiteral(": ") + data);
-
-  if (name == QLatin1String("message")) {
-    onMessage(*s.request);
-    handleMessage(s, HtmlCleaner::decodeStreamChunk(data));
-  } else if (name == QLatin1String("message_complete")) {
-    handleMessageComplete(s);
-  } else if (name == QLatin1String("sourceLinksAll")) {
-    handleAllSourceLink(s, HtmlCleaner::clean(data));
-  } else if (name == QLatin1String("sourceLinks")) {
-    handleSourceLinks(s, HtmlCleaner::clean(data));
-  } else if (name == QLatin1String("followUpQuestions")) {
-    handleFollowUpQuestions(s, data);
-  } else if (name == QLatin1String("keywords")) {
-    handleKeywords(s, data);
-  } else if (name == QLatin1String("shoppingBannerHtml")) {
-    handleShoppingBannerHtml(s, HtmlCleaner::clean(data));
-  } else if (name == QLatin1String("ChatHistoryId")) {
-    handleChatHistoryId(s, HtmlCleaner::clean(data));
-  } else if (name == QLatin1String("images")) {
-    handImageTabImages(s, HtmlCleaner::clean(data));
-  } else if (name == QLatin1String("mapData")) {
-    handleMapData(s, HtmlCleaner::clean(data));
-  } else {
-    debugOut(QStringLiteral("Unhandled event: ") + name + QStringLiteral(" with data: ") + data);
+  switch (row->input) {
+    case EventInput::none:
+      row->apply(*this, s, QString());
+      break;
+    case EventInput::raw:
+      row->apply(*this, s, event.data);
+      break;
+    case EventInput::cleaned:
+      row->apply(*this, s, HtmlCleaner::clean(event.data));
+      break;
+    case EventInput::chunk:
+      row->apply(*this, s, HtmlCleaner::decodeStreamChunk(event.data));
+      break;
   }
 }
 
@@ -562,12 +608,8 @@ void ChatController::onStop(Stream& s, const QString& data) {
 
 void ChatController::handleMessage(Stream& s, const QString& chunk) {
   try {
-#ifdef NDEBUG
-    // The application log of a release build never holds what the user was answered.
+    // The application log never holds what the user was answered: the chunk's size only.
     logD(QStringLiteral("🟢 Collecting AI response chunk :() %1 characters").arg(chunk.size()));
-#else
-    logD(QStringLiteral("🟢 Collecting AI response chunk :() ") + chunk);
-#endif
     s.buffer.append(chunk);
     scheduleAnswer(s);
   } catch (const std::exception&) {
@@ -590,7 +632,7 @@ void ChatController::publishAnswer(Stream& s) {
   s.sincePublish.start();
   s.turn->answer = s.buffer.cleaned();
   const TurnChanges changes = answerChanged | markTool(s);
-  if (lcChat().isDebugEnabled()) debugOut(QStringLiteral("Adding chunk to new message () :: ") + s.turn->answer);
+  if (ChatLog::enabled()) debugOut(QStringLiteral("Adding chunk to new message () :: ") + s.turn->answer);
   emitTurnChanged(s.turn, changes);
 }
 

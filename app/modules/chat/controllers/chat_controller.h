@@ -16,6 +16,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFlags>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -164,6 +165,11 @@ class ChatController : public reactive::Controller {
   QCoro::Task<StreamOutcome> handleStreamResponse(std::shared_ptr<Request> request,
                                                   std::shared_ptr<StreamedResponse> response, ToolTypesEnum tool);
   void handleStreamLine(const std::shared_ptr<Stream>& stream, const QString& line);
+  // The event dispatch: one row per event name.
+  enum class EventInput;
+  struct EventRow;
+  static const QHash<QString, EventRow>& eventTable();
+  void dispatchEvent(Stream& stream, const StreamEvent& event);
 
   // Callbacks of a request.
   void onMessage(Request& request);
