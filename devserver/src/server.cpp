@@ -54,6 +54,17 @@ bool isThreadId(const std::string& id) {
   });
 }
 
+std::string baseOf(const Request& request) {
+  std::string host = request.header("host");
+  host.erase(std::remove_if(host.begin(), host.end(),
+                            [](char c) {
+                              return !(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' ||
+                                       c == '-' || c == '[' || c == ']');
+                            }),
+             host.end());
+  return "http://" + host + "/";
+}
+
 namespace {
 
 constexpr const char* kHost = "127.0.0.1";
@@ -273,6 +284,12 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/updateLikeDislikeStatus", handle(&Impl::answerFeedback));
     on(server, {"POST"}, "/getDocument", handle(&Impl::makeDocument));
     on(server, {"GET"}, "/document_download/([^/]*)", handle(&Impl::downloadDocument));
+    // areas/chat_history.cpp
+    on(server, {"GET"}, "/app/get_user_history/([0-9]+)", handle(&Impl::userHistory));
+    // areas/library.cpp
+    on(server, {"GET"}, "/library", handle(&Impl::libraryList));
+    on(server, {"GET"}, "/delete_image", handle(&Impl::libraryDelete));
+    on(server, {"GET"}, "/library_files/([^/]*)", handle(&Impl::libraryFile));
     // areas/saved_threads.cpp
     on(server, {"GET"}, "/app/getchatcontent", handle(&Impl::chatContent));
     on(server, {"GET"}, "/app/delete_user_chatid", handle(&Impl::deleteChat));

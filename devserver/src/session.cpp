@@ -99,6 +99,15 @@ std::optional<UserRecord> Sessions::findByEmail(const std::string& email) const 
   return it->second.user;
 }
 
+std::optional<UserRecord> Sessions::findByUid(const std::string& uid) const {
+  if (uid.empty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  for (const auto& [email, account] : accounts_) {
+    if (account.user.uid == uid) return account.user;
+  }
+  return std::nullopt;
+}
+
 std::string Sessions::issueLocked(const std::string& email) {
   std::string token = "dev-" + util::randomToken(40);
   tokens_[token] = Token{TokenState::valid, email};

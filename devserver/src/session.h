@@ -56,6 +56,7 @@ class Sessions {
   // new account; `isNewUser` tells whether it was created now.
   UserRecord socialSignIn(const std::string& provider, const std::string& id, const std::string& email);
   std::optional<UserRecord> findByEmail(const std::string& email) const;
+  std::optional<UserRecord> findByUid(const std::string& uid) const;
 
   IssuedTokens issue(const std::string& email);
 

@@ -81,14 +81,7 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
   const std::string chatId = r.queryValue("currentChatId");
   values.threadId = isThreadId(chatId) ? chatId : "chat_" + util::randomToken(20);
   values.nt = std::to_string(nt);
-  std::string host = r.header("host");
-  host.erase(std::remove_if(host.begin(), host.end(),
-                            [](char c) {
-                              return !(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' ||
-                                       c == '-' || c == '[' || c == ']');
-                            }),
-             host.end());
-  values.base = "http://" + host + "/";
+  values.base = baseOf(r);
   std::string error;
   auto plan = buildStreamPlan(*text, values, &error);
   if (!plan) {
@@ -96,6 +89,7 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
     return;
   }
 
+  recordQuestion(in, values.threadId, *plan);
   res.status = plan->status;
   res.set_header("Cache-Control", "no-cache");
   auto shared = std::make_shared<StreamPlan>(std::move(*plan));

@@ -107,6 +107,10 @@ void sendPng(httplib::Response& res, const QImage& image) {
 
 }  // namespace
 
+std::string namedPicturePng(const std::string& name, int width, int height) {
+  return pngBytes(picture(name, width, height));
+}
+
 void Server::Impl::mapTile(const Incoming& in, httplib::Response& res) {
   static const std::regex pattern(R"(/tiles/(\d{1,2})/(\d{1,7})/(\d{1,7})\.png)");
   std::smatch m;

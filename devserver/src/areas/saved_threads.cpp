@@ -1,7 +1,8 @@
 // Saved threads and sharing: a thread's content, its deletion, its share record and the hand-over
-// of a guest's thread to the account that signs in.
+// of a guest's thread to the account that signs in. The threads are filed by areas/chat_history.cpp.
 #include "devserver/src/server_impl.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,47 +14,56 @@ bool Server::Impl::threadExists(const std::string& id) {
   return isThreadId(id) && !threads.deleted.count(id);
 }
 
-// Any well-formed thread id names a thread of two turns, until it is deleted.
+namespace {
+
+QString isoTime(long long at) { return QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate); }
+
+QJsonObject contentReply(const SavedThread& t) {
+  QJsonArray rows;
+  for (const SavedTurn& turn : t.turns) {
+    QJsonObject row{{"search", qs(turn.prompt)},
+                    {"action", "search"},
+                    {"timestamp", isoTime(turn.at)},
+                    {"feedback_type", qs(turn.feedback)},
+                    {"images", QJsonArray{}},
+                    {"map_data", QJsonArray{}},
+                    {"is_deepResearch", turn.deepResearch},
+                    {"is_canvas", turn.canvas ? QJsonValue("True") : QJsonValue(false)}};
+    if (!turn.response.empty()) row.insert("response", qs(turn.response));
+    if (turn.canvas) {
+      row.insert("canvas_title", "Canvas");
+      row.insert("canvas_description", "A canvas answer");
+    }
+    rows.append(row);
+  }
+  return QJsonObject{{"success", true},
+                     {"status", "success"},
+                     {"message", "ok"},
+                     {"chatInfo", QJsonObject{{"id", qs(t.id)},
+                                              {"name", qs(t.name)},
+                                              {"created_at", isoTime(t.createdAt)},
+                                              {"updated_at", isoTime(t.updatedAt)},
+                                              {"message_count", static_cast<int>(t.turns.size())}}},
+                     {"datalist", rows}};
+}
+
+QJsonObject chatNotFound() {
+  return QJsonObject{{"success", false}, {"status", "error"}, {"message", "Chat not found"}};
+}
+
+}  // namespace
+
+// The thread with its turns, for its owner; a guest's thread for anyone who has its id.
 void Server::Impl::chatContent(const Incoming& in, httplib::Response& res) {
   bool ok = false;
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;
-  const std::string id = in.request.queryValue("chatId");
-  if (!threadExists(id)) {
-    sendJson(res, 200, QJsonObject{{"success", false}, {"status", "error"}, {"message", "Chat not found"}});
-    return;
+  std::optional<SavedThread> found;
+  {
+    std::lock_guard lock(threads.mutex);
+    found = threads.visible(in.request.queryValue("chatId"), session ? session->userKey() : std::string());
   }
-  const QString answer =
-      QJsonDocument(QJsonObject{{"ai_response", "<p>A saved answer.</p>"}}).toJson(QJsonDocument::Compact);
-  QJsonArray rows{QJsonObject{{"search", "What is a saved thread?"},
-                              {"response", answer},
-                              {"action", "search"},
-                              {"timestamp", "2026-01-02T10:00:00Z"},
-                              {"feedback_type", ""},
-                              {"images", QJsonArray{}},
-                              {"map_data", QJsonArray{}},
-                              {"is_deepResearch", false},
-                              {"is_canvas", false}},
-                  QJsonObject{{"search", "And a second question?"},
-                              {"response", QJsonObject{{"ai_response", "<p>A second answer.</p>"}}},
-                              {"action", "search"},
-                              {"timestamp", "2026-01-02T10:01:00Z"},
-                              {"feedback_type", "like"},
-                              {"images", QJsonArray{}},
-                              {"map_data", QJsonArray{}},
-                              {"is_deepResearch", "False"},
-                              {"is_canvas", "True"},
-                              {"canvas_title", "Canvas"},
-                              {"canvas_description", "A canvas answer"}}};
-  QJsonObject reply{{"success", true},
-                    {"status", "success"},
-                    {"message", "ok"},
-                    {"chatInfo", QJsonObject{{"id", qs(id)},
-                                             {"name", "What is a saved thread?"},
-                                             {"created_at", "2026-01-02T10:00:00Z"},
-                                             {"updated_at", "2026-01-02T10:01:00Z"},
-                                             {"message_count", 2}}},
-                    {"datalist", rows}};
+  QJsonObject reply = found ? contentReply(*found) : chatNotFound();
   if (session) addRenewal(reply, *session);
   sendJson(res, 200, reply);
 }
@@ -62,13 +72,16 @@ void Server::Impl::deleteChat(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string id = in.request.queryValue("chatid");
-  QJsonObject reply;
+  QJsonObject reply = chatNotFound();
   {
     std::lock_guard lock(threads.mutex);
-    if (isThreadId(id) && threads.deleted.insert(id).second) {
+    const auto it = threads.byId.find(id);
+    const bool own = it != threads.byId.end() && it->second.ownerKey == session->userKey();
+    const bool sample = it == threads.byId.end() && ThreadStore::isSampleId(id) && !threads.deleted.count(id);
+    if (own || sample) {
+      if (own) threads.byId.erase(it);
+      threads.deleted.insert(id);
       reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat deleted successfully"}};
-    } else {
-      reply = QJsonObject{{"success", false}, {"status", "error"}, {"message", "Chat not found"}};
     }
   }
   addRenewal(reply, *session);
@@ -81,8 +94,13 @@ void Server::Impl::sharedContent(const Incoming& in, httplib::Response& res) {
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;
   const std::string id = in.request.queryValue("chatId");
-  QJsonObject reply = threadExists(id) ? QJsonObject{{"status", true}, {"message", "Shared"}, {"chatId", qs(id)}}
-                                       : QJsonObject{{"status", false}, {"message", "Chat not found"}};
+  bool found = false;
+  {
+    std::lock_guard lock(threads.mutex);
+    found = threads.visible(id, session ? session->userKey() : std::string()).has_value();
+  }
+  QJsonObject reply = found ? QJsonObject{{"status", true}, {"message", "Shared"}, {"chatId", qs(id)}}
+                            : QJsonObject{{"status", false}, {"message", "Chat not found"}};
   if (session) addRenewal(reply, *session);
   sendJson(res, 200, reply);
 }
@@ -95,6 +113,10 @@ void Server::Impl::assignSessionChat(const Incoming& in, httplib::Response& res)
   if (in.field("uid").empty() || !isThreadId(in.field("sessionChatId")) || in.field("temp_sess_id").empty()) {
     reply = QJsonObject{{"success", false}, {"message", "uid, sessionChatId and temp_sess_id are required"}};
   } else {
+    // The guest's thread becomes the account's.
+    std::lock_guard lock(threads.mutex);
+    const auto it = threads.byId.find(in.field("sessionChatId"));
+    if (it != threads.byId.end() && it->second.ownerKey.empty()) it->second.ownerKey = session->userKey();
     reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat saved to your account"}};
   }
   addRenewal(reply, *session);

@@ -94,6 +94,7 @@ void Server::Impl::deleteChatHistory(const Incoming& in, httplib::Response& res)
     reply = QJsonObject{{"success", false}, {"message", "You can only delete your own chat history"}};
   } else {
     users.with(session->userKey(), [](UserState& mine) { ++mine.historyDeletions; });
+    forgetHistory(session->userKey());
     reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat history deleted successfully"}};
   }
   addRenewal(reply, *session);

@@ -1,0 +1,165 @@
+// devserver's chat history and image library: the thread index that the questions fill, who may
+// read a thread, the demo account's seeds and the library's images with their content types.
+#include "devserver/src/server.h"
+#include "tests/support/http_client.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+class TestHistoryLibrary : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::HttpClient> http;
+
+  QByteArray signIn(const QString& email, const QString& password) {
+    const auto r = http->postForm("app/signin", {{"email", email}, {"password", password}, {"platform", "web"}});
+    return r.json.value("data").toObject().value("access_token").toString().toUtf8();
+  }
+  testing::HttpReply getAs(const QByteArray& token, const QString& path) {
+    return http->get(http->url(path), {{"Authorization", "Bearer " + token}});
+  }
+  void ask(const QString& uid, const QString& prompt, const QString& chatId = {}) {
+    QUrlQuery q;
+    q.addQueryItem("prompt", prompt);
+    q.addQueryItem("uid", uid);
+    q.addQueryItem("currentChatId", chatId);
+    q.addQueryItem("scenario", "short");
+    QCOMPARE(http->get(http->url("search?" + q.toString(QUrl::FullyEncoded))).status, 200);
+  }
+  // The bucket keys of a history reply in the order of the reply's text.
+  static QStringList bucketOrder(const QByteArray& body) {
+    const int at = body.indexOf("\"response\":{");
+    QStringList keys;
+    for (const char* key : {"today", "yesterday", "previous7days", "previous30days", "older"}) {
+      const int pos = body.indexOf("\"" + QByteArray(key) + "\":[", at);
+      if (pos > 0) keys << QString::fromLatin1(key);
+    }
+    std::sort(keys.begin(), keys.end(), [&](const QString& a, const QString& b) {
+      return body.indexOf("\"" + a.toLatin1() + "\":[", at) < body.indexOf("\"" + b.toLatin1() + "\":[", at);
+    });
+    return keys;
+  }
+
+ private slots:
+  void initTestCase() {
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    http = std::make_unique<testing::HttpClient>(QString::fromStdString(server->baseUrl()));
+    server->addUser("new@example.com", "password-1", "new-uid", "2001");
+    server->addUser("other@example.com", "password-2", "other-uid", "2002");
+  }
+
+  void demoHistoryComesInBucketsNewestFirst() {
+    const auto r = getAs(signIn("demo@varnel.test", "varnel-demo"), "app/get_user_history/1");
+    QCOMPARE(r.json.value("status").toString(), QString("success"));
+    QCOMPARE(bucketOrder(r.body), QStringList({"today", "yesterday", "previous7days", "previous30days", "older"}));
+    const QJsonObject item = r.json.value("response").toObject().value("today").toArray().first().toObject();
+    for (const char* key : {"id", "name", "created_at", "updated_at", "first_message"})
+      QVERIFY2(item.value(key).isString(), key);
+    for (const char* key : {"message_count", "last_updated"}) QVERIFY2(item.value(key).isDouble(), key);
+  }
+
+  void questionsFillTheAskersHistoryOnly() {
+    const QByteArray mine = signIn("new@example.com", "password-1");
+    const QByteArray theirs = signIn("other@example.com", "password-2");
+    QCOMPARE(getAs(mine, "app/get_user_history/1").json.value("message").toString(), QString("No chat history found"));
+
+    ask("new-uid", "first question", "thread-of-new");
+    ask("new-uid", "second question", "thread-of-new");
+    ask("other-uid", "a question of someone else", "thread-of-new");  // not theirs: not filed
+    const auto r = getAs(mine, "app/get_user_history/1");
+    const QJsonArray today = r.json.value("response").toObject().value("today").toArray();
+    QCOMPARE(today.size(), 1);
+    QCOMPARE(today.first().toObject().value("first_message").toString(), QString("first question"));
+    QCOMPARE(today.first().toObject().value("message_count").toInt(), 2);
+
+    const auto content = getAs(mine, "app/getchatcontent?chatId=thread-of-new");
+    const QJsonArray rows = content.json.value("datalist").toArray();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(1).toObject().value("search").toString(), QString("second question"));
+    QVERIFY(rows.at(0).toObject().value("response").toString().contains("ai_response"));
+
+    // Another account reads, shares and deletes none of it.
+    QCOMPARE(getAs(theirs, "app/getchatcontent?chatId=thread-of-new").json.value("message").toString(),
+             QString("Chat not found"));
+    QCOMPARE(getAs(theirs, "setSharedContent?chatId=thread-of-new").json.value("status").toBool(true), false);
+    QCOMPARE(getAs(theirs, "app/delete_user_chatid?chatid=thread-of-new").json.value("success").toBool(true), false);
+
+    QCOMPARE(getAs(mine, "app/delete_user_chatid?chatid=thread-of-new").json.value("status").toString(),
+             QString("success"));
+    QCOMPARE(getAs(mine, "app/get_user_history/1").json.value("message").toString(), QString("No chat history found"));
+  }
+
+  void unknownThreadIsNotFound_data() {
+    QTest::addColumn<QString>("id");
+    QTest::newRow("never asked") << "chat_nobody_asked_this";
+    QTest::newRow("malformed") << "a b";
+    QTest::newRow("the demo's, for a guest") << "demo-thread-running";
+  }
+  void unknownThreadIsNotFound() {
+    QFETCH(QString, id);
+    const auto r = http->get(http->url("app/getchatcontent?chatId=" + QUrl::toPercentEncoding(id)));
+    QCOMPARE(r.json.value("success").toBool(true), false);
+    QCOMPARE(r.json.value("message").toString(), QString("Chat not found"));
+  }
+
+  void seededAnswersCarryTheBlocksTheClientCuts() {
+    const auto r = getAs(signIn("demo@varnel.test", "varnel-demo"), "app/getchatcontent?chatId=demo-thread-running");
+    const QJsonArray rows = r.json.value("datalist").toArray();
+    QCOMPARE(rows.size(), 2);
+    const QString first = rows.at(0).toObject().value("response").toString();
+    for (const char* marker :
+         {"ai-source-link-block", "source-link-list", "source-link-end", "ai-ads-block", "related-section-area"})
+      QVERIFY2(first.contains(marker), marker);
+    // The second answer is kept as the JSON text of a string.
+    const QString aiResponse = QJsonDocument::fromJson(rows.at(1).toObject().value("response").toString().toUtf8())
+                                   .object()
+                                   .value("ai_response")
+                                   .toString();
+    QVERIFY(aiResponse.startsWith("\"<p>"));
+  }
+
+  void libraryListsServesAndDeletes() {
+    const QByteArray token = signIn("demo@varnel.test", "varnel-demo");
+    QCOMPARE(getAs(token, "library?user_id=1002").json.value("status").toString(), QString("error"));
+    const QJsonArray images = getAs(token, "library?user_id=1001").json.value("images").toArray();
+    QVERIFY(images.size() >= 3);
+    QSet<QByteArray> types;
+    for (const auto& v : images) {
+      const auto file = http->get(v.toObject().value("s3_url").toString());
+      QCOMPARE(file.status, 200);
+      QVERIFY(file.body.startsWith("\x89PNG"));
+      types << file.contentType;
+    }
+    QVERIFY(types.contains("image/png") && types.contains("image/webp") && types.contains(""));
+
+    const QString id = images.first().toObject().value("id").toString();
+    QCOMPARE(getAs(token, "delete_image?user_id=1002&image_id=" + id).json.value("status").toString(),
+             QString("error"));
+    QCOMPARE(getAs(token, "delete_image?user_id=1001&image_id=" + id).json.value("status").toString(),
+             QString("success"));
+    QCOMPARE(getAs(token, "library?user_id=1001").json.value("images").toArray().size(), images.size() - 1);
+    QCOMPARE(http->get(http->url("library_files/..%2Fsecret")).status, 404);
+  }
+
+  void imageQuestionsAddToTheLibrary() {
+    const QByteArray token = signIn("new@example.com", "password-1");
+    QVERIFY(getAs(token, "library?user_id=2001").json.value("images").toArray().isEmpty());
+    QUrlQuery q;
+    q.addQueryItem("prompt", "a cat in a hat");
+    q.addQueryItem("uid", "new-uid");
+    q.addQueryItem("is_image", "1");
+    q.addQueryItem("scenario", "short");
+    http->get(http->url("search?" + q.toString(QUrl::FullyEncoded)));
+    const QJsonArray images = getAs(token, "library?user_id=2001").json.value("images").toArray();
+    QCOMPARE(images.size(), 1);
+    QCOMPARE(images.first().toObject().value("prompt").toString(), QString("a cat in a hat"));
+  }
+};
+
+QTEST_MAIN(TestHistoryLibrary)
+#include "tst_history_library.moc"
