@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening on " << server.baseUrl() << std::endl;
   std::cout << "ip echo on " << server.ipEchoUrl() << std::endl;
+  std::cout << "identity providers on " << server.providersUrl() << std::endl;
 
   std::cerr << "devserver: scenarios in " << options.scenariosDir << ":";
   for (const auto& name : server.scenarioNames()) std::cerr << " " << name;

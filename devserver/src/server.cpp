@@ -270,6 +270,15 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
   on(server, {"GET"}, "/ip", handle(&Impl::ipEcho));
   if (!backend) {
     on(server, {"GET"}, "/", handle(&Impl::ipEcho));
+    // areas/identity_providers.cpp
+    on(server, {"GET"}, "/google/auth", handle(&Impl::googleAuthorize));
+    on(server, {"POST"}, "/google/token", handle(&Impl::googleToken));
+    on(server, {"GET"}, "/google/certs", handle(&Impl::providerKeys));
+    on(server, {"GET"}, "/ms/common/oauth2/v2.0/authorize", handle(&Impl::microsoftAuthorize));
+    on(server, {"POST"}, "/ms/common/oauth2/v2.0/token", handle(&Impl::microsoftToken));
+    on(server, {"GET"}, "/ms/common/discovery/v2.0/keys", handle(&Impl::providerKeys));
+    on(server, {"POST"}, R"(/identitytoolkit/v1/accounts:signInWithIdp)", handle(&Impl::credentialSignIn));
+    on(server, {"POST"}, "/test/provider-mode", handle(&Impl::setProviderModeRoute));
   } else {
     // areas/accounts.cpp
     on(server, {"POST"}, "/app/signin", handle(&Impl::signIn));
@@ -441,6 +450,15 @@ int Server::port() const { return d->apiPort; }
 std::string Server::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d->apiPort) + "/"; }
 
 std::string Server::ipEchoUrl() const { return "http://127.0.0.1:" + std::to_string(d->echoPort) + "/ip"; }
+
+std::string Server::providersUrl() const { return d->providersBase() + "/"; }
+
+bool Server::setProviderMode(const std::string& mode) {
+  if (!Impl::isProviderMode(mode)) return false;
+  std::lock_guard lock(d->providers.mutex);
+  d->providers.mode = mode;
+  return true;
+}
 
 void Server::setPublicIp(std::string ip) {
   std::lock_guard lock(d->ipMutex);

@@ -70,6 +70,11 @@ class Server {
   // answers the same.
   std::string ipEchoUrl() const;     // "http://127.0.0.1:ECHO_PORT/ip"
   void setPublicIp(std::string ip);  // default "203.0.113.7"
+  // The identity-provider stand-ins, on the IP echo's port: "http://127.0.0.1:ECHO_PORT/" (see
+  // README.md). Their mode: "ok" (the default), "refuse", "timeout", "wrong_state", "no_id_token",
+  // "bad_signature", "wrong_audience", "wrong_issuer" or "expired"; false for another.
+  std::string providersUrl() const;
+  bool setProviderMode(const std::string& mode);
 
   std::vector<Request> requests() const;  // everything received, in order (the latest 10,000)
   std::vector<Request> requestsTo(const std::string& path) const;

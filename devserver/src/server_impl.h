@@ -8,6 +8,7 @@
 #include "devserver/src/scenario.h"
 #include "devserver/src/server.h"
 #include "devserver/src/session.h"
+#include "devserver/src/token_signer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -204,6 +205,23 @@ struct SpaceStore {
   long long nextShareId = 501;
 };
 
+// The identity-provider stand-ins (areas/identity_providers.cpp): the test mode, the codes
+// handed out and not yet exchanged, and the access tokens issued, by the user they stand for.
+struct ProviderGrant {
+  std::string provider, clientId, redirectUri, challenge;
+};
+struct ProviderUser {
+  std::string provider, sub, email;
+};
+struct ProviderStore {
+  std::mutex mutex;
+  std::string mode = "ok";
+  std::map<std::string, ProviderGrant> codes;
+  std::map<std::string, ProviderUser> accessTokens;
+  TokenSigner signer{"devserver-key-1"};
+  TokenSigner rogue{"devserver-key-1"};  // the same key id, a key nobody publishes
+};
+
 // Replies that tests put in place of the real ones (Server::overrideReply).
 struct ReplyOverrides {
   // Why `reply` can't be set for `path`, or "" when it can.
@@ -249,6 +267,7 @@ struct Server::Impl {
   DocumentStore documents;
   LeadStore leads;
   SpaceStore spaceStore;
+  ProviderStore providers;
 
   // --- the route table and the plumbing (server.cpp) ---
   void configure(ConnectionServer& server, bool backend);
@@ -341,6 +360,21 @@ struct Server::Impl {
   // GET tiles/Z/X/Y.png and GET pictures/NAME.png?w=&h=: generated PNG pictures.
   void mapTile(const Incoming& in, httplib::Response& res);
   void namedPicture(const Incoming& in, httplib::Response& res);
+
+  // --- areas/identity_providers.cpp ---
+  std::string providersBase() const;  // "http://127.0.0.1:PORT" of the providers' port
+  std::string providerMode();
+  static bool isProviderMode(const std::string& mode);
+  void authorize(const Incoming& in, httplib::Response& res, const std::string& provider);
+  void exchangeCode(const Incoming& in, httplib::Response& res, const std::string& provider);
+  void googleAuthorize(const Incoming& in, httplib::Response& res);
+  void googleToken(const Incoming& in, httplib::Response& res);
+  void microsoftAuthorize(const Incoming& in, httplib::Response& res);
+  void microsoftToken(const Incoming& in, httplib::Response& res);
+  void providerKeys(const Incoming& in, httplib::Response& res);
+  void credentialSignIn(const Incoming& in, httplib::Response& res);
+  void setProviderModeRoute(const Incoming& in, httplib::Response& res);
+  bool idTokenNames(const std::string& idToken, const std::string& id);
 
   // --- areas/test_endpoints.cpp ---
   void echoRequest(const Incoming& in, httplib::Response& res);

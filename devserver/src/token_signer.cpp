@@ -80,4 +80,19 @@ std::string TokenSigner::sign(const QJsonObject& payload) const {
   return input + "." + base64Url(std::string(reinterpret_cast<const char*>(signature.data()), length));
 }
 
+bool TokenSigner::verify(const std::string& token) const {
+  const auto last = token.rfind('.');
+  if (last == std::string::npos || token.find('.') == last) return false;
+  const std::string input = token.substr(0, last);
+  const QByteArray signature =
+      QByteArray::fromBase64(QByteArray::fromStdString(token.substr(last + 1)), QByteArray::Base64UrlEncoding);
+  EVP_MD_CTX* md = EVP_MD_CTX_new();
+  const bool ok = md && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, key().pkey) == 1 &&
+                  EVP_DigestVerify(md, reinterpret_cast<const unsigned char*>(signature.constData()),
+                                   static_cast<std::size_t>(signature.size()),
+                                   reinterpret_cast<const unsigned char*>(input.data()), input.size()) == 1;
+  EVP_MD_CTX_free(md);
+  return ok;
+}
+
 }  // namespace devserver

@@ -21,6 +21,8 @@ class TokenSigner {
   QJsonObject jwk() const;
   // A compact JWT: header {"alg":"RS256","typ":"JWT","kid": kid()} and `payload`.
   std::string sign(const QJsonObject& payload) const;
+  // Whether `token` is a compact JWT this signer signed.
+  bool verify(const std::string& token) const;
 
  private:
   struct Key;

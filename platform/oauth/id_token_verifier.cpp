@@ -99,7 +99,7 @@ QJsonObject checkIdToken(const Jwt& token, const QJsonArray& keys, const IdToken
 IdTokenVerifier::IdTokenVerifier(int transferTimeoutMs)
     : transferTimeoutMs_(transferTimeoutMs), nam_(new QNetworkAccessManager) {}
 
-IdTokenVerifier::~IdTokenVerifier() { delete nam_; }
+IdTokenVerifier::~IdTokenVerifier() { nam_->deleteLater(); }
 
 void IdTokenVerifier::clearKeyCache() { keyCache().clear(); }
 
@@ -107,7 +107,9 @@ QCoro::Task<QJsonArray> IdTokenVerifier::fetchKeys(QUrl url) {
   QNetworkRequest request(url);
   request.setTransferTimeout(transferTimeoutMs_);
   request.setRawHeader("Accept", "application/json");
-  std::unique_ptr<QNetworkReply> reply(nam_->get(request));
+  // Deleted later: the task may resume, and end, inside the reply's own finished signal.
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(nam_->get(request),
+                                                                 [](QNetworkReply* r) { r->deleteLater(); });
   co_await reply.get();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (reply->error() != QNetworkReply::NoError || status != 200)

@@ -129,6 +129,12 @@ void Server::Impl::socialRegister(const Incoming& in, httplib::Response& res) {
   for (const auto& [key, provider] : providers) {
     const std::string id = util::trim(in.field(key));
     if (id.empty()) continue;
+    // A provider's ID token, when the client sends one, must be one of ours and name this id.
+    const std::string idToken = in.field("id_token");
+    if (!idToken.empty() && !idTokenNames(idToken, id)) {
+      sendJson(res, 401, failure("The sign-in could not be verified"));
+      return;
+    }
     const UserRecord user = sessions.socialSignIn(provider, id, email);
     sendJson(res, 200, accountReply(user.isNewUser ? "Account created successfully" : "Login successful", user));
     return;
