@@ -10,6 +10,9 @@ set(VARNEL_FIREBASE_PROJECT_ID "varnel-desktop" CACHE STRING "authentication pro
 set(VARNEL_FIREBASE_AUTH_DOMAIN "varnel-desktop.firebaseapp.com" CACHE STRING "authentication domain")
 set(VARNEL_FIREBASE_STORAGE_BUCKET "varnel-desktop.appspot.com" CACHE STRING "storage bucket")
 set(VARNEL_FIREBASE_MEASUREMENT_ID "G-VRNL2D8KQ4" CACHE STRING "measurement id")
+set(VARNEL_MS_CLIENT_ID "3f6c2b8e-91d4-4a7e-b5c0-7d2e9a41f863" CACHE STRING "Microsoft application (client) id, a GUID")
+set(VARNEL_GOOGLE_CLIENT_ID "493817265034-vq3k8d2m1n7p5r9s4t6u0w2x8y1z3a5b.apps.googleusercontent.com" CACHE STRING "Google OAuth client id")
+set(VARNEL_GOOGLE_CLIENT_SECRET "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" CACHE STRING "Google OAuth client secret (never logged)")
 set(VARNEL_DESIGN_API_KEY "x-api-key" CACHE STRING "value of the design module's x-api-key header")
 set(VARNEL_FLAVOR "" CACHE STRING "build flavour name (empty: the first flavour)")
 

@@ -4,6 +4,8 @@
 #include <QStandardPaths>
 #include <optional>
 
+#include "build_settings.h"
+
 namespace {
 struct Values {
   QString apiBaseUrl;
@@ -14,6 +16,12 @@ struct Values {
   int httpTimeoutMs = 30000;
   int streamIdleTimeoutMs = 60000;
   QString secretStore;
+  QString msClientId, googleClientId, googleClientSecret;
+  QString msLoginHost, msKeysUrl, msIssuer;
+  QString googleAuthUrl, googleTokenUrl, googleKeysUrl;
+  QStringList googleIssuers;
+  QString firebaseAuthUrl;
+  int googleSignInTimeoutMs = 60000;
 };
 
 QString env(const char* name, const QString& fallback) {
@@ -45,6 +53,23 @@ const Values& values() {
     v.httpTimeoutMs = envInt("VARNEL_HTTP_TIMEOUT_MS", 30000);
     v.streamIdleTimeoutMs = envInt("VARNEL_STREAM_IDLE_TIMEOUT_MS", 60000);
     v.secretStore = env("VARNEL_SECRET_STORE", QStringLiteral("auto"));
+    v.msClientId = env("VARNEL_MS_CLIENT_ID", QString::fromLatin1(build_settings::kMsClientId));
+    v.googleClientId = env("VARNEL_GOOGLE_CLIENT_ID", QString::fromLatin1(build_settings::kGoogleClientId));
+    v.googleClientSecret = env("VARNEL_GOOGLE_CLIENT_SECRET", QString::fromLatin1(build_settings::kGoogleClientSecret));
+    v.msLoginHost = env("VARNEL_MS_LOGIN_HOST", QStringLiteral("https://login.microsoftonline.com"));
+    while (v.msLoginHost.endsWith('/')) v.msLoginHost.chop(1);
+    v.msKeysUrl = env("VARNEL_MS_KEYS_URL", v.msLoginHost + QStringLiteral("/common/discovery/v2.0/keys"));
+    v.msIssuer = env("VARNEL_MS_ISSUER", v.msLoginHost + QStringLiteral("/{tenantid}/v2.0"));
+    v.googleAuthUrl = env("VARNEL_GOOGLE_AUTH_URL", QStringLiteral("https://accounts.google.com/o/oauth2/auth"));
+    v.googleTokenUrl = env("VARNEL_GOOGLE_TOKEN_URL", QStringLiteral("https://oauth2.googleapis.com/token"));
+    v.googleKeysUrl = env("VARNEL_GOOGLE_KEYS_URL", QStringLiteral("https://www.googleapis.com/oauth2/v3/certs"));
+    const QString googleIssuer = qEnvironmentVariable("VARNEL_GOOGLE_ISSUER");
+    v.googleIssuers = googleIssuer.isEmpty() ? QStringList{QStringLiteral("https://accounts.google.com"),
+                                                           QStringLiteral("accounts.google.com")}
+                                             : QStringList{googleIssuer};
+    v.firebaseAuthUrl = env("VARNEL_FIREBASE_AUTH_URL", QStringLiteral("https://identitytoolkit.googleapis.com/"));
+    if (!v.firebaseAuthUrl.endsWith('/')) v.firebaseAuthUrl += '/';
+    v.googleSignInTimeoutMs = envInt("VARNEL_GOOGLE_SIGN_IN_TIMEOUT_MS", 60000);
     slot() = v;
   }
   return *slot();
@@ -59,4 +84,16 @@ QString AppSettings::dataDir() { return values().dataDir; }
 int AppSettings::httpTimeoutMs() { return values().httpTimeoutMs; }
 int AppSettings::streamIdleTimeoutMs() { return values().streamIdleTimeoutMs; }
 QString AppSettings::secretStore() { return values().secretStore; }
+QString AppSettings::msClientId() { return values().msClientId; }
+QString AppSettings::googleClientId() { return values().googleClientId; }
+QString AppSettings::googleClientSecret() { return values().googleClientSecret; }
+QString AppSettings::msLoginHost() { return values().msLoginHost; }
+QString AppSettings::msKeysUrl() { return values().msKeysUrl; }
+QString AppSettings::msIssuer() { return values().msIssuer; }
+QString AppSettings::googleAuthUrl() { return values().googleAuthUrl; }
+QString AppSettings::googleTokenUrl() { return values().googleTokenUrl; }
+QString AppSettings::googleKeysUrl() { return values().googleKeysUrl; }
+QStringList AppSettings::googleIssuers() { return values().googleIssuers; }
+QString AppSettings::firebaseAuthUrl() { return values().firebaseAuthUrl; }
+int AppSettings::googleSignInTimeoutMs() { return values().googleSignInTimeoutMs; }
 void AppSettings::reload() { slot().reset(); }

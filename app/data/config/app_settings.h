@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class AppSettings {
  public:
@@ -22,6 +23,27 @@ class AppSettings {
   static int streamIdleTimeoutMs();
   // VARNEL_SECRET_STORE: "auto" (credential store, enciphered file as fallback), "file" or "memory".
   static QString secretStore();
+  // The identity providers and the authentication back end (build settings for the client ids
+  // and the secret, the providers' public addresses by default):
+  // VARNEL_MS_CLIENT_ID, VARNEL_GOOGLE_CLIENT_ID, VARNEL_GOOGLE_CLIENT_SECRET (never logged).
+  static QString msClientId();
+  static QString googleClientId();
+  static QString googleClientSecret();
+  // VARNEL_MS_LOGIN_HOST: the Microsoft sign-in host (authorization and token paths below it),
+  // VARNEL_MS_KEYS_URL: its key set, VARNEL_MS_ISSUER: its issuer, "{tenantid}" filled per token.
+  static QString msLoginHost();
+  static QString msKeysUrl();
+  static QString msIssuer();
+  // VARNEL_GOOGLE_AUTH_URL, VARNEL_GOOGLE_TOKEN_URL, VARNEL_GOOGLE_KEYS_URL, VARNEL_GOOGLE_ISSUER
+  // (by default both forms Google uses).
+  static QString googleAuthUrl();
+  static QString googleTokenUrl();
+  static QString googleKeysUrl();
+  static QStringList googleIssuers();
+  // VARNEL_FIREBASE_AUTH_URL: the authentication back end's REST host, ending in "/".
+  static QString firebaseAuthUrl();
+  // VARNEL_GOOGLE_SIGN_IN_TIMEOUT_MS: the limit on the whole Google consent flow (60 s).
+  static int googleSignInTimeoutMs();
   // Reads the environment again (tests change it between cases).
   static void reload();
 };

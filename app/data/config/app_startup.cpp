@@ -30,6 +30,10 @@
 #include "build_settings.h"
 #include "fenmark/app/data/remote/api_service.h"
 #include "fenmark/app/fenmark_module.h"
+#include "platform/oauth/web_authenticator.h"
+#ifdef VARNEL_HAVE_WEBENGINE
+#include "platform/web_auth/web_engine_authenticator.h"
+#endif
 #include "platform/engine/engine_host.h"
 #include "platform/plugins/firebase_core/firebase_core.h"
 #include "platform/plugins/single_instance/single_instance.h"
@@ -99,6 +103,12 @@ void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrac
 void _wireFacades() {
   MyToast::setSink(&ToastCard::showToast);
   BusyOverlay::install({[] { Loader::show(); }, [] { Loader::dismiss(); }});
+#ifdef VARNEL_HAVE_WEBENGINE
+  // The Microsoft sign-in's window of its own.
+  if (!oauth::WebAuthentication::service())
+    oauth::WebAuthentication::install(
+        std::make_shared<web_auth::WebEngineAuthenticator>(QStringLiteral("Sign in with Microsoft")));
+#endif
   SessionEvents::setExpiredHandler([] {
     appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
     if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::chat);

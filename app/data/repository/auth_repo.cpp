@@ -16,6 +16,11 @@
 #include "app/routes/app_routes.h"
 #include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
+#include "platform/oauth/id_token_verifier.h"
+#include "platform/oauth/installed_app_flow.h"
+#include "platform/oauth/web_authenticator.h"
+#include "platform/plugins/firebase_core/firebase_core.h"
+#include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
@@ -93,6 +98,59 @@ QCoro::Task<std::optional<QJsonObject>> accountRequest(QString path, QString ema
   }
   MyToast::myShowToast(fallback, kErrorToast);
   co_return std::nullopt;
+}
+
+// --- social sign-in ---
+
+const QString kMsRedirectUri = QStringLiteral("myapp://auth");
+const QString kMsCallbackScheme = QStringLiteral("myapp");
+const QString kMsScope = QStringLiteral("openid profile email");
+const QStringList kGoogleScopes{QStringLiteral("https://www.googleapis.com/auth/userinfo.email"),
+                                QStringLiteral("openid")};
+
+QString socialFailure() { return QStringLiteral("Something went wrong. Please try again."); }
+
+HeaderMap formHeaders() {
+  return HeaderMap{{QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")},
+                   {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+}
+
+// A claim of a verified ID token: "" when absent, a failure when it is not text.
+QString textClaim(const QJsonObject& claims, const QString& name) {
+  const QJsonValue v = claims.value(name);
+  if (v.isUndefined() || v.isNull()) return {};
+  if (!v.isString()) throw std::runtime_error(("the ID token's '" + name + "' is not a text").toStdString());
+  return v.toString();
+}
+
+oauth::IdTokenCheck idTokenCheck(SocialProvider provider) {
+  if (provider == SocialProvider::microsoft)
+    return {.jwksUrl = QUrl(AppSettings::msKeysUrl()),
+            .issuers = {AppSettings::msIssuer()},
+            .audience = AppSettings::msClientId()};
+  return {.jwksUrl = QUrl(AppSettings::googleKeysUrl()),
+          .issuers = AppSettings::googleIssuers(),
+          .audience = AppSettings::googleClientId()};
+}
+
+oauth::IdTokenVerifier& idTokenVerifier() {
+  static oauth::IdTokenVerifier verifier(AppSettings::httpTimeoutMs());
+  return verifier;
+}
+
+std::shared_ptr<plugins::FirebaseAuthBackend> authBackend() {
+  if (auto installed = plugins::FirebaseAuth::installed()) return installed;
+  const auto app = plugins::FirebaseCore::app();
+  return std::make_shared<plugins::FirebaseAuthRest>(QUrl(AppSettings::firebaseAuthUrl()),
+                                                     app ? app->apiKey : QString(), AppSettings::httpTimeoutMs());
+}
+
+// The consent prompt of the Google flow: the consent URL in the system browser.
+void openConsentPage(const QUrl& url) {
+  qDebug().noquote() << "Consent URL:" << LogMasking::url(url);
+  if (plugins::UrlLauncher::canLaunch(url) && plugins::UrlLauncher::open(url)) return;
+  qDebug().noquote() << "Could not launch" << LogMasking::url(url);
+  MyToast::myShowToast(QStringLiteral("Error while authenticating"), kInfoToast);
 }
 
 }  // namespace
@@ -179,4 +237,134 @@ QCoro::Task<std::optional<QString>> AuthRepository::getPublicIpAddress() {
     logE(QString::fromUtf8(e.what()));
     co_return std::nullopt;
   }
+}
+
+QCoro::Task<std::optional<QJsonObject>> AuthRepository::continueWithMS() {
+  QString idToken;
+  plugins::AuthCredential credential;
+  try {
+    // The request carries a state, checked in the callback, and a PKCE challenge, so that a code
+    // that reaches the callback scheme from elsewhere is worth nothing.
+    const QString state = oauth::makeState();
+    const QString verifier = oauth::makeCodeVerifier();
+    QUrl authorize(AppSettings::msLoginHost() + QStringLiteral("/common/oauth2/v2.0/authorize"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("client_id"), AppSettings::msClientId());
+    query.addQueryItem(QStringLiteral("response_type"), QStringLiteral("code"));
+    query.addQueryItem(QStringLiteral("redirect_uri"), kMsRedirectUri);
+    query.addQueryItem(QStringLiteral("response_mode"), QStringLiteral("query"));
+    query.addQueryItem(QStringLiteral("scope"), kMsScope);
+    query.addQueryItem(QStringLiteral("state"), state);
+    query.addQueryItem(QStringLiteral("code_challenge"), oauth::codeChallengeS256(verifier));
+    query.addQueryItem(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
+    authorize.setQuery(query);
+
+    const auto service = oauth::WebAuthentication::service();
+    if (!service) throw std::runtime_error("no web-authentication service is available");
+    const QUrl callback = co_await service->authenticate(authorize, kMsCallbackScheme);
+    qDebug().noquote() << "Callback URL:" << LogMasking::url(callback);
+    const QUrlQuery answer(callback);
+    if (answer.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded) != state)
+      throw std::runtime_error("the callback carries a wrong state");
+    const QString code = answer.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+    if (code.isEmpty()) throw std::runtime_error("Authorization code not found in callback URL.");
+
+    const FormMap form{{QStringLiteral("client_id"), AppSettings::msClientId()},
+                       {QStringLiteral("scope"), kMsScope},
+                       {QStringLiteral("code"), code},
+                       {QStringLiteral("redirect_uri"), kMsRedirectUri},
+                       {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                       {QStringLiteral("code_verifier"), verifier}};
+    const QJsonValue reply = co_await ApiClient::instance().post(
+        AppSettings::msLoginHost() + QStringLiteral("/common/oauth2/v2.0/token"), form, formHeaders());
+    qDebug().noquote() << "Token response:" << maskedReply(reply);
+    const QJsonObject tokens = reply.toObject();
+    if (!tokens.value(QStringLiteral("id_token")).isString())
+      throw std::runtime_error("the token response carries no ID token");
+    const QJsonValue access = tokens.value(QStringLiteral("access_token"));
+    if (access.isUndefined() || access.isNull()) throw std::runtime_error("Access token not found in token response.");
+    idToken = tokens.value(QStringLiteral("id_token")).toString();
+    credential = {.providerId = QStringLiteral("microsoft.com"),
+                  .signInMethod = QStringLiteral("oauth"),
+                  .accessToken = access.toString(),
+                  .idToken = QString()};
+    qDebug().noquote() << "Credential: microsoft.com (oauth), access token" << LogMasking::kMask;
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Microsoft sign-in failed:" << QString::fromUtf8(e.what());
+    MyToast::myShowToast(socialFailure(), kErrorToast);
+    co_return std::nullopt;
+  }
+  co_return co_await _handleUserCreds(idToken, credential, SocialProvider::microsoft);
+}
+
+QCoro::Task<std::optional<QJsonObject>> AuthRepository::continueWithGoogle() {
+  BusyOverlay::show();
+  oauth::OAuthTokens tokens;
+  try {
+    // Named, not a temporary in the call: g++ 12 destroys an aggregate temporary passed to a
+    // coroutine twice.
+    oauth::InstalledAppConfig config{.authorizationUrl = QUrl(AppSettings::googleAuthUrl()),
+                                     .tokenUrl = QUrl(AppSettings::googleTokenUrl()),
+                                     .clientId = AppSettings::googleClientId(),
+                                     .clientSecret = AppSettings::googleClientSecret(),
+                                     .scopes = kGoogleScopes,
+                                     .timeoutMs = AppSettings::googleSignInTimeoutMs()};
+    tokens = co_await oauth::InstalledAppFlow::run(std::move(config), &openConsentPage);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Google sign-in failed:" << QString::fromUtf8(e.what());
+    BusyOverlay::dismiss();
+    co_return std::nullopt;
+  }
+  plugins::AuthCredential credential{.providerId = QStringLiteral("google.com"),
+                                     .signInMethod = QStringLiteral("google.com"),
+                                     .accessToken = tokens.accessToken,
+                                     .idToken = tokens.idToken};
+  const std::optional<QString> idToken =
+      tokens.idToken.isEmpty() ? std::nullopt : std::optional<QString>(tokens.idToken);
+  std::optional<QJsonObject> reply = co_await _handleUserCreds(idToken, std::move(credential), SocialProvider::google);
+  if (!reply) BusyOverlay::dismiss();
+  co_return reply;
+}
+
+QCoro::Task<std::optional<QJsonObject>> AuthRepository::_handleUserCreds(std::optional<QString> idToken,
+                                                                         plugins::AuthCredential oAuthCredential,
+                                                                         SocialProvider provider) {
+  try {
+    QString id;
+    QString email;
+    QString proof;  // the ID token the backend can verify
+    if (idToken) {
+      qDebug().noquote() << "ID token received:" << LogMasking::kMask;
+      oauth::IdTokenCheck check = idTokenCheck(provider);
+      const QJsonObject claims = co_await idTokenVerifier().verify(*idToken, std::move(check));
+      id = textClaim(claims, QStringLiteral("sub"));
+      email = textClaim(claims, QStringLiteral("email"));
+      proof = *idToken;
+    } else {
+      const plugins::FirebaseUser user = co_await authBackend()->signInWithCredential(oAuthCredential);
+      id = user.uid;
+      email = user.email;
+      proof = user.idToken;
+    }
+    const bool google = provider == SocialProvider::google;
+    // The provider's fields as the backend reads them, and the ID token beside them, so that the
+    // backend need not take the bare id on trust.
+    const FormMap form{{QStringLiteral("app_id"), QString()}, {QStringLiteral("google_id"), google ? id : QString()},
+                       {QStringLiteral("fb_id"), QString()},  {QStringLiteral("ms_id"), google ? QString() : id},
+                       {QStringLiteral("email"), email},      {QStringLiteral("platform"), QStringLiteral("windows")},
+                       {QStringLiteral("id_token"), proof}};
+    const std::optional<QJsonObject> reply =
+        replyMap(co_await ApiClient::instance().post(QStringLiteral("app/social_register_user"), form, formHeaders()));
+    if (!reply) throw std::runtime_error("the registration got an empty reply");
+    const QJsonValue success = reply->value(QStringLiteral("success"));
+    if (success == QJsonValue(true)) co_return reply;
+    const QString message = success == QJsonValue(false) ? messageOf(*reply).value_or(QString()) : QString();
+    MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Login failed") : message, kErrorToast);
+    co_return std::nullopt;
+  } catch (const std::exception& e) {
+    logE(QString::fromUtf8(e.what()), QStringLiteral("AuthRepository._handleUserCreds"));
+  }
+  MyToast::myShowToast(socialFailure(), kErrorToast);
+  BusyOverlay::dismiss();
+  co_return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "app/modules/login/views/login_view.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/data/config/app_validator.h"
@@ -8,6 +9,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_text_form_field.h"
+#include "app/ui/components/social_view.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
@@ -23,6 +25,13 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(reactive::D
   auto signIn = [c = controller_] { reactive::spawn(c->login(), "login"); };
 
   column->addWidget(AccountPage::title(QStringLiteral("Welcome back"), form));
+  // A social sign-in ends in this page's own success sequence; the page may be gone by then.
+  social_ = new SocialView(
+      [c = QPointer<LoginController>(controller_)](QJsonObject reply) {
+        if (c) reactive::spawn(c->handleOnLogin(std::move(reply)), "handleOnLogin");
+      },
+      form);
+  column->addWidget(social_);
 
   AppTextFieldOptions email = AccountPage::emailOptions(TextInputAction::next);
   email.autofillHints = {QStringLiteral("email")};

@@ -9,6 +9,7 @@ class AppButton;
 class AppTextField;
 class LoginController;
 class QLabel;
+class SocialView;
 
 class LoginView : public QWidget {
   Q_OBJECT
@@ -21,10 +22,12 @@ class LoginView : public QWidget {
   QLabel* forgotPasswordLink() const { return forgot_; }
   QLabel* signUpLink() const { return signUp_; }
   AccountPage* page() const { return page_; }
+  SocialView* socialView() const { return social_; }
 
  private:
   LoginController* controller_;
   AccountPage* page_;
+  SocialView* social_;
   AppTextField* email_;
   AppTextField* password_;
   QLabel* forgot_;

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/data/config/app_validator.h"
@@ -11,6 +12,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_text_form_field.h"
+#include "app/ui/components/social_view.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
@@ -75,6 +77,13 @@ SignUpView::SignUpView(QWidget* parent) : QWidget(parent), controller_(reactive:
   auto signUp = [c = controller_] { reactive::spawn(c->signUp(), "signUp"); };
 
   column->addWidget(AccountPage::title(QStringLiteral("Create an account"), form));
+  // A social sign-in ends in this page's own success sequence; the page may be gone by then.
+  social_ = new SocialView(
+      [c = QPointer<SignUpController>(controller_)](QJsonObject reply) {
+        if (c) reactive::spawn(c->handleOnSignup(std::move(reply)), "handleOnSignup");
+      },
+      form);
+  column->addWidget(social_);
 
   email_ = new AppTextField(AccountPage::emailOptions(TextInputAction::next), form);
   column->addWidget(email_);

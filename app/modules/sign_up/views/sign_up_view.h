@@ -9,6 +9,7 @@ class AccountPage;
 class AppButton;
 class AppTextField;
 class QLabel;
+class SocialView;
 class SignUpController;
 
 // Three bars and a label that follow the password as it is typed.
@@ -42,10 +43,12 @@ class SignUpView : public QWidget {
   AppButton* signUpButton() const { return signUp_; }
   QLabel* loginLink() const { return login_; }
   AccountPage* page() const { return page_; }
+  SocialView* socialView() const { return social_; }
 
  private:
   SignUpController* controller_;
   AccountPage* page_;
+  SocialView* social_;
   AppTextField* email_;
   AppTextField* password_;
   PasswordStrengthMeter* meter_;
