@@ -273,6 +273,10 @@ void ModalOverlay::relayout() {
   if (!window_) return;
   if (geometry() != window_->rect()) setGeometry(window_->rect());
   if (!content_) return;
+  if (options_.placement) {
+    content_->setGeometry(options_.placement(rect()));
+    return;
+  }
   const QMargins m = options_.insets ? options_.insets(size()) : QMargins(40, 24, 40, 24);
   const QRect avail = rect().marginsRemoved(m);
   if (avail.width() <= 0 || avail.height() <= 0) {

@@ -43,6 +43,9 @@ class ModalOverlay : public QWidget {
     // Least distance between the content and the window's edges, given the window's size
     // (empty: 40 at the sides, 24 above and below).
     std::function<QMargins(const QSize&)> insets{};
+    // Where the content goes, given the overlay's rectangle (empty: centred within the insets).
+    // relayout() asks again, so a placement that moves over time is followed.
+    std::function<QRect(const QRect&)> placement{};
   };
 
   // Takes `content` (reparented into the overlay). Call open() to show it.

@@ -33,10 +33,12 @@ AnswerWidgetColors AnswerWidgetColors::light() {
   c.viewerBackground = Qt::black;
   c.viewerText = Qt::white;
   c.viewerSelection = QColor(0x2196F3);
+  c.researchCardBorder = QColor(0x0C0015);
   c.panelBackground = Qt::white;
   c.panelBarrier = QColor(0, 0, 0, 138);
   c.editorFrame = QColor(0xECECEC);
   c.toolbarHover = QColor(0, 0, 0, 18);
+  c.toolbarChecked = QColor(0, 0, 0, 36);
   c.focusRing = QColor(0x0183FF);
   return c;
 }
@@ -61,9 +63,11 @@ AnswerWidgetColors AnswerWidgetColors::dark() {
   c.productButtonFill = Qt::white;
   c.productButtonText = Qt::black;
   c.imageCard = QColor(0x0C0015);
+  c.researchCardBorder = Qt::white;
   c.panelBackground = Qt::black;
   c.editorFrame = QColor(0x3A3145);
   c.toolbarHover = QColor(255, 255, 255, 28);
+  c.toolbarChecked = QColor(255, 255, 255, 48);
   return c;
 }
 

@@ -20,7 +20,8 @@ struct AnswerWidgetColors {
   QColor shimmerBase, shimmerHighlight;  // a picture that is loading
   QColor errorIcon;
   QColor viewerBackground, viewerText, viewerSelection;  // the full-screen viewer
-  QColor panelBackground, panelBarrier, editorFrame, toolbarHover;
+  QColor researchCardBorder;                             // the research and canvas card
+  QColor panelBackground, panelBarrier, editorFrame, toolbarHover, toolbarChecked;
   QColor focusRing;
 
   static AnswerWidgetColors light();

@@ -14,6 +14,7 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
+#include "app/data/services/html_editor_service.h"
 #include "app/data/services/share_service.h"
 #include "app/flavors.h"
 #include "app/generated/translations.h"
@@ -118,6 +119,7 @@ void _wireFacades() {
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
   reactive::Deps::put(new ShareService, {}, true);
+  reactive::Deps::put(new HtmlEditorService, {}, true);
   co_return;
 }
 

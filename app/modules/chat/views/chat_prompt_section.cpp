@@ -14,6 +14,7 @@
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/modules/chat/widgets/cards/expandable_card_widget.h"
 #include "app/modules/chat/widgets/images/image_view.h"
 #include "app/modules/chat/widgets/map/map_element.h"
 #include "app/modules/chat/widgets/shopping/shopping_collage_widget.h"
@@ -202,6 +203,8 @@ void ChatPromptSection::refresh(ChatController::TurnChanges changes) {
   if (changes & (ChatController::answerChanged | ChatController::loadingChanged | ChatController::toolChanged |
                  ChatController::sourcesChanged))
     _updateAnswer(_turn->isLoading);
+  if (changes & (ChatController::answerChanged | ChatController::loadingChanged | ChatController::toolChanged))
+    _updateCard();
   if (changes & (ChatController::followUpsChanged | ChatController::loadingChanged)) _updateFollowUps();
   _updateTab();
   _updateLoading();
@@ -291,6 +294,31 @@ void ChatPromptSection::_updateMap() {
   _bodyLayout->insertWidget(0, _map);
 }
 
+void ChatPromptSection::_updateCard() {
+  const bool wanted = (_turn->isDeepResearch || _turn->isCanvas) && !_turn->isLoading;
+  if (!wanted) {
+    delete _card;
+    _card = nullptr;
+    return;
+  }
+  // A research turn shows the report's title and description, any other the canvas ones; they
+  // may arrive after the answer (from the saved thread) and fill the card in then.
+  const bool research = _turn->isDeepResearch;
+  auto title = research ? _turn->deepResearchTitle : _turn->canvasTitle;
+  auto description = research ? _turn->deepResearchDescription : _turn->canvasDescription;
+  if (_card) {
+    _card->setContent(std::move(title), std::move(description), _turn->answer, _turn->isCanvas);
+    return;
+  }
+  _card = new ExpandableCardWidget(std::move(title), std::move(description), _turn->answer, _turn->isCanvas, _body);
+  // "Save and Close" keeps the edited document in the turn, so the card opens it next time.
+  _card->setOnSaved([turn = _turn, tag = _tag](const QString& html) {
+    turn->answer = html;
+    if (auto* c = reactive::Deps::tryFind<ChatController>(tag)) c->messages.refresh();
+  });
+  _bodyLayout->insertWidget(_bodyLayout->indexOf(_answer) + 1, _card);
+}
+
 void ChatPromptSection::_updateShopping() {
   delete _shopping;
   _shopping = nullptr;
@@ -326,6 +354,7 @@ void ChatPromptSection::_updateTab() {
   if (_imagesView) _imagesView->setVisible(tab == SelectedMessageTab::images);
   if (_shopping) _shopping->setVisible(answers && !_shopping->isEmptyBlock());
   if (_map) _map->setVisible(answers);
+  if (_card) _card->setVisible(answers);
   if (_followUps) _followUps->setVisible(answers && !_turn->isLoading);
 }
 

@@ -10,6 +10,7 @@
 #include "app/modules/chat/models/message_model.h"
 
 class AnswerHtmlView;
+class ExpandableCardWidget;
 class ChatTabBar;
 class FollowUpExpandableList;
 class ImageView;
@@ -59,6 +60,8 @@ class ChatPromptSection : public QWidget {
   ShoppingCollageWidget* shopping() const { return _shopping; }
   MapElement* mapElement() const { return _map; }
   FollowUpExpandableList* followUps() const { return _followUps; }
+  // The card of a finished deep-research or canvas answer (nullptr otherwise).
+  ExpandableCardWidget* card() const { return _card; }
 
   // What the turn shows, derived from it.
   bool hasVisibleText() const;
@@ -93,6 +96,7 @@ class ChatPromptSection : public QWidget {
   void _updateFollowUps();
   void _updateShopping();
   void _updateMap();
+  void _updateCard();
   void _updateTab();
   void _applyTheme();
   widgets::SvgIconButton* _iconButton(const QString& icon, const QString& tooltip, int iconSize = 18);
@@ -117,6 +121,7 @@ class ChatPromptSection : public QWidget {
   ImageView* _imagesView = nullptr;
   ShoppingCollageWidget* _shopping = nullptr;
   MapElement* _map = nullptr;
+  ExpandableCardWidget* _card = nullptr;
   QWidget* _tabsEnd = nullptr;  // the tab bodies and the offers go before it
   FollowUpExpandableList* _followUps = nullptr;
   bool _answerShown = false;
