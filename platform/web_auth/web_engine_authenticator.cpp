@@ -5,9 +5,11 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWidget>
 
@@ -44,9 +46,14 @@ class AuthWindow : public QWidget {
  public:
   AuthWindow(const QString& title, const QUrl& url, const QString& scheme) {
     setWindowTitle(title);
-    profile_ = new QWebEngineProfile(this);  // off the record: nothing of the sign-in is kept
+    // The view (and its page) first: children go in the order they came, and the page must be
+    // gone before its profile. Off the record: nothing of the sign-in is kept.
     auto* view = new QWebEngineView(this);
+    profile_ = new QWebEngineProfile(this);
     page_ = new CallbackPage(scheme, profile_, view);
+    // The provider reaches the callback by a redirect, without a click: let such a navigation to
+    // a scheme the engine does not know reach acceptNavigationRequest, which keeps it.
+    page_->settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
     view->setPage(page_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -58,6 +65,9 @@ class AuthWindow : public QWidget {
       result_ = reached;
       close();
     });
+    // Escape closes the window like its close button: the sign-in is cancelled.
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(cancel, &QShortcut::activated, this, &QWidget::close);
     view->load(url);
   }
 
