@@ -1,0 +1,638 @@
+// Long threads and long answers through the chat screen as the user sees it (offscreen unless
+// another platform is set), each part a command with its sizes as arguments:
+//
+//   thread 10 100 1000   a reopened thread of N finished turns: time to the first frame of the
+//                        opened thread, memory added, and scrolling it top to bottom (median and
+//                        longest frame);
+//   answer 6 60 600      one finished answer of N KB opened: total render time and the longest
+//                        single UI-thread step;
+//   end 60 600           the end of an N KB streamed answer (final clean, keyword links, the
+//                        final render): the longest UI-thread step;
+//   stream 600           an N KB answer from devserver with no pacing: time from the first bytes
+//                        to the first published text, the longest stall, the total;
+//   chunks 3000 10000    N back-to-back "message" chunks of 60 bytes from devserver: the longest
+//                        stall and the total;
+//   deep 100000          one answer of N nested <div>: the longest stall, the memory added.
+//
+// No arguments runs every part with the sizes above. A part that blocks the UI thread for longer
+// than the watchdog (VARNEL_BENCH_LIMIT_S, default 120 s) is reported as such and the program
+// ends. Prints its figures; not part of the tests.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QCoroTask>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/modules/chat/bindings/chat_binding.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/modules/chat/views/chat_view.h"
+#include "app/modules/chat/widgets/answer/answer_html_view.h"
+#include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "platform/reactive/deps.h"
+
+namespace {
+
+// ---- measuring ------------------------------------------------------------------------------
+
+// Every top-level event the UI thread handles, timed: the longest is the longest step (input
+// waits at least that long), and paints of a watched widget are noted.
+struct Steps {
+  bool on = false;
+  int depth = 0;
+  double longestMs = 0;
+  double totalMs = 0;
+  QPointer<QObject> paintTarget;
+  qint64 lastPaintNs = -1;  // on `clock`
+  QElapsedTimer clock;
+  void reset() {
+    longestMs = 0;
+    totalMs = 0;
+    lastPaintNs = -1;
+    clock.start();
+  }
+  void add(double ms) {
+    totalMs += ms;
+    longestMs = std::max(longestMs, ms);
+  }
+} steps;
+
+class TimedApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    const bool paint = event->type() == QEvent::Paint && receiver == steps.paintTarget;
+    if (!steps.on || steps.depth > 0) {
+      ++steps.depth;
+      const bool r = QApplication::notify(receiver, event);
+      --steps.depth;
+      if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
+      return r;
+    }
+    QElapsedTimer t;
+    t.start();
+    ++steps.depth;
+    const bool r = QApplication::notify(receiver, event);
+    --steps.depth;
+    steps.add(double(t.nsecsElapsed()) / 1e6);
+    if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
+    return r;
+  }
+};
+
+// Work done outside an event (a call the program makes itself) counts as a step too.
+template <typename F>
+double timedCall(F&& f) {
+  QElapsedTimer t;
+  t.start();
+  ++steps.depth;
+  f();
+  --steps.depth;
+  const double ms = double(t.nsecsElapsed()) / 1e6;
+  if (steps.on) steps.add(ms);
+  return ms;
+}
+
+// UI-thread work between two marks: from each wake-up of the event loop to its next sleep.
+class BusyMeter : public QObject {
+ public:
+  BusyMeter() {
+    auto* d = QAbstractEventDispatcher::instance();
+    connect(d, &QAbstractEventDispatcher::awake, this, [this] {
+      if (running_) return;
+      clock_.start();
+      running_ = true;
+    });
+    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+      if (!running_) return;
+      running_ = false;
+      busy_ += double(clock_.nsecsElapsed()) / 1e6;
+    });
+  }
+  double take() {
+    const double v = busy_;
+    busy_ = 0;
+    return v;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  bool running_ = false;
+  double busy_ = 0;
+};
+
+double percentile(QList<double> v, double p) {
+  if (v.isEmpty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.5))];
+}
+
+double rssMb() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> parts = f.readAll().split(' ');
+  return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+// Runs the event loop (sleeping when idle, as the application does) until `done` or the timeout.
+void waitUntil(const std::function<bool()>& done, int timeoutMs) {
+  if (done()) return;
+  QEventLoop loop;
+  QElapsedTimer t;
+  t.start();
+  QTimer poll;
+  poll.setInterval(2);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || t.elapsed() >= timeoutMs) loop.quit();
+  });
+  poll.start();
+  loop.exec();
+}
+void idle(int ms) {
+  waitUntil([] { return false; }, ms);
+}
+
+// Ends the program when one part holds the UI thread for too long.
+class Watchdog {
+ public:
+  explicit Watchdog(QString what) : what_(std::move(what)) {
+    const int limit =
+        qEnvironmentVariableIsSet("VARNEL_BENCH_LIMIT_S") ? qEnvironmentVariableIntValue("VARNEL_BENCH_LIMIT_S") : 120;
+    thread_ = std::thread([this, limit] {
+      for (int i = 0; i < limit * 10 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (done_) return;
+      std::printf("  %s: NOT FINISHED after %d s (the UI thread was still busy); stopped\n", qPrintable(what_), limit);
+      std::fflush(stdout);
+      std::_Exit(2);
+    });
+  }
+  ~Watchdog() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  QString what_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// ---- content --------------------------------------------------------------------------------
+
+// One section of an answer as the backend writes them: a heading, paragraphs with bold text and
+// links, a list, now and then a table or a code block.
+QString section(int i) {
+  QString s = QStringLiteral(
+                  "<h2>Section %1: planning the trip</h2>"
+                  "<p>New York is one of the most visited cities. It has museums, parks and food from every corner of "
+                  "the world. Many travellers start in <strong>Manhattan</strong> and visit "
+                  "<a href=\"https://example.com/central-park\">Central Park</a>, the Metropolitan Museum and the "
+                  "Brooklyn Bridge, then cross to Queens for dinner.</p>"
+                  "<ul><li><strong>Best time:</strong> late spring or early autumn, when the weather is mild</li>"
+                  "<li><strong>Budget:</strong> plan for hotels, transit and tickets; a week costs more than you "
+                  "think</li><li>Use the subway: it runs all day and all night</li></ul>"
+                  "<p>Book popular places early, and keep an afternoon free for the things you find on the way; "
+                  "the city rewards walking more than any plan.</p>")
+                  .arg(i);
+  if (i % 4 == 1)
+    s += QStringLiteral(
+        "<table><tr><th>Place</th><th>Hours</th><th>Price</th></tr><tr><td>Museum</td><td>10-17</td><td>$30</td></tr>"
+        "<tr><td>Park</td><td>6-1</td><td>free</td></tr><tr><td>Observatory</td><td>9-23</td><td>$45</td></tr></"
+        "table>");
+  if (i % 4 == 3)
+    s += QStringLiteral("<pre><code>const trip = plan({ city: \"NYC\", days: 5 });\nbook(trip);</code></pre>");
+  return s;
+}
+
+QString answerOfSize(qsizetype size) {
+  QString out = QStringLiteral("<div class=\"answer\">");
+  for (int i = 0; out.size() < size; ++i) out += section(i);
+  return out + QStringLiteral("</div>");
+}
+
+MessageModelPtr finishedTurn(int i, const QString& answer) {
+  auto t = std::make_shared<MessageModel>(
+      QStringLiteral("thread-1"), MessageModel::newContentKey(), MessageModel::newHeaderKey(), i,
+      MessageModel::kNoFeedback, answer, QStringLiteral("Question number %1 about the trip").arg(i + 1), UserType::bot);
+  return t;
+}
+
+// A string of HTML as a JSON string, the way the backend sends an answer chunk.
+QByteArray jsonString(const QString& html) {
+  QByteArray out = "\"";
+  for (const char c : html.toUtf8()) {
+    if (c == '"')
+      out += "\\\"";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '/')
+      out += "\\/";
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
+QByteArray event(const char* name, const QByteArray& data) {
+  return QByteArray("event: ") + name + "\ndata: " + data + "\n\n";
+}
+
+// The answer cut into chunks of about `chunkBytes` bytes on the wire, as "message" events, then
+// the closing events.
+QByteArray streamBody(const QString& answer, int chunkBytes) {
+  QByteArray body;
+  const qsizetype step = std::max(1, chunkBytes - 24);  // "event: message\ndata: " and the quotes
+  for (qsizetype at = 0; at < answer.size(); at += step) body += event("message", jsonString(answer.mid(at, step)));
+  body += event("message_complete", "\"done\"");
+  body += event("keywords", R"([{"keyword":"Central Park","url":"https://search.example.com/?q=__KEYWORD__"}])");
+  body += event("ChatHistoryId", "\"bench-thread\"");
+  return body;
+}
+
+// ---- the screen ------------------------------------------------------------------------------
+
+struct Screen {
+  std::unique_ptr<ChatView> view;
+  ChatController* controller = nullptr;
+  explicit Screen(int width = 1000, int height = 800) {
+    ChatBinding({});
+    controller = reactive::Deps::find<ChatController>(QStringLiteral("default"));
+    view = std::make_unique<ChatView>(QStringLiteral("default"));
+    view->resize(width, height);
+    view->show();
+    idle(200);
+    steps.paintTarget = view->scrollArea()->viewport();
+  }
+  ~Screen() {
+    view.reset();
+    reactive::Deps::remove<ChatController>(QStringLiteral("default"), true);
+    reactive::Deps::remove<ChatHistoryController>({}, true);
+  }
+  bool settled() const {
+    for (auto* s : view->sections())
+      if (!s->answerView()->isSettled()) return false;
+    return true;
+  }
+};
+
+// ---- parts -----------------------------------------------------------------------------------
+
+void threadOf(int turns) {
+  Watchdog dog(QStringLiteral("thread of %1 turns").arg(turns));
+  QList<MessageModelPtr> list;
+  for (int t = 0; t < turns; ++t) {
+    QString answer = QStringLiteral("<div class=\"answer\">");
+    for (int s = 0; s < 1 + t % 4; ++s) answer += section(t + s);  // 1.5 KB to 6 KB
+    list.append(finishedTurn(t, answer + QStringLiteral("</div>")));
+  }
+  Screen screen;
+  idle(300);
+  const double before = rssMb();
+  steps.reset();
+  steps.on = true;
+  const double setMs = timedCall([&] { screen.controller->messages.set(list); });
+  waitUntil([] { return steps.lastPaintNs >= 0; }, 600000);
+  const double firstFrameMs = double(steps.lastPaintNs) / 1e6;
+  const double openLongest = steps.longestMs;
+  waitUntil([&] { return screen.settled(); }, 600000);
+  idle(1200);  // tables shown, sizes settled
+  steps.on = false;
+  const double after = rssMb();
+
+  QScrollBar* bar = screen.view->scrollArea()->verticalScrollBar();
+  const int stepPx = std::max(200, bar->maximum() / 400);
+  BusyMeter meter;
+  QTimer step;
+  step.setTimerType(Qt::PreciseTimer);
+  step.setInterval(16);
+  QList<double> perStep;
+  int frames = 0;
+  QObject::connect(&step, &QTimer::timeout, [&] {
+    if (frames > 0) perStep.append(meter.take());
+    if (bar->value() >= bar->maximum()) {
+      step.stop();
+      return;
+    }
+    bar->setValue(bar->value() + stepPx);
+    ++frames;
+  });
+  bar->setValue(0);
+  idle(200);
+  meter.take();
+  steps.reset();
+  steps.on = true;
+  step.start();
+  waitUntil([&] { return !step.isActive(); }, 600000);
+  steps.on = false;
+  std::printf("thread of %d turns (%d px tall)\n", turns, bar->maximum() + bar->pageStep());
+  std::printf("  opening: first frame after %8.2f ms (the call itself %.2f ms, longest step %.2f ms)\n", firstFrameMs,
+              setMs, openLongest);
+  std::printf("  memory added: %7.1f MB (process %.1f MB)\n", after - before, after);
+  std::printf(
+      "  scrolling, %d steps of %d px at 60 a second: frame median %6.2f ms, longest %6.2f ms; "
+      "longest step %6.2f ms\n",
+      frames, stepPx, percentile(perStep, 0.5), percentile(perStep, 1.0), steps.longestMs);
+}
+
+void finishedAnswer(int kb) {
+  Watchdog dog(QStringLiteral("finished answer of %1 KB").arg(kb));
+  Screen screen;
+  const MessageModelPtr turn = finishedTurn(0, answerOfSize(qsizetype(kb) * 1024));
+  steps.reset();
+  steps.on = true;
+  QElapsedTimer wall;
+  wall.start();
+  timedCall([&] { screen.controller->messages.set({turn}); });
+  waitUntil([&] { return screen.settled() && !screen.view->sections().isEmpty(); }, 600000);
+  const double totalMs = double(wall.nsecsElapsed()) / 1e6;
+  idle(100);
+  steps.on = false;
+  const int segments =
+      screen.view->sections().isEmpty() ? 0 : screen.view->sections().first()->answerView()->segmentCount();
+  std::printf("finished answer of %d KB (%d segments): rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb,
+              segments, totalMs, steps.longestMs);
+}
+
+// A controller whose stream comes from devserver, shown in the chat screen.
+struct Streamed {
+  double firstBytesMs = -1, firstTextMs = -1, endMs = -1;
+};
+
+Streamed streamThrough(devserver::Server& server, const QByteArray& body, Screen& screen,
+                       const std::function<void()>& afterEnd = {}) {
+  devserver::ReplyOverride reply;
+  reply.method = "GET";
+  reply.contentType = "text/event-stream";
+  reply.body = body.toStdString();
+  server.overrideReply("/search", reply);
+  Streamed out;
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(screen.controller, &ChatController::turnChanged, screen.view.get(),
+                   [&](const MessageModelPtr& t, ChatController::TurnChanges what) {
+                     if ((what & ChatController::answerChanged) && !t->answer.isEmpty() && out.firstTextMs < 0)
+                       out.firstTextMs = double(clock.nsecsElapsed()) / 1e6;
+                   });
+  screen.controller->promptController.set(QStringLiteral("bench"));
+  screen.controller->promptText.set(QStringLiteral("bench"));
+  steps.reset();
+  steps.on = true;
+  auto task = screen.controller->handleSubmit();
+  if (auto stream = screen.controller->streamingServices().current()) {
+    QObject::connect(stream.get(), &StreamedResponse::stateChanged, screen.view.get(), [&out, &clock] {
+      if (out.firstBytesMs < 0) out.firstBytesMs = double(clock.nsecsElapsed()) / 1e6;
+    });
+  }
+  waitUntil([&] { return !screen.controller->isGenerating(); }, 600000);
+  waitUntil([&] { return screen.settled(); }, 600000);
+  out.endMs = double(clock.nsecsElapsed()) / 1e6;
+  if (afterEnd) afterEnd();
+  idle(100);
+  steps.on = false;
+  server.clearReplyOverrides();
+  return out;
+}
+
+struct Backend {
+  devserver::Server server;
+  Backend() {
+    server.start();
+    qputenv("VARNEL_API_BASE_URL", server.baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server.ipEchoUrl().c_str());
+    AppSettings::reload();
+  }
+};
+
+void unpacedStream(int kb) {
+  Watchdog dog(QStringLiteral("unpaced stream of %1 KB").arg(kb));
+  Backend backend;
+  Screen screen;
+  const QByteArray body = streamBody(answerOfSize(qsizetype(kb) * 1024), 300);
+  const Streamed r = streamThrough(backend.server, body, screen);
+  std::printf(
+      "unpaced stream of %d KB (%lld bytes on the wire, 300-byte events): first text %7.2f ms after the "
+      "first bytes; longest stall %7.2f ms; all done after %8.2f ms\n",
+      kb, (long long)body.size(), r.firstTextMs - r.firstBytesMs, steps.longestMs, r.endMs);
+}
+
+void backToBackChunks(int count) {
+  Watchdog dog(QStringLiteral("%1 back-to-back chunks").arg(count));
+  Backend backend;
+  Screen screen;
+  QString answer;
+  for (int i = 0; answer.size() < qsizetype(count) * 36; ++i)
+    answer += (i % 12 == 0 ? QStringLiteral("</p><p>") : QString()) + QStringLiteral("word%1 <b>bold</b> ").arg(i);
+  const QByteArray body = streamBody(answer, 60);
+  const Streamed r = streamThrough(backend.server, body, screen);
+  std::printf(
+      "%d back-to-back chunks of 60 bytes (%lld KB answer): first text %7.2f ms after the first bytes; "
+      "longest stall %7.2f ms; all done after %8.2f ms\n",
+      count, (long long)(answer.size() / 1024), r.firstTextMs - r.firstBytesMs, steps.longestMs, r.endMs);
+}
+
+void deepAnswer(int depth) {
+  Watchdog dog(QStringLiteral("answer %1 deep").arg(depth));
+  Backend backend;
+  Screen screen;
+  QString answer =
+      QStringLiteral("<div>").repeated(depth) + QStringLiteral("deep") + QStringLiteral("</div>").repeated(depth);
+  QByteArray body = event("message", "\"<p>Before the nesting.</p>\"");
+  body += event("message", "\"<p>More before it.</p>\"");
+  body += event("message", jsonString(answer));
+  body += event("message_complete", "\"done\"");
+  body += event("ChatHistoryId", "\"bench-thread\"");
+  const double before = rssMb();
+  const Streamed r = streamThrough(backend.server, body, screen);
+  const double after = rssMb();
+  QString tail;
+  if (!screen.controller->messages().isEmpty()) tail = screen.controller->messages().last()->answer.right(120);
+  std::printf("one answer %d deep (%lld KB): longest stall %8.2f ms; all done after %8.2f ms; memory added %.1f MB\n",
+              depth, (long long)(body.size() / 1024), steps.longestMs, r.endMs, after - before);
+}
+
+// A reply whose body this program writes.
+class FeedReply : public QNetworkReply {
+ public:
+  FeedReply(const QNetworkRequest& request, QObject* parent) : QNetworkReply(parent) {
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(QNetworkAccessManager::GetOperation);
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+    QTimer::singleShot(0, this, [this] { emit metaDataChanged(); });
+  }
+  void push(const QByteArray& bytes) {
+    data_ += bytes;
+    emit readyRead();
+  }
+  void end() {
+    setFinished(true);
+    emit finished();
+  }
+  void abort() override {
+    if (isFinished()) return;
+    setError(OperationCanceledError, QStringLiteral("cancelled"));
+    setFinished(true);
+    emit finished();
+  }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override { return data_.size() - pos_ + QIODevice::bytesAvailable(); }
+
+ protected:
+  qint64 readData(char* out, qint64 max) override {
+    const qint64 n = std::min<qint64>(max, data_.size() - pos_);
+    memcpy(out, data_.constData() + pos_, size_t(n));
+    pos_ += n;
+    if (pos_ == data_.size()) {
+      data_.clear();
+      pos_ = 0;
+    }
+    return n;
+  }
+
+ private:
+  QByteArray data_;
+  qint64 pos_ = 0;
+};
+
+class FeedManager : public QNetworkAccessManager {
+ public:
+  QPointer<FeedReply> last;
+
+ protected:
+  QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
+    last = new FeedReply(request, this);
+    return last;
+  }
+};
+
+void endOfAnswer(int kb) {
+  Watchdog dog(QStringLiteral("end of a %1 KB answer").arg(kb));
+  Screen screen;
+  FeedManager manager;
+  screen.controller->streamingServices().setNetworkAccessManager(&manager);
+  screen.controller->promptController.set(QStringLiteral("bench"));
+  screen.controller->promptText.set(QStringLiteral("bench"));
+  auto task = screen.controller->handleSubmit();
+  waitUntil([&] { return manager.last != nullptr; }, 5000);
+  FeedReply* reply = manager.last;
+  if (!reply) {
+    std::printf("end of a %d KB answer: no request was sent\n", kb);
+    return;
+  }
+  idle(50);
+  // The answer streams in, unmeasured, 2 KB every 16 ms.
+  const QString answer = answerOfSize(qsizetype(kb) * 1024);
+  for (qsizetype at = 0; at < answer.size(); at += 2000) {
+    reply->push(event("message", jsonString(answer.mid(at, 2000))));
+    idle(16);
+  }
+  waitUntil([&] { return screen.settled(); }, 600000);
+  idle(600);
+  // The end of the answer: the final clean, the keyword links over the whole answer, the final
+  // render, measured from the closing event until everything has settled.
+  steps.reset();
+  steps.on = true;
+  QElapsedTimer wall;
+  wall.start();
+  timedCall([&] { reply->push(event("message_complete", "\"done\"")); });
+  idle(5);
+  timedCall([&] {
+    reply->push(event("keywords", R"([{"keyword":"Central Park","url":"https://search.example.com/?q=__KEYWORD__"},)"
+                                  R"({"keyword":"Brooklyn Bridge","url":"https://search.example.com/?q=__KEYWORD__"},)"
+                                  R"({"keyword":"subway","url":"https://search.example.com/?q=__KEYWORD__"}])"));
+  });
+  idle(5);
+  timedCall([&] { reply->push(event("ChatHistoryId", "\"bench-thread\"")); });
+  timedCall([&] { reply->end(); });
+  waitUntil([&] { return !screen.controller->isGenerating(); }, 600000);
+  waitUntil([&] { return screen.settled(); }, 600000);
+  const double totalMs = double(wall.nsecsElapsed()) / 1e6;
+  idle(100);
+  steps.on = false;
+  const bool linked = !screen.controller->messages().isEmpty() &&
+                      screen.controller->messages().last()->answer.contains(QStringLiteral("search.example.com"));
+  std::printf(
+      "end of a %d KB answer (final clean, keyword links, final render): settled after %8.2f ms, longest "
+      "UI-thread step %7.2f ms%s\n",
+      kb, totalMs, steps.longestMs, linked ? "" : " (KEYWORDS NOT LINKED)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_NO_GLIB", "1");  // one wake-up and one sleep per turn of the event loop (BusyMeter)
+  QTemporaryDir data;
+  qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
+  qputenv("VARNEL_SECRET_STORE", "memory");
+  TimedApp app(argc, argv);
+  QLoggingCategory::setFilterRules(QStringLiteral("varnel.chat.debug=false"));
+  AppSettings::reload();
+  initLogger();
+  QCoro::waitFor(_Store::init());
+  UserProvider::loadUser();
+  ApiClient::initialize({{"Accept", "application/json"}}, {});
+  AppTextStyles::registerFonts();
+  themeService();
+  MyToast::setSink([](const QString&, int) {});
+  setAppWindowWidthOverride(1000);
+
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty())
+    args = QStringList{"thread", "10",  "100",    "1000", "answer", "6",    "60",    "600",  "end",
+                       "60",     "600", "stream", "600",  "chunks", "3000", "10000", "deep", "100000"};
+  QString part;
+  for (const QString& a : args) {
+    bool number = false;
+    const int n = a.toInt(&number);
+    if (!number) {
+      part = a;
+      continue;
+    }
+    if (part == QLatin1String("thread"))
+      threadOf(n);
+    else if (part == QLatin1String("answer"))
+      finishedAnswer(n);
+    else if (part == QLatin1String("end"))
+      endOfAnswer(n);
+    else if (part == QLatin1String("stream"))
+      unpacedStream(n);
+    else if (part == QLatin1String("chunks"))
+      backToBackChunks(n);
+    else if (part == QLatin1String("deep"))
+      deepAnswer(n);
+    else {
+      std::fprintf(stderr, "unknown part %s\n", qPrintable(part));
+      return 1;
+    }
+    std::fflush(stdout);
+  }
+  return 0;
+}
