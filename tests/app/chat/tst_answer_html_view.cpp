@@ -245,6 +245,35 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(AnswerHtml::htmlToText(html), text);
   }
 
+  // Fed every prefix of a growing answer, the facts a turn keeps agree with parsing each prefix
+  // whole, and once text (or an image) is there the answer is not parsed again for it.
+  void answerFactsFollowAGrowingAnswer_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("mostParses");
+    QTest::newRow("text first") << "<p>Hello <b>world</b></p><ul><li>one</li><li>two</li></ul>" << 12;
+    QTest::newRow("markup before text") << "<div class=\"a\"><span></span>Now text</div>" << 60;
+    QTest::newRow("an image after text") << "<p>Look:</p><img src=\"https://x/a.png\"><p>more</p>" << 50;
+    QTest::newRow("cards then text")
+        << "<div class=\"ai-source-link-block\"><img src=\"https://x/f.ico\">Site</div><p>Answer</p>" << 120;
+  }
+  void answerFactsFollowAGrowingAnswer() {
+    QFETCH(QString, html);
+    QFETCH(int, mostParses);
+    AnswerFacts facts;
+    for (qsizetype n = 0; n <= html.size(); ++n) {
+      const QString prefix = html.left(n);
+      facts.update(prefix);
+      facts.update(prefix);  // the same text again costs nothing
+      QCOMPARE(facts.hasVisibleText(), !AnswerHtml::htmlToText(prefix.trimmed()).trimmed().isEmpty());
+      QCOMPARE(facts.hasImage(), AnswerHtml::containsImageTag(prefix));
+    }
+    QVERIFY2(facts.parses() <= mostParses, qPrintable(QString::number(facts.parses())));
+    // An answer replaced by another (the finished form) is looked at afresh.
+    facts.update(QStringLiteral("<p></p>"));
+    QVERIFY(!facts.hasVisibleText());
+    QVERIFY(!facts.hasImage());
+  }
+
   void segments_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("kinds");  // t text, T table, i image

@@ -173,10 +173,14 @@ widgets::SvgIconButton* ChatPromptSection::_iconButton(const QString& path, cons
 widgets::SvgIconButton* ChatPromptSection::actionButton(const QString& name) const { return _buttons.value(name); }
 
 bool ChatPromptSection::hasVisibleText() const {
-  return !AnswerHtml::htmlToText(_turn->answer.trimmed()).trimmed().isEmpty();
+  _facts.update(_turn->answer);
+  return _facts.hasVisibleText();
 }
 
-bool ChatPromptSection::hasImage() const { return AnswerHtml::containsImageTag(_turn->answer); }
+bool ChatPromptSection::hasImage() const {
+  _facts.update(_turn->answer);
+  return _facts.hasImage();
+}
 
 void ChatPromptSection::setLayout(ViewEnum layout) {
   if (_layout == layout) return;

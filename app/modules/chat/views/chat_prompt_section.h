@@ -8,6 +8,7 @@
 #include "app/data/config/app_enums.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/message_model.h"
+#include "app/modules/chat/widgets/answer/answer_html.h"
 
 class AnswerHtmlView;
 class ExpandableCardWidget;
@@ -131,4 +132,5 @@ class ChatPromptSection : public QWidget {
   QMap<QString, widgets::SvgIconButton*> _buttons;
   bool _busy = false;  // a feedback call is running
   bool _promptExpanded = false;
+  mutable AnswerFacts _facts;  // of _turn->answer
 };

@@ -171,3 +171,25 @@ html::Document AnswerHtml::prepareForRendering(const QString& html) {
   _cleanForRendering(doc.root());
   return doc;
 }
+
+void AnswerFacts::update(const QString& html) {
+  if (known_ && html.size() == html_.size() && (html.isSharedWith(html_) || html == html_)) return;
+  const bool grows = known_ && html.size() > html_.size() && QStringView(html).left(html_.size()) == html_;
+  const bool text = grows && text_;
+  const bool image = grows && image_;
+  if (!text) {
+    ++parses_;
+    text_ = !AnswerHtml::htmlToText(html.trimmed()).trimmed().isEmpty();
+  }
+  if (!image) {
+    // An img element needs an "<img" (or "<image", which the parser turns into one) tag.
+    if (html.contains(QLatin1String("<im"), Qt::CaseInsensitive)) {
+      ++parses_;
+      image_ = AnswerHtml::containsImageTag(html);
+    } else {
+      image_ = false;
+    }
+  }
+  html_ = html;
+  known_ = true;
+}

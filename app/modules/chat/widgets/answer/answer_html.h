@@ -45,3 +45,26 @@ class AnswerHtml {
   // A style attribute's value without its colour and background-colour declarations.
   static QString _stripColourDeclarations(const QString& style);
 };
+
+// What a turn needs to know of its answer (is there visible text, is there an image), kept up to
+// date as the answer grows without parsing it again at every update: a streamed answer only ever
+// gets longer, and text or an image, once there, stays when more is appended. Only an answer that
+// does not continue the last one, or a growing one that still lacks what is asked, is parsed.
+class AnswerFacts {
+ public:
+  // Takes the turn's current answer; cheap when it is the same text or continues the last one.
+  void update(const QString& html);
+  // AnswerHtml::htmlToText of the trimmed answer is not empty.
+  bool hasVisibleText() const { return text_; }
+  // AnswerHtml::containsImageTag of the answer.
+  bool hasImage() const { return image_; }
+  // How many times the answer was parsed (for tests).
+  int parses() const { return parses_; }
+
+ private:
+  QString html_;
+  bool known_ = false;
+  bool text_ = false;
+  bool image_ = false;
+  int parses_ = 0;
+};
