@@ -521,6 +521,94 @@ class TestChatView : public QObject {
     setAppWindowWidthOverride(std::nullopt);
   }
 
+  // A long thread builds only the turns around the view; scrolling, the "Prompts" menu and the
+  // pinned header reach every turn, and an answer reads the same in the list as on its own.
+  void aLongThreadBuildsOnlyTheTurnsInView() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 700);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < 300; ++i) {
+      auto t = longTurnWithSources(i);
+      t->prompt = QString("question %1").arg(i + 1);
+      turns.append(t);
+    }
+    controller()->messages.set(turns);
+    QTRY_VERIFY(!view->sections().isEmpty());
+    QVERIFY2(view->sections().size() < 20, qPrintable(QString::number(view->sections().size())));
+    QCOMPARE(view->sections().first()->turn(), turns.first());
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 300 * 300);
+
+    // Far down: the turns there are built and lie where the list says; the first are released.
+    bar->setValue(bar->maximum() / 2);
+    QTRY_VERIFY(std::any_of(view->sections().begin(), view->sections().end(), [&](ChatPromptSection* s) {
+      return rectIn(s, view->scrollArea()->viewport()).intersects(view->scrollArea()->viewport()->rect());
+    }));
+    QVERIFY(!view->sections().contains(nullptr));
+    QVERIFY(view->sections().first()->turn() != turns.first());
+    QVERIFY(view->sections().size() < 20);
+
+    // As the "Prompts" menu does: turn 250's header to the top, then the start of its answer.
+    view->scrollToPrompt(turns[249]->headerKey);
+    ChatPromptSection* target = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((target = [&]() -> ChatPromptSection* {
+                               for (auto* s : view->sections())
+                                 if (s->turn() == turns[249]) return s;
+                               return nullptr;
+                             }()) &&
+                                 qAbs(rectIn(target->header(), view->scrollArea()->viewport()).top()) <= 1,
+                             3000);
+    view->scrollToContent(turns[249]->contentKey);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(rectIn(target->body(), view->scrollArea()->viewport()).top() - 120) <= 1, 3000);
+    bar->setValue(bar->value() + 300);
+    QTRY_VERIFY(view->pinnedSection() == target);
+
+    // The answer's text and blocks, in the list, are those of the same answer rendered alone.
+    QTRY_VERIFY(target->answerView()->isSettled());
+    AnswerHtmlView alone;
+    alone.resize(target->answerView()->width(), 400);
+    alone.setFullImages(false);
+    alone.setHtml(turns[249]->answer);
+    QCOMPARE(target->answerView()->plainText(), alone.plainText());
+    QCOMPARE(target->answerView()->segmentCount(), alone.segmentCount());
+
+    // The end of the thread.
+    view->scrollToEnd(false);
+    QTRY_VERIFY(!view->sections().isEmpty() && view->sections().last()->turn() == turns.last());
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  // A backend that sends markup nested past the bound gets the answer ended there: what came
+  // before stays, a notice says why, and the question is not asked again.
+  void anAnswerNestedTooDeepEndsWithANotice() {
+    open();
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += "<div>";
+    deep += "deep";
+    devserver::ReplyOverride reply;
+    reply.contentType = "text/event-stream";
+    reply.body =
+        "event: message\ndata: \"<p>Before the nesting.</p>\"\n\n"
+        "event: message\ndata: \"" +
+        deep +
+        "\"\n\n"
+        "event: message\ndata: \"<p>never shown</p>\"\n\nevent: message_complete\ndata: \"done\"\n\n";
+    server->overrideReply("/search", reply);
+    ask("a hostile answer");
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    const MessageModelPtr turn = controller()->messages().last();
+    QVERIFY(!turn->isLoading);
+    QVERIFY(turn->answer.contains("Before the nesting."));
+    QVERIFY(!turn->answer.contains("never shown"));
+    QVERIFY(turn->answer.contains("deeper than 512 levels"));
+    QCOMPARE(server->requestsTo("/search").size(), size_t(1));
+    ChatPromptSection* s = view->sections().first();
+    QTRY_VERIFY_WITH_TIMEOUT(s->answerView()->isSettled(), kWaitMs);
+    QVERIFY(s->answerView()->plainText().contains("The answer was cut short here"));
+    server->clearReplyOverrides();
+  }
+
   void reportsNeverClaimToHaveBeenSent() {
     ChatBinding({});
     ChatPromptSection section(turnWith("<p>Hello</p>"), 0, ViewEnum::desktop, "default");

@@ -20,6 +20,7 @@
 #include "app/modules/chat/controllers/chat_answer_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/modules/chat/views/turn_list.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
 #include "app/routes/app_routes.h"
 #include "app/utils/app_navigation.h"
@@ -41,7 +42,6 @@
 
 namespace {
 constexpr int kMaxWidth = 1000;
-constexpr int kTurnGap = 30;
 constexpr int kListTail = 200;
 
 QString svg(const QString& name) { return assetPath(QStringLiteral("assets/svg/") + name); }
@@ -298,22 +298,35 @@ void ChatView::_buildBody() {
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _list = new QWidget;
+  _list = new TurnList([this](const MessageModelPtr& turn, int position, QWidget* parent) {
+    return _makeSection(turn, position, parent);
+  });
   _list->setObjectName(QStringLiteral("turnListContent"));
   // A growing answer repaints only the strip it adds, and scrolling moves pixels.
   _list->setAttribute(Qt::WA_StaticContents);
   _list->setAutoFillBackground(true);
-  _listLayout = new QVBoxLayout(_list);
-  _listLayout->setContentsMargins(0, 8, 0, kListTail);
-  _listLayout->setSpacing(kTurnGap);
-  _listLayout->addStretch(1);
+  _list->setMargins(8, kListTail);
   _scroll->setWidget(_list);
+  _scroll->viewport()->installEventFilter(this);
+  connect(_list, &TurnList::scrollAdjustNeeded, this, [this](int top) {
+    // Turns above the view took their real heights: what is on screen stays, and a scroll on its
+    // way ends where it was heading.
+    const int delta = top - _scroll->verticalScrollBar()->value();
+    if (_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running) {
+      _scrollAnimation->setStartValue(_scrollAnimation->startValue().toInt() + delta);
+      _scrollAnimation->setEndValue(_scrollAnimation->endValue().toInt() + delta);
+    }
+    _setScroll(top);
+    _updateWindow();
+  });
+  connect(_list, &TurnList::laidOut, this, [this] { _updatePinnedHeader(); });
   _stack->addWidget(_scroll);
   connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
     // The user moved the list: it no longer holds a header at the top.
     if (!_scrollingByCode && !(_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running))
       _anchorKey.clear();
     _controller->scrollControllerListener(v, _scroll->verticalScrollBar()->maximum());
+    _updateWindow();
     _updatePinnedHeader();
   });
   connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
@@ -490,42 +503,28 @@ void ChatView::_openPromptsMenu() {
 
 // ---- turns --------------------------------------------------------------------------------
 
-QList<ChatPromptSection*> ChatView::sections() const { return _sections; }
+QList<ChatPromptSection*> ChatView::sections() const { return _list->sections(); }
 
 QWidget* ChatView::scrollToEndButton() const { return _toEnd; }
 
-ChatPromptSection* ChatView::_sectionFor(const MessageModelPtr& turn) const {
-  for (auto* s : _sections)
-    if (s->turn() == turn) return s;
-  return nullptr;
+ChatPromptSection* ChatView::_sectionFor(const MessageModelPtr& turn) const { return _list->sectionFor(turn); }
+
+ChatPromptSection* ChatView::_makeSection(const MessageModelPtr& turn, int position, QWidget* parent) {
+  auto* s = new ChatPromptSection(turn, position, _layout, _tag, parent);
+  connect(s, &ChatPromptSection::headerResized, this, [this, s] {
+    if (s->turn() == _pinnedTurn) _pinnedStale = true;
+    _updatePinnedHeader();
+  });
+  return s;
 }
 
 void ChatView::_syncTurns() {
-  const auto& turns = _controller->messages();
-  QList<ChatPromptSection*> next;
-  for (int i = 0; i < turns.size(); ++i) {
-    ChatPromptSection* s = _sectionFor(turns.at(i));
-    if (!s) {
-      s = new ChatPromptSection(turns.at(i), i, _layout, _tag, _list);
-      connect(s, &ChatPromptSection::headerResized, this, [this, s] {
-        if (s->turn() == _pinnedTurn) _pinnedStale = true;
-        _updatePinnedHeader();
-      });
-    } else {
-      s->refresh(ChatController::TurnChanges(0xFFFF));
-    }
-    s->setPosition(i);
-    next.append(s);
-  }
-  for (auto* s : _sections)
-    if (!next.contains(s)) s->deleteLater();
-  _sections = next;
-  for (int i = 0; i < _sections.size(); ++i) {
-    if (_listLayout->indexOf(_sections[i]) != i) {
-      _listLayout->removeWidget(_sections[i]);
-      _listLayout->insertWidget(i, _sections[i]);
-    }
-  }
+  _list->setTurns(_controller->messages());
+  _updateWindow();
+}
+
+void ChatView::_updateWindow() {
+  _list->setWindow(_scroll->verticalScrollBar()->value(), _scroll->viewport()->height());
 }
 
 void ChatView::_onTurnChanged(const MessageModelPtr& turn, int changes) {
@@ -534,7 +533,8 @@ void ChatView::_onTurnChanged(const MessageModelPtr& turn, int changes) {
 
 void ChatView::_settleList() {
   // A turn added a moment ago is laid out, and the list's scroll range covers it.
-  _listLayout->activate();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  _list->relayout();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
@@ -544,8 +544,12 @@ void ChatView::_setScroll(int value) {
 }
 
 std::optional<int> ChatView::_headerTop(const QString& headerKey) const {
-  for (auto* s : _sections)
-    if (s->turn()->headerKey == headerKey) return s->header()->mapTo(_list, QPoint(0, 0)).y();
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->headerKey == headerKey) {
+      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i)))
+        return s->header()->mapTo(_list, QPoint(0, 0)).y();
+      return _list->topOf(i);
+    }
   return std::nullopt;
 }
 
@@ -590,8 +594,9 @@ void ChatView::scrollToPrompt(const QString& headerKey) {
 }
 
 void ChatView::scrollToContent(const QString& contentKey) {
-  for (auto* s : _sections)
-    if (s->turn()->contentKey == contentKey) {
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->contentKey == contentKey) {
+      ChatPromptSection* s = _list->build(i);
       _settleList();
       _anchorKey.clear();
       // The start of the answer comes to rest 120 px below the top, under the pinned header.
@@ -623,7 +628,7 @@ ChatPromptSection* ChatView::pinnedSection() const {
 void ChatView::_updatePinnedHeader() {
   const int top = _scroll->verticalScrollBar()->value();
   ChatPromptSection* pin = nullptr;
-  for (auto* s : _sections) {
+  for (auto* s : _list->sections()) {
     // Its own header has scrolled (partly) away while its body still shows.
     if (s->y() < top && s->y() + s->height() > top) {
       pin = s;
@@ -662,7 +667,7 @@ void ChatView::_updateLayout() {
   const bool changed = next != _layout;
   _layout = next;
   if (changed) {
-    for (auto* s : _sections) s->setLayout(_layout);
+    for (auto* s : _list->sections()) s->setLayout(_layout);
     if (_prompt && _promptDocked)
       _prompt->setBorderRadius(_layout == ViewEnum::desktop ? PromptCorners::all(20) : PromptCorners::top(20));
   }
@@ -716,7 +721,7 @@ void ChatView::_placeOverlays() {
   _floating->raise();
   // Scrolled to the end, the last turn comes clear of the field and the floating controls.
   const int tail = qMax(kListTail, area.height() - _floating->y() + 16);
-  if (_listLayout->contentsMargins().bottom() != tail) _listLayout->setContentsMargins(0, 8, 0, tail);
+  _list->setMargins(8, tail);
   if (_drawer->isVisible()) {
     _drawer->setGeometry(0, _appBar->isVisible() ? _appBar->height() : 0, qMin(300, width() - 40),
                          height() - (_appBar->isVisible() ? _appBar->height() : 0));
@@ -743,6 +748,7 @@ void ChatView::showEvent(QShowEvent* event) {
 
 bool ChatView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _content && event->type() == QEvent::Resize) _placeOverlays();
+  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) _updateWindow();
   if (watched == _bottom && event->type() == QEvent::LayoutRequest && !_placingOverlays) _placeOverlays();
   return QWidget::eventFilter(watched, event);
 }

@@ -19,6 +19,7 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 class QStackedLayout;
+class TurnList;
 class QPushButton;
 class AppButton;
 class GradientText;
@@ -84,6 +85,7 @@ class ChatView : public QWidget {
   void _updatePinnedHeader();
   void _placeOverlays();
   void _settleList();
+  void _updateWindow();
   void _animateScroll(int target);
   void _setScroll(int value);
   std::optional<int> _headerTop(const QString& headerKey) const;
@@ -95,6 +97,7 @@ class ChatView : public QWidget {
   void _onToolSelected(ToolTypesEnum tool);
   void _askToLogIn();
   ChatPromptSection* _sectionFor(const MessageModelPtr& turn) const;
+  ChatPromptSection* _makeSection(const MessageModelPtr& turn, int position, QWidget* parent);
 
   QString _tag;
   ChatController* _controller = nullptr;
@@ -116,8 +119,7 @@ class ChatView : public QWidget {
   QVBoxLayout* _welcomeColumn = nullptr;
   QLabel* _heading = nullptr;
   QScrollArea* _scroll = nullptr;
-  QWidget* _list = nullptr;
-  QVBoxLayout* _listLayout = nullptr;
+  TurnList* _list = nullptr;
   QWidget* _pinned = nullptr;
   QVBoxLayout* _pinnedLayout = nullptr;
   QLabel* _pinnedPrompt = nullptr;
@@ -139,5 +141,4 @@ class ChatView : public QWidget {
   QWidget* _floating = nullptr;
   widgets::SvgIconButton* _toEnd = nullptr;
   QPushButton* _promptsButton = nullptr;
-  QList<ChatPromptSection*> _sections;
 };

@@ -3,14 +3,17 @@
 #include <QDebug>
 #include <QPointer>
 #include <QResizeEvent>
+#include <algorithm>
 #include <exception>
 
+#include "app/data/config/app_settings.h"
 #include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/modules/chat/widgets/answer/answer_image_widget.h"
 #include "app/modules/chat/widgets/answer/answer_text_segment.h"
 #include "app/modules/chat/widgets/answer/custom_scrollable_table_extension.h"
 #include "app/modules/chat/widgets/answer/html_style.h"
+#include "app/utils/html_cleaner.h"
 #include "app/utils/link_policy.h"
 #include "platform/html/dom.h"
 
@@ -119,16 +122,38 @@ void AnswerHtmlView::setViewForm(ViewEnum view) {
   _markDirty(AnswerSegment::Kind::image);
 }
 
-bool AnswerHtmlView::isSettled() const { return !_coalesce.isActive() && !_queued; }
+bool AnswerHtmlView::isSettled() const {
+  // A view hidden on purpose (another tab shows) waits for nothing while hidden.
+  const bool hiddenOnPurpose = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
+  return !_coalesce.isActive() && !_queued && !(_waitingForShow && !hiddenOnPurpose);
+}
 
 void AnswerHtmlView::_prepare() {
   _lastApply.start();
   QList<AnswerSegment> target;
   std::shared_ptr<html::Document> tree;
   try {
-    AnswerSplitter::Result split = _splitter.split(_html, _streaming);
+    // A finished answer is held to the bounds before it is parsed (a streamed one was, as it came).
+    AnswerSplitter::Result split = _splitter.split(_streaming ? _html : AnswerBounds::limit(_html), _streaming);
     target = std::move(split.segments);
     tree = std::move(split.tree);
+    // Pictures past the bound are neither fetched nor shown; a notice at the end says so.
+    const int maxImages = AppSettings::answerMaxImages();
+    int images = 0;
+    bool dropped = false;
+    target.erase(std::remove_if(target.begin(), target.end(),
+                                [&](const AnswerSegment& seg) {
+                                  if (seg.kind != AnswerSegment::Kind::image) return false;
+                                  const bool drop = ++images > maxImages;
+                                  dropped = dropped || drop;
+                                  return drop;
+                                }),
+                 target.end());
+    if (dropped) {
+      AnswerSegment notice;
+      notice.html = QStringLiteral("<p><em>More than %1 pictures: the rest are not shown.</em></p>").arg(maxImages);
+      target.append(notice);
+    }
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("Error parsing html code ") + QString::fromUtf8(e.what());
     _splitter.reset();
@@ -140,8 +165,13 @@ void AnswerHtmlView::_prepare() {
   }
   _target = std::move(target);
   _tree = std::move(tree);
+  _waitingForShow = false;
   if (isVisible()) {
     AnswerRenderQueue::instance().add(this);
+  } else if (window() != this && window()->isVisible()) {
+    // In a window on screen but not shown itself (a turn about to be placed, a tab not chosen):
+    // rendered in slices once it shows, never all at once now.
+    _waitingForShow = true;
   } else {
     _renderStep(nullptr);
     _finish();
@@ -330,6 +360,10 @@ void AnswerHtmlView::resizeEvent(QResizeEvent* event) {
 }
 
 void AnswerHtmlView::showEvent(QShowEvent*) {
+  if (_waitingForShow) {
+    _waitingForShow = false;
+    AnswerRenderQueue::instance().add(this);
+  }
   if (_grow.state() != QAbstractAnimation::Running && height() != std::max(kMinHeight, _targetHeight) &&
       _targetHeight >= 0)
     setFixedHeight(std::max(kMinHeight, _targetHeight));

@@ -60,6 +60,8 @@ class AnswerHtmlView : public QWidget {
   int segmentRebuilds() const { return _rebuilds; }
   // Nothing waits: no streamed update, no rendering step.
   bool isSettled() const;
+  // The view is still moving towards its new height.
+  bool isGrowing() const { return _grow.state() == QAbstractAnimation::Running; }
   // Height of the segments laid out at the current width (the view grows towards it).
   int contentHeight() const { return _contentHeight; }
 
@@ -114,6 +116,7 @@ class AnswerHtmlView : public QWidget {
   std::shared_ptr<html::Document> _tree;  // holds the elements of _target until they are rendered
   QList<Item> _items;
   bool _queued = false;
+  bool _waitingForShow = false;  // a render waits until the view is shown
   QTimer _coalesce;
   QElapsedTimer _lastApply;
 

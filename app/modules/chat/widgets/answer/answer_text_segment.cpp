@@ -68,6 +68,8 @@ QString cleanSelectedText(QString text) {
 }
 }  // namespace
 
+AnswerTextSegment* AnswerTextSegment::selectionHolder() { return selectionOwner(); }
+
 QVariant AnswerTextDocument::loadResource(int, const QUrl&) { return {}; }
 
 AnswerTextSegment::AnswerTextSegment(QWidget* parent) : QWidget(parent), doc_(new AnswerTextDocument(this)) {

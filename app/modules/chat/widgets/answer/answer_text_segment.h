@@ -62,6 +62,8 @@ class AnswerTextSegment : public QWidget {
   QString anchorAt(const QPoint& pos) const;
   // The point of the widget where a character position is drawn (the middle of its line).
   QPoint pointOfPosition(int position) const;
+  // The run that took the one selection last (its answer's runs hold it); nullptr when none.
+  static AnswerTextSegment* selectionHolder();
 
  signals:
   void linkActivated(const QUrl& url);
