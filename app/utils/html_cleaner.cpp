@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/data/config/app_settings.h"
 #include "platform/html/dom.h"
 
 // The rules below are written as regular expressions with ECMAScript semantics (white space is
@@ -602,4 +604,150 @@ QString hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& l
     }
   }
   return doc.outerHtml();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bounds of one answer
+
+namespace {
+
+bool isTagNameStart(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+bool isVoidElement(const QString& name) {
+  static const QSet<QString> kVoid = {"area",  "base", "br",   "col",   "embed",  "hr",    "img", "image",
+                                      "input", "link", "meta", "param", "source", "track", "wbr"};
+  return kVoid.contains(name);
+}
+
+// Elements a following sibling of the same kind closes without an end tag.
+bool closesItsKind(const QString& name) {
+  static const QSet<QString> kSelf = {"p", "li", "dd", "dt", "option", "tr", "td", "th", "tbody", "thead", "tfoot"};
+  return kSelf.contains(name);
+}
+
+// Elements whose content is text up to their end tag (no tags inside).
+bool isRawText(const QString& name) {
+  return name == u"script" || name == u"style" || name == u"textarea" || name == u"title" || name == u"xmp" ||
+         name == u"plaintext";
+}
+
+}  // namespace
+
+AnswerBounds::AnswerBounds()
+    : AnswerBounds(AppSettings::answerMaxChars(), AppSettings::answerMaxDepth(), AppSettings::answerMaxElements()) {}
+
+AnswerBounds::AnswerBounds(qsizetype maxChars, int maxDepth, int maxElements)
+    : maxChars_(maxChars), maxDepth_(maxDepth), maxElements_(maxElements) {}
+
+void AnswerBounds::reset() {
+  at_ = 0;
+  elements_ = 0;
+  open_.clear();
+  passed_.reset();
+}
+
+std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text) {
+  if (passed_) return passed_;
+  if (text.size() < at_) reset();
+  const qsizetype end = std::min(text.size(), maxChars_);
+  qsizetype i = at_;
+  while (i < end) {
+    const qsizetype lt = text.indexOf(u'<', i);
+    if (lt < 0 || lt >= end) {
+      i = end;
+      break;
+    }
+    if (lt + 1 >= text.size()) {
+      i = lt;  // a tag not yet complete: read again when more has come
+      break;
+    }
+    const QChar next = text[lt + 1];
+    if (next == u'!') {
+      // A comment or a declaration: up to its end.
+      const bool comment = QStringView(text).mid(lt, 4) == QLatin1String("<!--");
+      const qsizetype close = comment ? text.indexOf(QLatin1String("-->"), lt + 4) : text.indexOf(u'>', lt + 2);
+      if (close < 0) {
+        i = lt;
+        break;
+      }
+      i = close + (comment ? 3 : 1);
+      continue;
+    }
+    const bool closing = next == u'/';
+    const qsizetype nameAt = lt + (closing ? 2 : 1);
+    if (nameAt >= text.size()) {
+      i = lt;
+      break;
+    }
+    if (!isTagNameStart(text[nameAt])) {
+      i = lt + 1;  // a plain "<" in the text
+      continue;
+    }
+    const qsizetype gt = text.indexOf(u'>', nameAt);
+    if (gt < 0) {
+      i = lt;
+      break;
+    }
+    qsizetype nameEnd = nameAt;
+    while (nameEnd < gt && !text[nameEnd].isSpace() && text[nameEnd] != u'/') ++nameEnd;
+    const QString name = text.mid(nameAt, nameEnd - nameAt).toLower();
+    if (closing) {
+      for (qsizetype k = open_.size() - 1; k >= 0; --k)
+        if (open_[k] == name) {
+          open_.resize(k);
+          break;
+        }
+      i = gt + 1;
+      continue;
+    }
+    if (++elements_ > maxElements_) {
+      passed_ = Bound{lt, QStringLiteral("it holds more than %1 elements").arg(maxElements_)};
+      return passed_;
+    }
+    if (closesItsKind(name))
+      for (qsizetype k = open_.size() - 1; k >= 0 && k >= open_.size() - 3; --k)
+        if (open_[k] == name) {
+          open_.resize(k);
+          break;
+        }
+    const bool selfClosing = text[gt - 1] == u'/';
+    if (!isVoidElement(name) && !selfClosing) {
+      if (open_.size() >= maxDepth_) {
+        passed_ = Bound{lt, QStringLiteral("its markup nests deeper than %1 levels").arg(maxDepth_)};
+        return passed_;
+      }
+      open_.append(name);
+    }
+    i = gt + 1;
+    if (isRawText(name) && !selfClosing) {
+      // Its text is not markup: on to its end tag.
+      const qsizetype close = text.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+      if (close < 0) {
+        // Wait for the end tag (the text up to here stays unread).
+        i = lt;
+        open_.removeLast();
+        --elements_;
+        break;
+      }
+      i = close;
+    }
+  }
+  at_ = i;
+  if (text.size() > maxChars_ && at_ >= maxChars_) {
+    passed_ = Bound{maxChars_, QStringLiteral("it is longer than %1 characters").arg(maxChars_)};
+    return passed_;
+  }
+  return std::nullopt;
+}
+
+QString AnswerBounds::noticeHtml(const QString& reason) {
+  return QStringLiteral("<p class=\"answer-bound-notice\"><em>The answer was cut short here: ") +
+         reason.toHtmlEscaped() + QStringLiteral(".</em></p>");
+}
+
+QString AnswerBounds::limit(const QString& html) {
+  AnswerBounds bounds;
+  const std::optional<Bound> bound = bounds.read(html + QStringLiteral("<"));  // every tag is complete
+  if (!bound || bound->keep >= html.size()) return html;
+  return html.left(bound->keep) + noticeHtml(bound->reason);
 }

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "app/modules/chat/models/keyword_link.h"
 
@@ -30,3 +31,38 @@ class HtmlCleaner {
 // outside existing links into a link that opens in a new window. In a url, "__KEYWORD__" stands
 // for the matched text, percent-encoded. Keywords that are empty are ignored.
 QString hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links);
+
+// The bounds of one answer that a hostile or broken backend cannot pass: its length, the depth its
+// elements nest to and the number of its elements. Parsing cost grows with the depth faster than
+// with the length, so the depth is checked on the text, before anything parses it. Reads a
+// streamed answer as it grows (each text continues the one before) or a whole answer at once.
+class AnswerBounds {
+ public:
+  struct Bound {
+    qsizetype keep = 0;  // length of the part within the bounds
+    QString reason;      // why the rest is left out, for the notice
+  };
+  // With the limits of the settings.
+  AnswerBounds();
+  AnswerBounds(qsizetype maxChars, int maxDepth, int maxElements);
+
+  // Reads `text` from where the last call stopped; the first bound it passes, if any. Once a
+  // bound was passed, every later call gives it again.
+  std::optional<Bound> read(const QString& text);
+  void reset();
+
+  // `html` within the bounds of the settings, with the notice at its end when something was
+  // left out (the answer as a whole, in one pass).
+  static QString limit(const QString& html);
+  // The notice put at the end of an answer that was cut at a bound.
+  static QString noticeHtml(const QString& reason);
+
+ private:
+  qsizetype maxChars_;
+  int maxDepth_;
+  int maxElements_;
+  qsizetype at_ = 0;  // where the next read starts (the start of a tag not yet complete)
+  int elements_ = 0;
+  QList<QString> open_;  // names of the open elements, innermost last
+  std::optional<Bound> passed_;
+};

@@ -15,6 +15,11 @@ struct Values {
   QString dataDir;
   int httpTimeoutMs = 30000;
   int streamIdleTimeoutMs = 60000;
+  int streamMaxLineBytes = 4 << 20;
+  int answerMaxChars = 4'000'000;
+  int answerMaxDepth = 512;
+  int answerMaxImages = 100;
+  int answerMaxElements = 50'000;
   QString secretStore;
   QString msClientId, googleClientId, googleClientSecret;
   QString msLoginHost, msKeysUrl, msIssuer;
@@ -52,6 +57,11 @@ const Values& values() {
     v.dataDir = QDir::cleanPath(env("VARNEL_DATA_DIR", defaultDir));
     v.httpTimeoutMs = envInt("VARNEL_HTTP_TIMEOUT_MS", 30000);
     v.streamIdleTimeoutMs = envInt("VARNEL_STREAM_IDLE_TIMEOUT_MS", 60000);
+    v.streamMaxLineBytes = envInt("VARNEL_STREAM_MAX_LINE_BYTES", v.streamMaxLineBytes);
+    v.answerMaxChars = envInt("VARNEL_ANSWER_MAX_CHARS", v.answerMaxChars);
+    v.answerMaxDepth = envInt("VARNEL_ANSWER_MAX_DEPTH", v.answerMaxDepth);
+    v.answerMaxImages = envInt("VARNEL_ANSWER_MAX_IMAGES", v.answerMaxImages);
+    v.answerMaxElements = envInt("VARNEL_ANSWER_MAX_ELEMENTS", v.answerMaxElements);
     v.secretStore = env("VARNEL_SECRET_STORE", QStringLiteral("auto"));
     v.msClientId = env("VARNEL_MS_CLIENT_ID", QString::fromLatin1(build_settings::kMsClientId));
     v.googleClientId = env("VARNEL_GOOGLE_CLIENT_ID", QString::fromLatin1(build_settings::kGoogleClientId));
@@ -83,6 +93,11 @@ QString AppSettings::ipEchoUrl() { return values().ipEchoUrl; }
 QString AppSettings::dataDir() { return values().dataDir; }
 int AppSettings::httpTimeoutMs() { return values().httpTimeoutMs; }
 int AppSettings::streamIdleTimeoutMs() { return values().streamIdleTimeoutMs; }
+int AppSettings::streamMaxLineBytes() { return values().streamMaxLineBytes; }
+int AppSettings::answerMaxChars() { return values().answerMaxChars; }
+int AppSettings::answerMaxDepth() { return values().answerMaxDepth; }
+int AppSettings::answerMaxImages() { return values().answerMaxImages; }
+int AppSettings::answerMaxElements() { return values().answerMaxElements; }
 QString AppSettings::secretStore() { return values().secretStore; }
 QString AppSettings::msClientId() { return values().msClientId; }
 QString AppSettings::googleClientId() { return values().googleClientId; }

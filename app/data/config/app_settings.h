@@ -21,6 +21,17 @@ class AppSettings {
   static int httpTimeoutMs();
   // VARNEL_STREAM_IDLE_TIMEOUT_MS: the streamed answer fails after this long without data.
   static int streamIdleTimeoutMs();
+  // Bounds of one answer that no backend can pass (each ends the answer with a notice):
+  // VARNEL_STREAM_MAX_LINE_BYTES: the longest line of the answer stream, in bytes.
+  static int streamMaxLineBytes();
+  // VARNEL_ANSWER_MAX_CHARS: the longest answer, in characters of its HTML.
+  static int answerMaxChars();
+  // VARNEL_ANSWER_MAX_DEPTH: the deepest nesting of elements in an answer.
+  static int answerMaxDepth();
+  // VARNEL_ANSWER_MAX_IMAGES: pictures fetched and shown per answer.
+  static int answerMaxImages();
+  // VARNEL_ANSWER_MAX_ELEMENTS: elements rendered per answer.
+  static int answerMaxElements();
   // VARNEL_SECRET_STORE: "auto" (credential store, enciphered file as fallback), "file" or "memory".
   static QString secretStore();
   // The identity providers and the authentication back end (build settings for the client ids

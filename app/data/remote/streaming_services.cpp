@@ -36,6 +36,9 @@ StreamedResponse::StreamedResponse(QNetworkReply* reply, int idleTimeoutMs)
   idleTimer_.setTimerType(Qt::PreciseTimer);
   connect(&idleTimer_, &QTimer::timeout, this, &StreamedResponse::onIdleTimeout);
   if (idleTimeoutMs_ > 0) idleTimer_.start(idleTimeoutMs_);
+  nextBatch_.setSingleShot(true);
+  nextBatch_.setInterval(0);
+  connect(&nextBatch_, &QTimer::timeout, this, &StreamedResponse::readAvailable);
 }
 
 StreamedResponse::~StreamedResponse() {
@@ -65,17 +68,46 @@ void StreamedResponse::onReadyRead() {
   if (end_ != End::none) return;
   if (idleTimeoutMs_ > 0) idleTimer_.start(idleTimeoutMs_);
   markStarted();
-  if (onLine_) readAvailable();
+  if (onLine_ && !nextBatch_.isActive()) readAvailable();
 }
 
 void StreamedResponse::readAvailable() {
-  if (!reply_ || end_ != End::none) return;
-  const QByteArray bytes = reply_->readAll();
-  if (bytes.isEmpty()) return;
-  QStringList lines;
-  const bool ok = decoder_.feed(bytes, &lines);
-  deliver(lines);
-  if (!ok) finish(End::failed, decoder_.errorString());
+  if (!reply_ || end_ != End::none || !onLine_) return;
+  const QByteArray bytes = reply_->read(kBatchBytes);
+  if (!bytes.isEmpty()) {
+    // The bound on one line, checked on the bytes before they are decoded and kept: the lines
+    // before the long one are still handed over, then the stream ends.
+    const qint64 maxLine = AppSettings::streamMaxLineBytes();
+    qsizetype lineStart = 0;  // in `bytes`; the line may have begun in an earlier batch
+    qsizetype overAt = -1;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
+      if (c == '\n' || c == '\r') {
+        lineBytes_ = 0;
+        lineStart = i + 1;
+      } else if (++lineBytes_ > maxLine) {
+        overAt = lineStart;
+        break;
+      }
+    }
+    QStringList lines;
+    const bool ok = decoder_.feed(overAt < 0 ? bytes : bytes.left(overAt), &lines);
+    deliver(lines);
+    if (!ok) {
+      finish(End::failed, decoder_.errorString());
+      return;
+    }
+    if (overAt >= 0) {
+      finish(End::failed, QStringLiteral("A line of the answer was longer than %1 bytes").arg(maxLine));
+      return;
+    }
+  }
+  if (end_ != End::none || !reply_) return;
+  if (reply_->bytesAvailable() > 0) {
+    if (!nextBatch_.isActive()) nextBatch_.start();
+    return;
+  }
+  if (transportDone_) completeTransport();
 }
 
 void StreamedResponse::deliver(const QStringList& lines) {
@@ -102,10 +134,8 @@ void StreamedResponse::onFinished() {
   }
   transportDone_ = true;
   transportError_ = failed ? reply_->errorString() : QString();
-  if (onLine_) {
-    readAvailable();
-    completeTransport();
-  }
+  // The rest is read in batches; the end follows the last of them.
+  if (onLine_ && !nextBatch_.isActive()) readAvailable();
 }
 
 void StreamedResponse::completeTransport() {
@@ -132,7 +162,6 @@ void StreamedResponse::listen(std::function<void(const QString&)> onLine) {
   onLine_ = std::move(onLine);
   if (end_ != End::none) return;
   readAvailable();
-  if (transportDone_) completeTransport();
 }
 
 void StreamedResponse::cancel() {
@@ -145,6 +174,7 @@ void StreamedResponse::finish(End reason, const QString& error) {
   end_ = reason;
   error_ = error;
   idleTimer_.stop();
+  nextBatch_.stop();
   onLine_ = nullptr;
   if (reply_) {
     reply_->disconnect(this);

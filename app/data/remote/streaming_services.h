@@ -30,13 +30,19 @@ class StreamSendError : public std::runtime_error {
 };
 
 // One streamed reply. The status code and headers are not looked at: whatever body arrives is
-// read as lines. Reading stops when the body ends, the connection fails, nothing arrives for the
+// read as lines, at most kBatchBytes per turn of the event loop, so that a burst of buffered
+// bytes never holds the UI thread: what the lines lead to (a published answer, a frame) happens
+// between batches. A line longer than the setting's bound ends the stream as failed (the lines
+// before it were handed over). Reading stops when the body ends, the connection fails, nothing arrives for the
 // idle timeout, or `cancel` is called. The end is announced once, after the last line was
 // handed over.
 class StreamedResponse : public QObject {
   Q_OBJECT
  public:
   enum class End { none, finished, failed, timedOut, cancelled };
+
+  // Bytes read and cut into lines per turn of the event loop.
+  static constexpr qint64 kBatchBytes = 16 * 1024;
 
   StreamedResponse(QNetworkReply* reply, int idleTimeoutMs);
   ~StreamedResponse() override;
@@ -79,7 +85,9 @@ class StreamedResponse : public QObject {
   EventStreamLineDecoder decoder_;
   std::function<void(const QString&)> onLine_;
   QTimer idleTimer_;
+  QTimer nextBatch_;  // the rest of what has arrived, on the next turn of the event loop
   int idleTimeoutMs_;
+  qint64 lineBytes_ = 0;  // bytes of the line not yet ended
   bool started_ = false;
   bool transportDone_ = false;  // the reply finished; the rest is delivered once someone listens
   QString transportError_;

@@ -110,6 +110,9 @@ class TestHtmlCleaner : public QObject {
   void hyperlinkKeywords();
   void hyperlinkKeywordsLeavesEmptyInputAlone();
   void hyperlinkKeywordsMatchesItsPattern();
+
+  void answerBounds_data();
+  void answerBounds();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -417,6 +420,52 @@ void TestHtmlCleaner::hyperlinkKeywordsMatchesItsPattern() {
     }
     const QString text = ref::randomText(rng, words, 16);
     QCOMPARE(hyperlinkKeywordsInHtml(text, links), ref::linkPlainText(text, links));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// answer bounds
+
+void TestHtmlCleaner::answerBounds_data() {
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<int>("keep");  // -1: within the bounds
+  QTest::addColumn<QString>("reason");
+  const QString deep = QString("<div>").repeated(6) + "x" + QString("</div>").repeated(6);
+  QTest::newRow("within") << "<div><p>a</p><ul><li>b</li></ul></div>" << -1 << "";
+  QTest::newRow("too deep: cut at the tag past the bound") << deep << 25 << "deeper than 5 levels";
+  QTest::newRow("closed elements do not add up") << QString("<div><b>x</b></div>").repeated(50) << -1 << "";
+  QTest::newRow("void and self-closing elements do not nest")
+      << "<div><br><img src=\"a\"><hr/><input><span/></div>" << -1 << "";
+  QTest::newRow("items and paragraphs close their kind")
+      << "<ul>" + QString("<li>item").repeated(40) + "</ul><p>a<p>b<p>c" << -1 << "";
+  QTest::newRow("markup in a comment or a script is text")
+      << "<!--" + QString("<div>").repeated(9) + "--><script>" + QString("<div>").repeated(9) + "</script>" << -1 << "";
+  QTest::newRow("too many elements") << QString("<b>x</b>").repeated(250) << 1600 << "more than 200 elements";
+  QTest::newRow("too long") << "<p>" + QString(2100, 'a') + "</p>" << 2000 << "longer than 2000 characters";
+}
+
+void TestHtmlCleaner::answerBounds() {
+  QFETCH(QString, html);
+  QFETCH(int, keep);
+  QFETCH(QString, reason);
+  // Whole, and read as it streams in pieces of every size: the same bound at the same place.
+  for (int piece : {int(html.size()) + 1, 1, 3, 7}) {
+    AnswerBounds bounds(2000, 5, 200);
+    std::optional<AnswerBounds::Bound> bound;
+    for (qsizetype n = piece; !bound; n += piece) {
+      bound = bounds.read(html.left(n));
+      if (n >= html.size()) break;
+    }
+    if (!bound) {
+      bound = bounds.read(html + "<");  // the end: every tag complete
+    }
+    const QString at = QString("pieces of %1").arg(piece);
+    QVERIFY2(bool(bound) == (keep >= 0), qPrintable(at));
+    if (!bound) continue;
+    QVERIFY2(bound->keep == keep, qPrintable(at + ": " + QString::number(bound->keep)));
+    QVERIFY2(bound->reason.contains(reason), qPrintable(bound->reason));
+    // Once passed, the bound stays.
+    QCOMPARE(bounds.read(html)->keep, bound->keep);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
@@ -233,6 +234,65 @@ class TestStreamingServices : public QObject {
     QCOMPARE(int(read.end), end);
     QVERIFY(!read.error.isEmpty());
     QCOMPARE(read.lines.count("event: message"), messages);
+  }
+
+  // A burst of buffered bytes is handed over a batch per turn of the event loop, in order and
+  // complete, so that whatever the lines lead to can happen between batches.
+  void aBurstIsHandedOverInBatches() {
+    QByteArray body;
+    QStringList sent;
+    for (int i = 0; i < 4000; ++i) {
+      sent << QString("data: line %1 ").arg(i) + QString(40, 'x');
+      body += sent.last().toUtf8() + "\n";
+    }
+    devserver::ReplyOverride reply;
+    reply.contentType = "text/event-stream";
+    reply.body = body.toStdString();
+    server->overrideReply("/search", reply);
+    StreamingServices services;
+    auto response = runTaskValue(services.searchPromptStreamedGet("prompt=burst"));
+    QTest::qWait(300);  // the whole body has come in and waits in the reply
+    int turn = 0;
+    QTimer ticks;
+    ticks.setInterval(0);
+    connect(&ticks, &QTimer::timeout, [&] { ++turn; });
+    ticks.start();
+    QStringList got;
+    QMap<int, qsizetype> bytesInTurn;
+    response->listen([&](const QString& line) {
+      got << line;
+      bytesInTurn[turn] += line.size() + 1;
+    });
+    QVERIFY(QTest::qWaitFor([&] { return response->isEnded(); }, kWaitMs));
+    QCOMPARE(response->endReason(), StreamedResponse::End::finished);
+    QCOMPARE(got, sent);
+    QVERIFY2(bytesInTurn.size() > 5, qPrintable(QString::number(bytesInTurn.size())));
+    for (qsizetype b : std::as_const(bytesInTurn)) QVERIFY(b <= StreamedResponse::kBatchBytes + 100);
+    server->clearReplyOverrides();
+  }
+
+  // A line longer than the bound ends the stream as failed; the lines before it were handed over.
+  void aLineLongerThanTheBoundEndsTheStream_data() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("in one batch") << 5000;
+    QTest::newRow("over several batches") << 100000;
+  }
+  void aLineLongerThanTheBoundEndsTheStream() {
+    QFETCH(int, length);
+    qputenv("VARNEL_STREAM_MAX_LINE_BYTES", QByteArray::number(length / 2));
+    AppSettings::reload();
+    devserver::ReplyOverride reply;
+    reply.contentType = "text/event-stream";
+    reply.body = "data: first\ndata: " + std::string(size_t(length), 'x') + "\ndata: after\n";
+    server->overrideReply("/search", reply);
+    StreamingServices services;
+    const Read read = runTaskValue(openAndRead(&services, "prompt=long"));
+    qunsetenv("VARNEL_STREAM_MAX_LINE_BYTES");
+    AppSettings::reload();
+    QCOMPARE(read.end, StreamedResponse::End::failed);
+    QCOMPARE(read.lines, QStringList{"data: first"});
+    QVERIFY2(read.error.contains(QString("longer than %1 bytes").arg(length / 2)), qPrintable(read.error));
+    server->clearReplyOverrides();
   }
 
   void streamFollowsRedirectsOnlyWithinTheBackend() {

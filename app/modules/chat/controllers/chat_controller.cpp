@@ -107,6 +107,7 @@ struct ChatController::Stream {
   bool stopped = false;  // a stopping event ended the stream
   EventStreamFramer framer;
   StreamedAnswerBuffer buffer;
+  AnswerBounds bounds;  // of the answer in `buffer`
   QTimer publishTimer;
   QElapsedTimer sincePublish;
   bool publishPending = false;
@@ -611,10 +612,32 @@ void ChatController::handleMessage(Stream& s, const QString& chunk) {
     // The application log never holds what the user was answered: the chunk's size only.
     logD(QStringLiteral("🟢 Collecting AI response chunk :() %1 characters").arg(chunk.size()));
     s.buffer.append(chunk);
+    if (const auto bound = s.bounds.read(s.buffer.text())) {
+      endAtBound(s, *bound);
+      return;
+    }
     scheduleAnswer(s);
   } catch (const std::exception&) {
     debugOut(QStringLiteral("Error while handling message event"));
   }
+}
+
+void ChatController::endAtBound(Stream& s, const AnswerBounds::Bound& bound) {
+  // The answer ends where it passed the bound: what arrived before stays, a notice says why, and
+  // the stream is closed without asking again.
+  logW(QStringLiteral("The answer passed a bound and was cut short: ") + bound.reason);
+  const QString kept = s.buffer.text().left(bound.keep);
+  s.active = false;
+  s.stopped = true;
+  s.publishTimer.stop();
+  s.publishPending = false;
+  s.turn->answer = HtmlCleaner::cleanHtmlContent(kept) + AnswerBounds::noticeHtml(bound.reason);
+  s.turn->isLoading = false;
+  s.buffer.clear();
+  emitTurnChanged(s.turn, answerChanged | loadingChanged | markTool(s));
+  s.response->cancel();
+  refreshChatHistory();
+  wrapUp(s.request);
 }
 
 void ChatController::scheduleAnswer(Stream& s) {

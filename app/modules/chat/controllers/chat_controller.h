@@ -32,6 +32,7 @@
 #include "app/modules/chat/models/keyword_link.h"
 #include "app/modules/chat/models/message_model.h"
 #include "app/modules/chat/models/search_response.h"
+#include "app/utils/html_cleaner.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -194,6 +195,7 @@ class ChatController : public reactive::Controller {
   void scheduleAnswer(Stream& stream);
   void publishAnswer(Stream& stream);
   void flushAnswer(Stream& stream);
+  void endAtBound(Stream& stream, const AnswerBounds::Bound& bound);
   TurnChanges markTool(Stream& stream);  // the deep-research or canvas mark of the stream's tool
 
   void stopGenerating();

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/modules/chat/widgets/answer/html_style.h"
+#include "app/utils/html_cleaner.h"
 
 namespace {
 
@@ -175,17 +176,27 @@ html::Document AnswerHtml::prepareForRendering(const QString& html) {
 void AnswerFacts::update(const QString& html) {
   if (known_ && html.size() == html_.size() && (html.isSharedWith(html_) || html == html_)) return;
   const bool grows = known_ && html.size() > html_.size() && QStringView(html).left(html_.size()) == html_;
-  const bool text = grows && text_;
+  const bool text = grows && textStays_;
   const bool image = grows && image_;
-  if (!text) {
+  // Held to the answer bounds before it is parsed.
+  const QString bounded = text && image ? QString() : AnswerBounds::limit(html);
+  auto visible = [this](const QString& h) {
     ++parses_;
-    text_ = !AnswerHtml::htmlToText(html.trimmed()).trimmed().isEmpty();
+    return !AnswerHtml::htmlToText(h.trimmed()).trimmed().isEmpty();
+  };
+  if (text) {
+    text_ = true;
+  } else {
+    text_ = visible(bounded);
+    // A "<" at the end reads as text until its tag is complete: what stays is the text before it.
+    const qsizetype lt = bounded.lastIndexOf(u'<');
+    textStays_ = text_ && (lt < 0 || bounded.indexOf(u'>', lt) >= 0 || visible(bounded.left(lt)));
   }
   if (!image) {
     // An img element needs an "<img" (or "<image", which the parser turns into one) tag.
     if (html.contains(QLatin1String("<im"), Qt::CaseInsensitive)) {
       ++parses_;
-      image_ = AnswerHtml::containsImageTag(html);
+      image_ = AnswerHtml::containsImageTag(bounded);
     } else {
       image_ = false;
     }

@@ -65,6 +65,7 @@ class AnswerFacts {
   QString html_;
   bool known_ = false;
   bool text_ = false;
+  bool textStays_ = false;  // text_, and it stays whatever is appended
   bool image_ = false;
   int parses_ = 0;
 };
