@@ -5,14 +5,17 @@
 #include "app/modules/chat_history/bindings/chat_history_binding.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/modules/chat_history/views/chat_history_view.h"
+#include "app/modules/chat_history/views/chat_search_view.h"
 #include "app/modules/coin/bindings/coins_history_binding.h"
 #include "app/modules/coin/controllers/coins_controller.h"
 #include "app/modules/explore_gpt/bindings/explore_gpt_binding.h"
 #include "app/modules/explore_gpt/controllers/explore_gpt_controller.h"
+#include "app/modules/explore_gpt/views/explore_gpt_view.h"
 #include "app/modules/history_and_payout/bindings/history_and_payout_binding.h"
 #include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
 #include "app/modules/library/bindings/library_binding.h"
 #include "app/modules/library/controllers/library_controller.h"
+#include "app/modules/library/views/library_view.h"
 #include "app/modules/login/bindings/login_binding.h"
 #include "app/modules/login/views/login_view.h"
 #include "app/modules/reset_password/bindings/reset_password_binding.h"
@@ -79,11 +82,7 @@ QList<RouteEntry> AppPages::routes() {
        ResponsiveNavBarBinding,
        {}},
       {AppRoutes::chat, [](const RouteSettings& s) -> QWidget* { return new ChatView(chatTagOf(s)); }, ChatBinding, {}},
-      {AppRoutes::library,
-       later<LibraryController>(QStringLiteral("Library"),
-                                QStringLiteral("The images you generate will be collected here.")),
-       LibraryBinding,
-       {}},
+      {AppRoutes::library, [](const RouteSettings&) -> QWidget* { return new LibraryView; }, LibraryBinding, {}},
       {AppRoutes::space,
        later<SpaceController>(
            QStringLiteral("Spaces"),
@@ -119,14 +118,7 @@ QList<RouteEntry> AppPages::routes() {
        [](const RouteSettings&) -> QWidget* { return new ChatHistoryView(true); },
        ChatHistoryBinding,
        {}},
-      {AppRoutes::searchChatHistory,
-       [](const RouteSettings&) -> QWidget* {
-         if (!Deps::isRegistered<ChatHistoryController>()) Deps::put(new ChatHistoryController);
-         return new PlaceholderPage(QStringLiteral("Search chats"),
-                                    QStringLiteral("Searching your past chats will be here."));
-       },
-       {},
-       {}},
+      {AppRoutes::searchChatHistory, [](const RouteSettings&) -> QWidget* { return new ChatSearchView; }, {}, {}},
       {AppRoutes::voiceMode,
        later<VoiceModeController>(QStringLiteral("Voice mode"),
                                   QStringLiteral("A spoken conversation with Varnel will be here.")),
@@ -171,9 +163,7 @@ QList<RouteEntry> AppPages::routes() {
        DeleteAccountBinding,
        {}},
       {AppRoutes::exploreGpt,
-       later<ExploreGptController>(QStringLiteral("Explore GPTs"),
-                                   QStringLiteral("The tools: drive, room design and the style questionnaire will be "
-                                                  "here.")),
+       [](const RouteSettings&) -> QWidget* { return new ExploreGptView; },
        ExploreGptBinding,
        {
            {AppRoutes::videdOzo,

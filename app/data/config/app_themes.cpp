@@ -67,6 +67,10 @@ AppTheme makeLight() {
   t.logBackground = QColor(0x212121);
   t.logCard = QColor(0x313131);
   t.logText = Qt::white;
+  t.toolDriveStart = QColor(0x8E2DE2);
+  t.toolDriveEnd = QColor(0x4A00E0);
+  t.toolDesignStart = QColor(0xEC008C);
+  t.toolDesignEnd = QColor(0xB0127A);
   return t;
 }
 

@@ -47,6 +47,8 @@ struct AppTheme {
   QColor panelBackground;                    // the hover panel
   QColor shadow;                             // the phone bar's and the coin button's shadow
   QColor logBackground, logCard, logText;    // the log viewer (dark in both looks)
+  // The gradients of the explore page's tool badges: the drive and the room design.
+  QColor toolDriveStart, toolDriveEnd, toolDesignStart, toolDesignEnd;
 
   QPalette palette() const;
   QString styleSheet() const;

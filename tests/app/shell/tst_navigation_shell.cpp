@@ -201,7 +201,7 @@ class TestNavigationShell : public QObject {
              registered<SpaceRepositoryImpl>() && registered<SpaceController>();
     });
     row("chat without arguments", AppRoutes::chat, false, [] { return registered<ChatController>("default"); });
-    row("library", AppRoutes::library, true, [] { return registered<LibraryController>(); });
+    row("library", AppRoutes::library, false, [] { return registered<LibraryController>(); });
     row("space", AppRoutes::space, true, [] { return registered<SpaceController>(); });
     row("space detail", AppRoutes::spaceDetail, true, [] { return registered<SpaceDetailController>(); });
     row("drive", AppRoutes::zurUzire, true, [] { return registered<ZurUzireController>(); });
@@ -210,7 +210,7 @@ class TestNavigationShell : public QObject {
         "folder", AppRoutes::folder, true, [] { return registered<FolderController>("f-1"); },
         QVariantMap{{"tag", "f-1"}});
     row("chat history", AppRoutes::chatHistory, false, [] { return registered<ChatHistoryController>(); });
-    row("search chat history", AppRoutes::searchChatHistory, true, [] { return registered<ChatHistoryController>(); });
+    row("search chat history", AppRoutes::searchChatHistory, false, [] { return registered<ChatHistoryController>(); });
     row("voice mode", AppRoutes::voiceMode, true, [] { return registered<VoiceModeController>(); });
     row("deals", AppRoutes::deals, true,
         [] { return registered<DealsController>() && registered<WithdrawController>(); });
@@ -222,7 +222,7 @@ class TestNavigationShell : public QObject {
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
     row("faq", AppRoutes::faq, false, [] { return true; });
     row("account deletion", AppRoutes::accountDeletion, false, [] { return registered<DeleteAccountController>(); });
-    row("explore", AppRoutes::exploreGpt, true, [] { return registered<ExploreGptController>(); });
+    row("explore", AppRoutes::exploreGpt, false, [] { return registered<ExploreGptController>(); });
     row("style questionnaire", AppRoutes::exploreVidedOzo, true, [] { return registered<VidedOzoController>(); });
   }
   void everyRouteOpensAPageAndRunsItsBinding() {

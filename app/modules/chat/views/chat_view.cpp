@@ -22,6 +22,7 @@
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/turn_list.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
+#include "app/modules/chat_history/views/chat_history_view.h"
 #include "app/routes/app_routes.h"
 #include "app/utils/app_navigation.h"
 #include "app/ui/components/app_button.h"
@@ -256,7 +257,9 @@ void ChatView::_buildDrawer() {
     if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(AppRoutes::library);
     _drawer->hide();
   });
-  l->addStretch(1);
+  auto* history = new ChatHistoryView(false, _drawer);
+  connect(history, &ChatHistoryView::threadOpened, _drawer, &QWidget::hide);
+  l->addWidget(history, 1);
   auto* account = new QPushButton(_drawer);
   const auto& user = UserProvider::user();
   const QString initial =
@@ -321,7 +324,10 @@ void ChatView::_buildBody() {
   });
   connect(_list, &TurnList::laidOut, this, [this] { _updatePinnedHeader(); });
   _stack->addWidget(_scroll);
-  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+  // The page can outlive its controller by a moment when its route closes.
+  const QPointer<ChatController> alive(_controller);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, alive](int v) {
+    if (!alive) return;
     // The user moved the list: it no longer holds a header at the top.
     if (!_scrollingByCode && !(_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running))
       _anchorKey.clear();
@@ -329,7 +335,8 @@ void ChatView::_buildBody() {
     _updateWindow();
     _updatePinnedHeader();
   });
-  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, alive](int, int max) {
+    if (!alive) return;
     _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max);
     _followAnchor();
     _updatePinnedHeader();

@@ -1,0 +1,484 @@
+// The chat history against the local backend: the buckets as the backend sends them, the reply
+// rows that change nothing, the one repeat after a renewed token, the search, a saved turn made
+// back into a turn of the chat, and the screens (list, search page, reopen, share, download,
+// delete, the sign-in state of a guest).
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_startup.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/data/repository/auth_repo.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/modules/chat_history/views/chat_history_flows.h"
+#include "app/modules/chat_history/views/chat_history_view.h"
+#include "app/modules/chat_history/views/chat_search_view.h"
+#include "app/modules/chat_history/widgets/chat_history_list.h"
+#include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
+#include "app/routes/app_pages.h"
+#include "app/routes/app_routes.h"
+#include "app/ui/components/app_loader.h"
+#include "app/ui/components/app_popup_menu_item.h"
+#include "app/ui/components/sign_in_state.h"
+#include "app/ui/dialogs/app_dialogs.h"
+#include "app/ui/dialogs/share_chat_dialog.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "fenmark/app/routes/app_pages.h"
+#include "platform/engine/widget_host.h"
+#include "platform/plugins/file_saver/file_saver.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/popup_menu_panel.h"
+#include "tests/support/fakes.h"
+#include "tests/support/test_support.h"
+
+using reactive::Deps;
+using reactive::Navigator;
+using testing::runTask;
+using testing::runTaskValue;
+
+namespace {
+
+QStringList keysOf(const ChatGroups& groups) {
+  QStringList keys;
+  for (const auto& g : groups) keys << g.key;
+  return keys;
+}
+
+QString item(const QString& id, const QString& first, const QString& extra = {}) {
+  return QStringLiteral(
+             "{\"id\":\"%1\",\"name\":\"%2\",\"created_at\":\"2026-01-02 10:00:00\",\"updated_at\":\"x\","
+             "\"message_count\":1,\"first_message\":\"%2\",\"last_updated\":1%3}")
+      .arg(id, first, extra);
+}
+
+Datalist savedTurn(const QString& response, const QString& prompt = QStringLiteral("q")) {
+  QJsonObject row{{"search", prompt}};
+  if (!response.isNull())
+    row.insert("response",
+               QString::fromUtf8(QJsonDocument(QJsonObject{{"ai_response", response}}).toJson(QJsonDocument::Compact)));
+  return Datalist::fromJson(row);
+}
+
+}  // namespace
+
+class TestChatHistory : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+  QWidget* window = nullptr;
+  Navigator* root = nullptr;
+  std::unique_ptr<engine::WidgetHost> host;
+  testing::FakeFileSaver* saver = nullptr;
+  QList<QPair<QString, int>> toasts;
+
+  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
+  void signIn(const char* email = "demo@varnel.test", const char* password = "varnel-demo") {
+    const auto reply = runTaskValue(AuthRepository::login(email, password));
+    QVERIFY(reply);
+    const QJsonObject data = reply->value("data").toObject();
+    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
+                          RefreshToken(data.value("refresh_token").toString()));
+  }
+  ChatHistoryController* history() { return ChatHistoryFlows::history(); }
+  // A fetched history of the demo account, then `body` as the next reply.
+  void fetchThenReply(const QByteArray& body) {
+    runTask(history()->fetchUserChatHistory());
+    QVERIFY(!history()->chatItems().isEmpty());
+    devserver::ReplyOverride reply;
+    reply.body = body.toStdString();
+    server->overrideReply("/app/get_user_history/1", reply);
+    toasts.clear();
+    runTask(history()->fetchUserChatHistory());
+  }
+  widgets::ModalOverlay* topDialog() const { return widgets::ModalOverlay::topmost(window); }
+
+ private slots:
+  void initTestCase() {
+    initLogger();
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    server->addUser("three@example.com", "password-3", "three-uid", "3001");
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    qputenv("VARNEL_SYSTEM_THEME", "light");
+    _wireFacades();
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QList<reactive::RouteEntry> routes = AppPages::routes();
+    routes += fenmark::AppPages::fenmarkModule();
+    reactive::RouteTable::set(routes);
+    window = new QWidget;
+    window->resize(1280, 800);
+    root = new Navigator(0, window);
+    root->resize(window->size());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    host = std::make_unique<engine::WidgetHost>(window, QStringList());
+    engine::setCurrentHost(host.get());
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();
+    UserProvider::loadUser();
+    Deps::reset();
+    Deps::put(new ThemeService, {}, true);
+    runTaskValue(themeService()->init());
+    toasts.clear();
+    server->clearRequests();
+    server->clearReplyOverrides();
+    ApiClient::resetForTests();
+    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    auto fake = std::make_unique<testing::FakeFileSaver>();
+    saver = fake.get();
+    plugins::FileSaver::setInstance(std::move(fake));
+  }
+  void cleanup() {
+    while (topDialog() && AppDialogs::closeTopDialog()) {
+    }
+    Loader::dismiss();
+    root->offAllNamed(AppRoutes::faq);
+    QTest::qWait(20);
+    Deps::reset();
+    plugins::FileSaver::setInstance(nullptr);
+    store.reset();
+  }
+  void cleanupTestCase() {
+    engine::setCurrentHost(nullptr);
+    delete window;
+    server->stop();
+  }
+
+  // ---- the controller ------------------------------------------------------------------------
+
+  void bucketsKeepTheBackendsOrder() {
+    signIn();
+    runTask(history()->fetchUserChatHistory());
+    QCOMPARE(keysOf(history()->groupedChats()),
+             QStringList({"today", "yesterday", "previous7days", "previous30days", "older"}));
+    QCOMPARE(history()->chatItems().first().id, QString("demo-thread-running"));
+    QCOMPARE(history()->chatItems(), history()->allChatItems());
+    QVERIFY(!history()->isLoading());
+    QCOMPARE(server->requestsTo("/app/get_user_history/1").back().header("x-refresh-token"),
+             UserProvider::refreshToken()->toStdString());
+  }
+
+  void repliesThatChangeNoList_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<bool>("groupsCleared");
+    QTest::newRow("no chat history found")
+        << QByteArray("{\"status\":\"success\",\"message\":\"No chat history found\"}") << QString() << false;
+    QTest::newRow("only blank first prompts")
+        << ("{\"status\":\"success\",\"response\":{\"today\":[" + item("a", " ").toUtf8() + "]}}") << QString() << true;
+    QTest::newRow("message_count not an integer")
+        << ("{\"status\":\"success\",\"response\":{\"today\":[" +
+            item("a", "x").replace("\"message_count\":1", "\"message_count\":\"1\"").toUtf8() + "]}}")
+        << QString("Can't load this chat now") << false;
+    QTest::newRow("status not a text") << QByteArray("{\"success\":true,\"status\":1,\"response\":{}}")
+                                       << QString("Can't load this chat now") << false;
+    QTest::newRow("refused with a message")
+        << QByteArray("{\"success\":false,\"message\":\"Nope\"}") << QString("Nope") << false;
+    QTest::newRow("no reply") << QByteArray() << QString("Something went wrong") << false;
+  }
+  void repliesThatChangeNoList() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, toast);
+    QFETCH(bool, groupsCleared);
+    signIn();
+    fetchThenReply(body);
+    const QList<ChatItem> before = history()->allChatItems();
+    QCOMPARE(history()->chatItems().size(), before.size());
+    QCOMPARE(history()->groupedChats().isEmpty(), groupsCleared);
+    QCOMPARE(toasts.isEmpty() ? QString() : toasts.last().first, toast);
+    QVERIFY(!history()->isLoading());
+  }
+
+  void aRenewedTokenRepeatsOnce() {
+    signIn();
+    QTRY_VERIFY(!history()->isLoading());  // the first fetch, when the history was made
+    QTest::qWait(50);
+    server->clearRequests();
+    devserver::ReplyOverride reply;
+    reply.body = "{\"success\":true,\"status\":\"success\",\"access_token\":\"again\",\"response\":{}}";
+    server->overrideReply("/app/get_user_history/1", reply);
+    runTask(history()->fetchUserChatHistory());
+    QCOMPARE(sent("/app/get_user_history/1"), std::size_t(2));
+    QCOMPARE(LocalStore::authToken()().value_or(QString()), QString("again"));
+    QVERIFY(!history()->isLoading());
+  }
+
+  void aGuestAsksNothing() {
+    runTask(history()->fetchUserChatHistory());
+    QCOMPARE(sent("/app/get_user_history/1"), std::size_t(0));
+    QVERIFY(toasts.isEmpty());
+  }
+
+  void searchFiltersByTheFirstPrompt() {
+    signIn();
+    runTask(history()->fetchUserChatHistory());
+    ChatHistoryController* h = history();
+    h->searchInChatHistory("TAX");
+    QCOMPARE(h->chatItems().size(), 3);
+    QCOMPARE(keysOf(h->groupedChats()), QStringList({"yesterday", "previous7days", "older"}));
+    h->searchInChatHistory("");
+    QCOMPARE(h->chatItems(), h->allChatItems());
+    QCOMPARE(h->groupedChats(), h->allGroupedChats);
+    // A refresh during a search shows every bucket again.
+    h->searchInChatHistory("tax");
+    runTask(h->fetchUserChatHistory());
+    QCOMPARE(h->groupedChats().size(), 5);
+  }
+
+  void savedTurnsBecomeTurns_data() {
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("sources");
+    QTest::addColumn<QString>("allSources");
+    QTest::addColumn<QString>("banner");
+    const QString block = "<div class=\"ai-source-link-block\"><a href=\"https://a.example\">A</a></div>";
+    const QString list = "<div class=\"source-link-list\"><div class=\"scard\">S</div></div>";
+    const QString end = "<div class=\"source-link-end\"></div>";
+    const QString ads = "<div class=\"ai-ads-block\">Ad</div>";
+    const QString related = "<div class=\"related-section-area\">More</div>";
+    QTest::newRow("every block") << block + list + end + "<p>Body</p>" + ads + related << "<p>Body</p>" << block
+                                 << list + end << ads;
+    QTest::newRow("a quoted JSON string") << "\"<p>Say \\\"hi\\\"</p>\""
+                                          << "<p>Say \"hi\"</p>"
+                                          << ""
+                                          << ""
+                                          << "";
+    QTest::newRow("end marker before the list") << end + "<p>B</p>" + list << end + "<p>B</p>"
+                                                << "" << list << "";
+    QTest::newRow("no answer") << QString() << "the prompt"
+                               << ""
+                               << ""
+                               << "";
+  }
+  void savedTurnsBecomeTurns() {
+    QFETCH(QString, response);
+    QFETCH(QString, answer);
+    QFETCH(QString, sources);
+    QFETCH(QString, allSources);
+    QFETCH(QString, banner);
+    const MessageModelPtr turn =
+        history()->_processHtml(savedTurn(response, QStringLiteral("the prompt")), QStringLiteral("t-1"));
+    QCOMPARE(turn->answer.remove(u'\n'), answer);
+    QCOMPARE(turn->sourceHtml.value_or(QString()), sources);
+    QCOMPARE(turn->allsourceHtml.value_or(QString()), allSources);
+    QCOMPARE(turn->shoppingBannerHtml.value_or(QString()), banner);
+    QCOMPARE(turn->prompt, QString("the prompt"));
+    QCOMPARE(turn->chatId, QString("t-1"));
+    QCOMPARE(turn->userType, UserType::bot);
+  }
+
+  void answersAreCleaned_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clean");
+    QTest::newRow("json string") << "  \"a\\nb\"  "
+                                 << "a\nb";
+    QTest::newRow("stray quotes and commas") << ":\"<p>x</p>\", "
+                                             << "<p>x</p>";
+    QTest::newRow("escaped quotes and line ends") << "<a href=\\\"u\\\">x</a>\\n\\\\n"
+                                                  << "<a href=\"u\">x</a>";
+    QTest::newRow("plain") << "plain"
+                           << "plain";
+  }
+  void answersAreCleaned() {
+    QFETCH(QString, text);
+    QFETCH(QString, clean);
+    QCOMPARE(ChatHistoryController::chatIdCleanResponse(text), clean);
+  }
+
+  void aThreadIsReadBackInOrder() {
+    signIn();
+    runTask(history()->callGetChatByChatIdApi("demo-thread-running"));
+    QCOMPARE(history()->historyMessages.size(), 2);
+    QCOMPARE(history()->historyMessages[0]->feedbackState, MessageModel::kLiked);
+    QCOMPARE(history()->historyMessages[1]->turnIndex, 1);
+    QVERIFY(!history()->historyMessages[0]->answer.contains("ai-ads-block"));
+    QVERIFY(history()->historyMessages[1]->answer.startsWith("<p>Three times"));
+    QCOMPARE(history()->openedChat()->chatInfo->id, QString("demo-thread-running"));
+
+    server->clearRequests();
+    runTask(history()->callGetChatByChatIdApi(QString()));
+    QVERIFY(history()->historyMessages.isEmpty());
+    QCOMPARE(sent("/app/getchatcontent"), std::size_t(0));
+  }
+
+  void anUnknownThreadOnlySaysSo() {
+    signIn();
+    root->offAllNamed(AppRoutes::responsiveNavBar);
+    root->push(AppRoutes::faq);
+    runTask(history()->callGetChatByChatIdApi("nobody-asked-this"));
+    QCOMPARE(toasts.last(), qMakePair(QString("Can't load this conversation"), 3));
+    // The page the user is on stays.
+    QCOMPARE(root->currentRoute(), AppRoutes::faq);
+    QCOMPARE(root->depth(), 2);
+  }
+
+  // ---- the screens --------------------------------------------------------------------------
+
+  void sectionTitles_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("upper case") << "PREVIOUS7DAYS"
+                                << "Previous 7 Days";
+    QTest::newRow("30 days") << "previous30days"
+                             << "Previous 30 Days";
+    QTest::newRow("unknown words") << "last month"
+                                   << "Last Month";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void sectionTitles() {
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    QCOMPARE(ChatHistoryListModel::formatSectionTitle(key), title);
+  }
+
+  void theListShowsBucketsAndTheMoreButtonOnHover() {
+    signIn();
+    runTask(history()->fetchUserChatHistory());
+    ChatHistoryView view(true, window);
+    view.resize(360, 700);
+    view.show();
+    QCOMPARE(view.currentContent(), static_cast<QWidget*>(view.list()));
+    ChatHistoryListModel* model = view.list()->historyModel();
+    QCOMPARE(model->index(0).data().toString(), QString("Today"));
+    QCOMPARE(model->index(1).data().toString(), QString("How do i start running?"));
+    const QPoint onRow = view.list()->visualRect(model->index(1)).center();
+    QVERIFY(!view.list()->moreButtonVisible(1));
+    QTest::mouseMove(view.list()->viewport(), onRow);
+    QTRY_VERIFY(view.list()->moreButtonVisible(1));
+    QVERIFY(!view.list()->moreButtonVisible(2));
+    // The menu under the button offers the three actions.
+    QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, view.list()->moreButtonRect(1).center());
+    widgets::PopupMenuPanel* menu = nullptr;
+    QTRY_VERIFY((menu = AppPopupMenu::current()));
+    QStringList labels;
+    for (const auto& e : menu->entries()) labels << e.text;
+    QCOMPARE(labels, QStringList({"Share", "Download", "Delete"}));
+    menu->close();
+  }
+
+  void aGuestSeesTheSignInState() {
+    ChatHistoryView list(true, window);
+    QCOMPARE(list.currentContent(), static_cast<QWidget*>(list.signInState()));
+    ChatSearchView search(window);
+    search.show();
+    QVERIFY(search.signInState()->isVisibleTo(&search));
+    QCOMPARE(sent("/app/get_user_history/1"), std::size_t(0));
+  }
+
+  void searchHeaderSaysWhatItFound_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<bool>("clearShown");
+    QTest::newRow("three matches") << "tax" << QString::fromUtf8("3 result for “tax”") << true;
+    QTest::newRow("none") << "zebra" << QString::fromUtf8("No results found for “zebra”") << true;
+    QTest::newRow("spaces only") << "   "
+                                 << "Recent" << false;
+  }
+  void searchHeaderSaysWhatItFound() {
+    QFETCH(QString, typed);
+    QFETCH(QString, header);
+    QFETCH(bool, clearShown);
+    signIn();
+    runTask(history()->fetchUserChatHistory());
+    ChatSearchView view(window);
+    view.resize(900, 700);
+    view.show();
+    QTest::keyClicks(view.field(), typed);
+    QCOMPARE(view.header()->text(), header);
+    QCOMPARE(view.clearAction()->isVisible(), clearShown);
+    view.clearAction()->trigger();
+    QCOMPARE(view.header()->text(), QString("Recent"));
+    QCOMPARE(view.results()->model()->rowCount(), history()->allChatItems().size());
+  }
+
+  void reopeningShowsTheChatWithItsTurns_data() {
+    QTest::addColumn<bool>("fromSearch");
+    QTest::newRow("from the list") << false;
+    QTest::newRow("from the search page") << true;
+  }
+  void reopeningShowsTheChatWithItsTurns() {
+    QFETCH(bool, fromSearch);
+    signIn();
+    root->offAllNamed(AppRoutes::responsiveNavBar);
+    auto* shell = Deps::find<ResponsiveNavBarController>();
+    Navigator* content = Navigator::byId(ResponsiveNavBarController::kNavigatorId);
+    QVERIFY(content);
+    shell->changePageForDesktop(6, AppRoutes::library);
+    if (fromSearch) content->push(AppRoutes::searchChatHistory);
+    QTRY_VERIFY(!history()->chatItems().isEmpty());
+    const ChatItem thread = history()->chatItems().first();
+    runTask(ChatHistoryFlows::reopen(
+        thread, fromSearch ? ChatHistoryFlows::From::searchScreen : ChatHistoryFlows::From::historyList));
+    QCOMPARE(content->currentRoute(), AppRoutes::chat);
+    ChatController* chat = shell->chatController();
+    QCOMPARE(chat->messages().size(), 2);
+    QCOMPARE(chat->messages().first()->prompt, QString("How do I start running?"));
+    QCOMPARE(chat->globalChatId(), thread.id);
+    QVERIFY(!Loader::isShowing());
+    QCOMPARE(root->currentRoute(), AppRoutes::responsiveNavBar);
+  }
+
+  void downloadSendsTheWholeThreadAsOnePdf() {
+    signIn("three@example.com", "password-3");
+    for (const char* q : {"one", "two", "three"}) {
+      QUrlQuery query;
+      query.addQueryItem("prompt", q);
+      query.addQueryItem("uid", "three-uid");
+      query.addQueryItem("currentChatId", "three-turns");
+      query.addQueryItem("scenario", "short");
+      runTaskValue(ApiClient::instance().getRaw("search?" + query.toString(QUrl::FullyEncoded), {}, false));
+    }
+    runTask(ChatHistoryFlows::download(ChatItem{"three-turns", "one", "", "one"}));
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/getDocument").back().body)).object();
+    QCOMPARE(body.value("format").toString(), QString("pdf"));
+    QCOMPARE(body.value("prompt").toString(), QString("one!!-|||PROMPT|||-!!two!!-|||PROMPT|||-!!three"));
+    QCOMPARE(body.value("response").toString().count(ChatHistoryController::kResponseSeparator), 2);
+    QCOMPARE(saver->saved.size(), 1);
+    QVERIFY(saver->saved.first().bytes.startsWith("%PDF-"));
+    QVERIFY(saver->saved.first().name.endsWith(".pdf"));
+    QVERIFY(!Loader::isShowing());
+  }
+
+  void shareOpensTheLinkOfTheThread() {
+    signIn();
+    reactive::spawn(ChatHistoryFlows::share(ChatItem{"demo-thread-qt", "", "", "q"}, window));
+    ShareChatDialog* dialog = nullptr;
+    QTRY_VERIFY(topDialog() && (dialog = topDialog()->findChild<ShareChatDialog*>()));
+    QVERIFY(dialog->link().endsWith("/share/demo-thread-qt"));
+  }
+
+  void deleteAsksThenReloads() {
+    signIn();
+    runTask(history()->fetchUserChatHistory());
+    const int before = history()->allChatItems().size();
+    reactive::spawn(ChatHistoryFlows::remove(ChatItem{"demo-thread-haiku", "", "", "q"}, window));
+    widgets::ModalOverlay* dialog = nullptr;
+    QTRY_VERIFY((dialog = topDialog()));
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("dialogConfirm"), Qt::LeftButton);
+    QTRY_COMPARE(history()->allChatItems().size(), before - 1);
+    QCOMPARE(toasts.first(), qMakePair(QString("Chat deleted successfully"), 1));
+    QTRY_VERIFY(!Loader::isShowing());
+  }
+};
+
+QTEST_MAIN(TestChatHistory)
+#include "tst_chat_history.moc"

@@ -1,0 +1,363 @@
+// The image library and the explore page against the local backend: the list and its statuses,
+// downloads by content type into the Downloads folder, deletion, the viewer and its strip, the
+// grid's columns, and the explore page's ways into the drive and the room design.
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_startup.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/data/repository/auth_repo.h"
+#include "app/modules/explore_gpt/controllers/explore_gpt_controller.h"
+#include "app/modules/explore_gpt/views/explore_gpt_view.h"
+#include "app/modules/library/controllers/library_controller.h"
+#include "app/modules/library/views/library_details_view.h"
+#include "app/modules/library/views/library_view.h"
+#include "app/modules/library/widgets/library_picture.h"
+#include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
+#include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
+#include "app/routes/app_pages.h"
+#include "app/routes/app_routes.h"
+#include "app/ui/components/app_loader.h"
+#include "app/ui/components/sign_in_state.h"
+#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "fenmark/app/routes/app_pages.h"
+#include "platform/engine/widget_host.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/svg_icon_button.h"
+#include "tests/support/test_support.h"
+
+using reactive::Deps;
+using reactive::Navigator;
+using testing::runTask;
+using testing::runTaskValue;
+
+class TestLibraryExplore : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+  QTemporaryDir home;
+  QWidget* window = nullptr;
+  Navigator* root = nullptr;
+  std::unique_ptr<engine::WidgetHost> host;
+  QList<QPair<QString, int>> toasts;
+
+  void signIn() {
+    const auto reply = runTaskValue(AuthRepository::login("demo@varnel.test", "varnel-demo"));
+    QVERIFY(reply);
+    const QJsonObject data = reply->value("data").toObject();
+    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
+                          RefreshToken(data.value("refresh_token").toString()));
+  }
+  LibraryController* library() {
+    auto* c = Deps::tryFind<LibraryController>();
+    return c ? c : Deps::put(new LibraryController);
+  }
+  QStringList downloads() const { return QDir(home.filePath("Downloads")).entryList(QDir::Files); }
+  widgets::ModalOverlay* topDialog() const { return widgets::ModalOverlay::topmost(window); }
+  int indexWithType(const char* suffix) {
+    const auto images = library()->images();
+    for (int i = 0; i < images.size(); ++i)
+      if (images[i].s3Url->endsWith(QLatin1String(suffix))) return i;
+    return -1;
+  }
+
+ private slots:
+  void initTestCase() {
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    initLogger();
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    qputenv("VARNEL_SYSTEM_THEME", "light");
+    _wireFacades();
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QList<reactive::RouteEntry> routes = AppPages::routes();
+    routes += fenmark::AppPages::fenmarkModule();
+    reactive::RouteTable::set(routes);
+    window = new QWidget;
+    window->resize(1280, 800);
+    root = new Navigator(0, window);
+    root->resize(window->size());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    host = std::make_unique<engine::WidgetHost>(window, QStringList());
+    engine::setCurrentHost(host.get());
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();
+    UserProvider::loadUser();
+    Deps::reset();
+    Deps::put(new ThemeService, {}, true);
+    runTaskValue(themeService()->init());
+    toasts.clear();
+    server->clearReplyOverrides();
+    ApiClient::resetForTests();
+    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    QDir(home.filePath("Downloads")).removeRecursively();
+  }
+  void cleanup() {
+    while (topDialog() && AppDialogs::closeTopDialog()) {
+    }
+    Loader::dismiss();
+    root->offAllNamed(AppRoutes::faq);
+    QTest::qWait(20);
+    Deps::reset();
+    store.reset();
+  }
+  void cleanupTestCase() {
+    engine::setCurrentHost(nullptr);
+    delete window;
+    server->stop();
+  }
+
+  // ---- library -------------------------------------------------------------------------------
+
+  void extensionsByContentType_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("with parameters") << "image/png; charset=binary"
+                                     << "png";
+    QTest::newRow("upper case") << "IMAGE/JPEG"
+                                << "jpg";
+    QTest::newRow("word") << "application/vnd.openxmlformats-officedocument.wordprocessingml.document"
+                          << "docx";
+    QTest::newRow("webp has none") << "image/webp"
+                                   << "";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void extensionsByContentType() {
+    QFETCH(QString, type);
+    QFETCH(QString, extension);
+    QCOMPARE(LibraryRepositoryImpl::_getExtensionFromContentType(type).value_or(QString()), extension);
+  }
+
+  void saveNamesAreMadeSafe() {
+    QCOMPARE(LibraryRepositoryImpl::saveName("varnel_2025-03-04 05:06:07.123456", "png"),
+             QString("varnel_2025_03_04_05_06_07_123456.png"));
+    QCOMPARE(LibraryRepositoryImpl::saveName("../../etc/passwd", "txt"), QString("_etc_passwd.txt"));
+    QCOMPARE(LibraryRepositoryImpl::saveName("shot_PNG", "png"), QString("shot_PNG.png"));
+  }
+
+  void listStatuses_data() {
+    QTest::addColumn<QByteArray>("body");  // empty: the backend's own reply
+    QTest::addColumn<int>("status");
+    QTest::newRow("the demo's images") << QByteArray() << int(LibraryStatus::success);
+    QTest::newRow("an empty list") << QByteArray("{\"status\":\"error\",\"images\":[]}") << int(LibraryStatus::empty);
+    QTest::newRow("no images key") << QByteArray("{\"status\":\"success\"}") << int(LibraryStatus::empty);
+    QTest::newRow("a mistyped field") << QByteArray("{\"images\":[{\"id\":7}]}") << int(LibraryStatus::error);
+    QTest::newRow("no reply") << QByteArray(" ") << int(LibraryStatus::error);
+  }
+  void listStatuses() {
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    signIn();
+    if (!body.isEmpty()) {
+      devserver::ReplyOverride reply;
+      reply.body = body.trimmed().toStdString();
+      server->overrideReply("/library", reply);
+    }
+    runTask(library()->fetchLibraryImages());
+    QCOMPARE(int(library()->status()), status);
+    QCOMPARE(library()->images().isEmpty(), status != int(LibraryStatus::success));
+  }
+
+  void aGuestKeepsLoadingAndSeesTheSignInState() {
+    LibraryView view(window);
+    library()->onReady();
+    QTest::qWait(50);
+    QCOMPARE(library()->status(), LibraryStatus::loading);
+    QCOMPARE(view.currentContent(), static_cast<QWidget*>(view.signInState()));
+  }
+
+  void downloadsSaveByContentType_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("extension");  // empty: nothing is written
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("png") << ".png"
+                         << ".png"
+                         << "File saved to ";
+    QTest::newRow("webp") << ".webp"
+                          << ".file"
+                          << "File saved to ";
+    QTest::newRow("no content type") << ""
+                                     << ""
+                                     << "Unknown content type.";
+  }
+  void downloadsSaveByContentType() {
+    QFETCH(QString, suffix);
+    QFETCH(QString, extension);
+    QFETCH(QString, toast);
+    signIn();
+    runTask(library()->fetchLibraryImages());
+    int index = -1;
+    const auto images = library()->images();
+    for (int i = 0; i < images.size() && index < 0; ++i) {
+      const QString name = images[i].s3Url->section(u'/', -1);
+      if (suffix.isEmpty() ? !name.contains(u'.') : name.endsWith(suffix)) index = i;
+    }
+    QVERIFY(index >= 0);
+    runTask(library()->downloadImage(index));
+    QVERIFY(toasts.last().first.startsWith(toast));
+    QVERIFY(!Loader::isShowing());
+    if (extension.isEmpty()) {
+      QVERIFY(downloads().isEmpty());
+      return;
+    }
+    QCOMPARE(downloads().size(), 1);
+    QVERIFY(downloads().first().startsWith("varnel_"));
+    QVERIFY(downloads().first().endsWith(extension));
+    QFile file(QDir(home.filePath("Downloads")).filePath(downloads().first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("\x89PNG"));
+  }
+
+  void aFailedDownloadSaysSo() {
+    signIn();
+    runTask(library()->fetchLibraryImages());
+    library()->images.mutate([](auto& list) { list[0].s3Url = QString::fromStdString("http://127.0.0.1:1/none.png"); });
+    runTask(library()->downloadImage(0));
+    QCOMPARE(toasts.last(), qMakePair(QString("Download failed."), 2));
+    QVERIFY(downloads().isEmpty());
+  }
+
+  void deleteAsksAndRemovesFromGridAndServer() {
+    signIn();
+    LibraryView view(window);
+    view.resize(1280, 700);
+    view.show();
+    runTask(library()->fetchLibraryImages());
+    const int before = view.pictures().size();
+    QVERIFY(before > 1);
+    const QString id = *library()->images().at(0).id;
+    QTest::mouseClick(view.deleteButton(0), Qt::LeftButton);
+    widgets::ModalOverlay* dialog = nullptr;
+    QTRY_VERIFY((dialog = topDialog()));
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("dialogConfirm"), Qt::LeftButton);
+    QTRY_COMPARE(view.pictures().size(), before - 1);
+    QCOMPARE(toasts.last(), qMakePair(QString("Image has been deleted successfully!"), 1));
+    for (const auto& image : library()->images()) QVERIFY(*image.id != id);
+  }
+
+  void theViewerFollowsTheCurrentImage() {
+    signIn();
+    runTask(library()->fetchLibraryImages());
+    LibraryView view(window);
+    view.show();
+    view.openViewer(2);
+    LibraryDetailsView* viewer = nullptr;
+    QTRY_VERIFY(topDialog() && (viewer = topDialog()->findChild<LibraryDetailsView*>()));
+    QCOMPARE(library()->currentIndex(), 2);
+    QCOMPARE(viewer->prompt()->text(), *library()->images().at(2).prompt);
+    for (int i = 0; i < viewer->thumbnails().size(); ++i) QCOMPARE(viewer->thumbnails()[i]->isDimmed(), i != 2);
+    QTest::mouseClick(viewer->thumbnails()[0], Qt::LeftButton);
+    QCOMPARE(library()->currentIndex(), 0);
+    QCOMPARE(viewer->image()->url(), *library()->images().at(0).s3Url);
+    QVERIFY(!viewer->thumbnails()[0]->isDimmed());
+
+    // The list gets shorter than the current index: the index stays inside it.
+    library()->onIndexChanged(viewer->thumbnails().size() - 1);
+    devserver::ReplyOverride one;
+    one.body =
+        "{\"status\":\"success\",\"images\":[{\"id\":\"1\",\"prompt\":\"only\",\"s3_url\":\"http://127.0.0.1:1/"
+        "a.png\"}]}";
+    server->overrideReply("/library", one);
+    runTask(library()->fetchLibraryImages());
+    QCOMPARE(library()->currentIndex(), 0);
+    QCOMPARE(viewer->thumbnails().size(), 1);
+    QVERIFY(!viewer->thumbnails()[0]->isDimmed());
+    QCOMPARE(viewer->prompt()->text(), QString("only"));
+  }
+
+  void gridColumnsFollowTheWidth_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("1300") << 1300.0 << 4;
+    QTest::newRow("900") << 900.0 << 3;
+    QTest::newRow("400") << 400.0 << 2;
+  }
+  void gridColumnsFollowTheWidth() {
+    QFETCH(double, width);
+    QFETCH(int, columns);
+    QCOMPARE(LibraryView::columnsForWidth(width), columns);
+  }
+
+  void libraryOpensFromTheDrawerWithItsController() {
+    signIn();
+    root->offAllNamed(AppRoutes::responsiveNavBar);
+    Deps::find<ResponsiveNavBarController>()->changePageForDesktop(6, AppRoutes::library);
+    Navigator* content = Navigator::byId(ResponsiveNavBarController::kNavigatorId);
+    auto* view = qobject_cast<LibraryView*>(content->currentWidget());
+    QVERIFY(view);
+    QVERIFY(Deps::isRegistered<LibraryController>());
+    QTRY_COMPARE(view->currentContent(), view->grid());
+  }
+
+  // ---- explore -------------------------------------------------------------------------------
+
+  void driveDialogMargins_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("1000 by 700") << QSize(1000, 700) << 350;
+    QTest::newRow("1000 by 500 is a phone") << QSize(1000, 500) << -1;
+  }
+  void driveDialogMargins() {
+    QFETCH(QSize, window);
+    QFETCH(int, margin);
+    QCOMPARE(ExploreGptView::driveDialogMargin(window), margin);
+  }
+
+  void driveEntriesReplaceTheExplorePage() {
+    signIn();
+    root->offAllNamed(AppRoutes::responsiveNavBar);
+    auto* shell = Deps::find<ResponsiveNavBarController>();
+    shell->changePageForDesktop(5, AppRoutes::exploreGpt);
+    Navigator* content = Navigator::byId(ResponsiveNavBarController::kNavigatorId);
+    auto* explore = qobject_cast<ExploreGptView*>(content->currentWidget());
+    QVERIFY(explore);
+    QVERIFY(Deps::isRegistered<ExploreGptController>());
+    auto* drive = Deps::put(new ZurUzireController);
+    const int depth = content->depth();
+    widgets::ModalOverlay* dialog = explore->openDriveDialog();
+    QVERIFY(dialog);
+    explore->onIconTap(DriveType::trash);
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(Deps::find<ZurUzireController>(), drive);
+    QCOMPARE(drive->initialPage(), DriveType::trash);
+    QCOMPARE(content->currentRoute(), AppRoutes::zurUzire);
+    QCOMPARE(content->depth(), depth);
+    QCOMPARE(root->currentRoute(), AppRoutes::responsiveNavBar);
+  }
+
+  void fenmarkOpensAboveTheExplorePage() {
+    signIn();
+    root->offAllNamed(AppRoutes::responsiveNavBar);
+    Deps::find<ResponsiveNavBarController>()->changePageForDesktop(5, AppRoutes::exploreGpt);
+    Navigator* content = Navigator::byId(ResponsiveNavBarController::kNavigatorId);
+    auto* explore = qobject_cast<ExploreGptView*>(content->currentWidget());
+    QVERIFY(explore);
+    QTest::mouseClick(explore->fenmarkCard(), Qt::LeftButton);
+    QCOMPARE(content->currentRoute(), QString("/fenmark"));
+    QVERIFY(content->back());
+    QCOMPARE(content->currentRoute(), AppRoutes::exploreGpt);
+  }
+};
+
+QTEST_MAIN(TestLibraryExplore)
+#include "tst_library_explore.moc"
