@@ -146,6 +146,20 @@ class TestHistoryLibrary : public QObject {
     QCOMPARE(http->get(http->url("library_files/..%2Fsecret")).status, 404);
   }
 
+  void aThreadDocumentShowsEveryTurn() {
+    const QJsonObject body{{"prompt", "First question?!!-|||PROMPT|||-!!Second question?"},
+                           {"response",
+                            "<html><head><style>p{}</style></head><body><p>An &amp; answer</p></body>"
+                            "</html>!!--|||RESPONSE|||--!!<p>Another answer</p>"},
+                           {"format", "pdf"}};
+    const auto made = http->post(http->url("getDocument"), QJsonDocument(body).toJson(), "application/json");
+    const auto pdf = http->get(http->url("document_download/" + made.json.value("filename").toString()));
+    QVERIFY(pdf.body.startsWith("%PDF-"));
+    for (const char* line : {"(First question?)", "(An & answer)", "(Second question?)", "(Another answer)"})
+      QVERIFY2(pdf.body.contains(line), line);
+    QVERIFY(!pdf.body.contains("p{}"));
+  }
+
   void imageQuestionsAddToTheLibrary() {
     const QByteArray token = signIn("new@example.com", "password-1");
     QVERIFY(getAs(token, "library?user_id=2001").json.value("images").toArray().isEmpty());

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <cctype>
@@ -13,15 +15,48 @@ namespace devserver {
 
 namespace {
 
-// A one-page PDF showing the printable ASCII of the first line of `text`.
-std::string pdfOf(const std::string& text) {
-  std::string line;
-  for (char c : text) {
-    if (c == '\n') break;
-    if (c >= 32 && c < 127 && c != '(' && c != ')' && c != '\\') line += c;
-    if (line.size() >= 80) break;
+// The lines a document shows: for each question (a whole thread's are joined by the client's
+// separators) the question, then its answer as plain text cut into lines of at most 90 characters.
+std::vector<std::string> documentLines(const QString& prompt, const QString& response) {
+  const QStringList prompts = prompt.split(QStringLiteral("!!-|||PROMPT|||-!!"));
+  const QStringList answers = response.split(QStringLiteral("!!--|||RESPONSE|||--!!"));
+  static const QRegularExpression hidden(
+      QStringLiteral("<(style|script|head)\\b.*?</\\1>"),
+      QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression tags(QStringLiteral("<[^>]*>")), space(QStringLiteral("\\s+"));
+  std::vector<std::string> lines;
+  for (qsizetype i = 0; i < std::max(prompts.size(), answers.size()); ++i) {
+    if (i > 0) lines.emplace_back();
+    lines.push_back(prompts.value(i).simplified().toStdString());
+    QString text = answers.value(i);
+    text.replace(hidden, QStringLiteral(" ")).replace(tags, QStringLiteral(" ")).replace(space, QStringLiteral(" "));
+    for (const auto& [entity, ch] :
+         {std::pair{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+      text.replace(QLatin1String(entity), QLatin1String(ch));
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+      if (!line.isEmpty() && line.size() + 1 + word.size() > 90) {
+        lines.push_back(line.toStdString());
+        line.clear();
+      }
+      line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty()) lines.push_back(line.toStdString());
   }
-  const std::string content = "BT /F1 12 Tf 72 720 Td (" + line + ") Tj ET";
+  return lines;
+}
+
+// A one-page PDF showing the printable ASCII of the first 48 of `lines`.
+std::string pdfOf(const std::vector<std::string>& lines) {
+  std::string content = "BT /F1 11 Tf 14 TL 72 740 Td";
+  for (std::size_t n = 0; n < lines.size() && n < 48; ++n) {
+    std::string line;
+    for (char c : lines[n]) {
+      if (c >= 32 && c < 127 && c != '(' && c != ')' && c != '\\') line += c;
+    }
+    content += " (" + line + ") Tj T*";
+  }
+  content += " ET";
   const std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> "
@@ -76,12 +111,13 @@ void Server::Impl::makeDocument(const Incoming& in, httplib::Response& res) {
     sendJson(res, 400, QJsonObject{{"success", false}, {"message", "format must be pdf, doc or txt"}});
     return;
   }
-  const std::string text = (body.value("prompt").toString() + "\n\n" + body.value("response").toString()).toStdString();
+  const QString prompt = body.value("prompt").toString(), response = body.value("response").toString();
+  const std::string text = (prompt + "\n\n" + response).toStdString();
   std::string name;
   {
     std::lock_guard lock(documents.mutex);
     name = "answer-" + std::to_string(++documents.counter) + "." + format;
-    documents.byName[name] = format == "pdf" ? pdfOf(text) : text;
+    documents.byName[name] = format == "pdf" ? pdfOf(documentLines(prompt, response)) : text;
     documents.order.push_back(name);
     while (documents.order.size() > DocumentStore::kMaxDocuments) {
       documents.byName.erase(documents.order.front());

@@ -113,6 +113,8 @@ ChatHistoryView::ChatHistoryView(bool inDesktopShell, QWidget* parent)
     if (!nav) return;
     if (nav->depth() > 1) nav->back();
     nav->push(AppRoutes::searchChatHistory);
+    // The panel would cover the search page it opened.
+    if (auto* shell = reactive::Deps::tryFind<ResponsiveNavBarController>()) shell->hideOverlay(true);
   });
   connect(close_, &QAbstractButton::clicked, this, [] {
     if (auto* shell = reactive::Deps::tryFind<ResponsiveNavBarController>()) shell->hideOverlay(true);

@@ -1,13 +1,14 @@
 #include "app/modules/explore_gpt/views/explore_gpt_view.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -24,6 +25,7 @@
 #include "platform/reactive/navigator.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon.h"
+#include "platform/widgets/svg_icon_button.h"
 
 using reactive::Deps;
 
@@ -72,10 +74,11 @@ class ToolCard : public QAbstractButton {
  public:
   explicit ToolCard(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
-    setFixedWidth(400);
+    setMinimumWidth(240);
+    setMaximumWidth(400);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAttribute(Qt::WA_Hover);
   }
-  QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(400, 100); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -88,63 +91,6 @@ class ToolCard : public QAbstractButton {
     p.setPen(QPen(t.divider, 1));
     p.drawPath(path);
   }
-};
-
-// Cards side by side, on as many lines as the width needs.
-class WrapLayout : public QLayout {
- public:
-  explicit WrapLayout(QWidget* parent, int spacing) : QLayout(parent), gap_(spacing) {}
-  ~WrapLayout() override { qDeleteAll(items_); }
-  void addItem(QLayoutItem* item) override { items_.append(item); }
-  int count() const override { return items_.size(); }
-  QLayoutItem* itemAt(int i) const override { return items_.value(i); }
-  QLayoutItem* takeAt(int i) override { return i >= 0 && i < items_.size() ? items_.takeAt(i) : nullptr; }
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-  QSize sizeHint() const override { return minimumSize(); }
-  QSize minimumSize() const override {
-    QSize s;
-    for (QLayoutItem* item : items_) s = s.expandedTo(item->minimumSize());
-    return s;
-  }
-  void setGeometry(const QRect& r) override {
-    QLayout::setGeometry(r);
-    arrange(r, true);
-  }
-
- private:
-  // Lines of items, each line centred; returns the height used.
-  int arrange(const QRect& r, bool apply) const {
-    QList<QList<QLayoutItem*>> lines(1);
-    int lineWidth = 0;
-    for (QLayoutItem* item : items_) {
-      const int w = item->sizeHint().width();
-      if (!lines.last().isEmpty() && lineWidth + gap_ + w > r.width()) {
-        lines.append(QList<QLayoutItem*>());
-        lineWidth = 0;
-      }
-      lineWidth += (lines.last().isEmpty() ? 0 : gap_) + w;
-      lines.last().append(item);
-    }
-    int y = r.y();
-    for (const auto& line : lines) {
-      int width = -gap_, height = 0;
-      for (QLayoutItem* item : line) {
-        width += item->sizeHint().width() + gap_;
-        height = std::max(height, item->sizeHint().height());
-      }
-      int x = r.x() + std::max(0, (r.width() - width) / 2);
-      for (QLayoutItem* item : line) {
-        if (apply) item->setGeometry(QRect(QPoint(x, y), QSize(item->sizeHint().width(), height)));
-        x += item->sizeHint().width() + gap_;
-      }
-      y += height + gap_;
-    }
-    return y - r.y() - gap_;
-  }
-  QList<QLayoutItem*> items_;
-  int gap_;
 };
 
 QLabel* text(const QString& s, const TextStyle& style, QWidget* parent, Qt::Alignment align = Qt::AlignLeft) {
@@ -184,15 +130,20 @@ ExploreGptView::ExploreGptView(QWidget* parent) : QWidget(parent) {
                          AppTextStyles::style14400Sans(), content, Qt::AlignCenter));
   column->addSpacing(16);
   auto* cards = new QWidget(content);
-  auto* wrap = new WrapLayout(cards, 16);
+  cardsLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, cards);
+  cardsLayout_->setContentsMargins(0, 0, 0, 0);
+  cardsLayout_->setSpacing(16);
+  cardsLayout_->addStretch(1);
   driveCard_ = _buildCard(driveColors(), kDriveDescription, QStringLiteral("assets/svg/zuruzire_icon.svg"),
                           QStringLiteral("ZUR Uzire"));
   fenmarkCard_ = _buildCard(fenmarkColors(), kFenmarkDescription, QStringLiteral("assets/svg/fenmark.svg"),
                             QStringLiteral("Fenmark"));
   driveCard_->setObjectName(QStringLiteral("exploreDriveCard"));
   fenmarkCard_->setObjectName(QStringLiteral("exploreFenmarkCard"));
-  wrap->addWidget(driveCard_);
-  wrap->addWidget(fenmarkCard_);
+  // The cards grow to their 400 px before the space around them does.
+  cardsLayout_->addWidget(driveCard_, 10);
+  cardsLayout_->addWidget(fenmarkCard_, 10);
+  cardsLayout_->addStretch(1);
   column->addWidget(cards);
   column->addStretch(1);
   scroll->setWidget(content);
@@ -224,9 +175,19 @@ QAbstractButton* ExploreGptView::_buildCard(const QList<QColor>& colors, const Q
   texts->setSpacing(4);
   texts->addWidget(text(title, AppTextStyles::style16600Sans(), card));
   texts->addWidget(text(description, AppTextStyles::style14400Sans(), card));
+  texts->addStretch(1);
   row->addLayout(texts, 1);
   for (QLabel* l : card->findChildren<QLabel*>()) l->setAttribute(Qt::WA_TransparentForMouseEvents);
   return card;
+}
+
+// Side by side while both fit, else one above the other.
+void ExploreGptView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool sideBySide = width() >= 2 * 400 + 16 + 48;
+  cardsLayout_->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  for (QAbstractButton* card : {driveCard_, fenmarkCard_})
+    cardsLayout_->setAlignment(card, sideBySide ? Qt::Alignment() : Qt::AlignHCenter);
 }
 
 widgets::ModalOverlay* ExploreGptView::openDriveDialog() {
@@ -251,18 +212,22 @@ widgets::ModalOverlay* ExploreGptView::openDriveDialog() {
       {QStringLiteral("Trash"), QStringLiteral("assets/svg/trash.svg"), DriveType::trash}};
   const AppTheme& t = currentTheme();
   for (const Entry& e : entries) {
-    auto* button = new QToolButton(content);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* button = new widgets::SvgIconButton(AppSvgWidget::resourcePath(e.icon), content);
     button->setObjectName(QStringLiteral("driveEntry"));
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setIcon(QIcon(widgets::renderSvg(AppSvgWidget::resourcePath(e.icon), QSize(22, 22), t.textColor, 2.0)));
-    button->setIconSize(QSize(22, 22));
-    button->setText(e.label);
-    button->setAutoRaise(true);
+    button->setAccessibleName(QString(e.label).replace(QStringLiteral("\n "), QStringLiteral(" ")));
+    button->setIconPixelSize(QSize(22, 22));
+    button->setIconColor(t.textColor);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFont(AppTextStyles::style12400Sans().font());
+    auto* label = text(e.label, AppTextStyles::style12400Sans(), content, Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(false);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    column->addStretch(1);
     const DriveType type = e.type;
     connect(button, &QAbstractButton::clicked, this, [this, type] { onIconTap(type); });
-    row->addWidget(button, 1);
+    row->addLayout(column, 1);
   }
   column->addLayout(row);
   QPalette p = content->palette();

@@ -10,6 +10,7 @@
 #include "app/data/config/app_enums.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class ExploreGptController;
 namespace widgets {
 class ModalOverlay;
@@ -32,9 +33,13 @@ class ExploreGptView : public QWidget {
   // The side margin of the drive dialog for a window of `size` (-1: the dialog's own margins).
   static int driveDialogMargin(const QSize& size);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QAbstractButton* _buildCard(const QList<QColor>& colors, const QString& description, const QString& iconAsset,
                               const QString& title);
+  QBoxLayout* cardsLayout_ = nullptr;
   QAbstractButton* driveCard_;
   QAbstractButton* fenmarkCard_;
   QPointer<widgets::ModalOverlay> dialog_;
