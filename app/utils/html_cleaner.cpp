@@ -745,8 +745,10 @@ QString AnswerBounds::noticeHtml(const QString& reason) {
          reason.toHtmlEscaped() + QStringLiteral(".</em></p>");
 }
 
-QString AnswerBounds::limit(const QString& html) {
-  AnswerBounds bounds;
+QString AnswerBounds::limit(const QString& html) { return limit(html, AnswerBounds()); }
+
+QString AnswerBounds::limit(const QString& html, AnswerBounds bounds) {
+  bounds.reset();
   const std::optional<Bound> bound = bounds.read(html + QStringLiteral("<"));  // every tag is complete
   if (!bound || bound->keep >= html.size()) return html;
   return html.left(bound->keep) + noticeHtml(bound->reason);

@@ -54,6 +54,8 @@ class AnswerBounds {
   // `html` within the bounds of the settings, with the notice at its end when something was
   // left out (the answer as a whole, in one pass).
   static QString limit(const QString& html);
+  // The same with the limits of `bounds` (read on another thread than the settings).
+  static QString limit(const QString& html, AnswerBounds bounds);
   // The notice put at the end of an answer that was cut at a bound.
   static QString noticeHtml(const QString& reason);
 

@@ -607,6 +607,36 @@ class TestAnswerHtmlView : public QObject {
     QVERIFY(fragmentWith(view, "city")->fragment.charFormat().isAnchor());
   }
 
+  // A long finished answer on screen is parsed off the UI thread: the view keeps what it showed
+  // until then, and ends with what a synchronous render gives.
+  void aLongFinishedAnswerIsParsedOffTheUiThread() {
+    QString answer;
+    for (int i = 0; answer.size() < 3 * AnswerHtmlView::kParseOffThreadChars; ++i)
+      answer += QString(
+                    "<h2>Part %1</h2><p>Text of part %1 with <b>bold</b> words, long enough to wrap at the width "
+                    "of the view.</p><ul><li>a</li><li>b</li></ul>%2")
+                    .arg(i)
+                    .arg(i % 20 == 0 ? "<table><tr><td>x</td><td>y</td></tr></table>" : "");
+    AnswerHtmlView alone;  // not shown: rendered at once
+    alone.resize(800, 100);
+    alone.setHtml(answer);
+    QScrollArea area;
+    auto* view = new AnswerHtmlView;
+    area.setWidget(view);
+    area.setWidgetResizable(true);
+    area.resize(800, 600);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    view->setHtml("<p>Streamed text</p>", true);
+    QVERIFY(waitSettled(*view));
+    view->setHtml(answer, false);
+    QVERIFY(!view->isSettled());
+    QCOMPARE(view->plainText(), QString("Streamed text"));
+    QVERIFY(waitSettled(*view, 20000));
+    QCOMPARE(view->segmentCount(), alone.segmentCount());
+    QCOMPARE(view->plainText(), alone.plainText());
+  }
+
   // --- tables ---
 
   void tableHeight_data() {

@@ -10,26 +10,26 @@ namespace {
 
 // A style attribute with a double-quoted value (not the tail of a longer name such as data-style).
 const QRegularExpression& styleAttributeRe() {
-  static const QRegularExpression re(QStringLiteral(R"re((?<![\w-])style\s*=\s*"([^"]*)")re"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static thread_local const QRegularExpression re(QStringLiteral(R"re((?<![\w-])style\s*=\s*"([^"]*)")re"),
+                                                  QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
 // Declarations of one property: the name, blanks, a colon, blanks, the value up to the next ";" and
 // that ";". The name must stand alone, so border-color or text-decoration-color stay whole.
 const QRegularExpression& backgroundColorRe() {
-  static const QRegularExpression re(QStringLiteral(R"((?<![\w-])background-color\s*:\s*[^;]*;?)"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static thread_local const QRegularExpression re(QStringLiteral(R"((?<![\w-])background-color\s*:\s*[^;]*;?)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 const QRegularExpression& colorRe() {
-  static const QRegularExpression re(QStringLiteral(R"((?<![\w-])color\s*:\s*[^;]*;?)"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static thread_local const QRegularExpression re(QStringLiteral(R"((?<![\w-])color\s*:\s*[^;]*;?)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 const QRegularExpression& backgroundRe() {
-  static const QRegularExpression re(QStringLiteral(R"((?<![\w-])background(-image)?\s*:\s*[^;]*;?)"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static thread_local const QRegularExpression re(QStringLiteral(R"((?<![\w-])background(-image)?\s*:\s*[^;]*;?)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
@@ -96,8 +96,8 @@ QString AnswerHtml::_stripColourDeclarations(const QString& style) {
 }
 
 QString AnswerHtml::_applyThemeStyles(const QString& html, Brightness brightness) {
-  static const QRegularExpression xmlRe(QStringLiteral(R"(<\?xml[\s\S]*?\?>)"),
-                                        QRegularExpression::CaseInsensitiveOption);
+  static thread_local const QRegularExpression xmlRe(QStringLiteral(R"(<\?xml[\s\S]*?\?>)"),
+                                                     QRegularExpression::CaseInsensitiveOption);
   QString text = html;
   text.remove(xmlRe);
   QString out;

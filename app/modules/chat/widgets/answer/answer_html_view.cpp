@@ -3,6 +3,8 @@
 #include <QDebug>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QThreadPool>
+#include <QApplication>
 #include <algorithm>
 #include <exception>
 
@@ -125,44 +127,89 @@ void AnswerHtmlView::setViewForm(ViewEnum view) {
 bool AnswerHtmlView::isSettled() const {
   // A view hidden on purpose (another tab shows) waits for nothing while hidden.
   const bool hiddenOnPurpose = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
-  return !_coalesce.isActive() && !_queued && !(_waitingForShow && !hiddenOnPurpose);
+  return !_coalesce.isActive() && !_queued && !_parsing && !(_waitingForShow && !hiddenOnPurpose);
 }
 
-void AnswerHtmlView::_prepare() {
-  _lastApply.start();
+namespace {
+
+// What the renderer shows of an answer: its segments, and the tree their elements are in.
+struct Prepared {
   QList<AnswerSegment> target;
   std::shared_ptr<html::Document> tree;
+};
+
+// Splits the answer into segments, held to the bounds; never throws (a failure gives the error
+// block). Touches nothing but its arguments, so it may run off the UI thread.
+Prepared prepareSegments(const QString& html, bool streaming, AnswerSplitter& splitter, AnswerBounds bounds,
+                         int maxImages) {
+  Prepared out;
   try {
     // A finished answer is held to the bounds before it is parsed (a streamed one was, as it came).
-    AnswerSplitter::Result split = _splitter.split(_streaming ? _html : AnswerBounds::limit(_html), _streaming);
-    target = std::move(split.segments);
-    tree = std::move(split.tree);
+    AnswerSplitter::Result split = splitter.split(streaming ? html : AnswerBounds::limit(html, bounds), streaming);
+    out.target = std::move(split.segments);
+    out.tree = std::move(split.tree);
     // Pictures past the bound are neither fetched nor shown; a notice at the end says so.
-    const int maxImages = AppSettings::answerMaxImages();
     int images = 0;
     bool dropped = false;
-    target.erase(std::remove_if(target.begin(), target.end(),
-                                [&](const AnswerSegment& seg) {
-                                  if (seg.kind != AnswerSegment::Kind::image) return false;
-                                  const bool drop = ++images > maxImages;
-                                  dropped = dropped || drop;
-                                  return drop;
-                                }),
-                 target.end());
+    out.target.erase(std::remove_if(out.target.begin(), out.target.end(),
+                                    [&](const AnswerSegment& seg) {
+                                      if (seg.kind != AnswerSegment::Kind::image) return false;
+                                      const bool drop = ++images > maxImages;
+                                      dropped = dropped || drop;
+                                      return drop;
+                                    }),
+                     out.target.end());
     if (dropped) {
       AnswerSegment notice;
       notice.html = QStringLiteral("<p><em>More than %1 pictures: the rest are not shown.</em></p>").arg(maxImages);
-      target.append(notice);
+      out.target.append(notice);
     }
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("Error parsing html code ") + QString::fromUtf8(e.what());
-    _splitter.reset();
-    tree.reset();
+    splitter.reset();
+    out.tree.reset();
     AnswerSegment error;
     error.html = AnswerHtml::errorHtml();
     error.unstyled = true;
-    target = {error};
+    out.target = {error};
   }
+  return out;
+}
+
+}  // namespace
+
+void AnswerHtmlView::_prepare() {
+  _lastApply.start();
+  const quint64 generation = ++_generation;
+  const AnswerBounds bounds;  // the settings, read here on the UI thread
+  const int maxImages = AppSettings::answerMaxImages();
+  if (!_streaming && _html.size() >= kParseOffThreadChars && window() != this && window()->isVisible()) {
+    // A long finished answer in a window on screen is parsed and cut into segments off the UI thread; what shows stays
+    // until the segments are ready.
+    _splitter.reset();
+    _parsing = true;
+    QPointer<AnswerHtmlView> self(this);
+    QThreadPool::globalInstance()->start([self, html = _html, generation, bounds, maxImages] {
+      AnswerSplitter splitter;
+      auto prepared = std::make_shared<Prepared>(prepareSegments(html, false, splitter, bounds, maxImages));
+      QMetaObject::invokeMethod(
+          qApp,
+          [self, prepared, generation] {
+            // A later update supersedes this one.
+            if (!self || self->_generation != generation) return;
+            self->_parsing = false;
+            self->_apply(std::move(prepared->target), std::move(prepared->tree));
+          },
+          Qt::QueuedConnection);
+    });
+    return;
+  }
+  _parsing = false;
+  Prepared prepared = prepareSegments(_html, _streaming, _splitter, bounds, maxImages);
+  _apply(std::move(prepared.target), std::move(prepared.tree));
+}
+
+void AnswerHtmlView::_apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree) {
   _target = std::move(target);
   _tree = std::move(tree);
   _waitingForShow = false;

@@ -69,6 +69,8 @@ class AnswerHtmlView : public QWidget {
   static constexpr int kMinHeight = 50;
   static constexpr int kGrowMs = 500;
   static constexpr int kFrameMs = 16;
+  // A finished answer this long (characters of HTML) is parsed off the UI thread.
+  static constexpr int kParseOffThreadChars = 24 * 1024;
   // Rendering work per frame, for all answers together.
   static constexpr int kRenderBudgetMs = 5;
 
@@ -93,6 +95,7 @@ class AnswerHtmlView : public QWidget {
   friend class AnswerRenderQueue;
 
   void _prepare();
+  void _apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree);
   // Renders the segments that differ; with a clock, stops once the frame's budget is spent.
   // True when everything shows the latest HTML.
   bool _renderStep(const QElapsedTimer* clock);
@@ -117,6 +120,8 @@ class AnswerHtmlView : public QWidget {
   QList<Item> _items;
   bool _queued = false;
   bool _waitingForShow = false;  // a render waits until the view is shown
+  bool _parsing = false;         // a long answer is being parsed off the UI thread
+  quint64 _generation = 0;       // of the latest update
   QTimer _coalesce;
   QElapsedTimer _lastApply;
 
