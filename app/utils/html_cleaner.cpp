@@ -673,8 +673,14 @@ std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text) {
       i = close + (comment ? 3 : 1);
       continue;
     }
-    const bool closing = next == u'/';
-    const qsizetype nameAt = lt + (closing ? 2 : 1);
+    // An end tag; a streamed answer still writes its slash escaped ("<\\/p>").
+    if (next == u'\\' && lt + 2 >= text.size()) {
+      i = lt;  // an escaped slash may follow
+      break;
+    }
+    const bool escapedSlash = next == u'\\' && text[lt + 2] == u'/';
+    const bool closing = next == u'/' || escapedSlash;
+    const qsizetype nameAt = lt + (escapedSlash ? 3 : closing ? 2 : 1);
     if (nameAt >= text.size()) {
       i = lt;
       break;
@@ -721,7 +727,9 @@ std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text) {
     i = gt + 1;
     if (isRawText(name) && !selfClosing) {
       // Its text is not markup: on to its end tag.
-      const qsizetype close = text.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+      qsizetype close = text.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+      const qsizetype escaped = text.indexOf(QStringLiteral("<\\/") + name, i, Qt::CaseInsensitive);
+      if (escaped >= 0 && (close < 0 || escaped < close)) close = escaped;
       if (close < 0) {
         // Wait for the end tag (the text up to here stays unread).
         i = lt;

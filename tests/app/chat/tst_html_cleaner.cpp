@@ -434,6 +434,8 @@ void TestHtmlCleaner::answerBounds_data() {
   QTest::newRow("within") << "<div><p>a</p><ul><li>b</li></ul></div>" << -1 << "";
   QTest::newRow("too deep: cut at the tag past the bound") << deep << 25 << "deeper than 5 levels";
   QTest::newRow("closed elements do not add up") << QString("<div><b>x</b></div>").repeated(50) << -1 << "";
+  QTest::newRow("end tags with the slash escaped, as streamed")
+      << QString("<div><b>x<\\/b><\\/div>").repeated(50) + "<script>a<\\/script>" << -1 << "";
   QTest::newRow("void and self-closing elements do not nest")
       << "<div><br><img src=\"a\"><hr/><input><span/></div>" << -1 << "";
   QTest::newRow("items and paragraphs close their kind")
