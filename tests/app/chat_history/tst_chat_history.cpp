@@ -44,6 +44,7 @@
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/popup_menu_panel.h"
 #include "tests/support/fakes.h"
+#include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
 
 using reactive::Deps;
@@ -78,21 +79,16 @@ Datalist savedTurn(const QString& response, const QString& prompt = QStringLiter
 
 class TestChatHistory : public QObject {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  testing::AppWindow app;
+  devserver::Server* server = nullptr;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  std::unique_ptr<engine::WidgetHost> host;
   testing::FakeFileSaver* saver = nullptr;
   QList<QPair<QString, int>> toasts;
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   void signIn(const char* email = "demo@varnel.test", const char* password = "varnel-demo") {
-    const auto reply = runTaskValue(AuthRepository::login(email, password));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
+    QVERIFY(app.signIn(email, password));
   }
   ChatHistoryController* history() { return ChatHistoryFlows::history(); }
   // A fetched history of the demo account, then `body` as the next reply.
@@ -109,56 +105,23 @@ class TestChatHistory : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
+    QVERIFY(app.start());
+    server = &app.server();
     server->addUser("three@example.com", "password-3", "three-uid", "3001");
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    qputenv("VARNEL_SYSTEM_THEME", "light");
-    _wireFacades();
+    window = app.window();
+    root = app.root();
     MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-    QList<reactive::RouteEntry> routes = AppPages::routes();
-    routes += fenmark::AppPages::fenmarkModule();
-    reactive::RouteTable::set(routes);
-    window = new QWidget;
-    window->resize(1280, 800);
-    root = new Navigator(0, window);
-    root->resize(window->size());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    host = std::make_unique<engine::WidgetHost>(window, QStringList());
-    engine::setCurrentHost(host.get());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    Deps::reset();
-    Deps::put(new ThemeService, {}, true);
-    runTaskValue(themeService()->init());
+    app.reset();
     toasts.clear();
-    server->clearRequests();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
     auto fake = std::make_unique<testing::FakeFileSaver>();
     saver = fake.get();
     plugins::FileSaver::setInstance(std::move(fake));
   }
   void cleanup() {
-    while (topDialog() && AppDialogs::closeTopDialog()) {
-    }
-    Loader::dismiss();
-    root->offAllNamed(AppRoutes::faq);
-    QTest::qWait(20);
-    Deps::reset();
+    app.clear();
     plugins::FileSaver::setInstance(nullptr);
-    store.reset();
-  }
-  void cleanupTestCase() {
-    engine::setCurrentHost(nullptr);
-    delete window;
-    server->stop();
   }
 
   // ---- the controller ------------------------------------------------------------------------

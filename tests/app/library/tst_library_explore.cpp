@@ -38,6 +38,7 @@
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
 
 using reactive::Deps;
@@ -47,84 +48,37 @@ using testing::runTaskValue;
 
 class TestLibraryExplore : public QObject {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  testing::AppWindow app;
+  devserver::Server* server = nullptr;
   QTemporaryDir home;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  std::unique_ptr<engine::WidgetHost> host;
   QList<QPair<QString, int>> toasts;
 
-  void signIn() {
-    const auto reply = runTaskValue(AuthRepository::login("demo@varnel.test", "varnel-demo"));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signIn() { QVERIFY(app.signIn("demo@varnel.test", "varnel-demo")); }
   LibraryController* library() {
     auto* c = Deps::tryFind<LibraryController>();
     return c ? c : Deps::put(new LibraryController);
   }
   QStringList downloads() const { return QDir(home.filePath("Downloads")).entryList(QDir::Files); }
   widgets::ModalOverlay* topDialog() const { return widgets::ModalOverlay::topmost(window); }
-  int indexWithType(const char* suffix) {
-    const auto images = library()->images();
-    for (int i = 0; i < images.size(); ++i)
-      if (images[i].s3Url->endsWith(QLatin1String(suffix))) return i;
-    return -1;
-  }
 
  private slots:
   void initTestCase() {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    qputenv("VARNEL_SYSTEM_THEME", "light");
-    _wireFacades();
+    QVERIFY(app.start());
+    server = &app.server();
+    window = app.window();
+    root = app.root();
     MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-    QList<reactive::RouteEntry> routes = AppPages::routes();
-    routes += fenmark::AppPages::fenmarkModule();
-    reactive::RouteTable::set(routes);
-    window = new QWidget;
-    window->resize(1280, 800);
-    root = new Navigator(0, window);
-    root->resize(window->size());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    host = std::make_unique<engine::WidgetHost>(window, QStringList());
-    engine::setCurrentHost(host.get());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    Deps::reset();
-    Deps::put(new ThemeService, {}, true);
-    runTaskValue(themeService()->init());
+    app.reset();
     toasts.clear();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
     QDir(home.filePath("Downloads")).removeRecursively();
   }
-  void cleanup() {
-    while (topDialog() && AppDialogs::closeTopDialog()) {
-    }
-    Loader::dismiss();
-    root->offAllNamed(AppRoutes::faq);
-    QTest::qWait(20);
-    Deps::reset();
-    store.reset();
-  }
-  void cleanupTestCase() {
-    engine::setCurrentHost(nullptr);
-    delete window;
-    server->stop();
-  }
+  void cleanup() { app.clear(); }
 
   // ---- library -------------------------------------------------------------------------------
 

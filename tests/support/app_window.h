@@ -1,0 +1,42 @@
+// The whole client in a test window against an in-process devserver: the route table and the
+// facades that start-up wires, a 1280 x 800 window with the root navigator and the engine host.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "devserver/src/server.h"
+#include "platform/engine/widget_host.h"
+#include "platform/reactive/navigator.h"
+#include "tests/support/test_support.h"
+
+namespace testing {
+
+class AppWindow {
+ public:
+  // Starts devserver and points the settings at it; false when it did not start.
+  bool start();
+  ~AppWindow();
+
+  devserver::Server& server() { return *server_; }
+  QWidget* window() const { return window_; }
+  reactive::Navigator* root() const { return root_; }
+
+  // Before each test: a fresh store and session, the light theme, the HTTP client with the
+  // authorization interceptor, no recorded requests or reply overrides.
+  void reset();
+  // After each test: closes the dialogs, the loader and every page, drops the registrations.
+  void clear();
+  // Signs in through the backend, as the login page does; false when the backend refused.
+  bool signIn(const QString& email, const QString& password);
+
+ private:
+  std::unique_ptr<devserver::Server> server_;
+  std::unique_ptr<IsolatedStore> store_;
+  std::unique_ptr<engine::WidgetHost> host_;
+  QWidget* window_ = nullptr;
+  reactive::Navigator* root_ = nullptr;
+};
+
+}  // namespace testing
