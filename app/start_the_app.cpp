@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "app/ui/components/theme_follow.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/store/local_store.h"
 #include "app/flavors.h"
@@ -40,7 +41,7 @@ StartTheApp::StartTheApp(QWidget* parent) : QWidget(parent), title_(F::title()) 
   layout->addWidget(navigator_);
   // A tap anywhere outside the focused field ends text entry.
   qApp->installEventFilter(this);
-  connect(themeService(), &ThemeService::themeApplied, this, [this] { update(); });
+  followTheme(this, [this] { update(); });
   navigator_->push(initialRoute());
 }
 

@@ -1,4 +1,5 @@
 #include "app/utils/app_texts_styles.h"
+#include "app/data/config/theme_service.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,8 +35,8 @@ TextStyle AppTextStyles::style12400Sans() { return {kWorkSans, 12, 400, 1.5, std
 TextStyle AppTextStyles::style12500Sans() { return {kWorkSans, 12, 500, 1.5, std::nullopt}; }
 TextStyle AppTextStyles::style12600Sans() { return {kWorkSans, 12, 600, 1.0, std::nullopt}; }
 TextStyle AppTextStyles::style12700SansForButton() { return {kWorkSans, 12, 700, 1.0, std::nullopt}; }
-TextStyle AppTextStyles::style12700SansGreen() { return {kWorkSans, 12, 700, 1.5, QColor::fromRgba(0xFF18AE81u)}; }
-TextStyle AppTextStyles::style12700SansOrange() { return {kWorkSans, 12, 700, 1.5, QColor::fromRgba(0xFFED933Fu)}; }
+TextStyle AppTextStyles::style12700SansGreen() { return {kWorkSans, 12, 700, 1.5, appTheme().positiveText}; }
+TextStyle AppTextStyles::style12700SansOrange() { return {kWorkSans, 12, 700, 1.5, appTheme().warningText}; }
 TextStyle AppTextStyles::style13400Sans() { return {kWorkSans, 13, 400, 1.5, std::nullopt}; }
 TextStyle AppTextStyles::style13500Sans() { return {kWorkSans, 13, 500, 1.5, std::nullopt}; }
 TextStyle AppTextStyles::style14400Sans() { return {kWorkSans, 14, 400, 1.5, std::nullopt}; }
@@ -44,8 +45,8 @@ TextStyle AppTextStyles::style14500Sans() { return {kWorkSans, 14, 500, 1.5, std
 TextStyle AppTextStyles::style14500Noto() { return {kNotoSans, 14, 500, 1.5, std::nullopt}; }
 TextStyle AppTextStyles::style14600Sans() { return {kWorkSans, 14, 600, 1.5, std::nullopt}; }
 TextStyle AppTextStyles::style14600DarkBlueSans() { return {kWorkSans, 14, 600, 1.5, std::nullopt}; }
-TextStyle AppTextStyles::style14700SansGreen() { return {kWorkSans, 14, 700, 1.5, QColor::fromRgba(0xFF18AE81u)}; }
-TextStyle AppTextStyles::style14700SansOrange() { return {kWorkSans, 14, 700, 1.0, QColor::fromRgba(0xFFED933Fu)}; }
+TextStyle AppTextStyles::style14700SansGreen() { return {kWorkSans, 14, 700, 1.5, appTheme().positiveText}; }
+TextStyle AppTextStyles::style14700SansOrange() { return {kWorkSans, 14, 700, 1.0, appTheme().warningText}; }
 TextStyle AppTextStyles::style15400Roboto() { return {kWorkSans, 15, 400, 1.0, std::nullopt}; }
 TextStyle AppTextStyles::style15700SansForChatScreen() { return {kWorkSans, 15, 700, 1.0, std::nullopt}; }
 TextStyle AppTextStyles::style16400Sans() { return {kWorkSans, 16, 400, 1.5, std::nullopt}; }

@@ -1,5 +1,6 @@
 #include "app/utils/common_toast.h"
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_logger.h"
 
 namespace {
@@ -21,9 +22,10 @@ void MyToast::myShowToast(const QString& message, int kind) {
 }
 
 QColor MyToast::colorForKind(int kind) {
-  if (kind == 1) return QColor::fromRgba(0xFF32BC32u);
-  if (kind == 2) return QColor::fromRgba(0xFFFF3A30u);
-  return QColor::fromRgba(0xFF47AFFFu);
+  const AppTheme& theme = appTheme();
+  if (kind == 1) return theme.toastSuccess;
+  if (kind == 2) return theme.toastError;
+  return theme.toastInfo;
 }
 
 QString MyToast::iconForKind(int kind) {

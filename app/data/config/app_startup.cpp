@@ -133,7 +133,7 @@ QCoro::Task<> _setupDesktop() {
   wm.setSize(QSize(1000, 600));
   wm.center();
   wm.setMinimumSize(QSize(400, 600));
-  wm.setBackgroundColor(QColor(0, 0, 0, 0));
+  wm.setBackgroundColor(Qt::transparent);
   wm.setTitle(QStringLiteral("Varnel"));
   wm.show();
   wm.focus();

@@ -52,6 +52,7 @@ AppTheme makeLight() {
   t.dialogSurface = Qt::white;
   t.brandStart = QColor(0xFCA519);
   t.brandMiddle = QColor(0xAF, 0x2C, 0x61, 148);
+  t.brandMiddleOpaque = QColor(0xAF2C61);
   t.brandEnd = QColor(0x7B2FEB);
   t.drawerHighlight = QColor(0xCBCBCB);
   t.onDrawerHighlight = Qt::black;
@@ -71,6 +72,107 @@ AppTheme makeLight() {
   t.toolDriveEnd = QColor(0x4A00E0);
   t.toolDesignStart = QColor(0xEC008C);
   t.toolDesignEnd = QColor(0xB0127A);
+
+  t.accent = QColor(0x0183FF);
+  t.inverseText = Qt::white;
+  t.onAccent = Qt::white;
+  t.scrollThumb = QColor(128, 128, 128, 140);
+  t.hoverOverlay = QColor(0, 0, 0, 18);
+  t.focusRing = QColor(0, 0, 0, 90);
+
+  t.toastSuccess = QColor(0x32BC32);
+  t.toastError = QColor(0xFF3A30);
+  t.toastInfo = QColor(0x47AFFF);
+  t.positiveText = QColor(0x18AE81);
+  t.warningText = QColor(0xED933F);
+  t.logRequest = Qt::cyan;
+  t.logResponse = Qt::green;
+
+  t.toastBackground = Qt::white;
+  t.toastBorder = QColor(0xE4E5EA);
+  t.toastText = QColor(0x1E1F2B);
+  t.toastCloseIcon = QColor(0x696D77);
+  t.toastCloseHover = QColor(0, 0, 0, 18);
+  t.toastShadow = QColor(0, 0, 0, 55);
+  t.menuCardBackground = Qt::white;
+  t.popupItemHover = QColor(0xE9ECEF);
+  t.popupItemBorder = QColor(0xE6E6EA);
+  t.popupButtonHover = QColor(0, 0, 0, 16);
+
+  t.iconButtonBackground = QColor(0xF1F1F1);
+  t.iconButtonBorder = QColor(0xDDDDDD);
+  t.textOnLightFill = Qt::black;
+  t.textOnDarkFill = Qt::white;
+  t.buttonShadow = QColor(0, 0, 0, 70);
+  t.switchOnTrack = QColor(0x3AD365);
+  t.switchOffTrack = QColor(0xE3E3E8);
+  t.switchOnThumb = Qt::white;
+  t.switchOffThumb = QColor(0x404040);
+  t.switchThumbShadow = QColor(0, 0, 0, 50);
+  t.switchFocusRing = QColor(0, 0, 0, 110);
+  t.appBarDivider = QColor(0xBDBDBD);
+  t.drawerText = QColor(0x191919);
+  t.drawerFocusRing = QColor(0, 0, 0, 90);
+  t.loaderText = Qt::white;
+  t.loaderMask = QColor(0, 0, 0, 128);
+
+  t.promptBorder = QColor(0xD4D4D4);
+  t.promptHint = QColor(0x6E757C);
+  t.promptIconBackground = QColor(0xE9ECEF);
+  t.promptIcon = QColor(0x515151);
+  t.promptSubmit = QColor(0x515151);
+  t.promptCloseIcon = QColor(0x515151);
+  t.promptBadge = QColor(0, 0, 0, 204);
+  t.promptBadgeIcon = Qt::white;
+  t.promptBrokenBackground = QColor(0xE0E0E0);
+  t.promptBrokenIcon = QColor(0x696D77);
+  t.promptSpinner = QColor(0x515151);
+  t.promptCardBorder = QColor(0xD4D4D4);
+
+  t.dialogBarrier = QColor(0, 0, 0, 138);
+  t.dialogFrame = Qt::white;
+  t.dialogCloseIcon = QColor(0xC9C9C9);
+  t.dialogCloseHover = QColor(0, 0, 0, 14);
+  t.dialogCancelBackground = QColor(0xEEF3FF);
+  t.loginButton = Qt::black;
+  t.loginButtonText = Qt::white;
+  t.limitFrame = QColor(0xF8F9FA);
+  t.limitText = QColor(0x404040);
+  t.limitButton = QColor(0x0C0015);
+  t.limitButtonText = QColor(0xF8F9FA);
+  t.shareDivider = QColor(0xDCDCE1);
+  t.shareLinkBorder = QColor(0xDCDCE1);
+  t.forceUpdateShadow = QColor(128, 128, 128, 110);
+  t.forceUpdateRing = QColor(255, 255, 255, 170);
+  t.forceUpdateFrame = Qt::white;
+  t.forceUpdateButton = Qt::white;
+  t.forceUpdateButtonText = Qt::black;
+
+  t.chatMuted = QColor(0xF3F4F6);
+  t.cutOffNote = QColor(0xB3261E);
+  t.chatActionIcon = QColor(0x515151);
+  t.chatActionHover = QColor(0, 0, 0, 18);
+  t.toEndBackground = QColor(0x515151);
+  t.toEndIcon = Qt::white;
+  t.cardText = QColor(0x1F1F1F);
+  t.cardDetail = QColor(0x5F5F5F);
+  t.sourceDetail = QColor(0x5F5F5F);
+  t.cardBorder = QColor(0xDDDDDD);
+  // The light theme's surface is the page's white: the box takes a light grey there.
+  t.followUpBackground = QColor(0xF6F6F6);
+  t.tabChip = QColor(0xF1F1F1);
+  t.tabBorder = QColor(0xDDDDDD);
+  t.faviconFallback = Qt::black;
+  t.sourceCardFavicon = QColor(0, 0, 0, 221);
+  t.tableBorder = QColor(0xBDBDBD);
+  t.tableScrollTrack = QColor(128, 128, 128, 45);
+  t.tableScrollThumb = QColor(128, 128, 128, 160);
+  t.imageSpinner = QColor(0x1DA1F2);
+  t.imageBrokenBackground = QColor(0xEEEEEE);
+  t.imageBrokenIcon = QColor(0x757575);
+  t.answerErrorBorder = QColor(0xF44336);
+  t.answerErrorBackground = QColor(0xFFEBEE);
+  t.answerErrorText = QColor(0xB71C1C);
   return t;
 }
 
@@ -109,6 +211,55 @@ AppTheme makeDark() {
   t.badgeText = Qt::black;
   t.panelBackground = QColor(0x16101E);
   t.shadow = QColor(0, 0, 0, 120);
+
+  t.inverseText = Qt::black;
+  t.hoverOverlay = QColor(255, 255, 255, 28);
+  t.focusRing = QColor(255, 255, 255, 120);
+  t.toastBackground = QColor(0x1E1F2B);
+  t.toastBorder = QColor(0x34364A);
+  t.toastText = QColor(0xF3F3F5);
+  t.toastCloseIcon = QColor(0xB4B6C0);
+  t.toastCloseHover = QColor(255, 255, 255, 30);
+  t.toastShadow = QColor(0, 0, 0, 110);
+  t.menuCardBackground = QColor(0x1E1F2B);
+  t.popupItemHover = QColor(0xAF, 0xAF, 0xAF, 56);
+  t.popupItemBorder = QColor(0x33333A);
+  t.popupButtonHover = QColor(255, 255, 255, 28);
+  t.iconButtonBackground = QColor(0x1A1A1A);
+  t.iconButtonBorder = QColor(0x474747);
+  t.buttonShadow = QColor(0, 0, 0, 120);
+  t.switchOffTrack = QColor(0x8E8E93);
+  t.switchFocusRing = QColor(255, 255, 255, 140);
+  t.drawerText = Qt::white;
+  t.drawerFocusRing = QColor(255, 255, 255, 120);
+  t.promptCloseIcon = Qt::white;
+  t.promptSpinner = Qt::white;
+  t.promptCardBorder = QColor(0xE9ECEF);
+  t.dialogFrame = QColor(0x515151);
+  t.dialogCloseHover = QColor(255, 255, 255, 24);
+  t.dialogCancelBackground = QColor(0x404040);
+  t.loginButton = QColor(0x404040);
+  t.limitFrame = QColor(0x171818);
+  t.limitText = QColor(0xF8F9FA);
+  t.limitButton = QColor(0xF8F9FA);
+  t.limitButtonText = QColor(0x0C0015);
+  t.shareDivider = QColor(0x3A3A3A);
+  t.chatMuted = QColor(0x1E1A26);
+  t.cutOffNote = QColor(0xC8C8C8);
+  t.chatActionIcon = QColor(0xC8C8C8);
+  t.chatActionHover = QColor(255, 255, 255, 28);
+  t.toEndBackground = QColor(0xE9ECEF);
+  t.toEndIcon = Qt::black;
+  t.cardText = Qt::white;
+  t.cardDetail = QColor(0xC8C8C8);
+  t.sourceDetail = QColor(0xB8B8B8);
+  t.cardBorder = QColor(0x3A3145);
+  t.followUpBackground = t.surface;
+  t.tabChip = QColor(0x0C0015);
+  t.faviconFallback = Qt::white;
+  t.sourceCardFavicon = Qt::white;
+  t.imageBrokenBackground = QColor(0x212121);
+  t.imageBrokenIcon = QColor(0xBDBDBD);
   return t;
 }
 }  // namespace
@@ -120,6 +271,15 @@ const AppTheme& AppThemes::lightTheme() {
 const AppTheme& AppThemes::darkTheme() {
   static const AppTheme t = makeDark();
   return t;
+}
+
+QString AppTheme::css(const QColor& color) {
+  if (color.alpha() == 255) return color.name(QColor::HexRgb);
+  return QStringLiteral("rgba(%1, %2, %3, %4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
 }
 
 QPalette AppTheme::palette() const {

@@ -50,8 +50,40 @@ struct AppTheme {
   // The gradients of the explore page's tool badges: the drive and the room design.
   QColor toolDriveStart, toolDriveEnd, toolDesignStart, toolDesignEnd;
 
+  // Named colours of the screens. Those that look the same in both themes are set once, in the
+  // light theme, which the dark one starts from.
+  // Shared: the accent of links and focus rings, the inverse of the text.
+  QColor accent, inverseText, onAccent;
+  QColor brandMiddleOpaque;  // the chat title's gradient, without the shell title's fade
+  QColor scrollThumb, hoverOverlay, focusRing;
+  // Kinds of messages and text styles that carry a state.
+  QColor toastSuccess, toastError, toastInfo, positiveText, warningText, logRequest, logResponse;
+  // Toast cards and the menu card.
+  QColor toastBackground, toastBorder, toastText, toastCloseIcon, toastCloseHover, toastShadow;
+  QColor menuCardBackground, popupItemHover, popupItemBorder, popupButtonHover;
+  // Buttons, switches, the app bar, the drawer button.
+  QColor iconButtonBackground, iconButtonBorder, textOnLightFill, textOnDarkFill, buttonShadow;
+  QColor switchOnTrack, switchOffTrack, switchOnThumb, switchOffThumb, switchThumbShadow, switchFocusRing;
+  QColor appBarDivider, drawerText, drawerFocusRing, loaderText, loaderMask;
+  // The prompt field and its attachments.
+  QColor promptBorder, promptHint, promptIconBackground, promptIcon, promptSubmit, promptCloseIcon;
+  QColor promptBadge, promptBadgeIcon, promptBrokenBackground, promptBrokenIcon, promptSpinner, promptCardBorder;
+  // Dialogs.
+  QColor dialogBarrier, dialogFrame, dialogCloseIcon, dialogCloseHover, dialogCancelBackground;
+  QColor loginButton, loginButtonText, limitFrame, limitText, limitButton, limitButtonText;
+  QColor shareDivider, shareLinkBorder, forceUpdateShadow, forceUpdateRing, forceUpdateFrame, forceUpdateButton,
+      forceUpdateButtonText;
+  // The chat: the page's muted fill, the answer's cards, tabs, sources, tables and pictures.
+  QColor chatMuted, chatActionIcon, chatActionHover, toEndBackground, toEndIcon, cutOffNote;
+  QColor cardText, cardDetail, sourceDetail, cardBorder, followUpBackground, tabChip, tabBorder, faviconFallback,
+      sourceCardFavicon;
+  QColor tableBorder, tableScrollTrack, tableScrollThumb, imageSpinner, imageBrokenBackground, imageBrokenIcon;
+  QColor answerErrorBorder, answerErrorBackground, answerErrorText;
+
   QPalette palette() const;
   QString styleSheet() const;
+  // A colour as a style sheet value: "#rrggbb", or "rgba(r, g, b, a)" when it is not opaque.
+  static QString css(const QColor& color);
 };
 
 class AppThemes {

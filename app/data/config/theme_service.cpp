@@ -65,3 +65,7 @@ ThemeService* themeService() {
   if (auto* s = reactive::Deps::tryFind<ThemeService>()) return s;
   return reactive::Deps::put(new ThemeService, {}, true);
 }
+
+const AppTheme& appTheme() {
+  return themeService()->isDarkMode().value() ? AppThemes::darkTheme() : AppThemes::lightTheme();
+}

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QObject>
 
+#include "app/data/config/app_themes.h"
 #include "platform/reactive/rx.h"
 
 enum class AppThemeMode { system, light, dark };
@@ -33,3 +34,5 @@ class ThemeService : public QObject {
 
 // The registered ThemeService; registers a new one permanently when none is.
 ThemeService* themeService();
+// The palette of the applied theme: every colour a screen shows comes from its named entries.
+const AppTheme& appTheme();

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
@@ -16,14 +17,16 @@ constexpr int kHorizontalPadding = 16;
 constexpr int kDefaultHeight = 48;
 constexpr qreal kThemeElevation = 1;
 
-const AppTheme& theme() { return isDarkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
+const AppTheme& theme() { return appTheme(); }
 
 // Black or white, whichever reads better on `background`.
 QColor readableOn(const QColor& background) {
   const qreal l = 0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
-  return l > 0.55 ? QColor(Qt::black) : QColor(Qt::white);
+  return l > 0.55 ? theme().textOnLightFill : theme().textOnDarkFill;
 }
 }  // namespace
+
+QColor AppButton::disabledBackground() { return theme().raisedDisabled; }
 
 AppButton::AppButton(const QString& text, Options options, QWidget* parent)
     : QAbstractButton(parent), options_(std::move(options)) {
@@ -118,7 +121,7 @@ void AppButton::applyLook() {
     }
     shadow->setBlurRadius(elevation * 4);
     shadow->setOffset(0, elevation * 0.75);
-    shadow->setColor(QColor(0, 0, 0, isDarkTheme() ? 120 : 70));
+    shadow->setColor(theme().buttonShadow);
   } else if (qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
     setGraphicsEffect(nullptr);
   }

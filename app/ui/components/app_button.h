@@ -49,7 +49,7 @@ class AppButton : public QAbstractButton {
   // The label's scale (1: natural size; below 1 when shrunk to fit).
   qreal labelScale() const;
 
-  static QColor disabledBackground() { return QColor::fromRgba(0xFFA4A4A4u); }
+  static QColor disabledBackground();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/overlay_host.h"
 #include "app/utils/app_utils.h"
 #include "platform/widgets/gradient_spinner.h"
@@ -143,10 +144,8 @@ LoaderWidget::LoaderWidget(reactive::Rx<QString>* message, reactive::Rx<bool>* t
   spinner_->setFixedSize(45, 45);
   spinner_->setPeriod(1500);
   spinner_->setStrokeWidth(5);
-  QColor magenta = QColor::fromRgba(0xFFAF2C61u);
-  magenta.setAlphaF(0.58);
-  spinner_->setGradientStops(
-      {{0.0, QColor::fromRgba(0xFFFCA519u)}, {0.5, magenta}, {1.0, QColor::fromRgba(0xFF7B2FEBu)}});
+  const AppTheme& theme = appTheme();
+  spinner_->setGradientStops({{0.0, theme.brandStart}, {0.5, theme.brandMiddle}, {1.0, theme.brandEnd}});
   layout->addWidget(spinner_, 0, Qt::AlignHCenter);
 
   label_ = new QLabel(this);
@@ -159,7 +158,7 @@ LoaderWidget::LoaderWidget(reactive::Rx<QString>* message, reactive::Rx<bool>* t
   f.setWeight(QFont::Medium);
   label_->setFont(f);
   QPalette pal = label_->palette();
-  pal.setColor(QPalette::WindowText, Qt::white);
+  pal.setColor(QPalette::WindowText, theme.loaderText);
   label_->setPalette(pal);
   label_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   layout->addWidget(label_, 0, Qt::AlignHCenter);

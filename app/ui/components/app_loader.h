@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/reactive/rx.h"
+#include "app/data/config/app_themes.h"
 
 class QLabel;
 namespace widgets {
@@ -24,7 +25,7 @@ struct LoaderStyle {
   bool custom = true;
   QColor background = Qt::transparent;  // behind the content (no box)
   bool boxShadow = false;
-  QColor maskColor = QColor(0, 0, 0, 128);
+  QColor maskColor = AppThemes::lightTheme().loaderMask;
   bool userInteractions = false;  // false: nothing behind the mask takes input
 };
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -28,14 +29,14 @@ AppPopupMenuEntry AppPopupMenuItem::buildEntry(const QString& text, const QVaria
 }
 
 widgets::PopupMenuPanel::Look AppPopupMenu::look(const Placement& placement) {
-  const bool dark = isDarkTheme();
+  const AppTheme& theme = appTheme();
   widgets::PopupMenuPanel::Look l;
-  l.background = dark ? QColor(Qt::black) : QColor(Qt::white);
-  l.text = dark ? QColor(Qt::white) : QColor(Qt::black);
+  l.background = theme.popupBackground;
+  l.text = theme.textColor;
   l.icon = l.text;
   // Hover as the theme's menu overlay; on black a faint light tint keeps white text readable.
-  l.hover = dark ? QColor(0xAF, 0xAF, 0xAF, 56) : QColor(0xE9, 0xEC, 0xEF);
-  l.border = dark ? QColor(0x33, 0x33, 0x3A) : QColor(0xE6, 0xE6, 0xEA);
+  l.hover = theme.popupItemHover;
+  l.border = theme.popupItemBorder;
   l.radius = 12;
   l.elevation = placement.elevation;
   l.font = AppTextStyles::style14400Sans().font();

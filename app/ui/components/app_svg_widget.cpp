@@ -1,5 +1,6 @@
 #include "app/ui/components/app_svg_widget.h"
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/env_config.h"
 #include "app/ui/components/theme_follow.h"
 
@@ -18,7 +19,7 @@ QString AppSvgWidget::resourcePath(const QString& asset) {
   return assetPath(asset);
 }
 
-QColor AppSvgWidget::themeColor() { return isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black); }
+QColor AppSvgWidget::themeColor() { return appTheme().textColor; }
 
 QPixmap AppSvgWidget::pixmap(const QString& asset, const QSize& size, std::optional<QColor> color, qreal dpr) {
   return widgets::renderSvg(resourcePath(asset), size, color, dpr);

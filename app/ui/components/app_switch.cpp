@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/theme_follow.h"
 #include "platform/widgets/painting.h"
 
@@ -38,15 +39,18 @@ AppSwitch::AppSwitch(reactive::Rx<bool>& value, std::function<void(bool)> onChan
   followTheme(this, [this] { update(); });
 }
 
+QColor AppSwitch::activeTrack() { return appTheme().switchOnTrack; }
+QColor AppSwitch::inactiveThumb() { return appTheme().switchOffThumb; }
+
 QSize AppSwitch::sizeHint() const { return QSize(int(kTrackW) + 4, int(kTrackH) + 4); }
 
 void AppSwitch::paintEvent(QPaintEvent*) {
-  const bool dark = isDarkTheme();
+  const AppTheme& theme = appTheme();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF track((width() - kTrackW) / 2, (height() - kTrackH) / 2, kTrackW, kTrackH);
   // Off track light grey (dark: a grey light enough for the dark thumb to stand out on it).
-  const QColor off = dark ? QColor(0x8E, 0x8E, 0x93) : QColor(0xE3, 0xE3, 0xE8);
+  const QColor off = theme.switchOffTrack;
   const QColor on = activeTrack();
   QColor trackColor;
   trackColor.setRgbF(off.redF() + (on.redF() - off.redF()) * position_,
@@ -59,17 +63,17 @@ void AppSwitch::paintEvent(QPaintEvent*) {
   const qreal inset = (kTrackH - kThumb) / 2;
   const qreal x = track.left() + inset + (kTrackW - kThumb - 2 * inset) * position_;
   const QRectF thumb(x, track.top() + inset, kThumb, kThumb);
-  widgets::paintSoftShadow(p, thumb, kThumb / 2, 1, QColor(0, 0, 0, 50));
+  widgets::paintSoftShadow(p, thumb, kThumb / 2, 1, theme.switchThumbShadow);
   const QColor offThumb = inactiveThumb();
   QColor thumbColor;
-  const QColor onThumb = Qt::white;
+  const QColor onThumb = theme.switchOnThumb;
   thumbColor.setRgbF(offThumb.redF() + (onThumb.redF() - offThumb.redF()) * position_,
                      offThumb.greenF() + (onThumb.greenF() - offThumb.greenF()) * position_,
                      offThumb.blueF() + (onThumb.blueF() - offThumb.blueF()) * position_);
   p.setBrush(thumbColor);
   p.drawEllipse(thumb);
   if (widgets::hasKeyboardFocus(this)) {
-    p.setPen(QPen(dark ? QColor(255, 255, 255, 140) : QColor(0, 0, 0, 110), 1, Qt::DotLine));
+    p.setPen(QPen(theme.switchFocusRing, 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), kTrackH / 2 + 1.5, kTrackH / 2 + 1.5);
   }

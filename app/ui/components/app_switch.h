@@ -14,8 +14,8 @@ class AppSwitch : public QAbstractButton {
   AppSwitch(reactive::Rx<bool>& value, std::function<void(bool)> onChanged = {}, QWidget* parent = nullptr);
 
   bool value() const { return value_.value(); }
-  static QColor activeTrack() { return QColor::fromRgba(0xFF3AD365u); }
-  static QColor inactiveThumb() { return QColor::fromRgba(0xFF404040u); }
+  static QColor activeTrack();
+  static QColor inactiveThumb();
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -94,7 +95,7 @@ void CustomAppBar::applyTheme() {
   const bool desktop = formFactorForWidth(appWindowWidth()) == FormFactor::desktop;
   title_->setFont((desktop ? AppTextStyles::style16500Sans() : AppTextStyles::style14500Sans()).font());
   QPalette pal = title_->palette();
-  pal.setColor(QPalette::WindowText, isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black));
+  pal.setColor(QPalette::WindowText, appTheme().textColor);
   title_->setPalette(pal);
   elideTitle();
   update();
@@ -153,7 +154,7 @@ bool CustomAppBar::eventFilter(QObject* watched, QEvent* event) {
 
 void CustomAppBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), isDarkTheme() ? QColor::fromRgba(0xFF0C0015u) : QColor(Qt::white));
+  p.fillRect(rect(), appTheme().pageBackground);
   // Grey, shade 400.
-  p.fillRect(QRect(0, height() - 1, width(), 1), QColor(0xBD, 0xBD, 0xBD));
+  p.fillRect(QRect(0, height() - 1, width(), 1), appTheme().appBarDivider);
 }

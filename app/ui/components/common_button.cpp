@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/theme_follow.h"
 #include "platform/widgets/painting.h"
 
@@ -28,7 +29,7 @@ CommonButton::CommonButton(const QString& text, Options options, QWidget* parent
 QColor CommonButton::currentTextColor() const {
   if (options_.textStyle && options_.textStyle->color) return *options_.textStyle->color;
   // The surrounding text colour of the theme.
-  return isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black);
+  return appTheme().textColor;
 }
 
 QSize CommonButton::sizeHint() const {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/theme_follow.h"
 
 CommonMenuWidget::CommonMenuWidget(const QList<QWidget*>& children, std::optional<QColor> backgroundColor,
@@ -28,6 +29,6 @@ void CommonMenuWidget::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   // Without a colour the card takes the theme's card colour.
-  p.setBrush(background_ ? *background_ : (isDarkTheme() ? QColor(0x1E, 0x1F, 0x2B) : QColor(Qt::white)));
+  p.setBrush(background_ ? *background_ : appTheme().menuCardBackground);
   p.drawRoundedRect(QRectF(rect()), 8, 8);
 }

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
@@ -41,7 +42,7 @@ void AppPopupMenuButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(isDarkTheme() ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 16));
+  p.setBrush(appTheme().popupButtonHover);
   const qreal r = qMin(width(), height()) / 2.0;
   p.drawRoundedRect(QRectF(rect()), r, r);
 }

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/theme_follow.h"
 #include "platform/reactive/deps.h"
 
@@ -98,7 +99,7 @@ SeeMoreText::~SeeMoreText() {
     reactive::Deps::remove<SeeMoreController>({}, true);
 }
 
-QColor SeeMoreText::textColor() const { return isDarkTheme() ? QColor(Qt::white) : QColor(Qt::black); }
+QColor SeeMoreText::textColor() const { return appTheme().textColor; }
 
 SeeMoreText::Layout SeeMoreText::layoutFor(int width) const {
   const QFont font = textStyle_.font();

@@ -1,5 +1,6 @@
 #include "app/ui/components/common_svg_icon_button.h"
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 
@@ -16,9 +17,8 @@ CommonSvgIconButton::CommonSvgIconButton(const QString& asset, Options options, 
 }
 
 void CommonSvgIconButton::applyTheme() {
-  const bool dark = isDarkTheme();
-  setIconColor(options_.iconColor ? *options_.iconColor : (dark ? QColor(Qt::white) : QColor(Qt::black)));
-  setBackground(options_.backgroundColor ? *options_.backgroundColor
-                                         : QColor::fromRgba(dark ? 0xFF1A1A1Au : 0xFFF1F1F1u));
-  setBorder(QColor::fromRgba(dark ? 0xFF474747u : 0xFFDDDDDDu), 1.5);
+  const AppTheme& theme = appTheme();
+  setIconColor(options_.iconColor ? *options_.iconColor : theme.textColor);
+  setBackground(options_.backgroundColor ? *options_.backgroundColor : theme.iconButtonBackground);
+  setBorder(theme.iconButtonBorder, 1.5);
 }

@@ -9,7 +9,7 @@
 
 struct CommonSvgIconButtonOptions {
   std::optional<QColor> iconColor{};        // none: white (dark), black (light)
-  std::optional<QColor> backgroundColor{};  // none: 0xFF1A1A1A (dark), 0xFFF1F1F1 (light)
+  std::optional<QColor> backgroundColor{};  // none: the theme's iconButtonBackground
   std::function<void()> onTap{};
 };
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -46,7 +47,7 @@ QSize DrawerIconButton::sizeHint() const { return QAbstractButton::sizeHint().ex
 
 void DrawerIconButton::applyTheme() {
   QPalette pal = label_->palette();
-  pal.setColor(QPalette::WindowText, isDarkTheme() ? QColor(Qt::white) : QColor::fromRgba(0xFF191919u));
+  pal.setColor(QPalette::WindowText, appTheme().drawerText);
   label_->setPalette(pal);
 }
 
@@ -54,7 +55,7 @@ void DrawerIconButton::paintEvent(QPaintEvent*) {
   if (!widgets::hasKeyboardFocus(this)) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor ring = isDarkTheme() ? QColor(255, 255, 255, 120) : QColor(0, 0, 0, 90);
+  QColor ring = appTheme().drawerFocusRing;
   p.setPen(QPen(ring, 1.2, Qt::DotLine));
   p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
 }

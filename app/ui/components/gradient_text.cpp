@@ -35,7 +35,7 @@ void GradientText::paintEvent(QPaintEvent*) {
     QPainter p(&img);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font_);
-    p.setPen(Qt::black);
+    p.setPen(Qt::color1);  // only the glyphs' coverage counts: the gradient replaces the colour
     p.drawText(QRectF(QPointF(0, 0), QSizeF(box)), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
     // The gradient spans the text's own box; only the glyphs keep it.
     QLinearGradient g(QPointF(gradient_.start().x() * box.width(), gradient_.start().y() * box.height()),

@@ -1,8 +1,11 @@
-// Light or dark for views that pick their colours themselves, and following theme changes.
+// How a widget follows the theme: it takes its colours from the named entries of appTheme() and
+// re-applies them in a followTheme() callback. Nothing else listens to the theme service.
 #pragma once
 
 #include <QColor>
 #include <functional>
+
+#include "app/data/config/theme_service.h"
 
 class QObject;
 struct AppTheme;

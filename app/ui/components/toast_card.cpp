@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QTimer>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/env_config.h"
 #include "app/ui/components/overlay_host.h"
 #include "app/ui/components/theme_follow.h"
@@ -164,13 +165,13 @@ ToastCard::ToastCard(const QString& message, int kind, QWidget* window)
 }
 
 void ToastCard::applyTheme() {
-  const bool dark = isDarkTheme();
+  const AppTheme& theme = appTheme();
   QPalette pal = text_->palette();
-  pal.setColor(QPalette::WindowText, dark ? QColor(0xF3, 0xF3, 0xF5) : QColor(0x1E, 0x1F, 0x2B));
+  pal.setColor(QPalette::WindowText, theme.toastText);
   text_->setPalette(pal);
   auto* close = static_cast<widgets::SvgIconButton*>(close_);
-  close->setIconColor(dark ? QColor(0xB4, 0xB6, 0xC0) : QColor(0x69, 0x6D, 0x77));
-  close->setHoverColor(dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 18));
+  close->setIconColor(theme.toastCloseIcon);
+  close->setHoverColor(theme.toastCloseHover);
   update();
 }
 
@@ -217,14 +218,14 @@ QList<ToastCard*> ToastCard::toastsOf(const QWidget* window) {
 }
 
 void ToastCard::paintEvent(QPaintEvent*) {
-  const bool dark = isDarkTheme();
+  const AppTheme& theme = appTheme();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF card = QRectF(cardRect());
   const qreal radius = 10;
-  widgets::paintSoftShadow(p, card, radius, kElevation, QColor(0, 0, 0, dark ? 110 : 55));
-  p.setPen(QPen(dark ? QColor(0x34, 0x36, 0x4A) : QColor(0xE4, 0xE5, 0xEA), 1));
-  p.setBrush(dark ? QColor(0x1E, 0x1F, 0x2B) : QColor(Qt::white));
+  widgets::paintSoftShadow(p, card, radius, kElevation, theme.toastShadow);
+  p.setPen(QPen(theme.toastBorder, 1));
+  p.setBrush(theme.toastBackground);
   p.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   // The kind's colour as a bar along the start edge.
   p.save();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/overlay_host.h"
@@ -74,7 +75,7 @@ void DialogFrame::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(rect()), radius_, radius_);
 }
 
-QColor AppDialogs::frameColor() { return isDarkTheme() ? QColor::fromRgba(0xFF515151u) : QColor(Qt::white); }
+QColor AppDialogs::frameColor() { return appTheme().dialogFrame; }
 
 widgets::ModalOverlay* AppDialogs::openDialog(QWidget* content, Frame frame, QWidget* context) {
   QWidget* window = overlayHostWindow(context);
@@ -135,8 +136,8 @@ widgets::ModalOverlay* AppDialogs::openConfirmationDialog(const QString& title, 
     if (onResult) onResult(false);
     return nullptr;
   }
-  const bool dark = isDarkTheme();
-  const QColor textColor = dark ? QColor(Qt::white) : QColor(Qt::black);
+  const AppTheme& theme = appTheme();
+  const QColor textColor = theme.textColor;
   const int buttonWidth = qMax(72, window->width() / 5);
 
   auto* body = new QWidget;
@@ -152,8 +153,8 @@ widgets::ModalOverlay* AppDialogs::openConfirmationDialog(const QString& title, 
   close->setAccessibleName(QStringLiteral("Close"));
   close->setFixedButtonSize(QSize(26, 26));
   close->setIconPixelSize(QSize(16, 16));
-  close->setIconColor(QColor::fromRgba(0xFFC9C9C9u));
-  close->setHoverColor(dark ? QColor(255, 255, 255, 24) : QColor(0, 0, 0, 14));
+  close->setIconColor(theme.dialogCloseIcon);
+  close->setHoverColor(theme.dialogCloseHover);
   closeRow->addWidget(close);
   col->addLayout(closeRow);
 
@@ -179,17 +180,16 @@ widgets::ModalOverlay* AppDialogs::openConfirmationDialog(const QString& title, 
   buttons->setSpacing(40);
   buttons->addStretch(1);
   auto* cancel = new CommonButton(QStringLiteral("Cancel"),
-                                  {.backgroundColor = QColor::fromRgba(dark ? 0xFF404040u : 0xFFEEF3FFu),
+                                  {.backgroundColor = theme.dialogCancelBackground,
                                    .height = 32,
                                    .width = buttonWidth,
                                    .textStyle = AppTextStyles::style12700SansForButton().copyWith(textColor)},
                                   body);
   cancel->setObjectName(QStringLiteral("dialogCancel"));
-  TextStyle confirmStyle{AppTextStyles::kWorkSans, 12, 700, 1.0, QColor(Qt::white)};
+  TextStyle confirmStyle{AppTextStyles::kWorkSans, 12, 700, 1.0, theme.textOnDarkFill};
   auto* confirm = new CommonButton(
       confirmButtonText,
-      {.backgroundColor = QColor::fromRgba(0xFFDC3545u), .height = 32, .width = buttonWidth, .textStyle = confirmStyle},
-      body);
+      {.backgroundColor = theme.destructiveButton, .height = 32, .width = buttonWidth, .textStyle = confirmStyle}, body);
   confirm->setObjectName(QStringLiteral("dialogConfirm"));
   buttons->addWidget(cancel);
   buttons->addWidget(confirm);

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/data/config/app_themes.h"
+
 class QVBoxLayout;
 namespace widgets {
 class ModalOverlay;
@@ -43,7 +45,7 @@ class AppDialogs {
  public:
   // How a dialog is framed and placed.
   struct Frame {
-    std::optional<QColor> backgroundColor{};  // none: 0xFF515151 (dark) or white (light)
+    std::optional<QColor> backgroundColor{};  // none: the theme's dialogFrame
     qreal radius = 12;
     bool barrierDismissible = true;  // a tap outside closes it
     bool backDismissible = true;     // the back action (Escape) closes it
@@ -53,7 +55,7 @@ class AppDialogs {
     // above and below).
     std::function<QMargins(const QSize&)> insets{};
     qreal backdropBlurSigma = 0;
-    QColor barrierColor = QColor(0, 0, 0, 138);
+    QColor barrierColor = AppThemes::lightTheme().dialogBarrier;
     int layer = 10;
   };
 
@@ -85,5 +87,5 @@ class AppDialogs {
   // Closes the topmost dialog of the application window; false when none is open.
   static bool closeTopDialog(const QVariant& result = {});
 
-  static QColor frameColor();  // 0xFF515151 (dark) or white (light)
+  static QColor frameColor();  // the theme's dialogFrame
 };

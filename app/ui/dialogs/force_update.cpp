@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/env_config.h"
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
@@ -75,18 +76,19 @@ class UpdateNowButton : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const int m = widgets::shadowMargin(5);
     const QRectF card = QRectF(rect()).adjusted(m, m, -m, -m);
-    widgets::paintSoftShadow(p, card, 5, 5, QColor(128, 128, 128, 110));
+    const AppTheme& theme = appTheme();
+    widgets::paintSoftShadow(p, card, 5, 5, theme.forceUpdateShadow);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(0xFFEB5252u));
+    p.setBrush(theme.destructive);
     p.drawRoundedRect(card, 5, 5);
     QFont f(AppTextStyles::kWorkSans);
     f.setPixelSize(15);
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(theme.textOnDarkFill);
     p.drawText(card, Qt::AlignCenter, QStringLiteral("Update now"));
     if (widgets::hasKeyboardFocus(this)) {
-      p.setPen(QPen(QColor(255, 255, 255, 170), 1.2, Qt::DotLine));
+      p.setPen(QPen(theme.forceUpdateRing, 1.2, Qt::DotLine));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(card.adjusted(3, 3, -3, -3), 3, 3);
     }
@@ -199,7 +201,7 @@ void openExitConfirmation(QWidget* window) {
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(24, 22, 24, 20);
   col->setSpacing(0);
-  const bool dark = AppDialogs::frameColor() != QColor(Qt::white);
+  const AppTheme& theme = appTheme();
   auto label = [&](const QString& text, const TextStyle& style, const QString& name) {
     auto* l = new QLabel(text, body);
     l->setObjectName(name);
@@ -207,7 +209,7 @@ void openExitConfirmation(QWidget* window) {
     l->setWordWrap(true);
     l->setFont(style.font());
     QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+    pal.setColor(QPalette::WindowText, theme.textColor);
     l->setPalette(pal);
     return l;
   };
@@ -220,9 +222,9 @@ void openExitConfirmation(QWidget* window) {
   row->setSpacing(10);
   auto* exit = new AppButton(QStringLiteral("Exit"), {}, body);
   exit->setObjectName(QStringLiteral("exitButton"));
-  auto* cancel =
-      new AppButton(QStringLiteral("Cancel"),
-                    {.backgroundColor = QColor(Qt::white), .textColor = QColor(Qt::black), .elevation = 2}, body);
+  auto* cancel = new AppButton(
+      QStringLiteral("Cancel"),
+      {.backgroundColor = theme.forceUpdateButton, .textColor = theme.forceUpdateButtonText, .elevation = 2}, body);
   cancel->setObjectName(QStringLiteral("exitCancelButton"));
   row->addWidget(exit, 1);
   row->addWidget(cancel, 1);
@@ -266,7 +268,7 @@ widgets::ModalOverlay* ForceUpdateDialog::show(QWidget* context) {
   }
   auto* body = new ForceUpdateBody(window);
   AppDialogs::Frame frame;
-  frame.backgroundColor = QColor(Qt::white);
+  frame.backgroundColor = appTheme().forceUpdateFrame;
   frame.radius = 10;
   frame.fillWidth = true;
   frame.barrierDismissible = false;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/utils/app_navigation.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/theme_follow.h"
@@ -13,9 +14,7 @@
 #include "platform/widgets/modal_overlay.h"
 
 widgets::ModalOverlay* showLimitReachDialog(std::function<void()> onCreateAccount, QWidget* context) {
-  const bool dark = isDarkTheme();
-  const QColor light = QColor::fromRgba(0xFFF8F9FAu);
-  const QColor ink = QColor::fromRgba(0xFF0C0015u);
+  const AppTheme& theme = appTheme();
 
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("limitReachDialog"));
@@ -31,22 +30,22 @@ widgets::ModalOverlay* showLimitReachDialog(std::function<void()> onCreateAccoun
   text->setAlignment(Qt::AlignCenter);
   text->setFont(AppTextStyles::style16700Sans().font());
   QPalette pal = text->palette();
-  pal.setColor(QPalette::WindowText, dark ? light : QColor::fromRgba(0xFF404040u));
+  pal.setColor(QPalette::WindowText, theme.limitText);
   text->setPalette(pal);
   col->addWidget(text);
   col->addSpacing(21);
 
   auto* button = new AppButton(QStringLiteral("Create Account or Login"),
-                               {.backgroundColor = dark ? light : ink,
+                               {.backgroundColor = theme.limitButton,
                                 .width = 0,
                                 .radius = 10,
-                                .textStyle = AppTextStyles::style20700Sans().copyWith(dark ? ink : light)},
+                                .textStyle = AppTextStyles::style20700Sans().copyWith(theme.limitButtonText)},
                                body);
   button->setObjectName(QStringLiteral("limitReachButton"));
   col->addWidget(button, 0, Qt::AlignHCenter);
 
   AppDialogs::Frame frame;
-  frame.backgroundColor = dark ? QColor::fromRgba(0xFF171818u) : light;
+  frame.backgroundColor = theme.limitFrame;
   frame.radius = 20;
   // As wide as the insets leave: 24 % of the window on each side, 10 px on a small screen.
   frame.fillWidth = true;

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/utils/app_navigation.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/overlay_host.h"
@@ -15,7 +16,7 @@
 
 widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* context, bool isVoiceMode,
                                        ViewEnum view) {
-  const bool dark = isDarkTheme();
+  const AppTheme& theme = appTheme();
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("loginDialog"));
   auto* col = new QVBoxLayout(body);
@@ -31,18 +32,19 @@ widgets::ModalOverlay* showLogInDialog(std::function<void()> onLogin, QWidget* c
   text->setAlignment(Qt::AlignCenter);
   text->setFont(AppTextStyles::style20700Sans().font());
   QPalette pal = text->palette();
-  pal.setColor(QPalette::WindowText, dark ? QColor(Qt::white) : QColor(Qt::black));
+  pal.setColor(QPalette::WindowText, theme.textColor);
   text->setPalette(pal);
   col->addWidget(text);
   col->addSpacing(15);
 
   // White on the dark grey button: black there would hardly be readable.
-  auto* login = new CommonButton(QStringLiteral("Login"),
-                                 {.backgroundColor = dark ? QColor::fromRgba(0xFF404040u) : QColor(Qt::black),
-                                  .height = 40,
-                                  .width = CommonButton::kFullWidth,
-                                  .textStyle = AppTextStyles::style17700SansForButton().copyWith(QColor(Qt::white))},
-                                 body);
+  auto* login =
+      new CommonButton(QStringLiteral("Login"),
+                       {.backgroundColor = theme.loginButton,
+                        .height = 40,
+                        .width = CommonButton::kFullWidth,
+                        .textStyle = AppTextStyles::style17700SansForButton().copyWith(theme.loginButtonText)},
+                       body);
   login->setObjectName(QStringLiteral("loginDialogButton"));
   col->addWidget(login);
 

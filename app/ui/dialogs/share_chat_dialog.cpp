@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/services/share_service.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
@@ -36,7 +37,6 @@ QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent
 ShareChatDialog::ShareChatDialog(QString link, ShareService* shareService, QWidget* parent)
     : QWidget(parent), link_(std::move(link)), shareService_(shareService) {
   setObjectName(QStringLiteral("shareChatDialog"));
-  const bool dark = isDarkTheme();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* scroll = new QScrollArea(this);
@@ -69,14 +69,15 @@ ShareChatDialog::ShareChatDialog(QString link, ShareService* shareService, QWidg
   auto* divider = new QFrame(content);
   divider->setFrameShape(QFrame::HLine);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(dark ? "#3A3A3A" : "#DCDCE1"));
+  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(appTheme().shareDivider)));
   col->addWidget(divider);
   col->addSpacing(14);
 
   // The link box: the link in a borderless field and the "Copy Link" button at its right end.
   auto* box = new QFrame(content);
   box->setObjectName(QStringLiteral("shareChatLinkBox"));
-  box->setStyleSheet(QStringLiteral("#shareChatLinkBox { border: 1px solid #DCDCE1; border-radius: 8px; }"));
+  box->setStyleSheet(QStringLiteral("#shareChatLinkBox { border: 1px solid %1; border-radius: 8px; }")
+                         .arg(AppTheme::css(appTheme().shareLinkBorder)));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(1, 1, 1, 1);
   row->setSpacing(0);
@@ -87,7 +88,7 @@ ShareChatDialog::ShareChatDialog(QString link, ShareService* shareService, QWidg
   field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0 10px; }"));
   field->setCursorPosition(0);
   row->addWidget(field, 1);
-  const QColor ink = dark ? Qt::black : Qt::white;
+  const QColor ink = appTheme().inverseText;
   auto* copy = new QPushButton(QStringLiteral("Copy Link"), box);
   copy->setObjectName(QStringLiteral("shareChatCopy"));
   copy->setCursor(Qt::PointingHandCursor);
@@ -96,7 +97,7 @@ ShareChatDialog::ShareChatDialog(QString link, ShareService* shareService, QWidg
   copy->setFont(AppTextStyles::style14600Sans().font());
   copy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 10px 12px;"
                                      " border-top-right-radius: 7px; border-bottom-right-radius: 7px; }")
-                          .arg(dark ? "white" : "black", ink.name()));
+                          .arg(appTheme().textColor.name(), ink.name()));
   connect(copy, &QPushButton::clicked, this, &ShareChatDialog::copyLink);
   row->addWidget(copy);
   col->addWidget(box);

@@ -129,6 +129,33 @@ class TestChatView : public QObject {
   }
   void cleanupTestCase() { server->stop(); }
 
+  void aThemeSwitchRepaintsTheChatInTheThemesColours_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light to dark") << true;
+    QTest::newRow("dark to light") << false;
+  }
+  void aThemeSwitchRepaintsTheChatInTheThemesColours() {
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::light : AppThemeMode::dark);
+    open();
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
+    const QImage shot = view->grab().toImage();
+    const QWidget* heading = view->findChild<QLabel*>("welcomeHeading");
+    QCOMPARE(shot.pixelColor(4, view->height() / 2).rgb(), theme.pageBackground.rgb());
+    QCOMPARE(heading->palette().color(QPalette::WindowText), theme.textColor);
+    // The app bar's buttons and the field's frame are drawn in the theme's colours too.
+    const auto buttons = view->findChildren<widgets::SvgIconButton*>();
+    auto newChat = std::find_if(buttons.begin(), buttons.end(),
+                                [](auto* b) { return b->toolTip() == QStringLiteral("New chat"); });
+    QVERIFY(newChat != buttons.end());
+    QCOMPARE((*newChat)->iconColor(), std::optional<QColor>(theme.textColor));
+    auto* field = view->promptField();
+    const QImage fieldShot = field->grab().toImage();
+    QCOMPARE(fieldShot.pixelColor(fieldShot.width() / 2, fieldShot.height() / 2).rgb(), theme.pageBackground.rgb());
+    themeService()->setThemeMode(AppThemeMode::light);
+  }
+
   void guestAsksAndWatchesTheAnswer() {
     open();
     QVERIFY(visibleIn(view->appBar()));

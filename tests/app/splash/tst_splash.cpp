@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/modules/splash/bindings/splash_binding.h"
@@ -52,6 +53,27 @@ class TestSplash : public QObject {
     QCOMPARE(nav.stack(), QStringList{route});
     QVERIFY(!nav.back());
     QVERIFY(!Deps::isRegistered<SplashController>());
+  }
+
+  void aThemeSwitchRepaintsThePageInTheThemesColour_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light to dark") << true;
+    QTest::newRow("dark to light") << false;
+  }
+  void aThemeSwitchRepaintsThePageInTheThemesColour() {
+    QFETCH(bool, dark);
+    testing::IsolatedStore store;
+    themeService()->setThemeMode(dark ? AppThemeMode::light : AppThemeMode::dark);
+    SplashView view;
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
+    QCOMPARE(&appTheme(), &theme);
+    const QImage shot = view.grab().toImage();
+    QCOMPARE(shot.pixelColor(4, 4).rgb(), theme.pageBackground.rgb());
+    QCOMPARE(shot.pixelColor(shot.width() - 5, shot.height() - 5).rgb(), theme.pageBackground.rgb());
   }
 };
 

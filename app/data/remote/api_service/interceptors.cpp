@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "app/data/config/app_themes.h"
 #include "app/data/config/app_logger.h"
 #include "app/data/config/env_config.h"
 #include "app/data/local/store/local_store.h"
@@ -60,7 +61,8 @@ void AuthInterceptor::_handleExpiredToken() {
 
 QCoro::Task<HttpRequest> LoggingInterceptor::onRequest(HttpRequest request) {
   logTitled(LogLevel::info, QStringLiteral("HTTP Request"),
-            QStringLiteral("-> ") + request.method + " " + LogMasking::url(request.url), QColor(Qt::cyan));
+            QStringLiteral("-> ") + request.method + " " + LogMasking::url(request.url),
+            AppThemes::lightTheme().logRequest);
   logD(QStringLiteral("Headers: ") + LogMasking::headers(request.headers));
   if (request.multipart) {
     QStringList fields;
@@ -82,7 +84,7 @@ QCoro::Task<HttpResponse> LoggingInterceptor::onResponse(HttpResponse response) 
             QStringLiteral("<- %1 %2 %3")
                 .arg(response.statusCode)
                 .arg(response.request.method.toUpper(), LogMasking::url(response.request.url)),
-            QColor(Qt::green));
+            AppThemes::lightTheme().logResponse);
   logD(QStringLiteral("Response Body: ") +
        LogMasking::body(response.body, response.headers.get("content-type").value_or(QString())));
   co_return response;

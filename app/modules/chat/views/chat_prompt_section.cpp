@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
+#include "app/ui/components/theme_follow.h"
 #include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/modules/chat/controllers/chat_answer_actions.h"
@@ -57,7 +58,7 @@ ChatPromptSection::ChatPromptSection(MessageModelPtr turn, int position, ViewEnu
     row->addStretch(1);
     outer->addLayout(row);
   }
-  connect(themeService(), &ThemeService::themeApplied, this, [this] { _applyTheme(); });
+  followTheme(this, [this] { _applyTheme(); });
   connect(_turn->selectedTab.notifier(), &reactive::RxNotifier::changed, this, [this] {
     _updateTab();
     _updateActions();
@@ -233,8 +234,9 @@ void ChatPromptSection::_updatePrompt() {
   if (lines(text) <= 2) {
     shown = text.toHtmlEscaped();
   } else if (_promptExpanded) {
-    shown = text.toHtmlEscaped() +
-            QStringLiteral(" <a href=\"#less\" style=\"color:#0183FF; text-decoration:none\">less</a>");
+    shown =
+        text.toHtmlEscaped() + QStringLiteral(" <a href=\"#less\" style=\"color:%1; text-decoration:none\">less</a>")
+                                   .arg(appTheme().accent.name());
   } else {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     QList<qsizetype> cuts;
@@ -248,7 +250,8 @@ void ChatPromptSection::_updatePrompt() {
         hi = mid - 1;
     }
     shown = text.left(cuts.isEmpty() ? 0 : cuts[lo]).toHtmlEscaped() +
-            QStringLiteral("\u2026 <a href=\"#more\" style=\"color:#0183FF; text-decoration:none\">more</a>");
+            QStringLiteral("\u2026 <a href=\"#more\" style=\"color:%1; text-decoration:none\">more</a>")
+                .arg(appTheme().accent.name());
   }
   if (_prompt->text() != shown) _prompt->setText(shown);
 }
@@ -403,16 +406,16 @@ void ChatPromptSection::_updateActions() {
 }
 
 void ChatPromptSection::_applyTheme() {
-  const bool dark = themeService()->isDarkMode().value();
-  const QColor iconColor = dark ? QColor(0xC8C8C8) : QColor(0x515151);
+  const AppTheme& theme = appTheme();
+  const QColor iconColor = theme.chatActionIcon;
   for (auto* b : std::as_const(_buttons)) {
     b->setIconColor(iconColor);
-    b->setHoverColor(dark ? QColor(255, 255, 255, 28) : QColor(0, 0, 0, 18));
+    b->setHoverColor(theme.chatActionHover);
   }
-  const QColor page = dark ? QColor(0x0C0015) : QColor(Qt::white);
+  const QColor page = theme.pageBackground;
   _header->setStyleSheet(QStringLiteral("#promptHeader { background: %1; } #promptText { color: %2; }")
-                             .arg(page.name(), dark ? "white" : "black"));
-  _cutOff->setStyleSheet(QStringLiteral("#cutOffNote { color: %1; }").arg(dark ? "#C8C8C8" : "#B3261E"));
+                             .arg(page.name(), theme.textColor.name()));
+  _cutOff->setStyleSheet(QStringLiteral("#cutOffNote { color: %1; }").arg(theme.cutOffNote.name()));
 }
 
 bool ChatPromptSection::eventFilter(QObject* watched, QEvent* event) {

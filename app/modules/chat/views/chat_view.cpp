@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/ui/components/theme_follow.h"
 #include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
@@ -115,7 +116,7 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
     QTimer::singleShot(0, this, [this, key] { scrollToPrompt(key); });
   });
   connect(_controller, &ChatController::limitReached, this, [this] { showLimitReachDialog(nullptr, this); });
-  connect(themeService(), &ThemeService::themeApplied, this, [this] { _applyTheme(); });
+  followTheme(this, [this] { _applyTheme(); });
 
   _syncTurns();
   _updateLayout();
@@ -157,9 +158,9 @@ void ChatView::_buildAppBar() {
   bar->addWidget(_newChatButton);
 
   QLinearGradient brand(QPointF(0, 0.5), QPointF(1, 0.5));
-  brand.setColorAt(0, QColor(0xFCA519));
-  brand.setColorAt(0.5, QColor(0xAF2C61));
-  brand.setColorAt(1, QColor(0x7B2FEB));
+  brand.setColorAt(0, appTheme().brandStart);
+  brand.setColorAt(0.5, appTheme().brandMiddleOpaque);
+  brand.setColorAt(1, appTheme().brandEnd);
   // Larger from a window width of 1200.
   _title = new GradientText(EnvConfig::appName(), brand, AppTextStyles::style18500TextFieldSans(), _appBar);
   _title->setObjectName(QStringLiteral("chatTitle"));
@@ -211,7 +212,7 @@ void ChatView::_updateAppBar() {
 }
 
 void ChatView::_onMenu() {
-  const QColor red = QColor::fromRgba(0xFFEB5252);
+  const QColor red = appTheme().destructive;
   QList<AppPopupMenuEntry> items{
       AppPopupMenuItem::build(QStringLiteral("Share"), QStringLiteral("share"), {.svgAsset = "assets/svg/share.svg"}),
       AppPopupMenuItem::build(QStringLiteral("Delete"), QStringLiteral("delete"),
@@ -690,10 +691,10 @@ void ChatView::_updateRegions() {
   _createPromptField(!empty);
   const QString domain = EnvConfig::extension().toLower();
   _legal->setText(QStringLiteral("By messaging %1, you agree to our <a href=\"https://%1/privacy\" "
-                                 "style=\"color:#0183FF; text-decoration:none\">Privacy Policy</a>"
-                                 " and have read our <a href=\"https://%1/terms\" style=\"color:#0183FF; "
+                                 "style=\"color:%2; text-decoration:none\">Privacy Policy</a>"
+                                 " and have read our <a href=\"https://%1/terms\" style=\"color:%2; "
                                  "text-decoration:none\">Terms of Service</a>.")
-                      .arg(domain.toHtmlEscaped()));
+                      .arg(domain.toHtmlEscaped(), appTheme().accent.name()));
   _legal->setVisible(guest && empty);
   _bottom->setVisible(!empty || guest);
   _updateAppBar();
@@ -761,10 +762,10 @@ bool ChatView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChatView::_applyTheme() {
-  const bool dark = themeService()->isDarkMode().value();
-  const QString page = dark ? QStringLiteral("#0C0015") : QStringLiteral("#FFFFFF");
-  const QString text = dark ? QStringLiteral("white") : QStringLiteral("black");
-  const QString muted = dark ? QStringLiteral("#1E1A26") : QStringLiteral("#F3F4F6");
+  const AppTheme& theme = appTheme();
+  const QString page = AppTheme::css(theme.pageBackground);
+  const QString text = AppTheme::css(theme.textColor);
+  const QString muted = AppTheme::css(theme.chatMuted);
   setStyleSheet(
       QStringLiteral(
           "#chatView, #chatContent, #turnList, #turnListContent { background: %1; }"
@@ -776,17 +777,17 @@ void ChatView::_applyTheme() {
           "#chatDrawer QPushButton { color: %2; }"
           "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }"
           "#turnList QScrollBar:vertical { width: 8px; background: transparent; margin: 0px; }"
-          "#turnList QScrollBar::handle:vertical { background: rgba(128, 128, 128, 140); border-radius: 4px; "
+          "#turnList QScrollBar::handle:vertical { background: %4; border-radius: 4px; "
           "min-height: 30px; }"
           "#turnList QScrollBar::add-line:vertical, #turnList QScrollBar::sub-line:vertical { height: 0px; }"
           "#turnList QScrollBar::add-page:vertical, #turnList QScrollBar::sub-page:vertical { background: none; }")
-          .arg(page, text, muted));
-  const QColor icon = dark ? Qt::white : Qt::black;
+          .arg(page, text, muted, AppTheme::css(theme.scrollThumb)));
+  const QColor icon = theme.textColor;
   for (auto* b : {_newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
   const QSize listIcon(16, 16);
   _promptsButton->setIconSize(listIcon);
   _promptsButton->setIcon(
       QIcon(AppSvgWidget::pixmap(QStringLiteral("assets/svg/list.svg"), listIcon, icon, devicePixelRatioF())));
-  _toEnd->setIconColor(dark ? Qt::black : Qt::white);
-  _toEnd->setBackground(dark ? QColor(0xE9ECEF) : QColor(0x515151));
+  _toEnd->setIconColor(theme.toEndIcon);
+  _toEnd->setBackground(theme.toEndBackground);
 }

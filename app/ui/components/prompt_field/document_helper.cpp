@@ -6,6 +6,7 @@
 #include <QPdfDocument>
 #include <QTimer>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
 
@@ -83,12 +84,11 @@ void PdfThumbnailView::render() {
 void PdfThumbnailView::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const bool dark = darkTheme();
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const qreal dpr = devicePixelRatioF();
 
   if (state_ == State::loading) {
-    const QColor arc = dark ? Qt::white : QColor(0xFF515151);
+    const QColor arc = appTheme().promptSpinner;
     QPen pen(arc, 2.5);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
@@ -108,13 +108,13 @@ void PdfThumbnailView::paintEvent(QPaintEvent*) {
     p.restore();
   } else {
     const bool failed = state_ == State::failed;
-    const QColor color = failed ? (dark ? AppThemes::darkTheme() : AppThemes::lightTheme()).error : QColor(0xFF696D77);
+    const QColor color = failed ? appTheme().error : appTheme().promptBrokenIcon;
     const QString asset =
         failed ? QStringLiteral("assets/svg/error.svg") : QStringLiteral("assets/svg/broken_image.svg");
     const QPixmap icon = prompt_field_detail::tintedIcon(asset, {28, 28}, color, dpr);
     p.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
   }
-  p.setPen(QPen(QColor(dark ? 0xFFE9ECEF : 0xFFD4D4D4), 1));
+  p.setPen(QPen(appTheme().promptCardBorder, 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(frame);
 }

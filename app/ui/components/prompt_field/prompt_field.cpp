@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "app/ui/components/theme_follow.h"
 #include "app/data/config/app_themes.h"
 #include "app/data/config/theme_service.h"
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
@@ -30,8 +31,6 @@ const QString kUploadFile = QStringLiteral("assets/svg/upload_file.svg");
 constexpr int kUploadSide = 35;
 constexpr int kUploadIcon = 20;
 constexpr int kAnimationMs = 100;
-
-const AppTheme& currentTheme() { return darkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
 
 }  // namespace
 
@@ -163,7 +162,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   auto* row = new QHBoxLayout;
   row->setContentsMargins(10, 0, 10, 10);
   row->setSpacing(0);
-  uploadButton_ = new PromptIconButton(kAddIcon, QColor(kIconButtonBackground), QColor(kIconButtonIcon), kUploadSide,
+  uploadButton_ = new PromptIconButton(kAddIcon, appTheme().promptIconBackground, appTheme().promptIcon, kUploadSide,
                                        kUploadIcon, content_);
   uploadButton_->setObjectName(QStringLiteral("uploadButton"));
   uploadButton_->setToolTip(QStringLiteral("Upload"));
@@ -172,7 +171,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   chip_ = new SelectedToolChip(content_);
   chip_->onClose = [this] { _onSelectTool(ToolTypesEnum::none); };
   chip_->hide();
-  submitButton_ = new PromptIconButton(kArrowUp, QColor(kSubmitBackground), Qt::white, 40, 20, content_);
+  submitButton_ = new PromptIconButton(kArrowUp, appTheme().promptSubmit, appTheme().textOnDarkFill, 40, 20, content_);
   submitButton_->setObjectName(QStringLiteral("submitButton"));
   row->addWidget(uploadButton_);
   row->addSpacing(5);
@@ -196,7 +195,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   });
 
   shownTool_.listen(this, [this](const ToolTypesEnum&) { _selectedToolChipView(); });
-  connect(themeService(), &ThemeService::themeApplied, this, [this](bool) { _applyTheme(); });
+  followTheme(this, [this] { _applyTheme(); });
 
   heightAnimation_.setDuration(kAnimationMs);
   heightAnimation_.setEasingCurve(QEasingCurve::OutCubic);
@@ -371,7 +370,7 @@ void PromptField::_popupMenu(const QList<AppPopupMenuEntry>& entries, QWidget* a
 }
 
 void PromptField::_applyTheme() {
-  const AppTheme& theme = currentTheme();
+  const AppTheme& theme = appTheme();
   const QColor text = theme.textColor;
   edit_->setStyleSheet(
       QStringLiteral("QTextEdit { border: none; background: transparent; color: %1;"
@@ -380,9 +379,9 @@ void PromptField::_applyTheme() {
                      "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-          .arg(text.name(), QColor(kToolBlue).lighter(darkTheme() ? 80 : 160).name(), QColor(kHint).name()));
+          .arg(text.name(), appTheme().accent.lighter(darkTheme() ? 80 : 160).name(), appTheme().promptHint.name()));
   QPalette pal = edit_->palette();
-  pal.setColor(QPalette::PlaceholderText, QColor(kHint));
+  pal.setColor(QPalette::PlaceholderText, appTheme().promptHint);
   pal.setColor(QPalette::Text, text);
   edit_->setPalette(pal);
   update();
@@ -451,8 +450,8 @@ void PromptField::paintEvent(QPaintEvent*) {
   path.lineTo(r.left(), r.top() + tl);
   if (tl > 0) path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
   path.closeSubpath();
-  p.setPen(QPen(QColor(kBorder), 1));
-  p.setBrush(currentTheme().pageBackground);
+  p.setPen(QPen(appTheme().promptBorder, 1));
+  p.setBrush(appTheme().pageBackground);
   p.drawPath(path);
 }
 

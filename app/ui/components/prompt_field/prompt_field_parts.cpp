@@ -74,7 +74,7 @@ void PromptIconButton::paintEvent(QPaintEvent*) {
   p.setBrush(fill);
   p.drawEllipse(QRectF(rect()));
   if (hasFocus()) {
-    p.setPen(QPen(QColor(kToolBlue), 1.5));
+    p.setPen(QPen(appTheme().accent, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
@@ -130,7 +130,7 @@ QSize ToolsMenuButton::sizeHint() const {
 void ToolsMenuButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor fill(kIconButtonBackground);
+  QColor fill(appTheme().promptIconBackground);
   if (isDown())
     fill = fill.darker(112);
   else if (hovered_)
@@ -140,11 +140,11 @@ void ToolsMenuButton::paintEvent(QPaintEvent*) {
   const QRectF r(rect());
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
   if (hasFocus()) {
-    p.setPen(QPen(QColor(kToolBlue), 1.5));
+    p.setPen(QPen(appTheme().accent, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), r.height() / 2 - 1, r.height() / 2 - 1);
   }
-  const QColor ink(kIconButtonIcon);
+  const QColor ink(appTheme().promptIcon);
   const QPixmap icon =
       tintedIcon(QStringLiteral("assets/images/filter.svg"), {kToolsIcon, kToolsIcon}, ink, devicePixelRatioF());
   const qreal iconY = (height() - kToolsIcon) / 2.0;
@@ -222,7 +222,7 @@ class ChipCloseButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QColor ink = darkTheme() ? QColor(Qt::white) : QColor(kIconButtonIcon);
+    const QColor ink = appTheme().promptCloseIcon;
     p.drawPixmap(0, 0, tintedIcon(QStringLiteral("assets/svg/close.svg"), {16, 16}, ink, devicePixelRatioF()));
   }
 };
@@ -238,7 +238,7 @@ SelectedToolChip::SelectedToolChip(QWidget* parent) : QWidget(parent) {
   label_ = new ElidedLabel(this);
   label_->setObjectName(QStringLiteral("toolChipLabel"));
   label_->setFont(AppTextStyles::style13500Sans().font());
-  label_->setColor(QColor(kToolBlue));
+  label_->setColor(appTheme().accent);
   close_ = new ChipCloseButton(this);
   connect(close_, &QAbstractButton::clicked, this, [this] {
     if (onClose) onClose();
@@ -253,7 +253,7 @@ SelectedToolChip::SelectedToolChip(QWidget* parent) : QWidget(parent) {
 void SelectedToolChip::setTool(ToolTypesEnum tool) {
   tool_ = tool;
   if (tool == ToolTypesEnum::none) return;
-  icon_->setPixmap(tintedIcon(PromptField::toolIconAsset(tool), {16, 16}, QColor(kToolBlue), devicePixelRatioF()));
+  icon_->setPixmap(tintedIcon(PromptField::toolIconAsset(tool), {16, 16}, appTheme().accent, devicePixelRatioF()));
   label_->setText(PromptField::toolChipLabel(tool));
   setToolTip(PromptField::toolChipLabel(tool));
 }
@@ -263,7 +263,7 @@ void SelectedToolChip::setMaximumChipWidth(int width) { setMaximumWidth(width); 
 void SelectedToolChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor fill(kToolBlue);
+  QColor fill(appTheme().accent);
   fill.setAlpha(darkTheme() ? 46 : 26);
   p.setPen(Qt::NoPen);
   p.setBrush(fill);
@@ -285,9 +285,10 @@ void CloseBadge::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 204));
+  p.setBrush(appTheme().promptBadge);
   p.drawEllipse(QRectF(rect()));
-  const QPixmap cross = tintedIcon(QStringLiteral("assets/svg/close.svg"), {14, 14}, Qt::white, devicePixelRatioF());
+  const QPixmap cross =
+      tintedIcon(QStringLiteral("assets/svg/close.svg"), {14, 14}, appTheme().promptBadgeIcon, devicePixelRatioF());
   p.drawPixmap(QPointF((width() - 14) / 2.0, (height() - 14) / 2.0), cross);
 }
 
@@ -335,10 +336,10 @@ void ImageThumbnail::paintEvent(QPaintEvent*) {
     return;
   }
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xFFE0E0E0));
+  p.setBrush(appTheme().promptBrokenBackground);
   p.drawRoundedRect(r, 12, 12);
-  const QPixmap icon =
-      tintedIcon(QStringLiteral("assets/svg/broken_image.svg"), {28, 28}, QColor(0xFF696D77), devicePixelRatioF());
+  const QPixmap icon = tintedIcon(QStringLiteral("assets/svg/broken_image.svg"), {28, 28}, appTheme().promptBrokenIcon,
+                                  devicePixelRatioF());
   p.drawPixmap(QPointF((width() - 28) / 2.0, (height() - 28) / 2.0), icon);
 }
 

@@ -19,14 +19,6 @@ class QLabel;
 
 namespace prompt_field_detail {
 
-// Colours of the field.
-inline constexpr QRgb kBorder = 0xFFD4D4D4;
-inline constexpr QRgb kHint = 0xFF6E757C;
-inline constexpr QRgb kIconButtonBackground = 0xFFE9ECEF;
-inline constexpr QRgb kIconButtonIcon = 0xFF515151;
-inline constexpr QRgb kSubmitBackground = 0xFF515151;
-inline constexpr QRgb kToolBlue = 0xFF0183FF;
-
 bool darkTheme();
 // The SVG asset ("assets/...") drawn in one colour, at `size` logical pixels.
 QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color, qreal devicePixelRatio);

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "app/data/config/app_themes.h"
 #include "app/modules/chat/widgets/answer/html_style.h"
 #include "app/utils/html_cleaner.h"
 
@@ -130,9 +131,12 @@ QString AnswerHtml::htmlToText(const QString& html) {
 }
 
 QString AnswerHtml::errorHtml() {
+  const AppTheme& theme = AppThemes::lightTheme();
   return QStringLiteral(
-      "<div style=\"padding: 16px; border: 1px solid #f44336; background-color: #ffebee; color: #b71c1c; "
-      "border-radius: 8px; font-family: Arial, sans-serif;\"><b>Error loading content.</b><br>Please try again.</div>");
+             "<div style=\"padding: 16px; border: 1px solid %1; background-color: %2; color: %3; "
+             "border-radius: 8px; font-family: Arial, sans-serif;\"><b>Error loading content.</b><br>Please try "
+             "again.</div>")
+      .arg(theme.answerErrorBorder.name(), theme.answerErrorBackground.name(), theme.answerErrorText.name());
 }
 
 const std::array<QString, 3>& AnswerHtml::_firstBlockSelectors() {

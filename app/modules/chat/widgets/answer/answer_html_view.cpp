@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/data/config/app_settings.h"
+#include "app/ui/components/theme_follow.h"
 #include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/modules/chat/widgets/answer/answer_image_widget.h"
@@ -72,11 +73,10 @@ AnswerHtmlView::AnswerHtmlView(QWidget* parent) : QWidget(parent) {
   // Growing shows more of the same answer: only the new strip needs drawing, not what is there.
   setAttribute(Qt::WA_StaticContents);
   setFixedHeight(kMinHeight);
-  ThemeService* theme = themeService();
-  _dark = theme->isDarkMode().value();
+  _dark = isDarkTheme();
   _css = HtmlStyle::styleSheet(_dark);
-  connect(theme, &ThemeService::themeApplied, this, [this](bool dark) {
-    _dark = dark;
+  followTheme(this, [this] {
+    _dark = isDarkTheme();
     _restyle();
   });
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_settings.h"
 #include "app/utils/app_utils.h"
 #include "app/utils/link_policy.h"
@@ -247,7 +248,7 @@ void AnswerImageWidget::paintEvent(QPaintEvent*) {
     if (isData_) return;
     const qreal d = 36;
     const QRectF ring(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
-    QPen pen(QColor(0x1D, 0xA1, 0xF2), 4);
+    QPen pen(appTheme().imageSpinner, 4);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     p.drawArc(ring, int(-spin_.currentValue().toReal() * 16), 270 * 16);
@@ -257,9 +258,10 @@ void AnswerImageWidget::paintEvent(QPaintEvent*) {
     if (!isData_ && !fullImages_) return;
     QPainterPath clip;
     clip.addRoundedRect(box, kRadius, kRadius);
-    p.fillPath(clip, dark_ ? QColor(0x21, 0x21, 0x21) : QColor(0xEE, 0xEE, 0xEE));
+    const AppTheme& theme = dark_ ? AppThemes::darkTheme() : AppThemes::lightTheme();
+    p.fillPath(clip, theme.imageBrokenBackground);
     // A broken picture: a frame with a torn corner and a small mountain.
-    const QColor ink = dark_ ? QColor(0xBD, 0xBD, 0xBD) : QColor(0x75, 0x75, 0x75);
+    const QColor ink = theme.imageBrokenIcon;
     const QRectF icon(box.center().x() - 14, box.center().y() - 12, 28, 24);
     QPen pen(ink, 2);
     pen.setJoinStyle(Qt::RoundJoin);

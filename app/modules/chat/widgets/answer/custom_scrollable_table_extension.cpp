@@ -8,12 +8,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/answer/answer_segments.h"
 #include "platform/html/dom.h"
 
 namespace {
 constexpr int kCellInset = 8;
-const QColor kBorder(0xBD, 0xBD, 0xBD);
 const QColor kPlaceholderText(0x9E, 0x9E, 0x9E);
 
 QFont cellFont() {
@@ -79,7 +79,7 @@ void TableGridWidget::measure() {
 void TableGridWidget::paintEvent(QPaintEvent*) {
   if (rows_.isEmpty()) return;
   QPainter p(this);
-  p.setPen(kBorder);
+  p.setPen(AppThemes::lightTheme().tableBorder);
   for (int x : columns_) p.drawLine(x, 0, x, size_.height() - 1);
   for (int y : rowsY_) p.drawLine(0, y, size_.width() - 1, y);
   p.setPen(textColor_);
@@ -122,13 +122,14 @@ DelayedTableRenderer::DelayedTableRenderer(const html::Node* table, QWidget* par
   _scroll->setWidgetResizable(false);
   _scroll->viewport()->setAutoFillBackground(false);
   // Track and thumb always show; both read on the light and the dark page.
-  _scroll->setStyleSheet(QStringLiteral(
-      "QScrollArea { background: transparent; }"
-      "QScrollBar:horizontal { height: 8px; background: rgba(128, 128, 128, 45); border-radius: 4px; margin: 4px 0px "
-      "0px 0px; }"
-      "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 160); border-radius: 4px; min-width: 30px; }"
-      "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
-      "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
+  _scroll->setStyleSheet(
+      QStringLiteral("QScrollArea { background: transparent; }"
+                     "QScrollBar:horizontal { height: 8px; background: %1; border-radius: 4px; margin: 4px 0px "
+                     "0px 0px; }"
+                     "QScrollBar::handle:horizontal { background: %2; border-radius: 4px; min-width: 30px; }"
+                     "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
+                     "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+          .arg(AppTheme::css(appTheme().tableScrollTrack), AppTheme::css(appTheme().tableScrollThumb)));
   _grid = new TableGridWidget;
   _scroll->setWidget(_grid);
   _grid->setAutoFillBackground(false);
@@ -183,7 +184,7 @@ QString DelayedTableRenderer::plainText() const { return _grid->plainText(); }
 
 void DelayedTableRenderer::setDark(bool dark) {
   _dark = dark;
-  _grid->setTextColor(dark ? Qt::white : Qt::black);
+  _grid->setTextColor((dark ? AppThemes::darkTheme() : AppThemes::lightTheme()).textColor);
   update();
 }
 

@@ -13,6 +13,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "app/data/config/app_themes.h"
+
 namespace html {
 class Node;
 }
@@ -43,7 +45,7 @@ class TableGridWidget : public QWidget {
   QList<QStringList> rows_;
   QList<int> columns_, rowsY_;
   QSize size_{0, 0};
-  QColor textColor_ = Qt::black;
+  QColor textColor_ = AppThemes::lightTheme().textColor;
 };
 
 // A scroll area that moves sideways only and leaves vertical wheel turns to the page around it.

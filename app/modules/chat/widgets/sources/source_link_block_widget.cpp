@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
 #include "app/ui/components/theme_follow.h"
 #include "platform/html/dom.h"
@@ -40,12 +41,13 @@ void SourceLinkBlockWidget::build() {
   _scroll->setWidgetResizable(false);
   _scroll->viewport()->setAutoFillBackground(false);
   // Transparent over the page, with a thin bar under the cards that reads on either theme.
-  _scroll->setStyleSheet(QStringLiteral(
-      "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-      "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0px 30px; }"
-      "QScrollBar::handle:horizontal { background: rgba(128, 128, 128, 140); border-radius: 3px; min-width: 30px; }"
-      "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
-      "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }"));
+  _scroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                     "QScrollBar:horizontal { height: 6px; background: transparent; margin: 0px 30px; }"
+                     "QScrollBar::handle:horizontal { background: %1; border-radius: 3px; min-width: 30px; }"
+                     "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0px; }"
+                     "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: none; }")
+          .arg(AppTheme::css(appTheme().scrollThumb)));
   auto* strip = new QWidget;
   strip->setAutoFillBackground(false);
   auto* row = new QHBoxLayout(strip);
@@ -98,17 +100,16 @@ void SourceLinkBlockWidget::_buildIcon(Card& card, const QString& address, QWidg
 }
 
 void SourceLinkBlockWidget::applyTheme() {
-  const bool dark = isDarkTheme();
-  const QColor text = dark ? QColor(Qt::white) : QColor(0x1F1F1F);
-  const QColor detail = dark ? QColor(0xC8C8C8) : QColor(0x5F5F5F);
+  const AppTheme& theme = appTheme();
+  const QColor text = theme.cardText;
+  const QColor detail = theme.cardDetail;
   for (Card& c : _cards) {
     // The page has the card's colour: a hairline keeps the card's edge visible.
     c.box->setStyleSheet(QStringLiteral("#sourceCard { background: %1; border: 1px solid %2; border-radius: 4px; }"
-                                        " #sourceCard:focus { border-color: #0183FF; }")
-                             .arg(dark ? QStringLiteral("#0C0015") : QStringLiteral("white"),
-                                  dark ? QStringLiteral("#3A3145") : QStringLiteral("#DDDDDD")));
+                                        " #sourceCard:focus { border-color: %3; }")
+                             .arg(theme.pageBackground.name(), theme.cardBorder.name(), theme.accent.name()));
     c.title->setColor(text);
     c.description->setColor(detail);
-    c.icon->setFallbackColor(dark ? QColor(Qt::white) : QColor(0, 0, 0, 221));
+    c.icon->setFallbackColor(theme.sourceCardFavicon);
   }
 }

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_themes.h"
 #include "app/data/config/env_config.h"
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
@@ -150,27 +151,27 @@ QWidget* SourceLinkView::_buildSourceListView(const QList<html::Node*>& items) {
 
 SourceFavicon* SourceLinkView::_buildIcon(const QString& address, bool dark, QWidget* parent) {
   auto* icon = new SourceFavicon(address, 30, 25, SourceFavicon::Fit::contain, parent);
-  icon->setFallbackColor(dark ? QColor(Qt::white) : QColor(Qt::black));
+  icon->setFallbackColor(dark ? AppThemes::darkTheme().faviconFallback : AppThemes::lightTheme().faviconFallback);
   return icon;
 }
 
 void SourceLinkView::applyTheme() {
-  const bool dark = isDarkTheme();
-  const QColor text = dark ? QColor(Qt::white) : QColor(0x1F1F1F);
-  const QColor detail = dark ? QColor(0xB8B8B8) : QColor(0x5F5F5F);
+  const AppTheme& theme = appTheme();
+  const QColor text = theme.cardText;
+  const QColor detail = theme.sourceDetail;
   for (Entry& e : _entries) {
-    e.icon->setFallbackColor(dark ? QColor(Qt::white) : QColor(Qt::black));
+    e.icon->setFallbackColor(theme.faviconFallback);
     e.siteName->setColor(text);
     e.siteDetail->setColor(detail);
     if (e.title) e.title->setColor(text);
     e.description->setColor(detail);
   }
   const QString focus = QStringLiteral(
-      "#sourceEntry { border: 1px solid transparent; border-radius: 4px; }"
-      " #sourceEntry:focus { border-color: #0183FF; }");
+                            "#sourceEntry { border: 1px solid transparent; border-radius: 4px; }"
+                            " #sourceEntry:focus { border-color: %1; }")
+                            .arg(theme.accent.name());
   if (_view != ViewEnum::phone) setStyleSheet(focus);
   if (_view == ViewEnum::phone) {
-    const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
     setStyleSheet(QStringLiteral("#%1 { background: %2; } #sourcesTopBar QLabel { color: %3; }"
                                  " QScrollArea, #sourceList { background: transparent; }")
                       .arg(objectName(), theme.pageBackground.name(), text.name()) +

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/env_config.h"
 #include "app/modules/chat/widgets/images/image_view.h"
 #include "app/modules/chat/widgets/sources/source_link_view.h"
@@ -46,7 +47,7 @@ QString ChatTabBar::label(SelectedMessageTab tab) {
   return name;
 }
 
-QString ChatTabBar::_buildBorderSide() { return QStringLiteral("1px solid #DDDDDD"); }
+QString ChatTabBar::_buildBorderSide() { return QStringLiteral("1px solid ") + appTheme().tabBorder.name(); }
 
 void ChatTabBar::build() {
   auto* row = new QHBoxLayout(this);
@@ -93,14 +94,15 @@ void ChatTabBar::press(SelectedMessageTab tab) {
 }
 
 void ChatTabBar::applyTheme() {
-  const bool dark = isDarkTheme();
-  const QColor text = dark ? QColor(Qt::white) : QColor(0x1F1F1F);
+  const AppTheme& theme = appTheme();
+  const QColor text = theme.cardText;
   // A pill: the radius is capped at half the chip's height.
   setStyleSheet(QStringLiteral("#tabChip { background: %1; color: %2; border: %3; border-radius: %4px;"
                                " padding: 0 14px 0 10px; }"
-                               " #tabChip:focus { border: 1px solid #0183FF; }")
-                    .arg(dark ? QStringLiteral("#0C0015") : QStringLiteral("#F1F1F1"), text.name(), _buildBorderSide())
-                    .arg(qMin(_buildBorderRadiusGeometry(), 16)));
+                               " #tabChip:focus { border: 1px solid %5; }")
+                    .arg(theme.tabChip.name(), text.name(), _buildBorderSide())
+                    .arg(qMin(_buildBorderRadiusGeometry(), 16))
+                    .arg(theme.accent.name()));
   for (const auto& [tab, chip] : _chips) {
     QIcon icon;
     for (qreal dpr : {1.0, 2.0}) icon.addPixmap(widgets::renderSvg(tabIcon(tab), QSize(16, 16), text, dpr));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_themes.h"
 #include "app/data/config/env_config.h"
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
@@ -74,16 +75,14 @@ FollowUpExpandableList::FollowUpExpandableList(const QStringList& questions, Cal
 }
 
 void FollowUpExpandableList::applyTheme() {
-  const bool dark = isDarkTheme();
-  const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
-  const QColor text = dark ? QColor(Qt::white) : QColor(0x1F1F1F);
-  // The light theme's surface is the page's white: the box takes a light grey there.
-  const QColor card = dark ? theme.surface : QColor(0xF6F6F6);
+  const AppTheme& theme = appTheme();
+  const QColor text = theme.cardText;
+  const QColor card = theme.followUpBackground;
   _box->setStyleSheet(QStringLiteral("#followUpBox { background: %1; border-radius: 8px; }"
                                      " #followUpBox QLabel { color: %2; background: transparent; }"
                                      " #followUpDivider { background: %3; }"
                                      " #followUpEntry { border: 1px solid transparent; border-radius: 4px; }"
-                                     " #followUpEntry:focus { border-color: #0183FF; }")
-                          .arg(card.name(), text.name(), dark ? QStringLiteral("#3A3145") : QStringLiteral("#DDDDDD")));
+                                     " #followUpEntry:focus { border-color: %4; }")
+                          .arg(card.name(), text.name(), theme.cardBorder.name(), theme.accent.name()));
   for (auto* icon : _box->findChildren<widgets::SvgIcon*>()) icon->setTint(text);
 }
