@@ -173,6 +173,17 @@ AppTheme makeLight() {
   t.answerErrorBorder = QColor(0xF44336);
   t.answerErrorBackground = QColor(0xFFEBEE);
   t.answerErrorText = QColor(0xB71C1C);
+  t.fieldBorder = QColor(0xDCDCE1);
+  t.fieldErrorBorder = QColor(0xFF0000);
+  t.fieldHint = QColor(0xABB0BC);
+  t.fieldFill = QColor(0, 0, 0, 0x0A);
+  t.accountLink = QColor(0xA2104B);
+  t.passwordToggle = QColor(0xB4B4B4);
+  t.strengthWeak = QColor(0xEB3E17);
+  t.strengthMedium = QColor(0xE9970A);
+  t.strengthStrong = QColor(0x4CAF50);
+  t.strengthOff = QColor(0xF5F5F5);
+  t.strengthLabel = QColor(0x5A5B63);
   return t;
 }
 
@@ -260,6 +271,7 @@ AppTheme makeDark() {
   t.sourceCardFavicon = Qt::white;
   t.imageBrokenBackground = QColor(0x212121);
   t.imageBrokenIcon = QColor(0xBDBDBD);
+  t.fieldFill = QColor(255, 255, 255, 0x1A);
   return t;
 }
 }  // namespace

@@ -79,6 +79,9 @@ struct AppTheme {
       sourceCardFavicon;
   QColor tableBorder, tableScrollTrack, tableScrollThumb, imageSpinner, imageBrokenBackground, imageBrokenIcon;
   QColor answerErrorBorder, answerErrorBackground, answerErrorText;
+  // The account pages: form fields, links, the password strength meter.
+  QColor fieldBorder, fieldErrorBorder, fieldHint, fieldFill, accountLink, passwordToggle;
+  QColor strengthWeak, strengthMedium, strengthStrong, strengthOff, strengthLabel;
 
   QPalette palette() const;
   QString styleSheet() const;

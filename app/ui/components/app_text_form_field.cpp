@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/theme_follow.h"
 
@@ -17,13 +18,13 @@ constexpr int kBoxHeight = 48;  // one line of 16 px text at line height 2, dens
 constexpr int kSidePadding = 16;
 constexpr int kErrorInset = 12;
 
-const AppTheme& theme() { return isDarkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
+const AppTheme& theme() { return appTheme(); }
 
 TextStyle defaultHintStyle() {
   TextStyle s;
   s.family = QStringLiteral("Poppins");
   s.size = 18;
-  s.color = QColor::fromRgba(AppTextField::kHint);
+  s.color = appTheme().fieldHint;
   return s;
 }
 
@@ -39,7 +40,7 @@ class HintLineEdit : public QLineEdit {
     if (!text().isEmpty() || hint_.isEmpty()) return;
     QPainter p(this);
     p.setFont(style_.font());
-    p.setPen(style_.color.value_or(QColor::fromRgba(AppTextField::kHint)));
+    p.setPen(style_.color.value_or(appTheme().fieldHint));
     const QRect area = rect().adjusted(2, 0, -2, 0);
     p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(style_.font()).elidedText(hint_, Qt::ElideRight, area.width()));
@@ -144,13 +145,15 @@ void AppTextField::setErrorText(const QString& message) {
   update();
 }
 
-QColor AppTextField::borderColor() const { return QColor::fromRgba(error_.isEmpty() ? kBorder : kErrorBorder); }
+QColor AppTextField::borderColor() const {
+  return error_.isEmpty() ? appTheme().fieldBorder : appTheme().fieldErrorBorder;
+}
 
 QRect AppTextField::boxRect() const { return box_->geometry(); }
 
 void AppTextField::applyTheme() {
   const AppTheme& t = theme();
-  const QColor text = t.dark ? QColor(Qt::white) : QColor(Qt::black);
+  const QColor text = t.textColor;
   TextStyle style;
   style.family = AppTextStyles::kWorkSans;
   style.size = 16;
@@ -173,7 +176,7 @@ void AppTextField::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(box, radius, radius);
   // The filled look of the theme's input fields: a faint wash of the text colour.
-  p.fillPath(path, isDarkTheme() ? QColor(255, 255, 255, 0x1A) : QColor(0, 0, 0, 0x0A));
+  p.fillPath(path, appTheme().fieldFill);
   p.setPen(QPen(borderColor(), 1));
   p.drawPath(path);
 }

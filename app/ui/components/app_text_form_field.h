@@ -33,7 +33,7 @@ struct AppTextFieldOptions {
   QWidget* suffixIcon = nullptr;
   FieldValidator validator{};
   bool readOnly = false;
-  std::optional<TextStyle> hintStyle{};  // none: "Poppins" 18 in 0xFFABB0BC
+  std::optional<TextStyle> hintStyle{};  // none: "Poppins" 18 in the theme's fieldHint
   bool obscureText = false;
   qreal cornerRadius = 100;
   std::function<void(const QString&)> onChanged{};
@@ -47,10 +47,6 @@ class AppTextField : public QWidget {
   Q_OBJECT
  public:
   using Options = AppTextFieldOptions;
-
-  static constexpr QRgb kBorder = 0xFFDCDCE1u;
-  static constexpr QRgb kErrorBorder = 0xFFFF0000u;
-  static constexpr QRgb kHint = 0xFFABB0BCu;
 
   explicit AppTextField(Options options, QWidget* parent = nullptr);
 

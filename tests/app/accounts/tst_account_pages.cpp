@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/config/app_logger.h"
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_settings.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
@@ -149,6 +150,26 @@ class TestAccountPages : public QObject {
     server->stop();
   }
 
+  void pagesRepaintInTheThemesColours_data() {
+    QTest::addColumn<QString>("route");
+    QTest::newRow("sign-in") << AppRoutes::login;
+    QTest::newRow("sign-up") << AppRoutes::signUp;
+    QTest::newRow("password reset") << AppRoutes::resetPassword;
+  }
+  void pagesRepaintInTheThemesColours() {
+    QFETCH(QString, route);
+    nav->push(route);
+    QWidget* page = nav->currentWidget();
+    for (const bool dark : {true, false}) {
+      themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+      const AppTheme& theme = dark ? AppThemes::darkTheme() : AppThemes::lightTheme();
+      const QImage shot = page->grab().toImage();
+      QCOMPARE(shot.pixelColor(2, 2).rgb(), theme.pageBackground.rgb());
+      QCOMPARE(page->findChild<QWidget*>()->palette().color(QPalette::WindowText), theme.textColor);
+      QCOMPARE(page->findChild<AppTextField*>()->borderColor(), theme.fieldBorder);
+    }
+  }
+
   // ---- sign-in ---------------------------------------------------------------------------------
 
   void chatLoginOpensTheSignInPageOnTheChat() {
@@ -207,8 +228,7 @@ class TestAccountPages : public QObject {
     QTest::mouseClick(submit, Qt::LeftButton);
     QCOMPARE(shownError(emailField), emailError);
     QCOMPARE(shownError(passwordField), passwordError);
-    QCOMPARE(emailField->borderColor(),
-             QColor::fromRgba(emailError.isEmpty() ? AppTextField::kBorder : AppTextField::kErrorBorder));
+    QCOMPARE(emailField->borderColor(), emailError.isEmpty() ? appTheme().fieldBorder : appTheme().fieldErrorBorder);
     QTest::qWait(50);
     QCOMPARE(sent("/app/signin") + sent("/app/signup"), std::size_t(0));
     QVERIFY(!Loader::isShowing());

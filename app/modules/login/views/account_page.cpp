@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/config/app_themes.h"
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_validator.h"
 #include "app/data/config/env_config.h"
 #include "app/ui/components/common_appbar.h"
@@ -18,9 +19,7 @@
 namespace {
 constexpr int kPhoneInset = 20;
 constexpr int kRowSpacing = 16;
-constexpr QRgb kToggleColor = 0xFFB4B4B4u;
-constexpr QRgb kLinkColor = 0xFFA2104Bu;
-const AppTheme& theme() { return isDarkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
+const AppTheme& theme() { return appTheme(); }
 }  // namespace
 
 AccountPage::AccountPage(Options options, QWidget* parent) : QWidget(parent) {
@@ -89,7 +88,7 @@ QString AccountPage::link(const QString& name, const QString& text, const QColor
 QLabel* AccountPage::pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent) {
   QLabel* label = linkLine(
       [lead, linkText] {
-        return lead.toHtmlEscaped() + link(QStringLiteral("go"), linkText, QColor::fromRgba(kLinkColor));
+        return lead.toHtmlEscaped() + link(QStringLiteral("go"), linkText, appTheme().accountLink);
       },
       [go = std::move(go)](const QString&) { go(); }, parent);
   label->setAlignment(Qt::AlignCenter);
@@ -125,7 +124,7 @@ AppTextField* AccountPage::passwordField(AppTextFieldOptions options, reactive::
   eye->setObjectName(QStringLiteral("passwordVisibility"));
   eye->setIconPixelSize(QSize(20, 20));
   eye->setFixedButtonSize(QSize(28, 28));
-  eye->setIconColor(QColor::fromRgba(kToggleColor));
+  eye->setIconColor(appTheme().passwordToggle);
   eye->setCursor(Qt::PointingHandCursor);
   options.name = QStringLiteral("password");
   options.hintText = QStringLiteral("Password");

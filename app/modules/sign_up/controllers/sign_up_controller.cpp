@@ -1,5 +1,6 @@
 #include "app/modules/sign_up/controllers/sign_up_controller.h"
 
+#include "app/data/config/theme_service.h"
 #include "app/data/config/app_logger.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/login/controllers/account_session.h"
@@ -21,8 +22,9 @@ PasswordStrength PasswordStrength::of(const QString& password) {
 }
 
 QColor PasswordStrength::barColor(int bar, bool lit) {
-  static constexpr std::array<QRgb, 3> kLit{0xFFEB3E17u, 0xFFE9970Au, 0xFF4CAF50u};
-  return QColor::fromRgba(lit && bar >= 0 && bar < 3 ? kLit[bar] : 0xFFF5F5F5u);
+  const AppTheme& theme = appTheme();
+  const std::array<QColor, 3> litColours{theme.strengthWeak, theme.strengthMedium, theme.strengthStrong};
+  return lit && bar >= 0 && bar < 3 ? litColours[size_t(bar)] : theme.strengthOff;
 }
 
 QCoro::Task<> SignUpController::signUp() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/config/app_validator.h"
+#include "app/data/config/theme_service.h"
 #include "app/modules/login/views/account_page.h"
 #include "app/modules/sign_up/controllers/sign_up_controller.h"
 #include "app/routes/app_routes.h"
@@ -18,7 +19,6 @@
 #include "platform/reactive/spawn.h"
 
 namespace {
-constexpr QRgb kMeterLabel = 0xFF5A5B63u;
 constexpr int kBarWidth = 80, kBarHeight = 8, kBarGap = 10, kLabelGap = 12;
 }  // namespace
 
@@ -62,7 +62,7 @@ void PasswordStrengthMeter::paintEvent(QPaintEvent*) {
   }
   const int labelX = 3 * barWidth + 2 * kBarGap + kLabelGap;
   const QRect area(labelX, 0, qMax(0, width() - labelX), height());
-  p.setPen(QColor::fromRgba(kMeterLabel));
+  p.setPen(appTheme().strengthLabel);
   p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(label_, Qt::ElideRight, area.width()));
 }
 
