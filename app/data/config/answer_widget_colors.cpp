@@ -71,8 +71,4 @@ AnswerWidgetColors AnswerWidgetColors::dark() {
   return c;
 }
 
-const AnswerWidgetColors& answerColors() {
-  static const AnswerWidgetColors light = AnswerWidgetColors::light();
-  static const AnswerWidgetColors dark = AnswerWidgetColors::dark();
-  return themeService()->isDarkMode().value() ? dark : light;
-}
+const AnswerWidgetColors& answerColors() { return appTheme().answerWidgets; }

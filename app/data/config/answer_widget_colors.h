@@ -1,5 +1,6 @@
 // The colours of the answer's widgets (places, offers, image results, research and canvas cards),
-// one set per theme. Views take them from the current theme and never write colours of their own.
+// one set per theme, held by AppTheme (answerWidgets) like its other named entries. Views take them
+// from the current theme and never write colours of their own.
 #pragma once
 
 #include <QColor>

@@ -184,6 +184,7 @@ AppTheme makeLight() {
   t.strengthStrong = QColor(0x4CAF50);
   t.strengthOff = QColor(0xF5F5F5);
   t.strengthLabel = QColor(0x5A5B63);
+  t.answerWidgets = AnswerWidgetColors::light();
   return t;
 }
 
@@ -272,6 +273,7 @@ AppTheme makeDark() {
   t.imageBrokenBackground = QColor(0x212121);
   t.imageBrokenIcon = QColor(0xBDBDBD);
   t.fieldFill = QColor(255, 255, 255, 0x1A);
+  t.answerWidgets = AnswerWidgetColors::dark();
   return t;
 }
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QString>
 
+#include "app/data/config/answer_widget_colors.h"
+
 struct AppTheme {
   bool dark = false;
   QString fontFamily;
@@ -82,6 +84,9 @@ struct AppTheme {
   // The account pages: form fields, links, the password strength meter.
   QColor fieldBorder, fieldErrorBorder, fieldHint, fieldFill, accountLink, passwordToggle;
   QColor strengthWeak, strengthMedium, strengthStrong, strengthOff, strengthLabel;
+  // The answer's widgets (places, offers, image results, the viewer); their values are set in
+  // answer_widget_colors.cpp, the theme's file for them.
+  AnswerWidgetColors answerWidgets;
 
   QPalette palette() const;
   QString styleSheet() const;
