@@ -47,6 +47,7 @@ AppTheme makeLight() {
   t.divider = QColor(0xE0E0E0);
   t.closedIcon = QColor(0xBDBDBD);
   t.openIcon = Qt::black;
+  t.dropdownChevron = Qt::gray;
   t.link = QColor(0x0183FF);
   t.successBadge = Qt::black;
   t.dialogSurface = Qt::white;

@@ -20,22 +20,23 @@ struct AppTheme {
   int popupRadius = 12, plainButtonRadius = 8, raisedRadius = 100, inputRadius = 8;
 
   // Forms and the profile pages.
-  QColor formFill;       // compact fields and dropdowns
-  QColor formBorder;     // their outline
-  QColor formLabel;      // floating labels and placeholders
-  QColor formText;       // the text of payment fields and chosen dropdown items
-  QColor formRequired;   // the pending state: orange border and tick
-  QColor formValid;      // the valid state: green border
-  QColor formInvalid;    // the invalid state: red border
-  QColor fieldOutline;   // the outlined fields of the account-deletion page
-  QColor infoPanel;      // the grey panels of the about page
-  QColor coverCard;      // the cards on those panels
-  QColor divider;        // the FAQ's light grey lines
-  QColor closedIcon;     // the FAQ's plus icon
-  QColor openIcon;       // the FAQ's minus icon
-  QColor link;           // links in running text
-  QColor successBadge;   // the circle of the thank-you dialog
-  QColor dialogSurface;  // the thank-you dialog
+  QColor formFill;         // compact fields and dropdowns
+  QColor formBorder;       // their outline
+  QColor formLabel;        // floating labels and placeholders
+  QColor formText;         // the text of payment fields and chosen dropdown items
+  QColor formRequired;     // the pending state: orange border and tick
+  QColor formValid;        // the valid state: green border
+  QColor formInvalid;      // the invalid state: red border
+  QColor fieldOutline;     // the outlined fields of the account-deletion page
+  QColor infoPanel;        // the grey panels of the about page
+  QColor coverCard;        // the cards on those panels
+  QColor divider;          // the FAQ's light grey lines
+  QColor closedIcon;       // the FAQ's plus icon
+  QColor openIcon;         // the FAQ's minus icon
+  QColor dropdownChevron;  // the dropdowns' arrow
+  QColor link;             // links in running text
+  QColor successBadge;     // the circle of the thank-you dialog
+  QColor dialogSurface;    // the thank-you dialog
   // Navigation shell and settings.
   QColor brandStart, brandMiddle, brandEnd;  // the title's gradient
   QColor drawerHighlight;                    // a selected or hovered drawer entry

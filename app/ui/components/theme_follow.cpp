@@ -5,8 +5,6 @@
 
 bool isDarkTheme() { return themeService()->isDarkMode().value(); }
 
-const AppTheme& currentTheme() { return isDarkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme(); }
-
 void followTheme(QObject* context, std::function<void()> apply) {
   QObject::connect(themeService(), &ThemeService::themeApplied, context, [apply = std::move(apply)](bool) { apply(); });
 }

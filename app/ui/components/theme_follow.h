@@ -8,12 +8,11 @@
 #include "app/data/config/theme_service.h"
 
 class QObject;
-struct AppTheme;
 
 // The applied theme is dark.
 bool isDarkTheme();
-// The look applied now.
-const AppTheme& currentTheme();
+// The look applied now: appTheme() under its older name.
+inline const AppTheme& currentTheme() { return appTheme(); }
 // `dark` in the dark theme, `light` in the light one.
 inline QColor themed(const QColor& dark, const QColor& light) { return isDarkTheme() ? dark : light; }
 // Calls `apply` every time a theme is applied, while `context` lives.

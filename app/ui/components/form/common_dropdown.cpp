@@ -42,8 +42,9 @@ AccountDropdownBase::AccountDropdownBase(Options options, QWidget* parent)
   button_->setFont(AppTextStyles::style13400Sans().font());
   button_->setCursor(Qt::PointingHandCursor);
   button_->setAccessibleName(options_.label);
-  auto* arrow = new AppSvgWidget(QStringLiteral("assets/svg/chevronDown.svg"),
-                                 AppSvgWidget::Options{24, 24, QColor(Qt::gray), BoxFit::contain, false}, button_);
+  auto* arrow =
+      new AppSvgWidget(QStringLiteral("assets/svg/chevronDown.svg"),
+                       AppSvgWidget::Options{24, 24, appTheme().dropdownChevron, BoxFit::contain, false}, button_);
   auto* buttonRow = new QHBoxLayout(button_);
   buttonRow->setContentsMargins(10, 0, 8, 0);
   buttonRow->addStretch(1);
@@ -71,7 +72,7 @@ void AccountDropdownBase::refresh() {
 }
 
 void AccountDropdownBase::applyLook() {
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   const bool placeholder = button_->property("placeholder").toBool();
   const QColor text = placeholder ? t.formLabel : t.formText;
   label_->setStyleSheet(QStringLiteral("color: %1;").arg(t.formLabel.name(QColor::HexArgb)));
@@ -110,7 +111,7 @@ void AccountDropdownBase::chooseShown(int row) {
 
 void AccountDropdownBase::openPopup() {
   if (popup_) return;
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   auto* popup = new QFrame(this, Qt::Popup);
   popup->setAttribute(Qt::WA_DeleteOnClose);
   popup->setObjectName(QStringLiteral("dropdownPopup"));

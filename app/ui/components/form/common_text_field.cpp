@@ -72,7 +72,7 @@ bool CommonTextField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CommonTextField::applyLook() {
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   const bool floats = labelFloats();
   // Empty and unfocused, the label stands where the text will be; otherwise it sits on top.
   floating_->setVisible(floats);

@@ -105,11 +105,11 @@ void CountryCodePicker::applyLook() {
   style.size = 8;
   setFont(style.font());
   setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; padding: 0 2px; }")
-                    .arg(currentTheme().textColor.name()));
+                    .arg(appTheme().textColor.name()));
 }
 
 void CountryCodePicker::openPicker() {
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("selectCountry"));
   content->setMinimumSize(320, 420);

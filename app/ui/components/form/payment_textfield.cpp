@@ -20,7 +20,7 @@ void PaymentTextField::setState(int state) {
 }
 
 QColor PaymentTextField::borderColor() const {
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   switch (state_) {
     case 0:
       return t.formBorder;
@@ -33,7 +33,7 @@ QColor PaymentTextField::borderColor() const {
   }
 }
 
-QColor PaymentTextField::textColor() const { return currentTheme().formText; }
+QColor PaymentTextField::textColor() const { return appTheme().formText; }
 
 QString PaymentTextField::tickAsset() const {
   switch (state_) {

@@ -168,7 +168,7 @@ void DeleteAccountView::openConfirmation() {
 }
 
 void DeleteAccountView::applyTheme() {
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   setStyleSheet(
       QStringLiteral("#deleteBody { background: %1; } #deleteBody QLabel, #deleteBody QRadioButton { color: "
                      "%2; } #deleteCard { background: %3; border-radius: 8px; } #outlined { border: 1px solid "

@@ -418,7 +418,7 @@ QCoro::Task<> ContactController::sendLead(bool isRepeat) {
 }
 
 void ContactController::showSubmitSuccessDialog(QWidget* context) {
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("thanksDialog"));
   auto* column = new QVBoxLayout(content);

@@ -209,7 +209,7 @@ void ContactScreen::updateSubmit() {
 }
 
 void ContactScreen::applyTheme() {
-  const AppTheme& t = currentTheme();
+  const AppTheme& t = appTheme();
   setStyleSheet(QStringLiteral("#contactBody { background: %1; } #contactBody QLabel, #contactBody QCheckBox, "
                                "#contactBody QRadioButton { color: %2; }")
                     .arg(t.pageBackground.name(), t.textColor.name()));
