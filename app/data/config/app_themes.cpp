@@ -62,6 +62,7 @@ AppTheme makeLight() {
   t.badgeText = Qt::white;
   t.destructive = QColor(0xEB5252);
   t.destructiveButton = QColor(0xDC3545);
+  t.onDestructiveButton = Qt::white;
   t.secondaryText = QColor(0x6C6C80);
   t.trailingText = QColor(0x676767);
   t.panelBackground = QColor(0xF7F7F8);
@@ -129,6 +130,8 @@ AppTheme makeLight() {
   t.promptBrokenIcon = QColor(0x696D77);
   t.promptSpinner = QColor(0x515151);
   t.promptCardBorder = QColor(0xD4D4D4);
+  t.promptSelection = t.accent.lighter(160);
+  t.toolChipFill = QColor(0x01, 0x83, 0xFF, 26);
 
   t.dialogBarrier = QColor(0, 0, 0, 138);
   t.dialogFrame = Qt::white;
@@ -248,6 +251,8 @@ AppTheme makeDark() {
   t.promptCloseIcon = Qt::white;
   t.promptSpinner = Qt::white;
   t.promptCardBorder = QColor(0xE9ECEF);
+  t.promptSelection = t.accent.lighter(80);
+  t.toolChipFill = QColor(0x01, 0x83, 0xFF, 46);
   t.dialogFrame = QColor(0x515151);
   t.dialogCloseHover = QColor(255, 255, 255, 24);
   t.dialogCancelBackground = QColor(0x404040);

@@ -45,6 +45,7 @@ struct AppTheme {
   QColor badgeBackground, badgeText;         // the coin balance pill
   QColor destructive;                        // "Delete" menu entries
   QColor destructiveButton;                  // the "Delete All" button
+  QColor onDestructiveButton;                // its label
   QColor secondaryText;                      // unselected settings categories
   QColor trailingText;                       // the e-mail in the settings rows
   QColor panelBackground;                    // the hover panel
@@ -71,6 +72,7 @@ struct AppTheme {
   // The prompt field and its attachments.
   QColor promptBorder, promptHint, promptIconBackground, promptIcon, promptSubmit, promptCloseIcon;
   QColor promptBadge, promptBadgeIcon, promptBrokenBackground, promptBrokenIcon, promptSpinner, promptCardBorder;
+  QColor promptSelection, toolChipFill;
   // Dialogs.
   QColor dialogBarrier, dialogFrame, dialogCloseIcon, dialogCloseHover, dialogCancelBackground;
   QColor loginButton, loginButtonText, limitFrame, limitText, limitButton, limitButtonText;
@@ -99,4 +101,6 @@ class AppThemes {
  public:
   static const AppTheme& lightTheme();
   static const AppTheme& darkTheme();
+  // The dark or the light one: for widgets whose owner hands them the look to draw in.
+  static const AppTheme& of(bool dark) { return dark ? darkTheme() : lightTheme(); }
 };

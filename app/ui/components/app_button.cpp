@@ -89,6 +89,13 @@ void AppButton::setLabel(const QString& text) {
   updateGeometry();
 }
 
+void AppButton::setColors(const QColor& background, const QColor& text) {
+  options_.backgroundColor = background;
+  options_.textColor = text;
+  if (options_.textStyle) options_.textStyle->color = text;
+  applyLook();
+}
+
 qreal AppButton::labelScale() const { return label_->scale(); }
 
 QColor AppButton::currentBackground() const {

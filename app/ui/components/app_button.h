@@ -40,6 +40,9 @@ class AppButton : public QAbstractButton {
 
   void setOnTap(std::function<void()> onTap);
   void setLabel(const QString& text);
+  // New fill and label colours (the label's style keeps its font): what an owner re-applies when
+  // the theme changes.
+  void setColors(const QColor& background, const QColor& text);
   QString label() const { return text(); }
   const Options& options() const { return options_; }
 

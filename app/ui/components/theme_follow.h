@@ -1,5 +1,7 @@
 // How a widget follows the theme: it takes its colours from the named entries of appTheme() and
-// re-applies them in a followTheme() callback. Nothing else listens to the theme service.
+// re-applies them in a followTheme() callback, to itself and to the child widgets it coloured
+// (their style sheets, label and button colours). Colours read in paintEvent need nothing more:
+// the theme service repaints every window. Nothing else listens to the theme service.
 #pragma once
 
 #include <QColor>

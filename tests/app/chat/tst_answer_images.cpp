@@ -151,6 +151,29 @@ class TestAnswerImages : public QObject {
     QCOMPARE(v.topBar() != nullptr, view == ViewEnum::phone);
   }
 
+  void aThemeSwitchRecoloursTheGridAndTheViewer_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<ViewEnum>("view");
+    QTest::newRow("light to dark, phone") << true << ViewEnum::phone;
+    QTest::newRow("dark to light, desktop") << false << ViewEnum::desktop;
+  }
+  void aThemeSwitchRecoloursTheGridAndTheViewer() {
+    QFETCH(bool, dark);
+    QFETCH(ViewEnum, view);
+    themeService()->setThemeMode(dark ? AppThemeMode::light : AppThemeMode::dark);
+    ImageView v(turnWithImages(images(2)), view, "default");
+    FullScreenImageView viewer(images(2), "default", 0, view);
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    const AnswerWidgetColors& c = dark ? AnswerWidgetColors::dark() : AnswerWidgetColors::light();
+    for (const auto& cell : v.cells()) QCOMPARE(cell.source->color(), c.text);
+    QVERIFY(v.styleSheet().contains(c.imageCard.name(QColor::HexArgb)));
+    if (view == ViewEnum::phone)
+      QVERIFY(v.styleSheet().contains((dark ? AppThemes::darkTheme() : AppThemes::lightTheme()).pageBackground.name()));
+    QVERIFY(viewer.styleSheet().contains(c.viewerBackground.name()));
+    QVERIFY(viewer.styleSheet().contains(c.viewerText.name()));
+    themeService()->setThemeMode(AppThemeMode::light);
+  }
+
   void viewerSharesTheThreadsIndex() {
     auto* c = Deps::find<ChatController>("default");
     ImageView v(turnWithImages(images(4)), ViewEnum::desktop, "default");

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QTest>
 
+#include "app/data/config/answer_widget_colors.h"
 #include "app/data/config/app_logger.h"
 #include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/map/map_element.h"
@@ -156,6 +157,25 @@ class TestMapPlaces : public QObject {
     full.show();
     QTest::mouseClick(full.button("Website"), Qt::LeftButton);
     QCOMPARE(opened, QList<QUrl>{QUrl("https://cafe.test")});
+  }
+
+  void aThemeSwitchRecoloursTheCardAndItsButtons_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light to dark") << true;
+    QTest::newRow("dark to light") << false;
+  }
+  void aThemeSwitchRecoloursTheCardAndItsButtons() {
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::light : AppThemeMode::dark);
+    MapTile tile(three()[0]);
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    const AnswerWidgetColors& c = dark ? AnswerWidgetColors::dark() : AnswerWidgetColors::light();
+    for (const QString& label : tile.buttonLabels()) {
+      QCOMPARE(tile.button(label)->currentBackground(), c.placeButtonFill);
+      QCOMPARE(tile.button(label)->currentTextColor(), c.placeButtonText);
+    }
+    QVERIFY(tile.styleSheet().contains(c.placeCardBackground.name(QColor::HexArgb)));
+    themeService()->setThemeMode(AppThemeMode::light);
   }
 
   void phoneNumbersAreCheckedBeforeATelLink_data() {

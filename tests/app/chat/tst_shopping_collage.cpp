@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "app/data/config/answer_widget_colors.h"
 #include "app/data/config/app_logger.h"
 #include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/shopping/shopping_collage_widget.h"
@@ -136,6 +137,27 @@ class TestShoppingCollage : public QObject {
     QTest::mouseClick(cells[0].button, Qt::LeftButton);
     QTest::mouseClick(cells[1].card, Qt::LeftButton, {}, QPoint(4, 4));
     QCOMPARE(opened, (QList<QUrl>{QUrl("https://shop.test/0"), QUrl("https://shop.test/1")}));
+  }
+
+  void aThemeSwitchRecoloursTheBoxAndItsButtons_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light to dark") << true;
+    QTest::newRow("dark to light") << false;
+  }
+  void aThemeSwitchRecoloursTheBoxAndItsButtons() {
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::light : AppThemeMode::dark);
+    ShoppingCollageWidget w(banner(product(1) + product(2)));
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    const AnswerWidgetColors& c = dark ? AnswerWidgetColors::dark() : AnswerWidgetColors::light();
+    for (const auto& cell : w.cells()) {
+      QCOMPARE(cell.button->currentBackground(), c.productButtonFill);
+      QCOMPARE(cell.button->currentTextColor(), c.productButtonText);
+    }
+    const QString sheet = w.findChild<QWidget*>("shoppingBox")->styleSheet();
+    QVERIFY(sheet.contains(c.collageBackground.name()));
+    QVERIFY(sheet.contains(c.productCard.name()));
+    themeService()->setThemeMode(AppThemeMode::light);
   }
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
+#include "app/data/config/theme_service.h"
 #include "app/modules/settings/profile/about_screen/about_screen.h"
 #include "app/modules/settings/profile/faq_screen/faq_view.h"
 #include "app/modules/settings/profile/privacy/privacy_screen.h"
@@ -74,6 +75,32 @@ class TestInfoPages : public QObject {
     faq.toggle(14);
     FAQView again;
     QCOMPARE(again.expandedIndex(), -1);
+  }
+
+  void aThemeSwitchRecoloursThePage_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("dark");
+    for (const char* page : {"faq", "about", "privacy", "terms"}) {
+      QTest::addRow("%s, light to dark", page) << QString(page) << true;
+      QTest::addRow("%s, dark to light", page) << QString(page) << false;
+    }
+  }
+  void aThemeSwitchRecoloursThePage() {
+    QFETCH(QString, page);
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::light : AppThemeMode::dark);
+    std::unique_ptr<QWidget> w;
+    if (page == "faq") w = std::make_unique<FAQView>();
+    if (page == "about") w = std::make_unique<AboutScreen>();
+    if (page == "privacy") w = std::make_unique<PrivacyScreen>();
+    if (page == "terms") w = std::make_unique<TermsScreen>();
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    const AppTheme& t = AppThemes::of(dark);
+    QString sheets = w->styleSheet();
+    for (const QWidget* child : w->findChildren<QWidget*>()) sheets += child->styleSheet();
+    QVERIFY2(sheets.contains(t.pageBackground.name()), qPrintable(sheets));
+    QVERIFY2(sheets.contains(t.textColor.name()), qPrintable(sheets));
+    themeService()->setThemeMode(AppThemeMode::light);
   }
 
   void mailAddressCarriesSubjectAndBodyEncoded() {

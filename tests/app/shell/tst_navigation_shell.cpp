@@ -519,6 +519,19 @@ class TestNavigationShell : public QObject {
     // The rows already on screen follow: the switch shows the new state.
     QTRY_VERIFY(topDialog()->findChild<AppSwitch*>("darkModeSwitch")->value());
     QVERIFY(shellView->styleSheet().contains(AppThemes::darkTheme().appBarBackground.name()));
+    // The settings' title, the switch and the shell's hover panel take the theme's entries.
+    for (bool dark : {true, false}) {
+      themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+      const AppTheme& t = AppThemes::of(dark);
+      // The settings rebuild their rows; the old ones go on the next turn of the event loop.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      const auto titles = topDialog()->findChildren<QWidget*>("settingsCategoryTitle");
+      QCOMPARE(titles.size(), 1);
+      QCOMPARE(titles[0]->palette().color(QPalette::WindowText), t.textColor);
+      QVERIFY(shellView->styleSheet().contains(t.panelBackground.name()));
+      QCOMPARE(topDialog()->findChild<AppSwitch*>("darkModeSwitch")->value(), dark);
+    }
+    themeService()->setThemeMode(AppThemeMode::dark);
 
     // A new run starts dark.
     store->restart();

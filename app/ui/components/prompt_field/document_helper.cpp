@@ -10,8 +10,6 @@
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
 
-using prompt_field_detail::darkTheme;
-
 DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf) {
   FirstPage out;
   if (pdf.isEmpty()) return out;

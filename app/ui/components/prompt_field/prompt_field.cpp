@@ -379,7 +379,7 @@ void PromptField::_applyTheme() {
                      "QScrollBar::handle:vertical { background: %3; border-radius: 3px; min-height: 20px; }"
                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-          .arg(text.name(), appTheme().accent.lighter(darkTheme() ? 80 : 160).name(), appTheme().promptHint.name()));
+          .arg(text.name(), theme.promptSelection.name(), appTheme().promptHint.name()));
   QPalette pal = edit_->palette();
   pal.setColor(QPalette::PlaceholderText, appTheme().promptHint);
   pal.setColor(QPalette::Text, text);

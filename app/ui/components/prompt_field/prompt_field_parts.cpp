@@ -16,8 +16,6 @@
 
 namespace prompt_field_detail {
 
-bool darkTheme() { return themeService()->isDarkMode().value(); }
-
 QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color, qreal devicePixelRatio) {
   return AppSvgWidget::pixmap(asset, size, color, devicePixelRatio);
 }
@@ -263,10 +261,8 @@ void SelectedToolChip::setMaximumChipWidth(int width) { setMaximumWidth(width); 
 void SelectedToolChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  QColor fill(appTheme().accent);
-  fill.setAlpha(darkTheme() ? 46 : 26);
   p.setPen(Qt::NoPen);
-  p.setBrush(fill);
+  p.setBrush(appTheme().toolChipFill);
   const QRectF r(rect());
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
 }

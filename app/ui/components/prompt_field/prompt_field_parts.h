@@ -19,7 +19,6 @@ class QLabel;
 
 namespace prompt_field_detail {
 
-bool darkTheme();
 // The SVG asset ("assets/...") drawn in one colour, at `size` logical pixels.
 QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color, qreal devicePixelRatio);
 // `image` scaled to cover `box` (cropped to its centre), as a pixmap at the given ratio.

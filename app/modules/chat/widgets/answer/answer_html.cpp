@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "app/data/config/app_themes.h"
+#include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/answer/html_style.h"
 #include "app/utils/html_cleaner.h"
 
@@ -131,7 +132,7 @@ QString AnswerHtml::htmlToText(const QString& html) {
 }
 
 QString AnswerHtml::errorHtml() {
-  const AppTheme& theme = AppThemes::lightTheme();
+  const AppTheme& theme = appTheme();
   return QStringLiteral(
              "<div style=\"padding: 16px; border: 1px solid %1; background-color: %2; color: %3; "
              "border-radius: 8px; font-family: Arial, sans-serif;\"><b>Error loading content.</b><br>Please try "

@@ -258,7 +258,7 @@ void AnswerImageWidget::paintEvent(QPaintEvent*) {
     if (!isData_ && !fullImages_) return;
     QPainterPath clip;
     clip.addRoundedRect(box, kRadius, kRadius);
-    const AppTheme& theme = dark_ ? AppThemes::darkTheme() : AppThemes::lightTheme();
+    const AppTheme& theme = AppThemes::of(dark_);
     p.fillPath(clip, theme.imageBrokenBackground);
     // A broken picture: a frame with a torn corner and a small mountain.
     const QColor ink = theme.imageBrokenIcon;

@@ -38,8 +38,9 @@ void TableGridWidget::setRows(const QList<QStringList>& rows) {
   update();
 }
 
-void TableGridWidget::setTextColor(const QColor& color) {
-  textColor_ = color;
+void TableGridWidget::setColors(const QColor& text, const QColor& border) {
+  textColor_ = text;
+  borderColor_ = border;
   update();
 }
 
@@ -79,7 +80,7 @@ void TableGridWidget::measure() {
 void TableGridWidget::paintEvent(QPaintEvent*) {
   if (rows_.isEmpty()) return;
   QPainter p(this);
-  p.setPen(AppThemes::lightTheme().tableBorder);
+  p.setPen(borderColor_);
   for (int x : columns_) p.drawLine(x, 0, x, size_.height() - 1);
   for (int y : rowsY_) p.drawLine(0, y, size_.width() - 1, y);
   p.setPen(textColor_);
@@ -184,7 +185,7 @@ QString DelayedTableRenderer::plainText() const { return _grid->plainText(); }
 
 void DelayedTableRenderer::setDark(bool dark) {
   _dark = dark;
-  _grid->setTextColor((dark ? AppThemes::darkTheme() : AppThemes::lightTheme()).textColor);
+  _grid->setColors(AppThemes::of(dark).textColor, AppThemes::of(dark).tableBorder);
   update();
 }
 

@@ -27,7 +27,7 @@ class TableGridWidget : public QWidget {
  public:
   explicit TableGridWidget(QWidget* parent = nullptr);
   void setRows(const QList<QStringList>& rows);
-  void setTextColor(const QColor& color);
+  void setColors(const QColor& text, const QColor& border);
   QString plainText() const;
   QSize sizeHint() const override { return size_; }
   QSize minimumSizeHint() const override { return size_; }
@@ -46,6 +46,7 @@ class TableGridWidget : public QWidget {
   QList<int> columns_, rowsY_;
   QSize size_{0, 0};
   QColor textColor_ = AppThemes::lightTheme().textColor;
+  QColor borderColor_ = AppThemes::lightTheme().tableBorder;
 };
 
 // A scroll area that moves sideways only and leaves vertical wheel turns to the page around it.

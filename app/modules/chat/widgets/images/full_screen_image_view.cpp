@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/ui/components/theme_follow.h"
 #include "app/data/config/answer_widget_colors.h"
 #include "app/data/config/app_settings.h"
 #include "app/data/config/env_config.h"
@@ -99,7 +100,6 @@ void FullScreenImageView::setImageList(QList<ImageModel> imageList) {
 }
 
 void FullScreenImageView::_build() {
-  const AnswerWidgetColors& c = answerColors();
   const bool phone = view_ == ViewEnum::phone;
   layout_ = phone ? static_cast<QBoxLayout*>(new QVBoxLayout(this)) : new QHBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
@@ -131,7 +131,6 @@ void FullScreenImageView::_build() {
   close_ = new widgets::SvgIconButton(assetPath(QStringLiteral("assets/svg/close.svg")), bar);
   close_->setIconPixelSize(QSize(25, 25));
   close_->setFixedButtonSize(QSize(40, 40));
-  close_->setIconColor(c.viewerText);
   close_->setToolTip(QStringLiteral("Close"));
   close_->setAccessibleName(QStringLiteral("Close"));
   close_->setCursor(Qt::PointingHandCursor);
@@ -166,7 +165,14 @@ void FullScreenImageView::_build() {
   if (!phone) thumbScroll_->setFixedWidth(kGridWidth);
   layout_->addWidget(thumbScroll_, phone ? 1 : 0);
   _buildThumbnails();
+  followTheme(this, [this] { applyTheme(); });
+  applyTheme();
+}
 
+void FullScreenImageView::applyTheme() {
+  const AnswerWidgetColors& c = answerColors();
+  close_->setIconColor(c.viewerText);
+  if (thumbs_) _buildThumbnails();  // the selection frame's colour
   setStyleSheet(QStringLiteral("#fullScreenImageView, #viewerThumbnails, #viewerThumbnails > QWidget > QWidget"
                                " { background: %1; }"
                                " #viewerSource QLabel { color: %2; background: transparent; }"

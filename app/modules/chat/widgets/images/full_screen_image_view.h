@@ -60,6 +60,7 @@ class FullScreenImageView : public QWidget {
   ChatController* controller() const;
   void _build();
   void _buildThumbnails();
+  void applyTheme();
   void imageView();  // the picture area of the shown index
   void _close();
 

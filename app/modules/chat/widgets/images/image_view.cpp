@@ -108,7 +108,6 @@ ImageView::ImageView(MessageModelPtr turn, ViewEnum view, QString tag, QWidget* 
 QWidget* ImageView::_buildGridView(QWidget* parent) {
   _grid = new SquareGrid(_view == ViewEnum::phone ? 2 : 4, 8, QMargins(30, 0, 30, 0), parent);
   _grid->setObjectName(QStringLiteral("imageGrid"));
-  const bool dark = isDarkTheme();
   const QList<ImageModel> images = _turn->imageList.value_or(QList<ImageModel>());
   for (int i = 0; i < images.size(); ++i) {
     const ImageModel& m = images[i];
@@ -135,7 +134,7 @@ QWidget* ImageView::_buildGridView(QWidget* parent) {
     auto* row = new QHBoxLayout(c.sourceRow);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    c.icon = _buildIcon(m.favicon, dark, c.sourceRow);
+    c.icon = _buildIcon(m.favicon, c.sourceRow);
     row->addWidget(c.icon);
     c.source = new ClampedText(m.source, AppTextStyles::style14600Sans(), 1, true, c.sourceRow);
     c.source->setObjectName(QStringLiteral("imageSourceText"));
@@ -150,10 +149,10 @@ QWidget* ImageView::_buildGridView(QWidget* parent) {
   return _grid;
 }
 
-SourceFavicon* ImageView::_buildIcon(const QString& favicon, bool dark, QWidget* parent) {
+SourceFavicon* ImageView::_buildIcon(const QString& favicon, QWidget* parent) {
   // An empty favicon shows the link icon at once; a failing one falls back to it.
   auto* icon = new SourceFavicon(favicon, 18, 16, SourceFavicon::Fit::cover, parent);
-  icon->setFallbackColor(dark ? AnswerWidgetColors::dark().text : AnswerWidgetColors::light().text);
+  icon->setFallbackColor(answerColors().text);
   return icon;
 }
 
@@ -178,8 +177,7 @@ void ImageView::applyTheme() {
     sheet += QStringLiteral(
                  " #imageView { background: %1; } #imagesTopBar QLabel { color: %2; }"
                  " QScrollArea, #imagesPageContent { background: transparent; }")
-                 .arg((isDarkTheme() ? AppThemes::darkTheme() : AppThemes::lightTheme()).pageBackground.name(),
-                      c.text.name());
+                 .arg(appTheme().pageBackground.name(), c.text.name());
     if (auto* back = qobject_cast<widgets::SvgIconButton*>(_back)) back->setIconColor(c.text);
   }
   setStyleSheet(sheet);

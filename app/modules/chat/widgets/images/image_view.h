@@ -66,7 +66,7 @@ class ImageView : public QWidget {
 
  private:
   QWidget* _buildGridView(QWidget* parent);
-  SourceFavicon* _buildIcon(const QString& favicon, bool dark, QWidget* parent);
+  SourceFavicon* _buildIcon(const QString& favicon, QWidget* parent);
   void applyTheme();
 
   MessageModelPtr _turn;

@@ -102,4 +102,5 @@ void MapTile::applyTheme() {
                                " #placeButtons, #placeButtonStrip { background: transparent; }")
                     .arg(c.placeCardBackground.name(QColor::HexArgb), c.cardBorder.name(QColor::HexArgb)));
   _address->setColor(c.text);
+  for (AppButton* b : _buttons) b->setColors(c.placeButtonFill, c.placeButtonText);
 }

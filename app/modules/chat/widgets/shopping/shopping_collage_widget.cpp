@@ -265,5 +265,6 @@ void ShoppingCollageWidget::applyTheme() {
   for (Cell& cell : cells_) {
     for (ClampedText* t : {cell.heading, cell.productTitle, cell.availability, cell.seeDetails})
       t->setColor(c.productText);
+    cell.button->setColors(c.productButtonFill, c.productButtonText);
   }
 }

@@ -93,7 +93,6 @@ QWidget* SourceLinkView::_buildSourceListView(const QList<html::Node*>& items) {
   auto* col = new QVBoxLayout(list);
   col->setContentsMargins(8, 7, 8, 7);
   col->setSpacing(10);
-  const bool dark = isDarkTheme();
   for (const html::Node* item : items) {
     Entry e;
     const html::Node* site = item->querySelector(QStringLiteral(".site-info"));
@@ -108,7 +107,7 @@ QWidget* SourceLinkView::_buildSourceListView(const QList<html::Node*>& items) {
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
     const html::Node* img = item->querySelector(QStringLiteral("img"));
-    e.icon = _buildIcon(img ? img->attribute(QStringLiteral("src")) : QString(), dark, e.box);
+    e.icon = _buildIcon(img ? img->attribute(QStringLiteral("src")) : QString(), e.box);
     head->addWidget(e.icon, 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
@@ -149,9 +148,9 @@ QWidget* SourceLinkView::_buildSourceListView(const QList<html::Node*>& items) {
   return list;
 }
 
-SourceFavicon* SourceLinkView::_buildIcon(const QString& address, bool dark, QWidget* parent) {
+SourceFavicon* SourceLinkView::_buildIcon(const QString& address, QWidget* parent) {
   auto* icon = new SourceFavicon(address, 30, 25, SourceFavicon::Fit::contain, parent);
-  icon->setFallbackColor(dark ? AppThemes::darkTheme().faviconFallback : AppThemes::lightTheme().faviconFallback);
+  icon->setFallbackColor(appTheme().faviconFallback);
   return icon;
 }
 

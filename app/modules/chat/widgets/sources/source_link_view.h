@@ -51,7 +51,7 @@ class SourceLinkView : public QWidget {
  private:
   friend SourceLinkView* showSourcesPage(QWidget*, const QString&, ViewEnum);
   QWidget* _buildSourceListView(const QList<html::Node*>& items);
-  SourceFavicon* _buildIcon(const QString& address, bool dark, QWidget* parent);
+  SourceFavicon* _buildIcon(const QString& address, QWidget* parent);
   void applyTheme();
 
   ViewEnum _view;

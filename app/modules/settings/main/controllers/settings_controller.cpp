@@ -22,6 +22,8 @@ SettingsController::~SettingsController() = default;
 
 void SettingsController::onInit() {
   darkMode.set(themeService_->isDarkMode().value());
+  // The switch shows the applied theme, also when it changes elsewhere (the system's, another window).
+  themeService_->isDarkMode().listen(this, [this](bool dark) { darkMode.set(dark); });
   _buildSettingsForDesktop();
 }
 

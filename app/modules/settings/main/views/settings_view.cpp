@@ -60,7 +60,7 @@ class SettingsRow : public QWidget {
 QWidget* logViewerPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("logViewerPage"));
-  const AppTheme& t = AppThemes::darkTheme();
+  const AppTheme& t = appTheme();
   page->setAutoFillBackground(true);
   page->setStyleSheet(QStringLiteral("#logViewerPage, #logViewer { background: %1; color: %3; }"
                                      "#logViewer QPlainTextEdit, #logViewer QLineEdit, #logViewer QComboBox,"
@@ -189,7 +189,7 @@ QWidget* SettingsView::row(const SettingsListModel& model) {
       o.backgroundColor = t.destructiveButton;
       o.height = 36;
       o.width = 96;
-      o.textStyle = AppTextStyles::style14500Sans().copyWith(QColor(Qt::white));
+      o.textStyle = AppTextStyles::style14500Sans().copyWith(t.onDestructiveButton);
       SettingsController* c = controller_;
       o.onTap = [c] { reactive::spawn(c->deleteAllChats(), "deleteAllChats"); };
       auto* b = new CommonButton(QStringLiteral("Delete All"), o, w);
