@@ -178,6 +178,9 @@ AppTheme makeLight() {
   t.answerErrorBackground = QColor(0xFFEBEE);
   t.answerErrorText = QColor(0xB71C1C);
   t.fieldBorder = QColor(0xDCDCE1);
+  t.socialButton = QColor(0xF2F2F2);
+  t.socialButtonText = QColor(0x5A5A5C);
+  t.socialSeparator = QColor(0xDCDCE1);
   t.fieldErrorBorder = QColor(0xFF0000);
   t.fieldHint = QColor(0xABB0BC);
   t.fieldFill = QColor(0, 0, 0, 0x0A);

@@ -85,6 +85,7 @@ struct AppTheme {
   QColor tableBorder, tableScrollTrack, tableScrollThumb, imageSpinner, imageBrokenBackground, imageBrokenIcon;
   QColor answerErrorBorder, answerErrorBackground, answerErrorText;
   // The account pages: form fields, links, the password strength meter.
+  QColor socialButton, socialButtonText, socialSeparator;  // the Continue with ... buttons and their "or"
   QColor fieldBorder, fieldErrorBorder, fieldHint, fieldFill, accountLink, passwordToggle;
   QColor strengthWeak, strengthMedium, strengthStrong, strengthOff, strengthLabel;
   // The answer's widgets (places, offers, image results, the viewer); their values are set in

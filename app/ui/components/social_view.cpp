@@ -5,25 +5,24 @@
 #include <QVBoxLayout>
 
 #include "app/data/config/app_logger.h"
+#include "app/data/config/theme_service.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/spawn.h"
 
 namespace {
-constexpr QRgb kButtonBackground = 0xFFF2F2F2u;
-constexpr QRgb kButtonText = 0xFF5A5A5Cu;
-constexpr QRgb kSeparatorLine = 0xFFDCDCE1u;
 constexpr int kIconSize = 20;
 
 AppButton* providerButton(const QString& text, const QString& icon, std::function<void()> onTap, QWidget* parent) {
   auto* leading = new AppSvgWidget(icon, {.height = kIconSize, .width = kIconSize, .keepOwnColors = true});
   auto* button = new AppButton(text,
                                {.onTap = std::move(onTap),
-                                .backgroundColor = QColor::fromRgba(kButtonBackground),
-                                .textColor = QColor::fromRgba(kButtonText),
+                                .backgroundColor = appTheme().socialButton,
+                                .textColor = appTheme().socialButtonText,
                                 .leadingIcon = leading,
                                 .elevation = 0,
                                 .alignment = Qt::AlignLeft,
@@ -35,10 +34,8 @@ AppButton* providerButton(const QString& text, const QString& icon, std::functio
 QWidget* line(QWidget* parent) {
   auto* l = new QWidget(parent);
   l->setFixedHeight(1);
+  l->setObjectName(QStringLiteral("socialLine"));
   l->setAutoFillBackground(true);
-  QPalette p = l->palette();
-  p.setColor(QPalette::Window, QColor::fromRgba(kSeparatorLine));
-  l->setPalette(p);
   return l;
 }
 }  // namespace
@@ -65,14 +62,26 @@ SocialView::SocialView(OnReply onReply, QWidget* parent) : QWidget(parent) {
   or_->setObjectName(QStringLiteral("socialSeparator"));
   TextStyle style = AppTextStyles::style16500Sans();
   or_->setFont(style.font());
-  QPalette p = or_->palette();
-  p.setColor(QPalette::WindowText, QColor::fromRgba(kButtonText));
-  or_->setPalette(p);
   separator->addWidget(line(this), 1, Qt::AlignVCenter);
   separator->addWidget(or_);
   separator->addWidget(line(this), 1, Qt::AlignVCenter);
   column->addLayout(separator);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  applyTheme();
+  followTheme(this, [this] { applyTheme(); });
+}
+
+void SocialView::applyTheme() {
+  const AppTheme& t = appTheme();
+  for (AppButton* b : {google_, microsoft_}) b->setColors(t.socialButton, t.socialButtonText);
+  QPalette p = or_->palette();
+  p.setColor(QPalette::WindowText, t.socialButtonText);
+  or_->setPalette(p);
+  for (QWidget* l : findChildren<QWidget*>(QStringLiteral("socialLine"))) {
+    QPalette lp = l->palette();
+    lp.setColor(QPalette::Window, t.socialSeparator);
+    l->setPalette(lp);
+  }
 }
 
 // The reply goes to the page's callback, which runs on its own (it is not waited for).

@@ -23,6 +23,7 @@ class SocialView : public QWidget {
   QLabel* separatorLabel() const { return or_; }
 
  private:
+  void applyTheme();
   static QCoro::Task<> runGoogle(OnReply onReply);
   static QCoro::Task<> runMicrosoft(OnReply onReply);
 

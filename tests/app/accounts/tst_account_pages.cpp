@@ -25,6 +25,7 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
 #include "app/ui/components/common_appbar.h"
+#include "app/ui/components/social_view.h"
 #include "app/utils/app_navigation.h"
 #include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
@@ -167,6 +168,10 @@ class TestAccountPages : public QObject {
       QCOMPARE(shot.pixelColor(2, 2).rgb(), theme.pageBackground.rgb());
       QCOMPARE(page->findChild<QWidget*>()->palette().color(QPalette::WindowText), theme.textColor);
       QCOMPARE(page->findChild<AppTextField*>()->borderColor(), theme.fieldBorder);
+      if (auto* social = page->findChild<SocialView*>()) {
+        QCOMPARE(social->googleButton()->currentBackground(), theme.socialButton);
+        QCOMPARE(social->separatorLabel()->palette().color(QPalette::WindowText), theme.socialButtonText);
+      }
     }
   }
 
