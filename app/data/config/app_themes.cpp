@@ -74,6 +74,10 @@ AppTheme makeLight() {
   t.toolDriveEnd = QColor(0x4A00E0);
   t.toolDesignStart = QColor(0xEC008C);
   t.toolDesignEnd = QColor(0xB0127A);
+  t.onToolBadge = Qt::white;
+  t.viewerBackground = Qt::black;
+  t.viewerForeground = Qt::white;
+  t.pictureDim = QColor(0, 0, 0, 128);
 
   t.accent = QColor(0x0183FF);
   t.inverseText = Qt::white;

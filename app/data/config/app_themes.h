@@ -53,6 +53,9 @@ struct AppTheme {
   QColor logBackground, logCard, logText;    // the log viewer (dark in both looks)
   // The gradients of the explore page's tool badges: the drive and the room design.
   QColor toolDriveStart, toolDriveEnd, toolDesignStart, toolDesignEnd;
+  QColor onToolBadge;                         // the icon on those gradients
+  QColor viewerBackground, viewerForeground;  // the library's full-screen viewer (dark in both looks)
+  QColor pictureDim;                          // over a dimmed library picture
 
   // Named colours of the screens. Those that look the same in both themes are set once, in the
   // light theme, which the dark one starts from.

@@ -1,3 +1,4 @@
+#include "app/data/config/theme_service.h"
 #include "app/modules/explore_gpt/views/explore_gpt_view.h"
 
 #include <QAbstractButton>
@@ -59,8 +60,8 @@ class Badge : public QWidget {
     p.setBrush(g);
     p.drawEllipse(rect());
     const int icon = width() / 2;
-    const QPixmap pix = widgets::renderSvg(AppSvgWidget::resourcePath(asset_), QSize(icon, icon), QColor(Qt::white),
-                                           devicePixelRatioF());
+    const QPixmap pix = widgets::renderSvg(AppSvgWidget::resourcePath(asset_), QSize(icon, icon),
+                                           appTheme().onToolBadge, devicePixelRatioF());
     p.drawPixmap((width() - icon) / 2, (height() - icon) / 2, pix);
   }
 

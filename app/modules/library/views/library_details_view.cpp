@@ -1,3 +1,4 @@
+#include "app/data/config/theme_service.h"
 #include "app/modules/library/views/library_details_view.h"
 
 #include <QEvent>
@@ -37,14 +38,14 @@ LibraryDetailsView::LibraryDetailsView(LibraryController* controller, int index,
   for (auto* b : {close_, download_}) {
     b->setAccessibleName(b->toolTip());
     b->setIconPixelSize(QSize(22, 22));
-    b->setIconColor(QColor(Qt::white));
+    b->setIconColor(appTheme().viewerForeground);
     b->setCursor(Qt::PointingHandCursor);
   }
   prompt_->setObjectName(QStringLiteral("libraryPrompt"));
   prompt_->setFont(AppTextStyles::style14400Sans().font());
   prompt_->setWordWrap(true);
   QPalette white = prompt_->palette();
-  white.setColor(QPalette::WindowText, QColor(Qt::white));
+  white.setColor(QPalette::WindowText, appTheme().viewerForeground);
   prompt_->setPalette(white);
   image_->setFixedHeight(320);
 

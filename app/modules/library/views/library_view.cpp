@@ -1,3 +1,4 @@
+#include "app/data/config/theme_service.h"
 #include "app/modules/library/views/library_view.h"
 
 #include <QGridLayout>
@@ -191,8 +192,8 @@ widgets::SvgIconButton* LibraryView::deleteButton(int index) const {
 
 widgets::ModalOverlay* LibraryView::openViewer(int index) {
   AppDialogs::Frame frame;
-  frame.backgroundColor = QColor(Qt::black);
-  frame.barrierColor = QColor(Qt::black);
+  frame.backgroundColor = appTheme().viewerBackground;
+  frame.barrierColor = appTheme().viewerBackground;
   frame.radius = 0;
   frame.fillWidth = true;
   frame.insets = [](const QSize&) { return QMargins(0, 0, 0, 0); };

@@ -1,3 +1,4 @@
+#include "app/data/config/theme_service.h"
 #include "app/modules/library/widgets/library_picture.h"
 
 #include <QCache>
@@ -102,9 +103,7 @@ void LibraryPicture::paintEvent(QPaintEvent*) {
     p.drawPixmap(target, pixmap_, pixmap_.rect());
   }
   if (dimmed_) {
-    QColor dim(Qt::black);
-    dim.setAlpha(128);
-    p.fillPath(clip, dim);
+    p.fillPath(clip, appTheme().pictureDim);
   }
 }
 
