@@ -84,6 +84,8 @@ widgets::ModalOverlay* AppDialogs::openDialog(QWidget* content, Frame frame, QWi
     return nullptr;
   }
   auto* card = new DialogFrame(content, frame.backgroundColor ? *frame.backgroundColor : frameColor(), frame.radius);
+  // A frame in the theme's colour follows the theme while it is open (the settings switch it).
+  if (!frame.backgroundColor) followTheme(card, [card] { card->setBackground(frameColor()); });
   card->setPreferredWidth(frame.preferredWidth);
   card->setSizePolicy(frame.fillWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Preferred);
   widgets::ModalOverlay::Options o;
@@ -189,7 +191,8 @@ widgets::ModalOverlay* AppDialogs::openConfirmationDialog(const QString& title, 
   TextStyle confirmStyle{AppTextStyles::kWorkSans, 12, 700, 1.0, theme.textOnDarkFill};
   auto* confirm = new CommonButton(
       confirmButtonText,
-      {.backgroundColor = theme.destructiveButton, .height = 32, .width = buttonWidth, .textStyle = confirmStyle}, body);
+      {.backgroundColor = theme.destructiveButton, .height = 32, .width = buttonWidth, .textStyle = confirmStyle},
+      body);
   confirm->setObjectName(QStringLiteral("dialogConfirm"));
   buttons->addWidget(cancel);
   buttons->addWidget(confirm);

@@ -143,6 +143,23 @@ class TstDialogs : public QObject {
     dialog->dismiss();
   }
 
+  void anOpenDialogsFrameFollowsTheTheme_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light to dark") << true;
+    QTest::newRow("dark to light") << false;
+  }
+  void anOpenDialogsFrameFollowsTheTheme() {
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::light : AppThemeMode::dark);
+    auto* themed = AppDialogs::openCustomDialog(new QLabel(QStringLiteral("Settings")), std::nullopt, false);
+    auto* fixed = AppDialogs::openCustomDialog(new QLabel(QStringLiteral("Viewer")), QColor(0x123456), false);
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    QCOMPARE(qobject_cast<DialogFrame*>(themed->content())->background(), AppThemes::of(dark).dialogFrame);
+    QCOMPARE(qobject_cast<DialogFrame*>(fixed->content())->background(), QColor(0x123456));
+    fixed->dismiss();
+    themed->dismiss();
+  }
+
   void customDialogReturnsWhatItClosesWith_data() {
     QTest::addColumn<bool>("dismiss");
     QTest::newRow("closed with a value") << false;

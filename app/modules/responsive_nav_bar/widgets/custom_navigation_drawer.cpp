@@ -81,9 +81,13 @@ void DrawerItem::refresh() {
   const QColor ink = t.dark && !on ? t.textColor : t.onDrawerHighlight;
   // The coin keeps its own colours; the other icons are drawn in the text's colour.
   if (!icon_->options().keepOwnColors) icon_->setColor(t.dark ? ink : t.textColor);
+  const QColor text = t.dark ? ink : t.textColor;
   QPalette p = label_->palette();
-  p.setColor(QPalette::WindowText, t.dark ? ink : t.textColor);
+  p.setColor(QPalette::WindowText, text);
   label_->setPalette(p);
+  // Also as a style sheet: the shell's own sheet is re-applied when the theme changes, and that
+  // repolish would put back the palette the label had before.
+  label_->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
   resizeEvent(nullptr);
   update();
 }
