@@ -253,6 +253,7 @@ class TestAnswerHtmlView : public QObject {
     QTest::newRow("text first") << "<p>Hello <b>world</b></p><ul><li>one</li><li>two</li></ul>" << 12;
     QTest::newRow("markup before text") << "<div class=\"a\"><span></span>Now text</div>" << 60;
     QTest::newRow("an image after text") << "<p>Look:</p><img src=\"https://x/a.png\"><p>more</p>" << 50;
+    QTest::newRow("quotes, scripts and entities") << "<a title=\"x>y\"></a><script>s</script>&nbsp; <p>z</p>" << 40;
     QTest::newRow("cards then text")
         << "<div class=\"ai-source-link-block\"><img src=\"https://x/f.ico\">Site</div><p>Answer</p>" << 120;
   }

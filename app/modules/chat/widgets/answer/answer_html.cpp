@@ -178,6 +178,58 @@ html::Document AnswerHtml::prepareForRendering(const QString& html) {
   return doc;
 }
 
+namespace {
+
+// True when the text has a character outside every tag, comment and raw-text element (script,
+// style, title, textarea) that is neither white space nor the start of a character reference:
+// such a character is body text whatever the parser makes of the rest. False says nothing (the
+// answer is then parsed). Stops at a template, whose content is no text of the document.
+bool hasPlainTextOutsideTags(const QString& html) {
+  const qsizetype n = html.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const QChar c = html[i];
+    if (c != u'<') {
+      if (!c.isSpace() && c != u'&' && c != QChar::Nbsp && c != QChar(0)) return true;
+      ++i;
+      continue;
+    }
+    if (QStringView(html).mid(i, 4) == QLatin1String("<!--")) {
+      const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+      if (end < 0) return false;
+      i = end + 3;
+      continue;
+    }
+    // The end of the tag, past quoted attribute values.
+    qsizetype gt = i + 1;
+    for (QChar quote; gt < n; ++gt) {
+      const QChar t = html[gt];
+      if (!quote.isNull()) {
+        if (t == quote) quote = QChar();
+      } else if (t == u'"' || t == u'\'') {
+        quote = t;
+      } else if (t == u'>') {
+        break;
+      }
+    }
+    if (gt >= n) return false;
+    QStringView tag = QStringView(html).mid(i + 1, gt - i - 1);
+    qsizetype nameEnd = 0;
+    while (nameEnd < tag.size() && tag[nameEnd].isLetterOrNumber()) ++nameEnd;
+    const QString name = tag.left(nameEnd).toString().toLower();
+    if (name == u"template") return false;
+    i = gt + 1;
+    if (name == u"script" || name == u"style" || name == u"title" || name == u"textarea") {
+      const qsizetype close = html.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+      if (close < 0) return false;
+      i = close;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void AnswerFacts::update(const QString& html) {
   if (known_ && html.size() == html_.size() && (html.isSharedWith(html_) || html == html_)) return;
   const bool grows = known_ && html.size() > html_.size() && QStringView(html).left(html_.size()) == html_;
@@ -191,6 +243,11 @@ void AnswerFacts::update(const QString& html) {
   };
   if (text) {
     text_ = true;
+  } else if (hasPlainTextOutsideTags(bounded)) {
+    // Text for certain, without parsing (a finished answer is not parsed on the UI thread for it).
+    text_ = true;
+    const qsizetype lt = bounded.lastIndexOf(u'<');
+    textStays_ = lt < 0 || bounded.indexOf(u'>', lt) >= 0 || hasPlainTextOutsideTags(bounded.left(lt));
   } else {
     text_ = visible(bounded);
     // A "<" at the end reads as text until its tag is complete: what stays is the text before it.
