@@ -45,6 +45,7 @@ class ClampedText : public QWidget {
   ClampedText(const QString& text, const TextStyle& style, int maxLines, bool ellipsis, QWidget* parent = nullptr);
   QString text() const { return text_; }
   void setColor(const QColor& color);
+  void setMaxLines(int lines);
   // The lines as drawn at the current width.
   QStringList shownLines() const;
 
