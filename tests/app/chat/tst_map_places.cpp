@@ -12,6 +12,7 @@
 #include "app/modules/chat/widgets/map/map_tile.h"
 #include "app/modules/chat/widgets/map/nearby_list.h"
 #include "app/modules/chat/widgets/map/place_actions.h"
+#include "app/modules/chat/widgets/sources/source_link_parts.h"
 #include "app/ui/components/app_button.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
@@ -176,6 +177,41 @@ class TestMapPlaces : public QObject {
     }
     QVERIFY(tile.styleSheet().contains(c.placeCardBackground.name(QColor::HexArgb)));
     themeService()->setThemeMode(AppThemeMode::light);
+  }
+
+  // The widths a card gets: the list and the Map-mode strip in a 400-px window, and wider.
+  void cardButtonsAreNeverCut_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("strip, 400-px window") << 320 << 2;
+    QTest::newRow("list, 400-px window") << 340 << 2;
+    QTest::newRow("tooltip, 400-px window") << 370 << 2;
+    QTest::newRow("list, 660-px window") << 600 << 1;
+    QTest::newRow("wide") << 940 << 1;
+  }
+  void cardButtonsAreNeverCut() {
+    QFETCH(int, width);
+    QFETCH(int, rows);
+    MapData p = three()[0];
+    p.address = QStringLiteral("12 Rue des Archives, 75004 Paris, France, at the corner of the little square");
+    MapTile tile(p);
+    tile.resize(width, MapTile::kHeight);
+    tile.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tile));
+    QCOMPARE(tile.height(), 150);
+    QCOMPARE(tile.buttonRow()->rowsForWidth(tile.buttonRow()->width()), rows);
+    const QRect inside = tile.rect().adjusted(MapTile::kInset, MapTile::kInset, -MapTile::kInset, -MapTile::kInset);
+    for (const QString& label : tile.buttonLabels()) {
+      AppButton* b = tile.button(label);
+      const QRect at(b->mapTo(&tile, QPoint(0, 0)), b->size());
+      QVERIFY2(inside.contains(at), qPrintable(label));
+      QCOMPARE(b->width(), b->sizeHint().width());  // full size, the label not shrunk
+      QCOMPARE(b->labelScale(), 1.0);
+    }
+    // The address keeps the room above the buttons, at least one line.
+    const QRect address(tile.address()->mapTo(&tile, QPoint(0, 0)), tile.address()->size());
+    QVERIFY(address.bottom() < tile.buttonRow()->mapTo(&tile, QPoint(0, 0)).y());
+    QVERIFY(!tile.address()->shownLines().isEmpty());
   }
 
   void phoneNumbersAreCheckedBeforeATelLink_data() {

@@ -209,6 +209,25 @@ class TestResearchCards : public QObject {
     QCOMPARE(editorHtml(), opened);
   }
 
+  void saveAndCloseIsNeverShrunk_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("ownLine");
+    QTest::newRow("400-px window") << 400 << true;
+    QTest::newRow("1000-px window") << 1000 << false;
+  }
+  void saveAndCloseIsNeverShrunk() {
+    QFETCH(int, width);
+    QFETCH(bool, ownLine);
+    Host h(QStringLiteral("Letter"), std::nullopt, kLetter, true, width);
+    SidePanel* panel = h.open();
+    QTRY_VERIFY(!panel->isSliding());
+    auto* canvas = qobject_cast<CanvasEditorPanel*>(panel->content());
+    QCOMPARE(canvas->saveOnItsOwnLine(), ownLine);
+    AppButton* save = canvas->saveButton();
+    QTRY_COMPARE(save->labelScale(), 1.0);
+    QVERIFY(QRect(QPoint(0, 0), canvas->size()).contains(QRect(save->mapTo(canvas, QPoint(0, 0)), save->size())));
+  }
+
   void copyPutsTheHtmlOnTheClipboardUnlessEmpty() {
     Host h(QStringLiteral("Letter"), std::nullopt, kLetter, true);
     auto* canvas = qobject_cast<CanvasEditorPanel*>(h.open()->content());

@@ -248,12 +248,21 @@ CanvasEditorPanel::CanvasEditorPanel(HtmlEditorService* service, QString documen
   _save = new AppButton(QStringLiteral("Save and Close"), o, _bar);
   _save->setObjectName(QStringLiteral("saveAndCloseButton"));
   row->addWidget(_save, 0);
+  _saveEnd = new QSpacerItem(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  // A narrow panel gives the button a line of its own rather than shrinking its label.
+  _wideWidth = row->sizeHint().width() + 8 + 16;
+  _saveRow = new QWidget(this);
+  auto* second = new QHBoxLayout(_saveRow);
+  second->setContentsMargins(8, 0, 8, 8);
+  second->addStretch(1);
+  _saveRow->hide();
   // The icon in the label's colour, in either theme.
   auto tintPlay = [this, play] { play->setColor(_save->currentTextColor()); };
   followTheme(play, tintPlay);
   tintPlay();
-  row->addSpacing(8);
+  row->addItem(_saveEnd);
   column->addWidget(_bar);
+  column->addWidget(_saveRow);
 
   controller->setHtml(_document);
   _editor = new widgets::RichTextEditor(controller, this);
@@ -282,6 +291,26 @@ CanvasEditorPanel::CanvasEditorPanel(HtmlEditorService* service, QString documen
 }
 
 widgets::SvgIconButton* CanvasEditorPanel::button(const QString& name) const { return _buttons.value(name); }
+
+bool CanvasEditorPanel::saveOnItsOwnLine() const { return _saveRow->isVisibleTo(this); }
+
+void CanvasEditorPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool narrow = width() < _wideWidth;
+  if (narrow == saveOnItsOwnLine()) return;
+  QHBoxLayout* row = _bar->row();
+  auto* second = static_cast<QHBoxLayout*>(_saveRow->layout());
+  if (narrow) {
+    row->removeWidget(_save);
+    row->removeItem(_saveEnd);
+    second->addWidget(_save);
+  } else {
+    second->removeWidget(_save);
+    row->addWidget(_save);
+    row->addItem(_saveEnd);
+  }
+  _saveRow->setVisible(narrow);
+}
 
 void CanvasEditorPanel::_applyTheme() {
   const AnswerWidgetColors& c = answerColors();

@@ -18,6 +18,7 @@ class ClampedText;
 class HtmlEditorService;
 class QHBoxLayout;
 class QLabel;
+class QSpacerItem;
 class ResearchDocumentView;
 namespace widgets {
 class RichTextEditor;
@@ -119,6 +120,8 @@ class CanvasEditorPanel : public QWidget {
   widgets::RichTextEditor* editor() const { return _editor; }
   widgets::SvgIconButton* button(const QString& name) const;  // "restore", "undo", "redo", "copy"
   AppButton* saveButton() const { return _save; }
+  // On a narrow panel "Save and Close" has a line of its own below the bar.
+  bool saveOnItsOwnLine() const;
 
   void restore();
   QCoro::Task<> copy();
@@ -127,6 +130,9 @@ class CanvasEditorPanel : public QWidget {
 
  signals:
   void closeRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _applyTheme();
@@ -138,5 +144,8 @@ class CanvasEditorPanel : public QWidget {
   widgets::RichTextEditor* _editor;
   QMap<QString, widgets::SvgIconButton*> _buttons;
   AppButton* _save;
+  QSpacerItem* _saveEnd;
+  QWidget* _saveRow;
+  int _wideWidth = 0;
   bool _saving = false;
 };

@@ -65,6 +65,17 @@ void ClampedText::setColor(const QColor& color) {
   update();
 }
 
+void ClampedText::setMaxLines(int lines) {
+  lines = qMax(1, lines);
+  if (lines == maxLines_) return;
+  maxLines_ = lines;
+  QSizePolicy p = sizePolicy();
+  p.setHeightForWidth(maxLines_ > 1);
+  setSizePolicy(p);
+  updateGeometry();
+  update();
+}
+
 QStringList ClampedText::layoutLines(int width) const {
   QStringList lines;
   if (text_.isEmpty() || width <= 0) return lines;

@@ -46,6 +46,7 @@ class ClampedText : public QWidget {
   QString text() const { return text_; }
   void setColor(const QColor& color);
   QColor color() const { return color_; }
+  void setMaxLines(int lines);
   // The lines as drawn at the current width.
   QStringList shownLines() const;
 
