@@ -23,6 +23,7 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_snackbar.h"
 #include "app/ui/components/toast_card.h"
+#include "app/ui/dialogs/share_sheet.h"
 #include "app/ui/dialogs/force_update.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/busy_overlay.h"
@@ -110,6 +111,7 @@ void _wireFacades() {
     oauth::WebAuthentication::install(
         std::make_shared<web_auth::WebEngineAuthenticator>(QStringLiteral("Sign in with Microsoft")));
 #endif
+  ShareService::setShareSheet(&ShareSheet::open);
   SessionEvents::setExpiredHandler([] {
     appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
     if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::chat);

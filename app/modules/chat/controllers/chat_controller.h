@@ -1,15 +1,21 @@
 // One conversation thread and everything the chat screen shows about it: the turns, the request
-// in flight, the tool selection and the prompt. Sends a question as a streamed request, applies
-// each event of the stream to the question's turn, asks again when an answer came back too short,
-// and stops on demand.
+// in flight, the tool selection, the attachments and the prompt. Sends a question as a streamed
+// request, applies each event of the stream to the question's turn, asks again when an answer
+// came back too short, and stops on demand.
 //
-// Views read the Rx members and connect to the signals; nothing here touches a widget:
+// The controller is the only writer of its state and of its turns; views read the Rx members,
+// connect to the signals and call the operations. Nothing here touches a widget:
 // - `messages` notifies when turns are added, removed or replaced;
 // - `turnChanged` tells which turn changed in place and what changed in it. While an answer
 //   streams, its cleaned HTML (`MessageModel::answer`) is published at most once per frame and
 //   once more at the end, so a view can lay out the changed tail of that one turn;
 // - the prompt field, focus and scrolling are the view's; the controller asks for them through
 //   `promptController`, `promptText` and the request signals below.
+//
+// Where it lives, by concern: chat_controller.cpp (state, turns, submit and Stop),
+// chat_request.cpp (the streamed request, its re-requests and wrap-up), chat_stream.cpp (the
+// events of a stream and their handlers), chat_saved_threads.cpp (the calls on a saved thread or
+// answer), chat_lifecycle.cpp (how the chat was opened, new chat, reopening).
 #pragma once
 
 #include <QByteArray>
@@ -29,7 +35,7 @@
 #include "app/data/remote/streaming_services.h"
 #include "app/modules/chat/controllers/streamed_answer_buffer.h"
 #include "app/modules/chat/models/chat_args.h"
-#include "app/modules/chat/models/keyword_link.h"
+#include "app/modules/chat/controllers/keyword_linking.h"
 #include "app/modules/chat/models/message_model.h"
 #include "app/modules/chat/models/search_response.h"
 #include "app/utils/html_cleaner.h"
@@ -50,6 +56,7 @@ class ChatController : public reactive::Controller {
     followUpsChanged = 0x40,  // followUpQuestions
     chatIdChanged = 0x80,     // chatId
     toolChanged = 0x100,      // isDeepResearch, isCanvas and their titles and descriptions
+    feedbackChanged = 0x200,  // feedbackState
   };
   Q_DECLARE_FLAGS(TurnChanges, TurnChange)
   Q_FLAG(TurnChanges)
@@ -102,6 +109,12 @@ class ChatController : public reactive::Controller {
 
   static QString hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links);
 
+  // The attachments: removing the picked image or PDF (ignored while a request runs), and all
+  // four lists emptied at once.
+  void removeImage();
+  void removePdf();
+  void clearAttachments();
+
   // Starts an empty thread: turns, prompt, attachments and tool cleared; a running request is
   // left alone (it writes into its own turn).
   QCoro::Task<> newChat();
@@ -116,6 +129,19 @@ class ChatController : public reactive::Controller {
   // Has the backend render `answer` as a document of `format` ("pdf", "doc" or "txt") and offers
   // it in the save-as dialog. Throws only when the backend client was never initialised.
   QCoro::Task<> callDownloadPromptApi(QString answer, QString format, QString prompt);
+  // Like or dislike feedback ("like" or "dislike") on `turn`: sends it and, when the backend took
+  // it, keeps it in the turn's feedbackState. False when it was not taken (the user was told
+  // why) or the turn is no longer in the thread. Never throws.
+  QCoro::Task<bool> setFeedback(MessageModelPtr turn, QString feedbackType);
+  // The like/dislike request itself; true when the backend took it. Never throws.
+  static QCoro::Task<bool> callLikeDislikeApi(QString answer, QString threadId, QString feedbackType, int position,
+                                              QString prompt);
+  // The public link of a thread: "https://" + the web site + "/share/" + the share id; for one
+  // answer followed by "?sprom=" and the Base64 of its question's UTF-8 bytes. Both values are
+  // percent-encoded.
+  static QString shareLink(const QString& shareId, const std::optional<QString>& prompt = std::nullopt);
+  // The share id of a share record, or nothing when the record has none.
+  static std::optional<QString> shareIdOf(const QJsonObject& record);
   // After a sign-in: hands the thread the guest started to the account. Does nothing when the
   // thread or the guest session is unknown. Never throws.
   QCoro::Task<> assignSessionChatToUser();
@@ -191,8 +217,7 @@ class ChatController : public reactive::Controller {
   void handleIPLimitExceeded(Stream& stream);
   QCoro::Task<> applySavedAnswer(MessageModelPtr turn, ToolTypesEnum tool);
 
-  // The streaming answer: publish now or within the frame, and publish what is pending.
-  void scheduleAnswer(Stream& stream);
+  // The streaming answer: published through the stream's frame throttle.
   void publishAnswer(Stream& stream);
   void flushAnswer(Stream& stream);
   void endAtBound(Stream& stream, const AnswerBounds::Bound& bound);

@@ -17,7 +17,7 @@
 #include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
-#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/turn_list.h"
@@ -221,9 +221,9 @@ void ChatView::_onMenu() {
   AppPopupMenu::showBelow(_moreButton, items, [self, tag](const QVariant& v) {
     if (!self) return;
     if (v.toString() == QLatin1String("share")) {
-      reactive::spawn(ChatAnswerActions::shareThread(tag, self.data()), "shareThread");
+      reactive::spawn(ChatThreadActions::shareThread(tag, self.data()), "shareThread");
     } else if (v.toString() == QLatin1String("delete")) {
-      reactive::spawn(ChatAnswerActions::deleteThread(tag, self.data()), "deleteThread");
+      reactive::spawn(ChatThreadActions::deleteThread(tag, self.data()), "deleteThread");
     }
   });
 }
@@ -405,16 +405,8 @@ void ChatView::_createPromptField(bool docked) {
   };
   o.onUploadSelected = [this](const QString& kind) { _onUploadSelected(kind); };
   o.onToolSelected = [this](ToolTypesEnum tool) { _onToolSelected(tool); };
-  o.onRemoveImage = [this] {
-    if (_controller->isGenerating()) return;
-    _controller->selectedImagePaths.set({});
-    _controller->selectedImagesBase64.set({});
-  };
-  o.onRemovePdf = [this] {
-    if (_controller->isGenerating()) return;
-    _controller->selectedPdfBytes.set({});
-    _controller->selectedPdfPaths.set({});
-  };
+  o.onRemoveImage = [this] { _controller->removeImage(); };
+  o.onRemovePdf = [this] { _controller->removePdf(); };
   _prompt = new PromptField(o, this);
   _prompt->setObjectName(QStringLiteral("promptField"));
   _prompt->setText(_controller->promptController());

@@ -1,10 +1,11 @@
-// How a chat controller starts from the arguments of the route that opened it.
+// How a chat controller starts from the arguments of the route that opened it, starts a new
+// chat, and reopens a saved thread.
 #include <QVariantMap>
 
 #include "app/data/config/app_logger.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/busy_overlay.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
@@ -29,10 +30,10 @@ QCoro::Task<> ChatController::onChatArgument() {
       selectedTool.set(args.tool.value_or(ToolTypesEnum::none));
       co_await handleSubmit(args.spaceId);
     } else if (args.chatId && !args.chatId->isEmpty()) {
-      Loader::show();
+      BusyOverlay::show();
       globalChatId.set(*args.chatId);
       co_await reopenThread();
-      Loader::dismiss();
+      BusyOverlay::dismiss();
     }
   }
   if (arguments.typeId() == QMetaType::QVariantMap) {
@@ -54,4 +55,21 @@ QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> fallback) {
   // The thread the guest had on screen stays there when the backend cannot give it back.
   if (turns.isEmpty()) turns = fallback;
   messages.set(turns);
+}
+
+QCoro::Task<> ChatController::newChat() {
+  try {
+    guestAllowance.set(1);
+    messages.set({});
+    promptController.set(QString());
+    globalChatId.set(QString());
+    promptText.set(QString());
+    emit promptUnfocusRequested();
+    clearAttachments();
+    selectedTool.set(ToolTypesEnum::none);
+    speakingIndex.set(-1);
+  } catch (const std::exception& e) {
+    logE(QString::fromUtf8(e.what()));
+  }
+  co_return;
 }
