@@ -15,6 +15,7 @@
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/data/services/html_editor_service.h"
+#include "app/data/services/image_picker_service.h"
 #include "app/data/services/share_service.h"
 #include "app/flavors.h"
 #include "app/generated/translations.h"
@@ -121,6 +122,7 @@ void _wireFacades() {
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
   reactive::Deps::put(new ShareService, {}, true);
+  reactive::Deps::put(new ImagePickerService, {}, true);
   reactive::Deps::put(new HtmlEditorService, {}, true);
   co_return;
 }

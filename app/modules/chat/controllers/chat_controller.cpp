@@ -104,6 +104,11 @@ QCoro::Task<> ChatController::handleSubmit(std::optional<QString> spaceId) {
     emit promptUnfocusRequested();
     isImageRequest = isImageTool;
     promptController.set(QString());
+    if (selectedTool() == ToolTypesEnum::editAnImage && selectedImagePaths().isEmpty()) {
+      co_await showImagePicker();
+      if (life.expired()) co_return;
+      if (selectedImagePaths().isEmpty()) MyToast::myShowToast(QStringLiteral("Please select an image to edit"));
+    }
 
     auto turn = std::make_shared<MessageModel>(
         globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(), int(messages().size()),

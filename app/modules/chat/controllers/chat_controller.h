@@ -14,8 +14,9 @@
 //
 // Where it lives, by concern: chat_controller.cpp (state, turns, submit and Stop),
 // chat_request.cpp (the streamed request, its re-requests and wrap-up), chat_stream.cpp (the
-// events of a stream and their handlers), chat_saved_threads.cpp (the calls on a saved thread or
-// answer), chat_lifecycle.cpp (how the chat was opened, new chat, reopening).
+// events of a stream and their handlers), chat_attachments.cpp (image tools, attachments and
+// their pickers), chat_saved_threads.cpp (the calls on a saved thread or answer),
+// chat_lifecycle.cpp (how the chat was opened, new chat, reopening).
 #pragma once
 
 #include <QByteArray>
@@ -25,7 +26,9 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -115,9 +118,18 @@ class ChatController : public reactive::Controller {
   void removePdf();
   void clearAttachments();
 
-  // Starts an empty thread: turns, prompt, attachments and tool cleared; a running request is
-  // left alone (it writes into its own turn).
+  // The image picker (gallery): a picked image replaces the attachment (a picked PDF goes).
+  QCoro::Task<> showImagePicker();
+  // The PDF picker: a picked PDF of at most 2 MiB replaces the attachment (a picked image goes).
+  QCoro::Task<> showFilePicker();
+  // Takes the picture at `path` as the attachment.
+  void _base64SelectedImage(const QString& path);
+
+  // Starts an empty thread: turns, prompt, attachments, tool and speaking mark cleared; a
+  // running request is cancelled, so nothing of it reaches the new thread.
   QCoro::Task<> newChat();
+  // Replaces the thread with `turns` (rebuilt by the history module) in one go, after newChat.
+  QCoro::Task<> loadChatFromHistory(QList<MessageModelPtr> turns);
 
   // ---- saved-thread and answer actions -------------------------------------------------------
   // Deletes the thread on the backend; false (after telling the user) when it was not deleted or
@@ -156,6 +168,9 @@ class ChatController : public reactive::Controller {
   // reopens that thread (with the loading overlay); the sign-in hand-over map reopens the thread
   // of "global_chat_id", and shows its "chat_list" turns when the thread cannot be read.
   QCoro::Task<> onChatArgument();
+  // Reopens the saved thread `chatId` in this chat, with the loading overlay (what a ChatArgs
+  // with only a thread id does). The thread is empty when it cannot be read.
+  QCoro::Task<> openThread(QString chatId);
 
  signals:
   // `turn` (an element of `messages`) changed in place.
@@ -177,9 +192,14 @@ class ChatController : public reactive::Controller {
     std::optional<QString> canvasDescription;
   };
 
-  // The request for image tools and attachments (a multipart POST); called by handleSubmit with
-  // the trimmed prompt. Until that request is built it ends the question with an error.
+  // The request for image tools and attachments (a multipart POST of "app/search" with the
+  // attachment streamed from its file); called by handleSubmit with the trimmed prompt. Fills the
+  // last turn with the whole answer at once, or removes it after telling the user.
   virtual QCoro::Task<> callGetPromptApi(QString prompt, std::optional<QString> spaceId);
+  // The multipart POST itself: the text fields in their order, the file parts by field name and
+  // path (a missing file is left out). The decoded JSON reply of a 200 or 429, or nothing.
+  QCoro::Task<std::optional<QJsonObject>> searchPromptApiCall(QList<QPair<QString, QString>> fields,
+                                                              QList<QPair<QString, QString>> files);
   // The saved form of the turn of `chatId` whose question is the last turn's prompt, read from
   // the saved thread; nothing when there is none.
   virtual QCoro::Task<std::optional<SavedAnswerInfo>> _getChatById(QString chatId, ToolTypesEnum tool);
@@ -235,8 +255,12 @@ class ChatController : public reactive::Controller {
   void emptyTurn(const MessageModelPtr& turn);
   QCoro::Task<> reopenThread(QList<MessageModelPtr> fallback = {});
 
+  QNetworkAccessManager* multipartTransport();
+
   StreamingServices _streaming;
+  std::unique_ptr<QNetworkAccessManager> _ownTransport;   // when there is no API client
   std::shared_ptr<Request> _current;                      // the request the controller is generating for
+  int _threadGeneration = 0;                              // counts newChat: a reply for an older thread is dropped
   std::shared_ptr<int> _life = std::make_shared<int>(0);  // gone when the controller is
 };
 

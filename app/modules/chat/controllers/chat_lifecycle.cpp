@@ -4,6 +4,7 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/controllers/chat_controller_internal.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/utils/busy_overlay.h"
 #include "platform/reactive/deps.h"
@@ -30,10 +31,7 @@ QCoro::Task<> ChatController::onChatArgument() {
       selectedTool.set(args.tool.value_or(ToolTypesEnum::none));
       co_await handleSubmit(args.spaceId);
     } else if (args.chatId && !args.chatId->isEmpty()) {
-      BusyOverlay::show();
-      globalChatId.set(*args.chatId);
-      co_await reopenThread();
-      BusyOverlay::dismiss();
+      co_await openThread(*args.chatId);
     }
   }
   if (arguments.typeId() == QMetaType::QVariantMap) {
@@ -43,13 +41,22 @@ QCoro::Task<> ChatController::onChatArgument() {
   }
 }
 
+QCoro::Task<> ChatController::openThread(QString chatId) {
+  BusyOverlay::show();
+  globalChatId.set(chatId);
+  co_await reopenThread();
+  BusyOverlay::dismiss();
+}
+
 QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> fallback) {
   std::weak_ptr<int> life = _life;
+  const int thread = _threadGeneration;
   auto* history = reactive::Deps::tryFind<ChatHistoryController>();
   QList<MessageModelPtr> turns;
   if (history) {
     co_await history->callGetChatByChatIdApi(globalChatId());
     if (life.expired()) co_return;
+    if (thread != _threadGeneration) co_return;  // a new chat was started meanwhile
     turns = history->historyMessages;
   }
   // The thread the guest had on screen stays there when the backend cannot give it back.
@@ -59,6 +66,16 @@ QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> fallback) {
 
 QCoro::Task<> ChatController::newChat() {
   try {
+    // A running request is cancelled: nothing it still receives may land in the new thread.
+    ++_threadGeneration;
+    if (_current) {
+      _current->stoppedByUser = true;
+      _current.reset();
+      _streaming.cancelStream();
+    }
+    isGenerating.set(false);
+    isImageRequest = false;
+
     guestAllowance.set(1);
     messages.set({});
     promptController.set(QString());
@@ -68,8 +85,23 @@ QCoro::Task<> ChatController::newChat() {
     clearAttachments();
     selectedTool.set(ToolTypesEnum::none);
     speakingIndex.set(-1);
+    isAtBottom.set(true);  // the new, empty list is at its end
   } catch (const std::exception& e) {
     logE(QString::fromUtf8(e.what()));
   }
   co_return;
+}
+
+QCoro::Task<> ChatController::loadChatFromHistory(QList<MessageModelPtr> turns) {
+  const std::weak_ptr<int> life = _life;
+  try {
+    co_await newChat();
+    if (life.expired()) co_return;
+    logD(QStringLiteral("messages :: %1").arg(turns.size()));
+    // One replacement: the thread view takes the whole list at once.
+    messages.set(std::move(turns));
+    logD(QStringLiteral("messages :: %1").arg(messages().size()));
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("e :: ") + QString::fromUtf8(e.what()), QStringLiteral("st :: "));
+  }
 }

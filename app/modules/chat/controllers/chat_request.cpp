@@ -182,13 +182,3 @@ void ChatController::resetRequestState() {
   clearAttachments();
   if (!keepsTool(selectedTool())) selectedTool.set(ToolTypesEnum::none);
 }
-
-QCoro::Task<> ChatController::callGetPromptApi(QString prompt, std::optional<QString> spaceId) {
-  Q_UNUSED(prompt);
-  Q_UNUSED(spaceId);
-  logE(QStringLiteral("Image tools and attachments cannot be sent yet"));
-  if (!messages().isEmpty()) removeTurn(messages().last());
-  MyToast::myShowToast(QStringLiteral("Something went wrong"));
-  resetRequestState();
-  co_return;
-}

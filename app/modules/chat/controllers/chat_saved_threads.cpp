@@ -23,9 +23,25 @@ using namespace chat_internal;
 
 QCoro::Task<std::optional<ChatController::SavedAnswerInfo>> ChatController::_getChatById(QString chatId,
                                                                                          ToolTypesEnum tool) {
-  Q_UNUSED(tool);
+  const std::weak_ptr<int> life = _life;
   logI(QStringLiteral("ChatController Inside _getChatById: ") + chatId);
-  // The saved thread is read by the chat-history repository, which plugs in here.
+  if (chatId.isEmpty()) co_return std::nullopt;
+  // A failing fetch is passed on: the caller's handling of the event ends there.
+  const GetChatByChatIdResponse reply = co_await ChatHistoryRepository::fetchChatById(chatId);
+  if (life.expired() || !keepsTool(tool)) co_return std::nullopt;
+  const MessageModelPtr last = messages().isEmpty() ? nullptr : messages().last();
+  const QString lastChatId = last ? last->chatId : QString();
+  const QString lastPrompt = last ? last->prompt : QString();
+  if (!reply.chatInfo || reply.chatInfo->id != lastChatId) co_return std::nullopt;
+  for (const Datalist& row : reply.datalist) {
+    if (row.search != lastPrompt) continue;
+    logI(QStringLiteral("ChatController Inside deepResearch: ") + row.deepResearchTitle.value_or(QString()) +
+         QStringLiteral(", ") + row.deepResearchDescription.value_or(QString()));
+    logI(QStringLiteral("ChatController Inside canvas: ") + row.canvasTitle.value_or(QString()) + QStringLiteral(", ") +
+         row.canvasDescription.value_or(QString()));
+    co_return SavedAnswerInfo{row.deepResearchTitle, row.deepResearchDescription, row.canvasTitle,
+                              row.canvasDescription};
+  }
   co_return std::nullopt;
 }
 

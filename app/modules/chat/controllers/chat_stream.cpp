@@ -461,8 +461,10 @@ void ChatController::handleChatHistoryId(Stream& s, const QString& cleaned) {
 
 QCoro::Task<> ChatController::applySavedAnswer(MessageModelPtr turn, ToolTypesEnum tool) {
   const std::weak_ptr<int> life = _life;
+  const int thread = _threadGeneration;
+  // A failing fetch ends this here (the tool stays selected) and reaches the guarded zone.
   const std::optional<SavedAnswerInfo> saved = co_await _getChatById(turn->chatId, tool);
-  if (life.expired()) co_return;
+  if (life.expired() || thread != _threadGeneration) co_return;
   if (saved) {
     if (tool == ToolTypesEnum::deepResearch) {
       turn->isDeepResearch = true;

@@ -429,8 +429,10 @@ void ChatView::_onUploadSelected(const QString& kind) {
     _askToLogIn();
     return;
   }
-  Q_UNUSED(kind);
-  MyToast::myShowToast(QStringLiteral("Attachments are not available yet"));
+  if (kind == QLatin1String("image"))
+    reactive::spawn(_controller->showImagePicker(), "showImagePicker");
+  else
+    reactive::spawn(_controller->showFilePicker(), "showFilePicker");
 }
 
 void ChatView::_onToolSelected(ToolTypesEnum tool) {
