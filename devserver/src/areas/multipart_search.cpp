@@ -17,29 +17,6 @@ namespace devserver {
 
 namespace {
 
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 // "image/png" from a part's headers; "" when the part named none.
 std::string contentTypeOf(const httplib::MultipartFormData& part) { return util::toLower(part.content_type); }
 
@@ -73,8 +50,8 @@ void Server::Impl::multipartSearch(const Incoming& in, httplib::Response& res) {
   std::string html;
   if (file) {
     const std::string type = contentTypeOf(*file);
-    html += "<p>I read <strong>" + escapeHtml(file->filename) + "</strong>, a " + kindOf(type, file->content) + " of " +
-            std::to_string(file->content.size()) + " bytes (" + escapeHtml(type.empty() ? "no type" : type) + ").</p>";
+    html += "<p>I read <strong>" + util::htmlEscape(file->filename) + "</strong>, a " + kindOf(type, file->content) + " of " +
+            std::to_string(file->content.size()) + " bytes (" + util::htmlEscape(type.empty() ? "no type" : type) + ").</p>";
   }
   QJsonObject reply{{"status", true}, {"message", "ok"}};
   if (image) {
@@ -90,12 +67,12 @@ void Server::Impl::multipartSearch(const Incoming& in, httplib::Response& res) {
       src = "data:image/png;base64," +
             QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64().toStdString();
     }
-    html += "<p>Here is your picture for \"" + escapeHtml(prompt) + "\".</p><img src=\"" + src + "\" alt=\"" +
-            escapeHtml(prompt) + "\">";
+    html += "<p>Here is your picture for \"" + util::htmlEscape(prompt) + "\".</p><img src=\"" + src + "\" alt=\"" +
+            util::htmlEscape(prompt) + "\">";
   } else if (!file) {
-    html += "<p>You asked: " + escapeHtml(prompt) + "</p>";
+    html += "<p>You asked: " + util::htmlEscape(prompt) + "</p>";
   } else {
-    html += "<p>About \"" + escapeHtml(prompt) + "\": the file is here and readable.</p>";
+    html += "<p>About \"" + util::htmlEscape(prompt) + "\": the file is here and readable.</p>";
   }
   // The thread id is a number when the client asks for one ("numeric_id" as the prompt), as some
   // backends send it.
