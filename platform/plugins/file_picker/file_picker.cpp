@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -15,6 +17,13 @@ std::shared_ptr<FilePicker>& slot() {
   return picker;
 }
 
+// The pictures folder when there is one, else the home folder (a missing folder would be
+// offered as a file name).
+QString startFolder() {
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
 }  // namespace
 
 FilePicker& FilePicker::instance() { return *slot(); }
@@ -25,8 +34,7 @@ void FilePicker::setInstance(std::shared_ptr<FilePicker> picker) {
 
 QCoro::Task<std::optional<QString>> DialogFilePicker::pickFile(QString title, QStringList nameFilters) {
   // The dialog lives until its answer has been read (see DialogFileSaver).
-  std::unique_ptr<QFileDialog> owned(new QFileDialog(
-      QApplication::activeWindow(), title, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
+  std::unique_ptr<QFileDialog> owned(new QFileDialog(QApplication::activeWindow(), title, startFolder()));
   QPointer<QFileDialog> dialog = owned.get();
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
