@@ -10,6 +10,7 @@
 
 #include "app/modules/chat/models/keyword_link.h"
 #include "app/modules/chat/models/message_model.h"
+#include "app/modules/chat/controllers/keyword_linking.h"
 #include "app/utils/html_cleaner.h"
 
 namespace {

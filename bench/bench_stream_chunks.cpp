@@ -27,6 +27,7 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/controllers/keyword_linking.h"
 #include "app/utils/html_cleaner.h"
 
 namespace {

@@ -1,13 +1,11 @@
 // Turns answer HTML that the backend sent through one or two layers of JSON or string escaping
-// (sometimes quoted, fenced or with broken style attributes) back into usable HTML, and links the
-// answer's keywords. Pure text-to-text functions; none throws. Diagnostics go to the debug output.
+// (sometimes quoted, fenced or with broken style attributes) back into usable HTML. Pure
+// text-to-text functions; none throws. Diagnostics go to the debug output.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <optional>
-
-#include "app/modules/chat/models/keyword_link.h"
 
 class HtmlCleaner {
  public:
@@ -26,11 +24,6 @@ class HtmlCleaner {
   static QString _fixMalformedHtmlAttributes(const QString& text);
   static QString _cleanHtmlResponse(const QString& text);
 };
-
-// Turns every whole-word occurrence of a keyword (any letter case, the longest keyword first)
-// outside existing links into a link that opens in a new window. In a url, "__KEYWORD__" stands
-// for the matched text, percent-encoded. Keywords that are empty are ignored.
-QString hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links);
 
 // The bounds of one answer that a hostile or broken backend cannot pass: its length, the depth its
 // elements nest to and the number of its elements. Parsing cost grows with the depth faster than

@@ -289,6 +289,8 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/app/social_register_user", handle(&Impl::socialRegister));
     // areas/chat_stream.cpp
     on(server, {"GET"}, "/search", handle(&Impl::search));
+    // areas/multipart_search.cpp
+    on(server, {"POST"}, "/app/search", handle(&Impl::multipartSearch));
     // areas/answer_actions.cpp
     on(server, {"POST"}, "/updateLikeDislikeStatus", handle(&Impl::answerFeedback));
     on(server, {"POST"}, "/getDocument", handle(&Impl::makeDocument));

@@ -301,6 +301,8 @@ struct Server::Impl {
 
   // --- areas/chat_stream.cpp ---
   void search(const Incoming& in, httplib::Response& res);
+  // areas/multipart_search.cpp
+  void multipartSearch(const Incoming& in, httplib::Response& res);
   bool play(const StreamPlan& plan, httplib::DataSink& sink);
 
   // --- areas/chat_history.cpp ---
@@ -308,6 +310,12 @@ struct Server::Impl {
   // Files the question of a /search request under the account of its uid (a thread of its own,
   // or the next turn of the user's thread currentChatId), with the answer the plan will send.
   void recordQuestion(const Incoming& in, const std::string& threadId, const StreamPlan& plan);
+  // A question and its answer, filed in the asker's thread (the streamed and the multipart path).
+  struct AskedQuestion {
+    std::string prompt, answerHtml, uid;
+    bool deepResearch = false, canvas = false, image = false;
+  };
+  void fileQuestion(const AskedQuestion& question, const std::string& threadId);
   // Drops every thread of `userKey` (app/delete_chat_history).
   void forgetHistory(const std::string& userKey);
 

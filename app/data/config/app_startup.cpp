@@ -15,6 +15,7 @@
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/data/services/html_editor_service.h"
+#include "app/data/services/image_picker_service.h"
 #include "app/data/services/share_service.h"
 #include "app/flavors.h"
 #include "app/generated/translations.h"
@@ -23,6 +24,7 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_snackbar.h"
 #include "app/ui/components/toast_card.h"
+#include "app/ui/dialogs/share_sheet.h"
 #include "app/ui/dialogs/force_update.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/busy_overlay.h"
@@ -110,6 +112,7 @@ void _wireFacades() {
     oauth::WebAuthentication::install(
         std::make_shared<web_auth::WebEngineAuthenticator>(QStringLiteral("Sign in with Microsoft")));
 #endif
+  ShareService::setShareSheet(&ShareSheet::open);
   SessionEvents::setExpiredHandler([] {
     appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
     if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::chat);
@@ -119,6 +122,7 @@ void _wireFacades() {
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
   reactive::Deps::put(new ShareService, {}, true);
+  reactive::Deps::put(new ImagePickerService, {}, true);
   reactive::Deps::put(new HtmlEditorService, {}, true);
   co_return;
 }

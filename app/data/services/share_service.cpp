@@ -1,18 +1,9 @@
 #include "app/data/services/share_service.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDebug>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <exception>
 
 #include "app/data/config/env_config.h"
-#include "app/ui/components/theme_follow.h"
-#include "app/ui/dialogs/app_dialogs.h"
-#include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 
@@ -29,40 +20,19 @@ QUrl encodedUrl(const QString& text) { return QUrl::fromEncoded(text.toLatin1(),
 
 void debugOut(const QString& text) { qDebug().noquote() << text; }
 
-// The share sheet: the text, selectable, and a button that copies it.
-void openShareSheet(const QString& text) {
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("shareSheet"));
-  auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 20, 20, 20);
-  col->setSpacing(14);
-  auto* label = new QLabel(text, body);
-  label->setObjectName(QStringLiteral("shareSheetText"));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  label->setFont(AppTextStyles::style14400Sans().font());
-  col->addWidget(label);
-  auto* copy = new QPushButton(QStringLiteral("Copy"), body);
-  copy->setObjectName(QStringLiteral("shareSheetCopy"));
-  copy->setCursor(Qt::PointingHandCursor);
-  QObject::connect(copy, &QPushButton::clicked, body, [body, text] {
-    QApplication::clipboard()->setText(text);
-    MyToast::myShowToast(QStringLiteral("Copied to clipboard"));
-    AppDialogs::closeDialog(body);
-  });
-  col->addWidget(copy, 0, Qt::AlignRight);
-  AppDialogs::Frame frame;
-  frame.preferredWidth = 420;
-  frame.radius = 8;
-  AppDialogs::openDialog(body, frame);
+// Hands `text` to the installed share sheet.
+void offer(const QString& text) {
+  if (shareSheetHook())
+    shareSheetHook()(text);
+  else
+    debugOut(QStringLiteral("No share sheet to offer: ") + text);
 }
 
 }  // namespace
 
 ShareService::ShareService(QObject* parent) : QObject(parent) {}
 
-void ShareService::setShareSheetForTests(ShareSheet sheet) { shareSheetHook() = std::move(sheet); }
+void ShareService::setShareSheet(ShareSheet sheet) { shareSheetHook() = std::move(sheet); }
 
 QUrl ShareService::whatsAppUri(const QString& link) {
   // The web form of WhatsApp's "send" action; it hands over to the application where there is one.
@@ -111,10 +81,7 @@ QCoro::Task<> ShareService::shareToLinkedIn(QString link) {
 
 QCoro::Task<> ShareService::shareText(QString text) {
   try {
-    if (shareSheetHook())
-      shareSheetHook()(text);
-    else
-      openShareSheet(text);
+    offer(text);
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("❌ Error sharing text: ") + QString::fromUtf8(e.what()));
   }
@@ -137,10 +104,7 @@ void ShareService::_launchUri(const QUrl& uri, const QString& link) {
 
 void ShareService::_shareFallback(const QString& link) {
   try {
-    if (shareSheetHook())
-      shareSheetHook()(link);
-    else
-      openShareSheet(link);
+    offer(link);
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("❌ Fallback share failed: ") + QString::fromUtf8(e.what()));
   }

@@ -1,6 +1,7 @@
 // Handing a link to a social network: each network's public share page opens in the system
 // browser; when that is impossible the link is offered in the share sheet (a small dialog of our
-// own, this system has none). Nothing is reported to the caller; diagnostics go to the debug output.
+// own, this system has none), which start-up installs. Nothing is reported to the caller;
+// diagnostics go to the debug output.
 #pragma once
 
 #include <QCoroTask>
@@ -27,9 +28,10 @@ class ShareService : public QObject {
   static QUrl facebookUri(const QString& link);
   static QUrl linkedInUri(const QString& link);
 
-  // Tests see what would go to the share sheet (nullptr: the dialog again).
+  // What offers a text in the share sheet: start-up installs the dialog, tests a recorder
+  // (nullptr: nothing is offered, the text goes to the debug output).
   using ShareSheet = std::function<void(const QString& text)>;
-  static void setShareSheetForTests(ShareSheet sheet);
+  static void setShareSheet(ShareSheet sheet);
 
  private:
   void _launchUri(const QUrl& uri, const QString& link);

@@ -270,13 +270,19 @@ void Server::Impl::userHistory(const Incoming& in, httplib::Response& res) {
 }
 
 void Server::Impl::recordQuestion(const Incoming& in, const std::string& threadId, const StreamPlan& plan) {
-  const std::string prompt = in.request.queryValue("prompt");
-  if (prompt.empty() || !isThreadId(threadId) || ThreadStore::isSampleId(threadId)) return;
-  const auto account = sessions.findByUid(in.request.queryValue("uid"));
+  const Request& r = in.request;
+  fileQuestion({r.queryValue("prompt"), answerOf(plan), r.queryValue("uid"), r.queryValue("is_deep_research") == "1",
+                r.queryValue("is_canvas") == "1", r.queryValue("is_image") == "1"},
+               threadId);
+}
+
+void Server::Impl::fileQuestion(const AskedQuestion& q, const std::string& threadId) {
+  if (q.prompt.empty() || !isThreadId(threadId) || ThreadStore::isSampleId(threadId)) return;
+  const auto account = sessions.findByUid(q.uid);
   const std::string owner = account ? account->email : std::string();
-  SavedTurn asked = turn(prompt, storedAnswer(answerOf(plan)), nowSeconds());
-  asked.deepResearch = in.request.queryValue("is_deep_research") == "1";
-  asked.canvas = in.request.queryValue("is_canvas") == "1";
+  SavedTurn asked = turn(q.prompt, storedAnswer(q.answerHtml), nowSeconds());
+  asked.deepResearch = q.deepResearch;
+  asked.canvas = q.canvas;
   {
     std::lock_guard lock(threads.mutex);
     auto it = threads.byId.find(threadId);
@@ -284,7 +290,7 @@ void Server::Impl::recordQuestion(const Incoming& in, const std::string& threadI
       SavedThread fresh;
       fresh.id = threadId;
       fresh.ownerKey = owner;
-      fresh.name = prompt.substr(0, 120);
+      fresh.name = q.prompt.substr(0, 120);
       fresh.createdAt = asked.at;
       it = threads.byId.emplace(threadId, std::move(fresh)).first;
     } else if (it->second.ownerKey != owner) {
@@ -293,7 +299,7 @@ void Server::Impl::recordQuestion(const Incoming& in, const std::string& threadI
     it->second.updatedAt = asked.at;
     it->second.turns.push_back(std::move(asked));
   }
-  if (account && in.request.queryValue("is_image") == "1") recordImage(owner, account->userId, threadId, prompt);
+  if (account && q.image) recordImage(owner, account->userId, threadId, q.prompt);
 }
 
 void Server::Impl::forgetHistory(const std::string& userKey) {

@@ -18,6 +18,37 @@ namespace {
 
 QString isoTime(long long at) { return QDateTime::fromSecsSinceEpoch(at, Qt::UTC).toString(Qt::ISODate); }
 
+// The text of the first `tag` element of an answer's HTML, without markup; "" when there is none.
+std::string firstText(const std::string& html, const std::string& tag) {
+  const auto open = html.find("<" + tag);
+  if (open == std::string::npos) return {};
+  const auto start = html.find('>', open);
+  const auto end = html.find("</" + tag, start);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  std::string text;
+  bool inTag = false;
+  for (char c : html.substr(start + 1, end - start - 1)) {
+    if (c == '<') inTag = true;
+    if (!inTag) text += c;
+    if (c == '>') inTag = false;
+  }
+  return text.size() > 160 ? text.substr(0, 157) + "..." : text;
+}
+
+// A deep-research or canvas answer's card: its first heading as the title, its first paragraph as
+// the description, the question when the answer has no heading.
+std::pair<std::string, std::string> cardOf(const SavedTurn& turn) {
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(turn.response));
+  const std::string html = doc.isObject() ? doc.object().value("ai_response").toString().toStdString() : turn.response;
+  std::string title;
+  for (const char* tag : {"h1", "h2", "h3"}) {
+    title = firstText(html, tag);
+    if (!title.empty()) break;
+  }
+  if (title.empty()) title = turn.prompt;
+  return {title, firstText(html, "p")};
+}
+
 QJsonObject contentReply(const SavedThread& t) {
   QJsonArray rows;
   for (const SavedTurn& turn : t.turns) {
@@ -30,9 +61,12 @@ QJsonObject contentReply(const SavedThread& t) {
                     {"is_deepResearch", turn.deepResearch},
                     {"is_canvas", turn.canvas ? QJsonValue("True") : QJsonValue(false)}};
     if (!turn.response.empty()) row.insert("response", qs(turn.response));
-    if (turn.canvas) {
-      row.insert("canvas_title", "Canvas");
-      row.insert("canvas_description", "A canvas answer");
+    if (turn.deepResearch || turn.canvas) {
+      const auto [title, description] = cardOf(turn);
+      const char* titleKey = turn.deepResearch ? "deep_research_title" : "canvas_title";
+      const char* descriptionKey = turn.deepResearch ? "deep_research_description" : "canvas_description";
+      row.insert(titleKey, qs(title));
+      row.insert(descriptionKey, qs(description));
     }
     rows.append(row);
   }

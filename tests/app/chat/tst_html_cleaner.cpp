@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <regex>
 
+#include "app/modules/chat/controllers/keyword_linking.h"
 #include "app/utils/html_cleaner.h"
 
 // The cleaning rules are defined as ECMAScript regular expressions; the cleaner carries them out

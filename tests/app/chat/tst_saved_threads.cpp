@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/data/config/app_logger.h"
@@ -12,7 +13,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/get_chat_by_chat_id_response.h"
 #include "app/modules/chat_history/repository/chat_history_repository.h"
@@ -372,8 +373,48 @@ class TestSavedThreads : public QObject {
 
   void feedbackRefusedByStatusIsShown() {
     // The backend answers 400 to an unknown feedback type.
-    QVERIFY(!runTaskValue(ChatAnswerActions::callLikeDislikeApi("<p>a</p>", "t", "meh", 0, "p")));
+    QVERIFY(!runTaskValue(ChatController::callLikeDislikeApi("<p>a</p>", "t", "meh", 0, "p")));
     QCOMPARE(toasts.last().first, QString("Something went wrong, please try again"));
+  }
+
+  void feedbackIsKeptInTheTurnByTheController_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("countNumber");  // a like counts the place, a dislike the turn's index
+    QTest::newRow("like") << "like" << int(MessageModel::kLiked) << 1;
+    QTest::newRow("dislike") << "dislike" << int(MessageModel::kDisliked) << 7;
+  }
+  void feedbackIsKeptInTheTurnByTheController() {
+    QFETCH(QString, type);
+    QFETCH(int, state);
+    QFETCH(int, countNumber);
+    signIn();
+    auto first =
+        std::make_shared<MessageModel>("t", "c0", "h0", 0, MessageModel::kNoFeedback, "<p>a</p>", "q0", UserType::user);
+    auto second =
+        std::make_shared<MessageModel>("t", "c1", "h1", 7, MessageModel::kNoFeedback, "<p>b</p>", "q1", UserType::user);
+    controller->messages.set({first, second});
+    controller->globalChatId.set("thread-3");
+    QSignalSpy changed(controller.get(), &ChatController::turnChanged);
+    QVERIFY(runTaskValue(controller->setFeedback(second, type)));
+    QCOMPARE(second->feedbackState, state);
+    QCOMPARE(first->feedbackState, int(MessageModel::kNoFeedback));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().at(1).value<ChatController::TurnChanges>(),
+             ChatController::TurnChanges(ChatController::feedbackChanged));
+    const QJsonObject body =
+        QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/updateLikeDislikeStatus").back().body))
+            .object();
+    QCOMPARE(body.value("countNumber").toInt(), countNumber);
+    QCOMPARE(body.value("id").toString(), QString("thread-3"));
+    QCOMPARE(body.value("prompt").toString(), QString("q1"));
+
+    // A turn that is no longer in the thread is not sent.
+    auto gone =
+        std::make_shared<MessageModel>("t", "c2", "h2", 2, MessageModel::kNoFeedback, "<p>c</p>", "q2", UserType::user);
+    QVERIFY(!runTaskValue(controller->setFeedback(gone, type)));
+    QCOMPARE(gone->feedbackState, int(MessageModel::kNoFeedback));
+    QCOMPARE(sent("/updateLikeDislikeStatus"), std::size_t(1));
   }
 
   void guestThreadIsHandedToTheAccount() {
@@ -418,21 +459,21 @@ class TestSavedThreads : public QObject {
   }
   void shareLinkCarriesTheQuestionsBytes() {
     QFETCH(QString, prompt);
-    const QUrl link(ChatAnswerActions::shareLink("thread 1", prompt));
+    const QUrl link(ChatController::shareLink("thread 1", prompt));
     QCOMPARE(link.scheme(), QString("https"));
     QCOMPARE(link.host(), EnvConfig::extension());
     QCOMPARE(link.path(QUrl::FullyEncoded), QString("/share/thread%201"));
     const QString sprom = QUrlQuery(link).queryItemValue("sprom", QUrl::FullyDecoded);
     QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(sprom.toLatin1())), prompt);
     QVERIFY(!link.query(QUrl::FullyEncoded).contains('+'));
-    QVERIFY(!QUrl(ChatAnswerActions::shareLink("t")).hasQuery());
+    QVERIFY(!QUrl(ChatController::shareLink("t")).hasQuery());
   }
 
   void threadMenuShareOpensTheDialog() {
     signIn();
     ChatController* c = pageController();
     c->globalChatId.set("thread-8");
-    reactive::spawn(ChatAnswerActions::shareThread(kTag, window));
+    reactive::spawn(ChatThreadActions::shareThread(kTag, window));
     QTRY_VERIFY(openShareDialog());
     QCOMPARE(openShareDialog()->link(), "https://" + EnvConfig::extension() + "/share/thread-8");
     QVERIFY(!Loader::isShowing());
@@ -445,16 +486,16 @@ class TestSavedThreads : public QObject {
                                                0, MessageModel::kNoFeedback, "<p>a</p>", QString::fromUtf8("Grüße?"),
                                                UserType::bot);
     c->messages.set({turn});
-    reactive::spawn(ChatAnswerActions::shareTurn(kTag, 0, window));
+    reactive::spawn(ChatThreadActions::shareTurn(kTag, 0, window));
     QTRY_VERIFY(openShareDialog());
-    QCOMPARE(openShareDialog()->link(), ChatAnswerActions::shareLink("thread-9", QString::fromUtf8("Grüße?")));
+    QCOMPARE(openShareDialog()->link(), ChatController::shareLink("thread-9", QString::fromUtf8("Grüße?")));
     QCOMPARE(server->requestsTo("/setSharedContent").back().queryValue("chatId"), std::string("thread-9"));
   }
 
   void refusedShareOpensNoDialog() {
     ChatController* c = pageController();
     c->globalChatId.set("not a thread");
-    reactive::spawn(ChatAnswerActions::shareThread(kTag, window));
+    reactive::spawn(ChatThreadActions::shareThread(kTag, window));
     QTRY_COMPARE(toasts.size(), 1);
     QCOMPARE(toasts.last().first, QString("Chat not found"));
     QVERIFY(!openShareDialog());
@@ -466,7 +507,7 @@ class TestSavedThreads : public QObject {
     c->globalChatId.set("thread-8");
     ReplyOverride::path = "setSharedContent";
     ReplyOverride::body = "{\"status\":true}";
-    reactive::spawn(ChatAnswerActions::shareThread(kTag, window));
+    reactive::spawn(ChatThreadActions::shareThread(kTag, window));
     QTRY_COMPARE(toasts.size(), 1);
     QCOMPARE(toasts.last(), qMakePair(QString("Can't share this conversation at the moment"), 2));
     QVERIFY(!openShareDialog());
@@ -486,7 +527,7 @@ class TestSavedThreads : public QObject {
     c->messages.set(
         {std::make_shared<MessageModel>(c->globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
                                         0, MessageModel::kNoFeedback, "<p>a</p>", "q", UserType::bot)});
-    reactive::spawn(ChatAnswerActions::deleteThread(kTag, window));
+    reactive::spawn(ChatThreadActions::deleteThread(kTag, window));
     widgets::ModalOverlay* dialog = widgets::ModalOverlay::topmost(window);
     QVERIFY(dialog);
     QTest::mouseClick(dialog->findChild<QAbstractButton*>(confirm ? "dialogConfirm" : "dialogCancel"), Qt::LeftButton);
@@ -524,7 +565,7 @@ class TestSavedThreads : public QObject {
     auto turn =
         std::make_shared<MessageModel>("t", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
                                        MessageModel::kNoFeedback, "<p>An <b>answer</b></p>", "q", UserType::bot);
-    runTask(ChatAnswerActions::downloadTurn(kTag, turn, value));
+    runTask(ChatThreadActions::downloadTurn(kTag, turn, value));
     const QJsonObject body =
         QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/getDocument").back().body)).object();
     QCOMPARE(body.value("format").toString(), format);
@@ -545,7 +586,7 @@ class TestSavedThreads : public QObject {
     auto* section = new ChatPromptSection(turn, 0, ViewEnum::desktop, kTag, window);
     section->actionButton("share")->click();
     QTRY_VERIFY(openShareDialog());
-    QCOMPARE(openShareDialog()->link(), ChatAnswerActions::shareLink("thread-12", QString("Why?")));
+    QCOMPARE(openShareDialog()->link(), ChatController::shareLink("thread-12", QString("Why?")));
     delete section;
   }
 

@@ -55,14 +55,14 @@ class TstShareDialog : public QObject {
       opened_ << url;
       return browserWorks_;
     });
-    ShareService::setShareSheetForTests([this](const QString& text) { sheet_ << text; });
+    ShareService::setShareSheet([this](const QString& text) { sheet_ << text; });
   }
   void cleanup() {
     engine::setCurrentHost(nullptr);
     delete window_;
     window_ = nullptr;
     plugins::UrlLauncher::setOpenerForTests(nullptr);
-    ShareService::setShareSheetForTests(nullptr);
+    ShareService::setShareSheet(nullptr);
   }
 
   // Each network's page gets the whole link as one query value, "&" and "#" included.

@@ -1,15 +1,22 @@
 // One conversation thread and everything the chat screen shows about it: the turns, the request
-// in flight, the tool selection and the prompt. Sends a question as a streamed request, applies
-// each event of the stream to the question's turn, asks again when an answer came back too short,
-// and stops on demand.
+// in flight, the tool selection, the attachments and the prompt. Sends a question as a streamed
+// request, applies each event of the stream to the question's turn, asks again when an answer
+// came back too short, and stops on demand.
 //
-// Views read the Rx members and connect to the signals; nothing here touches a widget:
+// The controller is the only writer of its state and of its turns; views read the Rx members,
+// connect to the signals and call the operations. Nothing here touches a widget:
 // - `messages` notifies when turns are added, removed or replaced;
 // - `turnChanged` tells which turn changed in place and what changed in it. While an answer
 //   streams, its cleaned HTML (`MessageModel::answer`) is published at most once per frame and
 //   once more at the end, so a view can lay out the changed tail of that one turn;
 // - the prompt field, focus and scrolling are the view's; the controller asks for them through
 //   `promptController`, `promptText` and the request signals below.
+//
+// Where it lives, by concern: chat_controller.cpp (state, turns, submit and Stop),
+// chat_request.cpp (the streamed request, its re-requests and wrap-up), chat_stream.cpp (the
+// events of a stream and their handlers), chat_attachments.cpp (image tools, attachments and
+// their pickers), chat_saved_threads.cpp (the calls on a saved thread or answer),
+// chat_lifecycle.cpp (how the chat was opened, new chat, reopening).
 #pragma once
 
 #include <QByteArray>
@@ -19,7 +26,9 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -29,7 +38,7 @@
 #include "app/data/remote/streaming_services.h"
 #include "app/modules/chat/controllers/streamed_answer_buffer.h"
 #include "app/modules/chat/models/chat_args.h"
-#include "app/modules/chat/models/keyword_link.h"
+#include "app/modules/chat/controllers/keyword_linking.h"
 #include "app/modules/chat/models/message_model.h"
 #include "app/modules/chat/models/search_response.h"
 #include "app/utils/html_cleaner.h"
@@ -50,6 +59,7 @@ class ChatController : public reactive::Controller {
     followUpsChanged = 0x40,  // followUpQuestions
     chatIdChanged = 0x80,     // chatId
     toolChanged = 0x100,      // isDeepResearch, isCanvas and their titles and descriptions
+    feedbackChanged = 0x200,  // feedbackState
   };
   Q_DECLARE_FLAGS(TurnChanges, TurnChange)
   Q_FLAG(TurnChanges)
@@ -102,9 +112,24 @@ class ChatController : public reactive::Controller {
 
   static QString hyperlinkKeywordsInHtml(const QString& html, const QList<KeywordLink>& links);
 
-  // Starts an empty thread: turns, prompt, attachments and tool cleared; a running request is
-  // left alone (it writes into its own turn).
+  // The attachments: removing the picked image or PDF (ignored while a request runs), and all
+  // four lists emptied at once.
+  void removeImage();
+  void removePdf();
+  void clearAttachments();
+
+  // The image picker (gallery): a picked image replaces the attachment (a picked PDF goes).
+  QCoro::Task<> showImagePicker();
+  // The PDF picker: a picked PDF of at most 2 MiB replaces the attachment (a picked image goes).
+  QCoro::Task<> showFilePicker();
+  // Takes the picture at `path` as the attachment.
+  void _base64SelectedImage(const QString& path);
+
+  // Starts an empty thread: turns, prompt, attachments, tool and speaking mark cleared; a
+  // running request is cancelled, so nothing of it reaches the new thread.
   QCoro::Task<> newChat();
+  // Replaces the thread with `turns` (rebuilt by the history module) in one go, after newChat.
+  QCoro::Task<> loadChatFromHistory(QList<MessageModelPtr> turns);
 
   // ---- saved-thread and answer actions -------------------------------------------------------
   // Deletes the thread on the backend; false (after telling the user) when it was not deleted or
@@ -116,6 +141,19 @@ class ChatController : public reactive::Controller {
   // Has the backend render `answer` as a document of `format` ("pdf", "doc" or "txt") and offers
   // it in the save-as dialog. Throws only when the backend client was never initialised.
   QCoro::Task<> callDownloadPromptApi(QString answer, QString format, QString prompt);
+  // Like or dislike feedback ("like" or "dislike") on `turn`: sends it and, when the backend took
+  // it, keeps it in the turn's feedbackState. False when it was not taken (the user was told
+  // why) or the turn is no longer in the thread. Never throws.
+  QCoro::Task<bool> setFeedback(MessageModelPtr turn, QString feedbackType);
+  // The like/dislike request itself; true when the backend took it. Never throws.
+  static QCoro::Task<bool> callLikeDislikeApi(QString answer, QString threadId, QString feedbackType, int position,
+                                              QString prompt);
+  // The public link of a thread: "https://" + the web site + "/share/" + the share id; for one
+  // answer followed by "?sprom=" and the Base64 of its question's UTF-8 bytes. Both values are
+  // percent-encoded.
+  static QString shareLink(const QString& shareId, const std::optional<QString>& prompt = std::nullopt);
+  // The share id of a share record, or nothing when the record has none.
+  static std::optional<QString> shareIdOf(const QJsonObject& record);
   // After a sign-in: hands the thread the guest started to the account. Does nothing when the
   // thread or the guest session is unknown. Never throws.
   QCoro::Task<> assignSessionChatToUser();
@@ -130,6 +168,9 @@ class ChatController : public reactive::Controller {
   // reopens that thread (with the loading overlay); the sign-in hand-over map reopens the thread
   // of "global_chat_id", and shows its "chat_list" turns when the thread cannot be read.
   QCoro::Task<> onChatArgument();
+  // Reopens the saved thread `chatId` in this chat, with the loading overlay (what a ChatArgs
+  // with only a thread id does). The thread is empty when it cannot be read.
+  QCoro::Task<> openThread(QString chatId);
 
  signals:
   // `turn` (an element of `messages`) changed in place.
@@ -151,9 +192,14 @@ class ChatController : public reactive::Controller {
     std::optional<QString> canvasDescription;
   };
 
-  // The request for image tools and attachments (a multipart POST); called by handleSubmit with
-  // the trimmed prompt. Until that request is built it ends the question with an error.
+  // The request for image tools and attachments (a multipart POST of "app/search" with the
+  // attachment streamed from its file); called by handleSubmit with the trimmed prompt. Fills the
+  // last turn with the whole answer at once, or removes it after telling the user.
   virtual QCoro::Task<> callGetPromptApi(QString prompt, std::optional<QString> spaceId);
+  // The multipart POST itself: the text fields in their order, the file parts by field name and
+  // path (a missing file is left out). The decoded JSON reply of a 200 or 429, or nothing.
+  QCoro::Task<std::optional<QJsonObject>> searchPromptApiCall(QList<QPair<QString, QString>> fields,
+                                                              QList<QPair<QString, QString>> files);
   // The saved form of the turn of `chatId` whose question is the last turn's prompt, read from
   // the saved thread; nothing when there is none.
   virtual QCoro::Task<std::optional<SavedAnswerInfo>> _getChatById(QString chatId, ToolTypesEnum tool);
@@ -191,8 +237,7 @@ class ChatController : public reactive::Controller {
   void handleIPLimitExceeded(Stream& stream);
   QCoro::Task<> applySavedAnswer(MessageModelPtr turn, ToolTypesEnum tool);
 
-  // The streaming answer: publish now or within the frame, and publish what is pending.
-  void scheduleAnswer(Stream& stream);
+  // The streaming answer: published through the stream's frame throttle.
   void publishAnswer(Stream& stream);
   void flushAnswer(Stream& stream);
   void endAtBound(Stream& stream, const AnswerBounds::Bound& bound);
@@ -210,8 +255,12 @@ class ChatController : public reactive::Controller {
   void emptyTurn(const MessageModelPtr& turn);
   QCoro::Task<> reopenThread(QList<MessageModelPtr> fallback = {});
 
+  QNetworkAccessManager* multipartTransport();
+
   StreamingServices _streaming;
+  std::unique_ptr<QNetworkAccessManager> _ownTransport;   // when there is no API client
   std::shared_ptr<Request> _current;                      // the request the controller is generating for
+  int _threadGeneration = 0;                              // counts newChat: a reply for an older thread is dropped
   std::shared_ptr<int> _life = std::make_shared<int>(0);  // gone when the controller is
 };
 

@@ -11,7 +11,7 @@
 #include "app/ui/components/theme_follow.h"
 #include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
-#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
@@ -147,14 +147,14 @@ void ChatPromptSection::_buildBody() {
   connect(_buttons["dislike"], &QAbstractButton::clicked, this, [this] { reactive::spawn(dislike(), "dislike"); });
   connect(_buttons["more"], &QAbstractButton::clicked, this, &ChatPromptSection::openMoreOptions);
   connect(_buttons["share"], &QAbstractButton::clicked, this,
-          [this] { reactive::spawn(ChatAnswerActions::shareTurn(_tag, _position, this), "shareTurn"); });
+          [this] { reactive::spawn(ChatThreadActions::shareTurn(_tag, _position, this), "shareTurn"); });
   connect(_buttons["download"], &QAbstractButton::clicked, this, [this] {
     _showMenu(
         _buttons["download"],
         {{QStringLiteral("PDF"), QStringLiteral("pdf")},
          {QStringLiteral("Word"), QStringLiteral("doc")},
          {QStringLiteral("Text"), QStringLiteral("text")}},
-        [this](const QString& v) { reactive::spawn(ChatAnswerActions::downloadTurn(_tag, _turn, v), "downloadTurn"); });
+        [this](const QString& v) { reactive::spawn(ChatThreadActions::downloadTurn(_tag, _turn, v), "downloadTurn"); });
   });
   // Reading aloud arrives with the speech service; until then the button says so.
   connect(_buttons["read"], &QAbstractButton::clicked, this,
@@ -453,24 +453,12 @@ QCoro::Task<> ChatPromptSection::_feedback(QString type) {
   if (!c) co_return;
   _busy = true;
   QPointer<ChatPromptSection> self(this);
-  MessageModelPtr turn = _turn;
-  const bool isLike = type == QLatin1String("like");
-  const int count = isLike ? _position : turn->turnIndex;
-  const int position = _position;
-  const QString tag = _tag;
-  const bool ok = co_await ChatAnswerActions::callLikeDislikeApi(turn->rawMessageWithHtml(), c->globalChatId.value(),
-                                                                 type, count, turn->prompt);
-  if (self) self->_busy = false;
-  if (!ok) co_return;
-  const int state = isLike ? MessageModel::kLiked : MessageModel::kDisliked;
-  turn->feedbackState = state;
-  if (auto* again = reactive::Deps::tryFind<ChatController>(tag)) {
-    if (position >= 0 && position < again->messages.value().size()) {
-      again->messages.value().at(position)->feedbackState = state;
-      again->messages.refresh();
-    }
-  }
-  if (self) self->_updateActions();
+  // The controller keeps the result in the turn and announces it (turnChanged); the buttons
+  // show it at once, also where no thread view passes the announcement on.
+  co_await c->setFeedback(_turn, type);
+  if (!self) co_return;
+  self->_busy = false;
+  self->_updateActions();
 }
 
 void ChatPromptSection::_showMenu(QWidget* anchor, const QList<QPair<QString, QString>>& entries,

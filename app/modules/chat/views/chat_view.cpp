@@ -18,7 +18,7 @@
 #include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
-#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/turn_list.h"
@@ -222,9 +222,9 @@ void ChatView::_onMenu() {
   AppPopupMenu::showBelow(_moreButton, items, [self, tag](const QVariant& v) {
     if (!self) return;
     if (v.toString() == QLatin1String("share")) {
-      reactive::spawn(ChatAnswerActions::shareThread(tag, self.data()), "shareThread");
+      reactive::spawn(ChatThreadActions::shareThread(tag, self.data()), "shareThread");
     } else if (v.toString() == QLatin1String("delete")) {
-      reactive::spawn(ChatAnswerActions::deleteThread(tag, self.data()), "deleteThread");
+      reactive::spawn(ChatThreadActions::deleteThread(tag, self.data()), "deleteThread");
     }
   });
 }
@@ -406,16 +406,8 @@ void ChatView::_createPromptField(bool docked) {
   };
   o.onUploadSelected = [this](const QString& kind) { _onUploadSelected(kind); };
   o.onToolSelected = [this](ToolTypesEnum tool) { _onToolSelected(tool); };
-  o.onRemoveImage = [this] {
-    if (_controller->isGenerating()) return;
-    _controller->selectedImagePaths.set({});
-    _controller->selectedImagesBase64.set({});
-  };
-  o.onRemovePdf = [this] {
-    if (_controller->isGenerating()) return;
-    _controller->selectedPdfBytes.set({});
-    _controller->selectedPdfPaths.set({});
-  };
+  o.onRemoveImage = [this] { _controller->removeImage(); };
+  o.onRemovePdf = [this] { _controller->removePdf(); };
   _prompt = new PromptField(o, this);
   _prompt->setObjectName(QStringLiteral("promptField"));
   _prompt->setText(_controller->promptController());
@@ -438,8 +430,10 @@ void ChatView::_onUploadSelected(const QString& kind) {
     _askToLogIn();
     return;
   }
-  Q_UNUSED(kind);
-  MyToast::myShowToast(QStringLiteral("Attachments are not available yet"));
+  if (kind == QLatin1String("image"))
+    reactive::spawn(_controller->showImagePicker(), "showImagePicker");
+  else
+    reactive::spawn(_controller->showFilePicker(), "showFilePicker");
 }
 
 void ChatView::_onToolSelected(ToolTypesEnum tool) {

@@ -4,7 +4,7 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/services/share_service.h"
-#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
@@ -105,7 +105,7 @@ QCoro::Task<> share(ChatItem item, QPointer<QWidget> context) {
   const QJsonValue id = reply->value(QLatin1String("chatId"));
   if (id.isNull() || id.isUndefined()) co_return;
   const QString shareId = id.isDouble() ? QString::number(id.toInteger()) : id.toString();
-  ShareChatDialog::open(ChatAnswerActions::shareLink(shareId), Deps::tryFind<ShareService>(), context);
+  ShareChatDialog::open(ChatController::shareLink(shareId), Deps::tryFind<ShareService>(), context);
 }
 
 QCoro::Task<> remove(ChatItem item, QPointer<QWidget> context) {

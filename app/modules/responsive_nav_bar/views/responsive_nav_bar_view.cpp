@@ -11,7 +11,7 @@
 #include "app/data/config/app_themes.h"
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
-#include "app/modules/chat/controllers/chat_answer_actions.h"
+#include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/coin/repository/coins_repository.h"
 #include "app/modules/coin/views/referral_dialog.h"
@@ -345,7 +345,7 @@ void ResponsiveNavBarView::_onMenu() {
   AppPopupMenu::showBelow(more_, items, [self](const QVariant& v) {
     if (!self) return;
     if (v.toString() == QLatin1String("share"))
-      reactive::spawn(ChatAnswerActions::shareThread(QStringLiteral("default"), self.data()), "shareThread");
+      reactive::spawn(ChatThreadActions::shareThread(QStringLiteral("default"), self.data()), "shareThread");
     else if (v.toString() == QLatin1String("delete"))
       reactive::spawn(deleteShellChat(self.data()), "deleteShellChat");
   });

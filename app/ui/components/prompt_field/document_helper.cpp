@@ -1,14 +1,20 @@
 #include "app/ui/components/prompt_field/document_helper.h"
 
 #include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfDocument>
 #include <QTimer>
+#include <stdexcept>
 
 #include "app/data/config/theme_service.h"
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
+#include "app/utils/common_toast.h"
+#include "platform/plugins/file_picker/file_picker.h"
 
 DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf) {
   FirstPage out;
@@ -41,6 +47,44 @@ DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf)
   out.status = FirstPage::Status::rendered;
   out.image = std::move(image);
   return out;
+}
+
+QCoro::Task<std::optional<DocumentHelper::PickedPdf>> DocumentHelper::choosePdf() {
+  const QStringList filters{QString::fromLatin1("PDF (*.pdf)")};
+  const std::optional<QString> path =
+      co_await plugins::FilePicker::instance().pickFile(QString::fromLatin1("Choose a PDF"), filters);
+  if (!path) {
+    MyToast::myShowToast(QString::fromLatin1("No file selected"));
+    co_return std::nullopt;
+  }
+  // The size is known before anything is read: a larger file is never loaded.
+  const QFileInfo info(*path);
+  if (!info.isFile()) throw std::runtime_error("the chosen file cannot be read");
+  if (info.size() > kMaxPdfBytes) {
+    MyToast::myShowToast(QString::fromLatin1("File size must be less than 2MB"));
+    co_return std::nullopt;
+  }
+  QFile file(*path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+  PickedPdf pdf;
+  pdf.bytes = file.read(kMaxPdfBytes + 1);
+  pdf.path = *path;
+  if (pdf.bytes.size() > kMaxPdfBytes) {  // it grew after it was chosen
+    MyToast::myShowToast(QString::fromLatin1("File size must be less than 2MB"));
+    co_return std::nullopt;
+  }
+  co_return pdf;
+}
+
+void DocumentHelper::_storePdfBytes(const PickedPdf& pdf, reactive::RxList<QByteArray>& bytes,
+                                    reactive::RxList<QString>& paths) {
+  bytes.set({pdf.bytes});
+  paths.set({pdf.path});
+  qDebug().noquote() << pdf.path;
+}
+
+QCoro::Task<> DocumentHelper::pickPdfFile(reactive::RxList<QByteArray>& bytes, reactive::RxList<QString>& paths) {
+  if (auto pdf = co_await choosePdf()) _storePdfBytes(*pdf, bytes, paths);
 }
 
 PdfThumbnailView* DocumentHelper::buildPdfThumbnail(const QByteArray& pdf, QWidget* parent) {

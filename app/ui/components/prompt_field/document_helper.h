@@ -1,11 +1,16 @@
-// PDF documents held in memory: the thumbnail of the first page.
+// PDF documents: picking one (with its size limit) and the thumbnail of its first page.
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <optional>
 #include <QImage>
 #include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include "platform/reactive/rx.h"
 
 // The thumbnail of a PDF's first page, 85 x 70: a spinner while the page renders, then the page,
 // or a broken-image icon when the page gave no picture, or an error icon when the document could
@@ -37,6 +42,26 @@ class PdfThumbnailView : public QWidget {
 
 class DocumentHelper {
  public:
+  // The largest PDF that may be attached: 2 MiB, that size included.
+  static constexpr qint64 kMaxPdfBytes = 2 * 1024 * 1024;
+
+  // A chosen PDF.
+  struct PickedPdf {
+    QByteArray bytes;
+    QString path;
+  };
+
+  // Lets the user choose one PDF and stores it: its contents in `bytes` and its path in `paths`,
+  // each list emptied first. Cancelled: the toast "No file selected"; larger than kMaxPdfBytes:
+  // "File size must be less than 2MB" and the lists stay as they were.
+  static QCoro::Task<> pickPdfFile(reactive::RxList<QByteArray>& bytes, reactive::RxList<QString>& paths);
+  // The choosing half of pickPdfFile (its toasts included): the PDF, or nothing. Throws when the
+  // chosen file cannot be read.
+  static QCoro::Task<std::optional<PickedPdf>> choosePdf();
+  // The storing half of pickPdfFile.
+  static void _storePdfBytes(const PickedPdf& pdf, reactive::RxList<QByteArray>& bytes,
+                             reactive::RxList<QString>& paths);
+
   struct FirstPage {
     enum class Status { rendered, undecodable, failed };
     Status status = Status::failed;

@@ -1,10 +1,12 @@
-// How a chat controller starts from the arguments of the route that opened it.
+// How a chat controller starts from the arguments of the route that opened it, starts a new
+// chat, and reopens a saved thread.
 #include <QVariantMap>
 
 #include "app/data/config/app_logger.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/controllers/chat_controller_internal.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/busy_overlay.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
@@ -29,10 +31,7 @@ QCoro::Task<> ChatController::onChatArgument() {
       selectedTool.set(args.tool.value_or(ToolTypesEnum::none));
       co_await handleSubmit(args.spaceId);
     } else if (args.chatId && !args.chatId->isEmpty()) {
-      Loader::show();
-      globalChatId.set(*args.chatId);
-      co_await reopenThread();
-      Loader::dismiss();
+      co_await openThread(*args.chatId);
     }
   }
   if (arguments.typeId() == QMetaType::QVariantMap) {
@@ -42,16 +41,67 @@ QCoro::Task<> ChatController::onChatArgument() {
   }
 }
 
+QCoro::Task<> ChatController::openThread(QString chatId) {
+  BusyOverlay::show();
+  globalChatId.set(chatId);
+  co_await reopenThread();
+  BusyOverlay::dismiss();
+}
+
 QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> fallback) {
   std::weak_ptr<int> life = _life;
+  const int thread = _threadGeneration;
   auto* history = reactive::Deps::tryFind<ChatHistoryController>();
   QList<MessageModelPtr> turns;
   if (history) {
     co_await history->callGetChatByChatIdApi(globalChatId());
     if (life.expired()) co_return;
+    if (thread != _threadGeneration) co_return;  // a new chat was started meanwhile
     turns = history->historyMessages;
   }
   // The thread the guest had on screen stays there when the backend cannot give it back.
   if (turns.isEmpty()) turns = fallback;
   messages.set(turns);
+}
+
+QCoro::Task<> ChatController::newChat() {
+  try {
+    // A running request is cancelled: nothing it still receives may land in the new thread.
+    ++_threadGeneration;
+    if (_current) {
+      _current->stoppedByUser = true;
+      _current.reset();
+      _streaming.cancelStream();
+    }
+    isGenerating.set(false);
+    isImageRequest = false;
+
+    guestAllowance.set(1);
+    messages.set({});
+    promptController.set(QString());
+    globalChatId.set(QString());
+    promptText.set(QString());
+    emit promptUnfocusRequested();
+    clearAttachments();
+    selectedTool.set(ToolTypesEnum::none);
+    speakingIndex.set(-1);
+    isAtBottom.set(true);  // the new, empty list is at its end
+  } catch (const std::exception& e) {
+    logE(QString::fromUtf8(e.what()));
+  }
+  co_return;
+}
+
+QCoro::Task<> ChatController::loadChatFromHistory(QList<MessageModelPtr> turns) {
+  const std::weak_ptr<int> life = _life;
+  try {
+    co_await newChat();
+    if (life.expired()) co_return;
+    logD(QStringLiteral("messages :: %1").arg(turns.size()));
+    // One replacement: the thread view takes the whole list at once.
+    messages.set(std::move(turns));
+    logD(QStringLiteral("messages :: %1").arg(messages().size()));
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("e :: ") + QString::fromUtf8(e.what()), QStringLiteral("st :: "));
+  }
 }

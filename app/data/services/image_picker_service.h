@@ -1,0 +1,23 @@
+// The one image picker of the whole run, through which screens let the user choose a photo. On
+// the desktop it is the platform's open-file dialog restricted to pictures; the picked file is
+// used as it is (it keeps its own format). There is no camera here.
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class ImagePickerService : public QObject {
+  Q_OBJECT
+ public:
+  using QObject::QObject;
+
+  // The chosen picture's path, or nothing when the user cancelled. Errors are logged as
+  // "Image picker error: ..." and give nothing. `fromCamera`: there is no camera on the desktop,
+  // which is such an error.
+  virtual QCoro::Task<std::optional<QString>> pickImage(bool fromCamera = false);
+
+  // The file types the picker offers.
+  static QStringList imageNameFilters();
+};

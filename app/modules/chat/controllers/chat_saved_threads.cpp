@@ -1,0 +1,200 @@
+// The calls on a saved thread or on one answer: reading the saved turn of a deep-research or
+// canvas answer, delete, share record, document download, feedback, and the hand-over of a
+// guest's thread. None opens a dialog or the loading overlay: the views do that around them.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <exception>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/config/env_config.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/controllers/chat_controller_internal.h"
+#include "app/modules/chat/models/get_chat_by_chat_id_response.h"
+#include "app/modules/chat/repository/chat_repository.h"
+#include "app/modules/chat_history/repository/chat_history_repository.h"
+#include "app/utils/common_toast.h"
+
+using namespace chat_internal;
+
+QCoro::Task<std::optional<ChatController::SavedAnswerInfo>> ChatController::_getChatById(QString chatId,
+                                                                                         ToolTypesEnum tool) {
+  const std::weak_ptr<int> life = _life;
+  logI(QStringLiteral("ChatController Inside _getChatById: ") + chatId);
+  if (chatId.isEmpty()) co_return std::nullopt;
+  // A failing fetch is passed on: the caller's handling of the event ends there.
+  const GetChatByChatIdResponse reply = co_await ChatHistoryRepository::fetchChatById(chatId);
+  if (life.expired() || !keepsTool(tool)) co_return std::nullopt;
+  const MessageModelPtr last = messages().isEmpty() ? nullptr : messages().last();
+  const QString lastChatId = last ? last->chatId : QString();
+  const QString lastPrompt = last ? last->prompt : QString();
+  if (!reply.chatInfo || reply.chatInfo->id != lastChatId) co_return std::nullopt;
+  for (const Datalist& row : reply.datalist) {
+    if (row.search != lastPrompt) continue;
+    logI(QStringLiteral("ChatController Inside deepResearch: ") + row.deepResearchTitle.value_or(QString()) +
+         QStringLiteral(", ") + row.deepResearchDescription.value_or(QString()));
+    logI(QStringLiteral("ChatController Inside canvas: ") + row.canvasTitle.value_or(QString()) + QStringLiteral(", ") +
+         row.canvasDescription.value_or(QString()));
+    co_return SavedAnswerInfo{row.deepResearchTitle, row.deepResearchDescription, row.canvasTitle,
+                              row.canvasDescription};
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<bool> ChatController::callDeleteChatByChatIdApi(QString chatId) {
+  if (chatId.isEmpty()) co_return false;
+  try {
+    co_return co_await ChatHistoryRepository::deleteChatById(chatId);
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("Error in callDeleteChatByChatIdApi: ") + QString::fromUtf8(e.what()));
+  }
+  MyToast::myShowToast(QStringLiteral("Can't Delete this conversation"), 3);
+  co_return false;
+}
+
+QCoro::Task<std::optional<QJsonObject>> ChatController::setSharedContentApi(QString chatId) {
+  try {
+    const QString path = QStringLiteral("setSharedContent") + ChatHistoryRepository::threadQuery(chatId) +
+                         QStringLiteral("&request_source=windows");
+    const QJsonValue reply = co_await ApiClient::instance().get(path);
+    if (reply.isUndefined() || reply.isNull()) {
+      MyToast::myShowToast(QStringLiteral("Something went wrong"));
+      co_return std::nullopt;
+    }
+    const QJsonValue status = reply.toObject().value("status");
+    if (!status.isBool()) throw std::runtime_error("the share reply's status is not a boolean");
+    if (status.toBool()) co_return reply.toObject();
+    const QString message = reply.toObject().value("message").toString();
+    MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong") : message);
+    co_return std::nullopt;
+  } catch (const std::exception& e) {
+    debugOut(QStringLiteral("❌ Error in setSharedContentApi: ") + QString::fromUtf8(e.what()));
+  }
+  // The view that waits for the record closes its overlay when this returns.
+  MyToast::myShowToast(QStringLiteral("Can't load this conversation"));
+  co_return std::nullopt;
+}
+
+QCoro::Task<> ChatController::callDownloadPromptApi(QString answer, QString format, QString prompt) {
+  // A map body goes out as its JSON text.
+  const DownloadPromptReq request{prompt, answer, format};
+  FormMap body;
+  const QJsonObject fields = request.toJson();
+  for (const char* key : {"prompt", "response", "format"})
+    body.append({QString::fromLatin1(key), fields.value(QLatin1String(key)).toString()});
+  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("getDocument"), body);
+  debugOut(QStringLiteral("api response ") +
+           (reply.isObject() ? QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact))
+                             : reply.toVariant().toString()));
+  if (reply.isUndefined() || reply.isNull()) {
+    debugOut(QStringLiteral("get document response = null"));
+    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"));
+    co_return;
+  }
+  const QJsonObject map = reply.toObject();
+  if (!map.contains(QLatin1String("filename"))) {
+    // Nothing to fetch: the user still hears that the download did not happen.
+    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"), 2);
+    co_return;
+  }
+  const QString fileName = map.value("filename").toString();
+  // The name is the server's: it goes into the path as one encoded segment.
+  const QString path = QStringLiteral("document_download/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+  debugOut(QStringLiteral("url ") + path);
+  co_await ApiClient::instance().downloadAndSaveFile(path, fileName, format);
+  debugOut(QStringLiteral("download response"));
+}
+
+QCoro::Task<> ChatController::assignSessionChatToUser() {
+  const QString chatId = globalChatId();
+  const QString session = tempSessionId();
+  if (chatId.isEmpty() || session.isEmpty()) co_return;
+  try {
+    co_await ChatRepository::assignSessionChatToUser(chatId, session);
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("Error in assignSessionChatToUser: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Feedback
+
+QCoro::Task<bool> ChatController::setFeedback(MessageModelPtr turn, QString feedbackType) {
+  const std::weak_ptr<int> life = _life;
+  if (indexOfTurn(turn) < 0) co_return false;
+  const bool isLike = feedbackType == QLatin1String("like");
+  // A like counts the turn's place in the thread, a dislike its index.
+  const int count = isLike ? indexOfTurn(turn) : turn->turnIndex;
+  const bool taken =
+      co_await callLikeDislikeApi(turn->rawMessageWithHtml(), globalChatId(), feedbackType, count, turn->prompt);
+  if (life.expired() || !taken) co_return false;
+  turn->feedbackState = isLike ? MessageModel::kLiked : MessageModel::kDisliked;
+  emitTurnChanged(turn, feedbackChanged);
+  co_return true;
+}
+
+QCoro::Task<bool> ChatController::callLikeDislikeApi(QString answer, QString threadId, QString feedbackType,
+                                                     int position, QString prompt) {
+  try {
+    const QString url = ApiUrl::baseUrl() + QStringLiteral("updateLikeDislikeStatus");
+    debugOut(QStringLiteral("URL: ") + url);
+    const auto& user = UserProvider::user();
+    // A JSON text with the keys in this order.
+    auto quoted = [](const QString& v) {
+      return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    };
+    const QString body =
+        QStringLiteral("{\"feedbackType\":%1,\"uid\":%2,\"answer\":%3,\"id\":%4,\"prompt\":%5,\"countNumber\":%6}")
+            .arg(quoted(feedbackType), user && user->uid ? quoted(*user->uid) : QStringLiteral("null"), quoted(answer),
+                 quoted(threadId), quoted(prompt), QString::number(position));
+    HttpRequest request;
+    request.method = QStringLiteral("POST");
+    request.url = QUrl(url);
+    request.body = body.toUtf8();
+    HttpResponse response = co_await ApiClient::instance().send(std::move(request));
+    if (response.statusCode != 200) {
+      MyToast::myShowToast(QStringLiteral("Something went wrong, please try again"));
+      co_return false;
+    }
+    const QJsonObject reply = QJsonDocument::fromJson(response.body).object();
+    debugOut(QStringLiteral("response ") + QString::fromUtf8(response.body));
+    const QJsonValue status = reply.value("status");
+    const QString message = reply.value("message").toString();
+    if (status == QJsonValue("success") || status == QJsonValue(true)) {
+      MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Thank you for your feedback") : message);
+      debugOut(QStringLiteral("feedback success"));
+      co_return true;
+    }
+    if (message == QLatin1String("User is not logged in")) {
+      MyToast::myShowToast(QStringLiteral("Log in to share your feedback with us."));
+      co_return false;
+    }
+    MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong, please try again") : message);
+    co_return false;
+  } catch (const std::exception& e) {
+    debugOut(QStringLiteral("Error in callLikeDislikeApi ") + QString::fromUtf8(e.what()));
+  }
+  MyToast::myShowToast(QStringLiteral("An error occurred while submitting feedback."));
+  co_return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Share links
+
+QString ChatController::shareLink(const QString& shareId, const std::optional<QString>& prompt) {
+  auto encoded = [](const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+  QString link = QStringLiteral("https://") + EnvConfig::extension() + QStringLiteral("/share/") + encoded(shareId);
+  if (prompt) link += QStringLiteral("?sprom=") + encoded(QString::fromLatin1(prompt->toUtf8().toBase64()));
+  return link;
+}
+
+std::optional<QString> ChatController::shareIdOf(const QJsonObject& record) {
+  const QJsonValue id = record.value(QStringLiteral("chatId"));
+  if (id.isString()) return id.toString();
+  if (id.isDouble()) return QString::number(id.toInteger());
+  return std::nullopt;
+}

@@ -1,0 +1,99 @@
+// A question with a 2 MB PDF attached, sent as the multipart request to devserver (run as its own
+// process from build/bin): the memory the client added while sending (peak resident size) and the longest stall of the
+// UI thread's event loop meanwhile. Goals: under 8 MB added, no stall over 16 ms. Run offscreen.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "platform/reactive/spawn.h"
+
+namespace {
+double rssMB() {
+  QFile f("/proc/self/statm");
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> parts = f.readAll().split(' ');
+  return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  initLogger();
+  QTemporaryDir data;
+  qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
+  // The backend in a process of its own, so that only the client's memory is measured.
+  QProcess server;
+  server.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/devserver"));
+  server.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+  server.setProcessChannelMode(QProcess::MergedChannels);
+  server.start();
+  QString base;
+  QElapsedTimer waiting;
+  waiting.start();
+  while (base.isEmpty() && waiting.elapsed() < 10000 && server.waitForReadyRead(10000)) {
+    const QString out = QString::fromUtf8(server.readAll());
+    const qsizetype at = out.indexOf(QStringLiteral("listening on "));
+    if (at >= 0) base = out.mid(at + 13).section(u'\n', 0, 0).trimmed();
+  }
+  if (base.isEmpty()) {
+    std::printf("devserver did not start (%s)\n", qPrintable(server.program()));
+    return 1;
+  }
+  if (!base.endsWith(u'/')) base += u'/';
+  qputenv("VARNEL_API_BASE_URL", base.toUtf8());
+  AppSettings::reload();
+
+  const QString path = data.filePath("report.pdf");
+  {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    QByteArray block("%PDF-1.4\n");
+    block.append(QByteArray(2 * 1024 * 1024 - block.size(), 'x'));
+    f.write(block);
+  }
+
+  ChatController c;
+  c.selectedPdfPaths.set({path});
+  c.promptController.set(QStringLiteral("Summarise the report"));
+  c.promptText.set(QStringLiteral("Summarise the report"));
+
+  const double before = rssMB();
+  double peak = before;
+  double longestStallMs = 0;
+  QElapsedTimer sinceTick;
+  QTimer tick;
+  tick.setInterval(1);
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (sinceTick.isValid()) longestStallMs = std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6);
+    sinceTick.start();
+    peak = std::max(peak, rssMB());
+  });
+  QElapsedTimer clock;
+  clock.start();
+  bool done = false;
+  auto send = [&]() -> QCoro::Task<> {
+    co_await c.handleSubmit();
+    done = true;
+    app.quit();
+  };
+  tick.start();
+  reactive::spawn(send(), "send");
+  QTimer::singleShot(30000, &app, &QApplication::quit);
+  app.exec();
+  const bool answered = done && !c.messages().isEmpty() && c.messages().first()->answer.contains("2097152 bytes");
+  std::printf("attachment send: 2 MiB PDF, %s in %.1f ms\n", answered ? "answered" : "NOT answered",
+              clock.nsecsElapsed() / 1e6);
+  std::printf("  peak memory added: %.1f MB (goal: under 8 MB)\n", peak - before);
+  std::printf("  longest UI-thread stall: %.1f ms (goal: under 16 ms)\n", longestStallMs);
+  server.kill();
+  server.waitForFinished();
+  return answered ? 0 : 1;
+}
