@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -120,6 +121,8 @@ QCoro::Task<> ShareService::shareText(QString text) {
   }
   co_return;
 }
+
+QCoro::Task<> ShareService::shareFile(QString path) { co_await shareText(QDir::toNativeSeparators(path)); }
 
 void ShareService::_launchUri(const QUrl& uri, const QString& link) {
   try {

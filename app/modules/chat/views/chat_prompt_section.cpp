@@ -25,6 +25,7 @@
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/common_see_more_text.h"
 #include "app/utils/app_texts_styles.h"
+#include "app/ui/components/image_preview/image_preview.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/string_ext.h"
 #include "platform/reactive/deps.h"
@@ -100,6 +101,9 @@ void ChatPromptSection::_buildBody() {
 
   _answer = new AnswerHtmlView(_body);
   _answer->setViewForm(_layout);
+  // A tap on a picture of the answer opens it whole in the preview.
+  connect(_answer, &AnswerHtmlView::imageTapped, this,
+          [this](const QString& src, const QByteArray& bytes) { ImagePreview::open(this, src, bytes); });
   _bodyLayout->addWidget(_answer);
   _cutOff =
       new QLabel(QStringLiteral("The answer was cut off: the connection was lost before it was complete."), _body);
