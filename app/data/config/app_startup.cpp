@@ -16,6 +16,8 @@
 #include "app/data/repository/auth_repo.h"
 #include "app/data/services/html_editor_service.h"
 #include "app/data/services/share_service.h"
+#include "app/data/services/speech_to_text_service.h"
+#include "app/data/services/text_to_speech_service.h"
 #include "app/flavors.h"
 #include "app/generated/translations.h"
 #include "app/routes/app_routes.h"
@@ -118,6 +120,8 @@ void _wireFacades() {
 
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
+  reactive::Deps::put(new TextToSpeechService, {}, true);
+  reactive::Deps::put(new SpeechToTextService, {}, true);
   reactive::Deps::put(new ShareService, {}, true);
   reactive::Deps::put(new HtmlEditorService, {}, true);
   co_return;

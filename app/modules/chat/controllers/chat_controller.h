@@ -122,6 +122,14 @@ class ChatController : public reactive::Controller {
 
   // The controller is being dropped: the running request ends without re-requests.
   void onClose() override;
+  // A quick-tool suggestion a guest tapped before signing in goes back into the prompt.
+  void onReady() override;
+
+  // ---- reading aloud (chat_speech.cpp) -------------------------------------------------------
+  // Reads `text` aloud for `turn` (which the read-aloud action has marked); completes when the
+  // utterance has ended. The marks are cleared when it ends or is stopped.
+  QCoro::Task<> speak(QString text, MessageModelPtr turn = nullptr);
+  QCoro::Task<> stopSpeaking();
 
   // ---- how the chat was opened ----------------------------------------------------------------
   // Starts onChatArgument without waiting.
@@ -209,6 +217,11 @@ class ChatController : public reactive::Controller {
   void removeTurn(const MessageModelPtr& turn);
   void emptyTurn(const MessageModelPtr& turn);
   QCoro::Task<> reopenThread(QList<MessageModelPtr> fallback = {});
+
+  void _clearSpeakingMarks(const MessageModelPtr& turn);
+  std::weak_ptr<MessageModel> _speakingTurn;   // the turn being read aloud
+  QMetaObject::Connection _speakingListener;  // on the utterance's end; one at a time
+  int _speechGeneration = 0;
 
   StreamingServices _streaming;
   std::shared_ptr<Request> _current;                      // the request the controller is generating for
