@@ -87,8 +87,8 @@ VoiceModeIntroScreen::VoiceModeIntroScreen(QWidget* parent) : QWidget(parent) {
   o.height = 50;
   o.width = CommonButton::kFullWidth;
   o.radius = 25;
-  o.backgroundColor = currentTheme().primary;
-  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, currentTheme().onPrimary};
+  o.backgroundColor = currentTheme().raisedBackground;
+  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, currentTheme().raisedForeground};
   auto* cont = new CommonButton(QStringLiteral("Continue"), o, this);
   cont->setObjectName(QStringLiteral("voiceIntroContinue"));
   continue_ = cont;

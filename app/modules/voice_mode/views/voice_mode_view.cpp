@@ -86,8 +86,8 @@ VoiceModeView::VoiceModeView(VoiceModeController* controller, QWidget* parent)
   signCol->addWidget(signText);
   CommonButtonOptions o;
   o.height = 44;
-  o.backgroundColor = currentTheme().primary;
-  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, currentTheme().onPrimary};
+  o.backgroundColor = currentTheme().raisedBackground;
+  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, currentTheme().raisedForeground};
   auto* login = new CommonButton(QStringLiteral("Login"), o, signIn_);
   login->setObjectName(QStringLiteral("voiceSignInButton"));
   login->setOnTap([] { AppNavigation::openLogin(); });

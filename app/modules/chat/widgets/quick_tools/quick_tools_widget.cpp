@@ -189,7 +189,8 @@ void QuickToolsWidget::_askToLogIn() {
   o.height = 40;
   const double w = appWindowWidth();
   o.width = int(w < 600 ? w / 1.5 : w / 3.5);
-  o.backgroundColor = currentTheme().primary;
+  o.backgroundColor = currentTheme().raisedBackground;
+  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 14, 600, 1.0, currentTheme().raisedForeground};
   QPointer<QuickToolsWidget> self(this);
   auto* button = new CommonButton(QStringLiteral("Create Account or Login"), o, body);
   button->setObjectName(QStringLiteral("quickToolLoginButton"));
