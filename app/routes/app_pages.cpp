@@ -43,6 +43,7 @@
 #include "app/modules/vided_ozo/controllers/vided_ozo_controller.h"
 #include "app/modules/voice_mode/bindings/voice_mode_binding.h"
 #include "app/modules/voice_mode/controllers/voice_mode_controller.h"
+#include "app/modules/voice_mode/views/voice_mode_view.h"
 #include "app/modules/withdraw/bindings/withdraw_binding.h"
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/modules/zur_uzire/bindings/zur_uzire_binding.h"
@@ -120,8 +121,7 @@ QList<RouteEntry> AppPages::routes() {
        {}},
       {AppRoutes::searchChatHistory, [](const RouteSettings&) -> QWidget* { return new ChatSearchView; }, {}, {}},
       {AppRoutes::voiceMode,
-       later<VoiceModeController>(QStringLiteral("Voice mode"),
-                                  QStringLiteral("A spoken conversation with Varnel will be here.")),
+       [](const RouteSettings&) -> QWidget* { return new VoiceModeView(Deps::find<VoiceModeController>()); },
        VoiceModeBinding,
        {}},
       {AppRoutes::deals,

@@ -86,6 +86,9 @@ struct UserState {
   long long coins = 1500;
   std::vector<std::string> invited;
   int historyDeletions = 0;
+  // areas/voice_mode.cpp: the latest questions asked aloud (app/get-prompt-response) and their count.
+  std::vector<std::string> voicePrompts;
+  int voicePromptCount = 0;
 };
 
 // The state of every user, keyed by SessionCheck::userKey().
@@ -368,6 +371,8 @@ struct Server::Impl {
   // GET tiles/Z/X/Y.png and GET pictures/NAME.png?w=&h=: generated PNG pictures.
   void mapTile(const Incoming& in, httplib::Response& res);
   void namedPicture(const Incoming& in, httplib::Response& res);
+  // --- areas/voice_mode.cpp ---
+  void voicePrompt(const Incoming& in, httplib::Response& res);
 
   // --- areas/identity_providers.cpp ---
   std::string providersBase() const;  // "http://127.0.0.1:PORT" of the providers' port

@@ -1011,6 +1011,8 @@ class TstDevserver : public QObject {
     QTest::newRow("picture, default size") << "pictures/a.png" << 200 << QSize(480, 360);
     QTest::newRow("picture, size clamped") << "pictures/a.png?w=99999&h=1" << 200 << QSize(2048, 8);
     QTest::newRow("picture, bad name") << "pictures/..%2Fx.png" << 404 << QSize();
+    QTest::newRow("JPEG picture") << "pictures/overview.jpg?w=64&h=48" << 200 << QSize(64, 48);
+    QTest::newRow("picture of another kind") << "pictures/a.gif" << 404 << QSize();
   }
   void servesItsOwnPictures() {
     QFETCH(QString, path);
@@ -1019,7 +1021,7 @@ class TstDevserver : public QObject {
     const HttpReply r = http_->get(url(path));
     QCOMPARE(r.status, status);
     if (status != 200) return;
-    QCOMPARE(r.contentType, QByteArray("image/png"));
+    QCOMPARE(r.contentType, path.contains(".jpg") ? QByteArray("image/jpeg") : QByteArray("image/png"));
     QCOMPARE(QImage::fromData(r.body).size(), size);
   }
 

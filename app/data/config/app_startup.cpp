@@ -17,6 +17,8 @@
 #include "app/data/services/html_editor_service.h"
 #include "app/data/services/image_picker_service.h"
 #include "app/data/services/share_service.h"
+#include "app/data/services/speech_to_text_service.h"
+#include "app/data/services/text_to_speech_service.h"
 #include "app/flavors.h"
 #include "app/generated/translations.h"
 #include "app/routes/app_routes.h"
@@ -121,6 +123,8 @@ void _wireFacades() {
 
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
+  reactive::Deps::put(new TextToSpeechService, {}, true);
+  reactive::Deps::put(new SpeechToTextService, {}, true);
   reactive::Deps::put(new ShareService, {}, true);
   reactive::Deps::put(new ImagePickerService, {}, true);
   reactive::Deps::put(new HtmlEditorService, {}, true);

@@ -1,6 +1,7 @@
 #include "app/data/services/share_service.h"
 
 #include <QDebug>
+#include <QDir>
 #include <exception>
 
 #include "app/data/config/env_config.h"
@@ -87,6 +88,8 @@ QCoro::Task<> ShareService::shareText(QString text) {
   }
   co_return;
 }
+
+QCoro::Task<> ShareService::shareFile(QString path) { co_await shareText(QDir::toNativeSeparators(path)); }
 
 void ShareService::_launchUri(const QUrl& uri, const QString& link) {
   try {

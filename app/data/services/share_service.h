@@ -21,6 +21,8 @@ class ShareService : public QObject {
   QCoro::Task<> shareToLinkedIn(QString link);
   // Offers `text` in the share sheet.
   QCoro::Task<> shareText(QString text);
+  // Offers one local file in the share sheet (its path, to copy into whatever takes it).
+  QCoro::Task<> shareFile(QString path);
 
   // The share pages, with the link as one percent-encoded query value.
   static QUrl whatsAppUri(const QString& link);

@@ -1,6 +1,7 @@
 // Pictures the devserver makes itself, so that maps and answer pictures show without any outside
-// server: map tiles (a grid with "z/x/y" written on it) and named pictures (a colour and a pattern
-// drawn from the name). Both are PNG and may be cached by the client for a day.
+// server: map tiles (a grid with "z/x/y" written on it, PNG) and named picture files (a colour and a
+// pattern drawn from the name) as PNG or JPEG by their extension, served with that content type.
+// All may be cached by the client for a day.
 #include "devserver/src/server_impl.h"
 
 #include "devserver/src/http_util.h"
@@ -16,11 +17,11 @@
 namespace devserver {
 namespace {
 
-std::string pngBytes(const QImage& image) {
+std::string encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format, 90);
   return bytes.toStdString();
 }
 
@@ -100,15 +101,18 @@ int sizeValue(const std::string& text, int fallback) {
   return static_cast<int>(std::clamp<long long>(v, 8, 2048));
 }
 
-void sendPng(httplib::Response& res, const QImage& image) {
+void sendPicture(httplib::Response& res, const QImage& image, bool jpeg = false) {
   res.set_header("Cache-Control", "max-age=86400");
-  sendBody(res, 200, "image/png", pngBytes(image));
+  if (jpeg)
+    sendBody(res, 200, "image/jpeg", encoded(image, "JPEG"));
+  else
+    sendBody(res, 200, "image/png", encoded(image, "PNG"));
 }
 
 }  // namespace
 
 std::string namedPicturePng(const std::string& name, int width, int height) {
-  return pngBytes(picture(name, width, height));
+  return encoded(picture(name, width, height), "PNG");
 }
 
 void Server::Impl::mapTile(const Incoming& in, httplib::Response& res) {
@@ -123,17 +127,19 @@ void Server::Impl::mapTile(const Incoming& in, httplib::Response& res) {
     sendJson(res, 404, failure("No such tile"));
     return;
   }
-  sendPng(res, tile(z, x, y));
+  sendPicture(res, tile(z, x, y));
 }
 
 void Server::Impl::namedPicture(const Incoming& in, httplib::Response& res) {
-  static const std::regex pattern(R"(/pictures/([a-z0-9-]{1,64})\.png)");
+  static const std::regex pattern(R"(/pictures/([a-z0-9-]{1,64})\.(png|jpg|jpeg))");
   std::smatch m;
   if (!std::regex_match(in.request.path, m, pattern)) {
     sendJson(res, 404, failure("Not found"));
     return;
   }
-  sendPng(res, picture(m[1], sizeValue(in.request.queryValue("w"), 480), sizeValue(in.request.queryValue("h"), 360)));
+  sendPicture(res,
+              picture(m[1], sizeValue(in.request.queryValue("w"), 480), sizeValue(in.request.queryValue("h"), 360)),
+              m[2] != "png");
 }
 
 }  // namespace devserver

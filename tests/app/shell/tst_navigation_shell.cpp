@@ -211,7 +211,7 @@ class TestNavigationShell : public QObject {
         QVariantMap{{"tag", "f-1"}});
     row("chat history", AppRoutes::chatHistory, false, [] { return registered<ChatHistoryController>(); });
     row("search chat history", AppRoutes::searchChatHistory, false, [] { return registered<ChatHistoryController>(); });
-    row("voice mode", AppRoutes::voiceMode, true, [] { return registered<VoiceModeController>(); });
+    row("voice mode", AppRoutes::voiceMode, false, [] { return registered<VoiceModeController>(); });
     row("deals", AppRoutes::deals, true,
         [] { return registered<DealsController>() && registered<WithdrawController>(); });
     row("settings", AppRoutes::settingsMain, false, [] { return registered<SettingsController>(); });

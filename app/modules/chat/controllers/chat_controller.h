@@ -160,6 +160,14 @@ class ChatController : public reactive::Controller {
 
   // The controller is being dropped: the running request ends without re-requests.
   void onClose() override;
+  // A quick-tool suggestion a guest tapped before signing in goes back into the prompt.
+  void onReady() override;
+
+  // ---- reading aloud (chat_speech.cpp) -------------------------------------------------------
+  // Reads `text` aloud for `turn` (which the read-aloud action has marked); completes when the
+  // utterance has ended. The marks are cleared when it ends or is stopped.
+  QCoro::Task<> speak(QString text, MessageModelPtr turn = nullptr);
+  QCoro::Task<> stopSpeaking();
 
   // ---- how the chat was opened ----------------------------------------------------------------
   // Starts onChatArgument without waiting.
@@ -256,6 +264,11 @@ class ChatController : public reactive::Controller {
   QCoro::Task<> reopenThread(QList<MessageModelPtr> fallback = {});
 
   QNetworkAccessManager* multipartTransport();
+
+  void _clearSpeakingMarks(const MessageModelPtr& turn);
+  std::weak_ptr<MessageModel> _speakingTurn;   // the turn being read aloud
+  QMetaObject::Connection _speakingListener;  // on the utterance's end; one at a time
+  int _speechGeneration = 0;
 
   StreamingServices _streaming;
   std::unique_ptr<QNetworkAccessManager> _ownTransport;   // when there is no API client

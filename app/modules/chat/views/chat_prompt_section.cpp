@@ -26,6 +26,7 @@
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/common_see_more_text.h"
 #include "app/utils/app_texts_styles.h"
+#include "app/ui/components/image_preview/image_preview.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/string_ext.h"
 #include "platform/reactive/deps.h"
@@ -101,6 +102,9 @@ void ChatPromptSection::_buildBody() {
 
   _answer = new AnswerHtmlView(_body);
   _answer->setViewForm(_layout);
+  // A tap on a picture of the answer opens it whole in the preview.
+  connect(_answer, &AnswerHtmlView::imageTapped, this,
+          [this](const QString& src, const QByteArray& bytes) { ImagePreview::open(this, src, bytes); });
   _bodyLayout->addWidget(_answer);
   _cutOff =
       new QLabel(QStringLiteral("The answer was cut off: the connection was lost before it was complete."), _body);
@@ -156,9 +160,46 @@ void ChatPromptSection::_buildBody() {
          {QStringLiteral("Text"), QStringLiteral("text")}},
         [this](const QString& v) { reactive::spawn(ChatThreadActions::downloadTurn(_tag, _turn, v), "downloadTurn"); });
   });
-  // Reading aloud arrives with the speech service; until then the button says so.
-  connect(_buttons["read"], &QAbstractButton::clicked, this,
-          [] { MyToast::myShowToast(QStringLiteral("This action is not available yet")); });
+  connect(_buttons["read"], &QAbstractButton::clicked, this, [this] { reactive::spawn(readAloud(), "readAloud"); });
+  if (ChatController* c = controller()) {
+    c->isSpeaking.listen(this, [this](const bool&) { _updateReadAloud(); });
+    c->speakingIndex.listen(this, [this](const int&) { _updateReadAloud(); });
+  }
+  _updateReadAloud();
+}
+
+bool ChatPromptSection::isBeingRead() const {
+  ChatController* c = controller();
+  return c && c->isSpeaking() && _turn->speaking;
+}
+
+void ChatPromptSection::_updateReadAloud() {
+  const bool reading = isBeingRead();
+  auto* b = _buttons.value("read");
+  if (!b) return;
+  b->setIconPath(icon(reading ? "speaker_off.svg" : "speaker.svg"));
+  b->setToolTip(reading ? QStringLiteral("Stop reading") : QStringLiteral("Read aloud"));
+  b->setAccessibleName(b->toolTip());
+}
+
+QCoro::Task<> ChatPromptSection::readAloud() {
+  ChatController* c = controller();
+  if (!c) co_return;
+  if (c->isSpeaking() && c->speakingIndex() != _turn->turnIndex) {
+    MyToast::myShowToast(QStringLiteral("Already reading another prompt"));
+    co_return;
+  }
+  if (_turn->speaking) {
+    _turn->speaking = false;
+    c->isSpeaking.set(false);
+    co_await c->stopSpeaking();
+    co_return;
+  }
+  _turn->speaking = true;
+  c->isSpeaking.set(true);
+  c->speakingIndex.set(_turn->turnIndex);
+  _updateReadAloud();
+  co_await c->speak(AnswerHtml::htmlToText(_turn->answer), _turn);
 }
 
 widgets::SvgIconButton* ChatPromptSection::_iconButton(const QString& path, const QString& tooltip, int iconSize) {

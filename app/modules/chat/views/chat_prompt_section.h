@@ -74,6 +74,10 @@ class ChatPromptSection : public QWidget {
   QCoro::Task<> dislike();
   void openMoreOptions();
   void report(const QString& value);
+  // Reads the answer aloud, or stops reading it (the "read" button).
+  QCoro::Task<> readAloud();
+  // The controller is reading this turn aloud.
+  bool isBeingRead() const;
   // Asks a follow-up question as the thread's next turn.
   void askFollowUp(const QString& question);
 
@@ -100,6 +104,7 @@ class ChatPromptSection : public QWidget {
   void _updateCard();
   void _updateTab();
   void _applyTheme();
+  void _updateReadAloud();
   widgets::SvgIconButton* _iconButton(const QString& icon, const QString& tooltip, int iconSize = 18);
   void _showMenu(QWidget* anchor, const QList<QPair<QString, QString>>& entries,
                  std::function<void(const QString&)> chosen);

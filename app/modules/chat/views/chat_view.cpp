@@ -1,5 +1,10 @@
 #include "app/modules/chat/views/chat_view.h"
 
+#include "app/modules/chat/widgets/quick_tools/quick_tools_widget.h"
+#include "app/modules/voice_mode/views/voice_mode_intro_screen.h"
+#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/app_navigation.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -293,6 +298,8 @@ void ChatView::_buildBody() {
   _heading->setWordWrap(true);
   _heading->setFont(TextStyle{AppTextStyles::kWorkSans, 26, 600, 1.2, std::nullopt}.font());
   _welcomeColumn->addWidget(_heading);
+  // The prompt field goes between the heading and the quick tools.
+  _welcomeColumn->addWidget(new QuickToolsWidget(_tag, column));
   outer->addWidget(centred(column, _welcome));
   outer->addStretch(1);
   _stack->addWidget(_welcome);
@@ -406,6 +413,11 @@ void ChatView::_createPromptField(bool docked) {
   };
   o.onUploadSelected = [this](const QString& kind) { _onUploadSelected(kind); };
   o.onToolSelected = [this](ToolTypesEnum tool) { _onToolSelected(tool); };
+  o.onSpeechResult = [this](const QString& words) {
+    _controller->promptText.set(words);
+    _controller->promptController.set(words);
+  };
+  o.onVoiceMode = [this] { _openVoiceMode(); };
   o.onRemoveImage = [this] { _controller->removeImage(); };
   o.onRemovePdf = [this] { _controller->removePdf(); };
   _prompt = new PromptField(o, this);
@@ -443,6 +455,22 @@ void ChatView::_onToolSelected(ToolTypesEnum tool) {
   }
   _controller->selectedTool.set(tool);
   if (_prompt) _prompt->focusPrompt();
+}
+
+void ChatView::_openVoiceMode() {
+  if (signedIn()) {
+    VoiceModeIntroScreen::open();
+    return;
+  }
+  reactive::spawn(_controller->stopSpeaking(), "stopSpeaking");
+  QPointer<ChatView> self(this);
+  showLogInDialog(
+      [self] {
+        if (self) reactive::spawn(self->_controller->stopSpeaking(), "stopSpeaking");
+        AppDialogs::closeTopDialog();
+        AppNavigation::openLogin();
+      },
+      this, true, _layout);
 }
 
 void ChatView::_askToLogIn() { showLogInDialog(nullptr, this, false, _layout); }

@@ -96,6 +96,8 @@ class ChatView : public QWidget {
   void _onUploadSelected(const QString& kind);
   void _onToolSelected(ToolTypesEnum tool);
   void _askToLogIn();
+  // The prompt field's voice-mode button: the introduction for a signed-in user, else the sign-in.
+  void _openVoiceMode();
   ChatPromptSection* _sectionFor(const MessageModelPtr& turn) const;
   ChatPromptSection* _makeSection(const MessageModelPtr& turn, int position, QWidget* parent);
 

@@ -13,6 +13,9 @@
 #include "app/ui/components/theme_follow.h"
 #include "app/data/config/app_themes.h"
 #include "app/data/config/theme_service.h"
+#include "app/data/services/speech_to_text_service.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
@@ -27,6 +30,16 @@ const QString kStop = QStringLiteral("assets/images/stop.svg");
 const QString kAddIcon = QStringLiteral("assets/svg/add_icon.svg");
 const QString kUploadImage = QStringLiteral("assets/svg/upload_image.svg");
 const QString kUploadFile = QStringLiteral("assets/svg/upload_file.svg");
+const QString kMic = QStringLiteral("assets/svg/mic.svg");
+const QString kMicOff = QStringLiteral("assets/svg/mic_off.svg");
+const QString kVoiceMode = QStringLiteral("assets/svg/voice_mode.svg");
+// Dictation listens this long at most, and ends after a pause of kDictationPauseMs.
+constexpr int kDictationMs = 30000;
+constexpr int kDictationPauseMs = 5000;
+
+SpeechToTextService* speechToText() {
+  return reactive::Deps::isRegistered<SpeechToTextService>() ? reactive::Deps::find<SpeechToTextService>() : nullptr;
+}
 
 constexpr int kUploadSide = 35;
 constexpr int kUploadIcon = 20;
@@ -179,6 +192,28 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   row->addSpacing(5);
   row->addWidget(chip_);
   row->addStretch(1);
+  if (options_.onSpeechResult) {
+    micButton_ = new PromptIconButton(kMicOff, QColor(kIconButtonBackground), QColor(kIconButtonIcon), kUploadSide,
+                                      kUploadIcon, content_);
+    micButton_->setObjectName(QStringLiteral("micButton"));
+    row->addSpacing(6);
+    row->addWidget(micButton_, 0, Qt::AlignBottom);
+    connect(micButton_, &QAbstractButton::clicked, this, &PromptField::toggleDictation);
+    if (SpeechToTextService* stt = speechToText())
+      stt->listening.listen(this, [this](const bool&) { _updateSpeechButtons(); });
+  }
+  if (options_.onVoiceMode) {
+    voiceButton_ = new PromptIconButton(kVoiceMode, QColor(kIconButtonBackground), QColor(kIconButtonIcon), kUploadSide,
+                                        kUploadIcon, content_);
+    voiceButton_->setObjectName(QStringLiteral("voiceModeButton"));
+    voiceButton_->setToolTip(QStringLiteral("Voice mode"));
+    voiceButton_->setAccessibleName(QStringLiteral("Voice mode"));
+    row->addSpacing(6);
+    row->addWidget(voiceButton_, 0, Qt::AlignBottom);
+    connect(voiceButton_, &QAbstractButton::clicked, this, [this] {
+      if (options_.onVoiceMode) options_.onVoiceMode();
+    });
+  }
   row->addSpacing(6);
   row->addWidget(submitButton_, 0, Qt::AlignBottom);
   column_->addLayout(row);
@@ -273,6 +308,35 @@ void PromptField::unfocusPrompt() { edit_->clearFocus(); }
 QAbstractButton* PromptField::submitButton() const { return submitButton_; }
 QAbstractButton* PromptField::uploadButton() const { return uploadButton_; }
 QAbstractButton* PromptField::toolsButton() const { return toolsButton_; }
+QAbstractButton* PromptField::micButton() const { return micButton_; }
+QAbstractButton* PromptField::voiceModeButton() const { return voiceButton_; }
+
+void PromptField::toggleDictation() {
+  SpeechToTextService* stt = speechToText();
+  if (!stt || !options_.onSpeechResult) return;
+  if (stt->listening()) {
+    reactive::spawn(stt->stop(), "dictation stop");
+    return;
+  }
+  QPointer<PromptField> self(this);
+  reactive::spawn(stt->listen(
+                      kDictationMs,
+                      [self](const QString& words) {
+                        if (self && self->options_.onSpeechResult && !words.trimmed().isEmpty())
+                          self->options_.onSpeechResult(words.trimmed());
+                      },
+                      kDictationPauseMs),
+                  "dictation");
+}
+
+void PromptField::_updateSpeechButtons() {
+  if (!micButton_) return;
+  SpeechToTextService* stt = speechToText();
+  const bool listening = stt && stt->listening();
+  micButton_->setAsset(listening ? kMic : kMicOff);
+  micButton_->setToolTip(listening ? QStringLiteral("Stop dictation") : QStringLiteral("Dictate"));
+  micButton_->setAccessibleName(micButton_->toolTip());
+}
 QString PromptField::submitIconAsset() const { return submitButton_->asset(); }
 
 void PromptField::setGenerating(bool generating) {

@@ -83,6 +83,10 @@ struct PromptFieldOptions {
   std::function<void()> onImageTap;
   std::function<void()> onRemoveImage;
   std::function<void()> onRemovePdf;
+  // The words of a dictation through the microphone button; none: no microphone button.
+  std::function<void(const QString&)> onSpeechResult;
+  // Opens voice mode; none: no voice-mode button.
+  std::function<void()> onVoiceMode;
 };
 
 class PromptField : public QWidget {
@@ -124,6 +128,11 @@ class PromptField : public QWidget {
   QAbstractButton* submitButton() const;
   QAbstractButton* uploadButton() const;
   QAbstractButton* toolsButton() const;
+  // The microphone (dictation) and voice-mode buttons; nullptr when the owner gave no callback.
+  QAbstractButton* micButton() const;
+  QAbstractButton* voiceModeButton() const;
+  // Starts dictation, or stops it while it listens.
+  void toggleDictation();
   // The "+" or "Tools" menu while it is open (nullptr when none is).
   widgets::PopupMenuPanel* openMenu() const { return openMenu_; }
   // The entries of the two menus, in their order.
@@ -160,6 +169,7 @@ class PromptField : public QWidget {
   void _placeContent();
   void _followWindow();
   void _textEdited();
+  void _updateSpeechButtons();
 
   Options options_;
   reactive::Rx<ToolTypesEnum> shownTool_{ToolTypesEnum::none};
@@ -174,6 +184,8 @@ class PromptField : public QWidget {
   prompt_field_detail::ToolsMenuButton* toolsButton_;
   prompt_field_detail::SelectedToolChip* chip_;
   prompt_field_detail::PromptIconButton* submitButton_;
+  prompt_field_detail::PromptIconButton* micButton_ = nullptr;
+  prompt_field_detail::PromptIconButton* voiceButton_ = nullptr;
   QPointer<widgets::PopupMenuPanel> openMenu_;
 
   QVariantAnimation heightAnimation_;

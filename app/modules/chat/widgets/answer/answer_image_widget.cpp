@@ -1,15 +1,8 @@
 #include "app/modules/chat/widgets/answer/answer_image_widget.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -25,10 +18,6 @@ constexpr int kRadius = 10;
 constexpr int kThumbDecode = 50;
 constexpr int kThumbShown = 25;
 
-QString cacheKey(const QString& id, const QSize& size) {
-  return id + u'|' + QString::number(size.width()) + u'x' + QString::number(size.height());
-}
-
 bool isResource(const QString& src) {
   return src.startsWith(QLatin1String("qrc:/")) || src.startsWith(QLatin1String(":/"));
 }
@@ -37,115 +26,22 @@ bool isResource(const QString& src) {
 // --- loader ---
 
 AnswerImageLoader& AnswerImageLoader::instance() {
-  static AnswerImageLoader* loader = new AnswerImageLoader;
-  return *loader;
+  static AnswerImageLoader loader;
+  return loader;
 }
 
-AnswerImageLoader::AnswerImageLoader() : QObject(QCoreApplication::instance()) {
-  decoded_.setMaxCost(64 * 1024);  // KB of decoded pictures
-}
-
-QNetworkAccessManager* AnswerImageLoader::network() {
-  if (!nam_) {
-    nam_ = new QNetworkAccessManager(this);
-    auto* cache = new QNetworkDiskCache(nam_);
-    cache->setCacheDirectory(AppSettings::dataDir() + QStringLiteral("/cache/images"));
-    cache->setMaximumCacheSize(200LL * 1024 * 1024);
-    nam_->setCache(cache);
-    // An https picture never continues over plain http, and never leaves http(s).
-    nam_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-  }
-  return nam_;
-}
+QNetworkAccessManager* AnswerImageLoader::network() { return NetworkImageCache::instance().network(); }
 
 QImage AnswerImageLoader::decodeCover(const QByteArray& bytes, const QSize& size) {
-  if (bytes.isEmpty() || size.isEmpty()) return {};
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  QSize natural = reader.size();
-  if (natural.isValid() && !natural.isEmpty()) {
-    const qreal scale = std::max(qreal(size.width()) / natural.width(), qreal(size.height()) / natural.height());
-    // Decoding straight to the shown size keeps large pictures from ever being held whole.
-    if (scale < 1.0)
-      reader.setScaledSize(QSize(std::max(1, int(std::ceil(natural.width() * scale))),
-                                 std::max(1, int(std::ceil(natural.height() * scale)))));
-  }
-  QImage image = reader.read();
-  if (image.isNull()) return {};
-  if (image.size() != size) {
-    const QSize covered = image.size().scaled(size, Qt::KeepAspectRatioByExpanding);
-    if (covered != image.size()) image = image.scaled(covered, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QRect crop((image.width() - size.width()) / 2, (image.height() - size.height()) / 2, size.width(),
-                     size.height());
-    image = image.copy(crop);
-  }
-  return image;
+  return NetworkImageCache::decode(bytes, size, NetworkImageCache::Fit::cover);
 }
 
 QImage AnswerImageLoader::decodeCoverCached(const QByteArray& bytes, const QSize& size) {
-  const QString key =
-      cacheKey(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()), size);
-  if (const QImage* hit = decoded_.object(key)) return *hit;
-  QImage image = decodeCover(bytes, size);
-  if (!image.isNull()) decoded_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-  return image;
+  return NetworkImageCache::instance().decodeCoverCached(bytes, size);
 }
 
 void AnswerImageLoader::load(const QUrl& url, const QSize& decodeSize, QObject* receiver, Done done) {
-  const QString key = cacheKey(url.toString(), decodeSize);
-  if (const QImage* hit = decoded_.object(key)) {
-    const QImage image = *hit;
-    QTimer::singleShot(0, receiver, [done = std::move(done), image] { done(image); });
-    return;
-  }
-  if (!isOpenableLink(url)) {
-    QTimer::singleShot(0, receiver, [done = std::move(done)] { done(QImage()); });
-    return;
-  }
-  auto it = pending_.find(url);
-  const bool started = it != pending_.end();
-  if (!started) it = pending_.insert(url, {});
-  it->append({receiver, decodeSize, std::move(done)});
-  if (started) return;
-
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-  request.setMaximumRedirectsAllowed(5);
-  request.setTransferTimeout(AppSettings::httpTimeoutMs());
-  QNetworkReply* reply = network()->get(request);
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-    if (received > kMaxBytes || total > kMaxBytes) reply->abort();
-  });
-  connect(reply, &QNetworkReply::finished, this, [this, reply, url] { _finished(reply, url); });
-}
-
-void AnswerImageLoader::_finished(QNetworkReply* reply, const QUrl& url) {
-  reply->deleteLater();
-  const QList<Waiter> waiters = pending_.take(url);
-  QByteArray bytes;
-  if (reply->error() == QNetworkReply::NoError) bytes = reply->readAll();
-  QHash<quint64, QImage> bySize;  // by decode size
-  for (const Waiter& w : waiters) {
-    if (!w.receiver) continue;
-    QImage image;
-    if (!bytes.isEmpty()) {
-      const quint64 sizeKey = (quint64(quint32(w.size.width())) << 32) | quint32(w.size.height());
-      auto found = bySize.find(sizeKey);
-      if (found == bySize.end()) {
-        image = decodeCover(bytes, w.size);
-        bySize.insert(sizeKey, image);
-        if (!image.isNull())
-          decoded_.insert(cacheKey(url.toString(), w.size), new QImage(image),
-                          std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-      } else {
-        image = *found;
-      }
-    }
-    w.done(image);
-  }
+  NetworkImageCache::instance().load(url, decodeSize, receiver, std::move(done), NetworkImageCache::Fit::cover);
 }
 
 // --- widget ---

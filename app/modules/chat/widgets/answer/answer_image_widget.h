@@ -1,7 +1,7 @@
 // Pictures of an answer: a sized, tappable image for each img element. Network pictures come
-// through one shared loader with a disk cache (under the data folder, "cache/images") and a memory
-// cache of decoded pictures; they are decoded at the size they are shown. data: pictures are drawn
-// from memory. Nothing else is loaded (no local files).
+// through the client's one picture cache (a disk cache under the data folder, "cache/images", and a
+// memory cache of decoded pictures); they are decoded off the UI thread at the size they are shown. data: pictures are
+// drawn from memory. Nothing else is loaded (no local files).
 #pragma once
 
 #include <QByteArray>
@@ -18,16 +18,19 @@
 #include <functional>
 #include <optional>
 
+#include "app/ui/components/common_network_image/network_image_cache.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
-class AnswerImageLoader : public QObject {
-  Q_OBJECT
+// The answer pictures' view of the client's one picture cache (NetworkImageCache): the same disk
+// cache, shared downloads and decoding off the UI thread.
+class AnswerImageLoader {
  public:
   static AnswerImageLoader& instance();
 
   // A null image when the picture could not be fetched or decoded.
-  using Done = std::function<void(const QImage& image)>;
+  using Done = NetworkImageCache::Done;
   // Fetches `url` (http or https only) and calls `done` with the picture decoded to fill
   // `decodeSize` physical pixels (cover fit, centred crop), unless `receiver` is gone by then.
   // Requests for the same address share one download.
@@ -39,22 +42,9 @@ class AnswerImageLoader : public QObject {
   QImage decodeCoverCached(const QByteArray& bytes, const QSize& size);
 
   // Pictures larger than this are not downloaded.
-  static constexpr qint64 kMaxBytes = 20 * 1024 * 1024;
+  static constexpr qint64 kMaxBytes = NetworkImageCache::kMaxBytes;
 
   QNetworkAccessManager* network();
-
- private:
-  AnswerImageLoader();
-  void _finished(QNetworkReply* reply, const QUrl& url);
-
-  struct Waiter {
-    QPointer<QObject> receiver;
-    QSize size;
-    Done done;
-  };
-  QNetworkAccessManager* nam_ = nullptr;
-  QHash<QUrl, QList<Waiter>> pending_;
-  QCache<QString, QImage> decoded_;
 };
 
 class AnswerImageWidget : public QWidget {

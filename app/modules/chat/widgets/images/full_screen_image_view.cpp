@@ -16,7 +16,7 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/widgets/answer/answer_image_widget.h"
 #include "app/modules/chat/widgets/images/chat_image_widget.h"
-#include "app/modules/chat/widgets/images/full_window_page.h"
+#include "app/ui/components/full_window_page.h"
 #include "app/modules/chat/widgets/images/image_view.h"
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
 #include "app/utils/app_texts_styles.h"

@@ -10,7 +10,7 @@
 #include "app/data/config/env_config.h"
 #include "app/modules/chat/widgets/images/chat_image_widget.h"
 #include "app/modules/chat/widgets/images/full_screen_image_view.h"
-#include "app/modules/chat/widgets/images/full_window_page.h"
+#include "app/ui/components/full_window_page.h"
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"

@@ -1,4 +1,4 @@
-#include "app/modules/chat/widgets/images/full_window_page.h"
+#include "app/ui/components/full_window_page.h"
 
 #include <QApplication>
 #include <QKeyEvent>
