@@ -33,7 +33,7 @@
 #include "app/modules/sign_up/bindings/sign_up_binding.h"
 #include "app/modules/sign_up/views/sign_up_view.h"
 #include "app/modules/space/main/bindings/space_binding.h"
-#include "app/modules/space/main/controllers/space_controller.h"
+#include "app/modules/space/main/views/space_view.h"
 #include "app/modules/space/models/space_responses.h"
 #include "app/modules/space/space_detail/bindings/space_detail_binding.h"
 #include "app/modules/space/space_detail/controllers/space_detail_controller.h"
@@ -83,12 +83,7 @@ QList<RouteEntry> AppPages::routes() {
        {}},
       {AppRoutes::chat, [](const RouteSettings& s) -> QWidget* { return new ChatView(chatTagOf(s)); }, ChatBinding, {}},
       {AppRoutes::library, [](const RouteSettings&) -> QWidget* { return new LibraryView; }, LibraryBinding, {}},
-      {AppRoutes::space,
-       later<SpaceController>(
-           QStringLiteral("Spaces"),
-           QStringLiteral("Your spaces, their threads and the templates to start one will be here.")),
-       SpaceBinding,
-       {}},
+      {AppRoutes::space, [](const RouteSettings&) -> QWidget* { return new SpaceView; }, SpaceBinding, {}},
       {AppRoutes::spaceDetail,
        [](const RouteSettings& s) -> QWidget* {
          Deps::find<SpaceDetailController>();
