@@ -36,7 +36,7 @@
 #include "app/modules/space/main/views/space_view.h"
 #include "app/modules/space/models/space_responses.h"
 #include "app/modules/space/space_detail/bindings/space_detail_binding.h"
-#include "app/modules/space/space_detail/controllers/space_detail_controller.h"
+#include "app/modules/space/space_detail/views/space_detail_view.h"
 #include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/splash/views/splash_view.h"
 #include "app/modules/vided_ozo/bindings/vided_ozo_binding.h"
@@ -85,11 +85,7 @@ QList<RouteEntry> AppPages::routes() {
       {AppRoutes::library, [](const RouteSettings&) -> QWidget* { return new LibraryView; }, LibraryBinding, {}},
       {AppRoutes::space, [](const RouteSettings&) -> QWidget* { return new SpaceView; }, SpaceBinding, {}},
       {AppRoutes::spaceDetail,
-       [](const RouteSettings& s) -> QWidget* {
-         Deps::find<SpaceDetailController>();
-         const QString title = s.arguments.value<Space>().title.value_or(QStringLiteral("Space"));
-         return new PlaceholderPage(title, QStringLiteral("This space's threads and its prompt will be here."));
-       },
+       [](const RouteSettings&) -> QWidget* { return new SpaceDetailView; },
        SpaceDetailBinding,
        {}},
       {AppRoutes::zurUzire,

@@ -203,7 +203,7 @@ class TestNavigationShell : public QObject {
     row("chat without arguments", AppRoutes::chat, false, [] { return registered<ChatController>("default"); });
     row("library", AppRoutes::library, false, [] { return registered<LibraryController>(); });
     row("space", AppRoutes::space, false, [] { return registered<SpaceController>(); });
-    row("space detail", AppRoutes::spaceDetail, true, [] { return registered<SpaceDetailController>(); });
+    row("space detail", AppRoutes::spaceDetail, false, [] { return registered<SpaceDetailController>(); });
     row("drive", AppRoutes::zurUzire, true, [] { return registered<ZurUzireController>(); });
     row("coins", AppRoutes::coins, true, [] { return registered<CoinsHistoryController>(); });
     row(

@@ -31,7 +31,8 @@ QString timeAgo(const QString& updatedAt, const QDateTime& now) {
   if (ms < 0) return QStringLiteral("just now");
   const qint64 seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60, days = hours / 24;
   auto counted = [](qint64 n, const char* unit) {
-    return QString::number(n) + u' ' + QLatin1String(unit) + (n >= 2 ? QStringLiteral("s ago") : QStringLiteral(" ago"));
+    return QString::number(n) + u' ' + QLatin1String(unit) +
+           (n >= 2 ? QStringLiteral("s ago") : QStringLiteral(" ago"));
   };
   if (seconds < 60) return QString::number(seconds) + QStringLiteral(" seconds ago");
   if (minutes < 60) return QString::number(minutes) + QStringLiteral(" minutes ago");
@@ -134,7 +135,7 @@ void SpaceView::applyTheme() {
   QPalette p = palette();
   p.setColor(QPalette::Window, t.pageBackground);
   setPalette(p);
-  const QString border = t.inputBorder.name();
+  const QString border = t.divider.name();
   for (QWidget* c : cards_) {
     c->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }").arg(c->objectName(), border));
   }
@@ -145,9 +146,10 @@ void SpaceView::openCreateDialog() {
     reactive::Deps::put(new CreateUpdateDialogController);
   }
   QPointer<SpaceController> controller(controller_);
-  CreateUpdateDialog::open({.onSubmit = [controller](const QString& t, const QString& d, const QString& i) {
-                              if (controller) reactive::spawn(controller->createSpace(t, d, i), "createSpace");
-                            }},
+  CreateUpdateDialog::open({.onSubmit =
+                                [controller](const QString& t, const QString& d, const QString& i) {
+                                  if (controller) reactive::spawn(controller->createSpace(t, d, i), "createSpace");
+                                }},
                            this);
 }
 
@@ -203,9 +205,8 @@ QWidget* SpaceView::desktopLayout() {
     tc->addWidget(title);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())),
-                                  tile),
-                   1);
+    row->addWidget(
+        iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())), tile), 1);
     row->addWidget(iconTextWidget(QStringLiteral("assets/svg/lock.svg"), privacyText(space), tile), 2);
     tc->addLayout(row);
     grid->add(tile);

@@ -41,7 +41,7 @@ void CircleIcon::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const AppTheme& t = currentTheme();
-  p.setPen(QPen(t.inputBorder, 1));
+  p.setPen(QPen(t.divider, 1));
   p.setBrush(t.formFill);
   p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
@@ -149,7 +149,7 @@ QWidget* divider(QWidget* parent) {
   line->setAutoFillBackground(true);
   auto apply = [line] {
     QPalette p = line->palette();
-    p.setColor(QPalette::Window, currentTheme().inputBorder);
+    p.setColor(QPalette::Window, currentTheme().divider);
     line->setPalette(p);
   };
   apply();
