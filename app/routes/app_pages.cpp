@@ -33,10 +33,10 @@
 #include "app/modules/sign_up/bindings/sign_up_binding.h"
 #include "app/modules/sign_up/views/sign_up_view.h"
 #include "app/modules/space/main/bindings/space_binding.h"
-#include "app/modules/space/main/controllers/space_controller.h"
+#include "app/modules/space/main/views/space_view.h"
 #include "app/modules/space/models/space_responses.h"
 #include "app/modules/space/space_detail/bindings/space_detail_binding.h"
-#include "app/modules/space/space_detail/controllers/space_detail_controller.h"
+#include "app/modules/space/space_detail/views/space_detail_view.h"
 #include "app/modules/splash/bindings/splash_binding.h"
 #include "app/modules/splash/views/splash_view.h"
 #include "app/modules/vided_ozo/bindings/vided_ozo_binding.h"
@@ -84,18 +84,9 @@ QList<RouteEntry> AppPages::routes() {
        {}},
       {AppRoutes::chat, [](const RouteSettings& s) -> QWidget* { return new ChatView(chatTagOf(s)); }, ChatBinding, {}},
       {AppRoutes::library, [](const RouteSettings&) -> QWidget* { return new LibraryView; }, LibraryBinding, {}},
-      {AppRoutes::space,
-       later<SpaceController>(
-           QStringLiteral("Spaces"),
-           QStringLiteral("Your spaces, their threads and the templates to start one will be here.")),
-       SpaceBinding,
-       {}},
+      {AppRoutes::space, [](const RouteSettings&) -> QWidget* { return new SpaceView; }, SpaceBinding, {}},
       {AppRoutes::spaceDetail,
-       [](const RouteSettings& s) -> QWidget* {
-         Deps::find<SpaceDetailController>();
-         const QString title = s.arguments.value<Space>().title.value_or(QStringLiteral("Space"));
-         return new PlaceholderPage(title, QStringLiteral("This space's threads and its prompt will be here."));
-       },
+       [](const RouteSettings&) -> QWidget* { return new SpaceDetailView; },
        SpaceDetailBinding,
        {}},
       {AppRoutes::zurUzire,

@@ -363,6 +363,10 @@ struct Server::Impl {
   void shareSpaceChat(const Incoming& in, httplib::Response& res);
   void removeChatFromSpace(const Incoming& in, httplib::Response& res);
   void makeChatPrivate(const Incoming& in, httplib::Response& res);
+  // A question streamed with a space's encrypted id by a member (named by the query's uid) puts
+  // its thread into that space.
+  void noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid, const std::string& chatId,
+                         const std::string& prompt);
 
   // --- areas/ip_echo.cpp ---
   void ipEcho(const Incoming& in, httplib::Response& res);

@@ -90,6 +90,9 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
   }
 
   recordQuestion(in, values.threadId, *plan);
+  if (plan->status == 200) {
+    noteSpaceQuestion(r.queryValue("space_id"), r.queryValue("uid"), values.threadId, values.prompt);
+  }
   res.status = plan->status;
   res.set_header("Cache-Control", "no-cache");
   auto shared = std::make_shared<StreamPlan>(std::move(*plan));

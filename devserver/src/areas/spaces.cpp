@@ -72,12 +72,26 @@ QJsonObject listEntry(SpaceRecord& space, const SessionCheck& session) {
   return o;
 }
 
+// The age of a thread as people say it ("just now", "5 minutes ago", "2 days ago").
+std::string humanised(long long timestamp) {
+  const long long age = std::max(0LL, QDateTime::currentSecsSinceEpoch() - timestamp);
+  auto ago = [](long long n, const char* unit) {
+    return std::to_string(n) + " " + unit + (n == 1 ? "" : "s") + " ago";
+  };
+  if (age < 60) return "just now";
+  if (age < 3600) return ago(age / 60, "minute");
+  if (age < 86400) return ago(age / 3600, "hour");
+  if (age < 30 * 86400) return ago(age / 86400, "day");
+  if (age < 365 * 86400) return ago(age / (30 * 86400), "month");
+  return ago(age / (365 * 86400), "year");
+}
+
 QJsonObject threadEntry(const SpaceThread& t) {
   return QJsonObject{{"prompt", qs(t.prompt)},
                      {"timestamp", t.timestamp},
                      {"response", qs(t.response)},
                      {"chat_id", qs(t.chatId)},
-                     {"humanised", qs(t.response)}};
+                     {"humanised", qs(humanised(t.timestamp))}};
 }
 
 QJsonObject fullRecord(SpaceRecord& space, const SessionCheck& session, const std::vector<SpaceRecord>& all) {
@@ -428,6 +442,27 @@ void Server::Impl::makeChatPrivate(const Incoming& in, httplib::Response& res) {
     thread->shared = false;
     return QJsonObject{{"success", true}, {"message", "Thread is now private"}};
   });
+}
+
+void Server::Impl::noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid,
+                                     const std::string& chatId, const std::string& prompt) {
+  if (encryptedSpaceId.empty() || !isThreadId(chatId)) return;
+  const auto user = sessions.findByUid(uid);
+  if (!user) return;
+  SessionCheck asker;
+  asker.outcome = SessionCheck::Outcome::passed;
+  asker.email = user->email;
+  std::lock_guard lock(spaceStore.mutex);
+  for (auto& space : spaceStore.spaces) {
+    if (encryptedIdOf(space) != encryptedSpaceId) continue;
+    if (!isMember(space, asker) || threadOf(space, chatId)) return;
+    space.threads.push_back(
+        {chatId, asker.userKey(), user->userId, prompt,
+         "<p>Here is a short overview of <strong>" + qs(prompt).toHtmlEscaped().toStdString() + "</strong>.</p>",
+         QDateTime::currentSecsSinceEpoch(), false});
+    space.updatedAt = nowText();
+    return;
+  }
 }
 
 }  // namespace devserver

@@ -202,8 +202,8 @@ class TestNavigationShell : public QObject {
     });
     row("chat without arguments", AppRoutes::chat, false, [] { return registered<ChatController>("default"); });
     row("library", AppRoutes::library, false, [] { return registered<LibraryController>(); });
-    row("space", AppRoutes::space, true, [] { return registered<SpaceController>(); });
-    row("space detail", AppRoutes::spaceDetail, true, [] { return registered<SpaceDetailController>(); });
+    row("space", AppRoutes::space, false, [] { return registered<SpaceController>(); });
+    row("space detail", AppRoutes::spaceDetail, false, [] { return registered<SpaceDetailController>(); });
     row("drive", AppRoutes::zurUzire, true, [] { return registered<ZurUzireController>(); });
     row("coins", AppRoutes::coins, true, [] { return registered<CoinsHistoryController>(); });
     row(
@@ -446,7 +446,7 @@ class TestNavigationShell : public QObject {
       s.isPublic = isPublic;
       spaces.data.append(s);
     }
-    panel->spaceController()->spaces.set(spaces);
+    panel->spaceController()->spacesResponse.set(spaces);
     shared.reset(panel->getSpaceWidget(true));
     priv.reset(panel->getSpaceWidget(false));
     QCOMPARE(shared->findChildren<QWidget*>("spaceEntry").size(), 1);

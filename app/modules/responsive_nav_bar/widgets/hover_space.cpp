@@ -2,23 +2,24 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/data/config/app_themes.h"
 #include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
 #include "app/modules/space/create_or_update/controllers/create_update_dialog_controller.h"
+#include "app/modules/space/create_or_update/views/create_update_dialog.h"
 #include "app/modules/space/main/controllers/space_controller.h"
 #include "app/modules/space/repository/space_repository_impl.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_menu_widget.h"
-#include "app/ui/components/placeholder_page.h"
 #include "app/ui/components/theme_follow.h"
-#include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
 
 using reactive::Deps;
 
@@ -85,11 +86,12 @@ HoverSpace::HoverSpace(QWidget* parent) : QWidget(parent) {
     shell->changePageForDesktop(shell->desktopIndexOfRoute(AppRoutes::space), AppRoutes::space);
   });
   auto* create = new SpaceEntry(QStringLiteral("assets/svg/add_icon.svg"), QStringLiteral("Create New Space"), [this] {
-    AppDialogs::openCustomDialog(
-        new PlaceholderPage(QStringLiteral("Create a Space"),
-                            QStringLiteral("Creating a space with its title, description and custom "
-                                           "instructions comes with spaces.")),
-        std::nullopt, true, this);
+    QPointer<SpaceController> spaces(spaceController_);
+    CreateUpdateDialog::open({.onSubmit =
+                                  [spaces](const QString& t, const QString& d, const QString& i) {
+                                    if (spaces) reactive::spawn(spaces->createSpace(t, d, i), "createSpace");
+                                  }},
+                             this);
   });
   column->addWidget(new CommonMenuWidget({templates, create}, std::nullopt, body));
 
@@ -107,7 +109,7 @@ HoverSpace::HoverSpace(QWidget* parent) : QWidget(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scroll);
 
-  spaceController_->spaces.listen(this, [this](const GetSpacesResponse&) { rebuild(); });
+  spaceController_->spacesResponse.listen(this, [this](const GetSpacesResponse&) { rebuild(); });
   rebuild();
   applyTheme();
   followTheme(this, [this] { applyTheme(); });
@@ -124,7 +126,7 @@ QWidget* HoverSpace::getSpaceWidget(bool shared) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   bool any = false;
-  for (const Space& space : spaceController_->spaces().data) {
+  for (const Space& space : spaceController_->spacesResponse().data) {
     const bool isShared = space.isPublic && *space.isPublic == QLatin1String("1");
     if (isShared != shared) continue;
     any = true;

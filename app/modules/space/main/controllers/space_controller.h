@@ -1,20 +1,37 @@
-// The app-wide holder of the user's space list.
+// The app-wide holder of the user's space list, and the creation of a space.
 #pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
 
 #include "app/modules/space/models/space_responses.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
-class SpaceRepositoryImpl;
+class SpaceRepository;
 
 class SpaceController : public reactive::Controller {
   Q_OBJECT
  public:
-  explicit SpaceController(SpaceRepositoryImpl* repository) : repository_(repository) {}
+  explicit SpaceController(SpaceRepository* repository) : repository_(repository) {}
 
   // The user's spaces; an empty response until they are fetched, and after a failed fetch.
-  reactive::Rx<GetSpacesResponse> spaces;
+  reactive::Rx<GetSpacesResponse> spacesResponse;
+
+  // Starts the first fetch for a signed-in user; a guest gets no request and an empty list.
+  void onInit() override;
+
+  // Replaces the list by the backend's; any failure leaves an empty list. Never throws.
+  QCoro::Task<> fetchSpaces();
+  // Creates a space from the dialog's trimmed texts behind the blocking loader. On success the
+  // dialog closes, the backend's message shows and the list is fetched again; a refusal or an
+  // error says so and leaves the dialog open with what was typed.
+  QCoro::Task<> createSpace(QString title, QString description, QString instructions);
+
+  // The key a new space is created under: the title as typed, "-", then milliseconds since the epoch.
+  static QString newSpaceKey(const QString& title, const QDateTime& now = QDateTime::currentDateTimeUtc());
+  SpaceRepository* repository() const { return repository_; }
 
  private:
-  SpaceRepositoryImpl* repository_;
+  SpaceRepository* repository_;
 };

@@ -1,7 +1,19 @@
-// A space's detail page controller (its threads and prompt come with spaces).
+// One space's page: its texts, its threads and the threads shared into it, the question asked in
+// it, the owner's edit and invitation, and the invited user's answer. Every operation reads the
+// space's ids from the last successful load.
 #pragma once
 
+#include <QByteArray>
+#include <QCoroTask>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "app/data/config/app_enums.h"
+#include "app/modules/space/models/space.h"
+#include "app/modules/space/space_detail/models/view_space_model.h"
 #include "platform/reactive/controller.h"
+#include "platform/reactive/rx.h"
 
 class SpaceRepository;
 
@@ -11,6 +23,76 @@ class SpaceDetailController : public reactive::Controller {
   explicit SpaceDetailController(SpaceRepository* repository) : repository_(repository) {}
   SpaceRepository* repository() const { return repository_; }
 
+  // The space in full, as the last successful load gave it.
+  reactive::Rx<ViewSpaceResponse> viewSpaceResponse;
+  // The list entry the page was opened with.
+  reactive::Rx<Space> space;
+  reactive::Rx<QString> title, description, instructions;
+  // 0 "My Thread", 1 "Shared Thread".
+  reactive::Rx<int> selectedTabIndex{0};
+  // The prompt field's text as typed, and trimmed.
+  reactive::Rx<QString> promptController;
+  reactive::Rx<QString> promptText;
+  // The attachment of the next question: one image (path and base64) or one PDF (bytes and path).
+  // The lists themselves go to the chat, which works on the same lists.
+  std::shared_ptr<reactive::RxList<QString>> selectedImagePaths = std::make_shared<reactive::RxList<QString>>();
+  std::shared_ptr<reactive::RxList<QString>> selectedImagesBase64 = std::make_shared<reactive::RxList<QString>>();
+  std::shared_ptr<reactive::RxList<QByteArray>> pdfBytes = std::make_shared<reactive::RxList<QByteArray>>();
+  std::shared_ptr<reactive::RxList<QString>> pdfPaths = std::make_shared<reactive::RxList<QString>>();
+  reactive::Rx<ToolTypesEnum> selectedTool{ToolTypesEnum::none};
+
+  // An attachment larger than this is refused ("File size must be less than 2MB").
+  static constexpr qint64 kMaxAttachmentBytes = 2'097'152;
+  // Where the pickers take their file from (tests put their own): the dialog's title and filter
+  // give a path, or "" when nothing was chosen.
+  using FileChooser = std::function<QString(const QString& title, const QString& filter)>;
+  static void setFileChooser(FileChooser chooser);
+
+  // Copies the route's Space and starts the first load.
+  void onInit() override;
+
+  // Loads the space; a successful reply replaces the shown one and, while the user's invitation
+  // waits, asks for an answer (invitationRequired). Failures are logged and change nothing.
+  QCoro::Task<> fetchSpaces();
+  // Accepts ("accept") or declines ("decline") the invitation behind the loader. An accept closes
+  // the page; a decline closes it too and reloads the space list.
+  QCoro::Task<> answerInvitation(QString action);
+  // Asks the prompt in the space: the chat opens on the main navigator with the space's id; on
+  // the way back the field empties and the space reloads.
+  QCoro::Task<> onAskAnythingTap();
+  // Opens a thread of the space in the chat (what the field holds stays there).
+  QCoro::Task<> onThreadTap(QString chatId);
+  QCoro::Task<> removeFromSpace(QString spaceRecordId, QString chatId);
+  QCoro::Task<> shareThreadWithSpace(QString spaceRecordId, QString chatId);
+  QCoro::Task<> makeThreadPrivate(QString spaceRecordId, QString chatId);
+  // Invites an address (trimmed; an address the space is shared with already, in any case, is
+  // not sent again).
+  QCoro::Task<> onShareTap(QString email);
+  // Saves the edit dialog's texts; one request at a time.
+  QCoro::Task<> onEditTap(QString spaceRecordId, QString title, QString description, QString instructions);
+  // The attachment pickers; an image and a PDF exclude each other.
+  QCoro::Task<> showImagePicker();
+  QCoro::Task<> showFilePicker();
+  // Reads the image off the UI thread and keeps it (capped like a PDF).
+  QCoro::Task<> selectImage(QString path);
+  QCoro::Task<> selectPdf(QString path);
+  void stopSpeaking();
+
+  // The view-space "id" ("" before the first load).
+  QString spaceRecordId() const;
+  // Threads of the user's own may be shared into the space: the owner's, or an accepted member's.
+  bool canShare() const;
+  // The controller tag of a visit to the chat from this space.
+  static QString chatTag(const QString& encryptedSpaceId, qint64 microseconds);
+
+ signals:
+  // The user's invitation to this space waits for an answer.
+  void invitationRequired();
+
  private:
+  QCoro::Task<> threadAction(QString op, QString spaceRecordId, QString chatId);
+  QCoro::Task<> openChat(QString prompt, std::optional<QString> chatId, bool asked);
+
   SpaceRepository* repository_;
+  bool editInFlight_ = false;
 };

@@ -1,0 +1,293 @@
+#include "app/modules/space/main/views/space_view.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/data/config/app_themes.h"
+#include "app/modules/space/create_or_update/controllers/create_update_dialog_controller.h"
+#include "app/modules/space/create_or_update/views/create_update_dialog.h"
+#include "app/modules/space/main/controllers/space_controller.h"
+#include "app/modules/space/main/widgets/space_widgets.h"
+#include "app/routes/app_routes.h"
+#include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/common_appbar.h"
+#include "app/ui/components/theme_follow.h"
+#include "app/utils/app_texts_styles.h"
+#include "app/utils/app_utils.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+
+using namespace space_widgets;
+
+QString timeAgo(const QString& updatedAt, const QDateTime& now) {
+  QDateTime at = QDateTime::fromString(updatedAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (!at.isValid()) return QString();
+  at.setTimeSpec(Qt::UTC);
+  const qint64 ms = at.msecsTo(now);
+  if (ms < 0) return QStringLiteral("just now");
+  const qint64 seconds = ms / 1000, minutes = seconds / 60, hours = minutes / 60, days = hours / 24;
+  auto counted = [](qint64 n, const char* unit) {
+    return QString::number(n) + u' ' + QLatin1String(unit) +
+           (n >= 2 ? QStringLiteral("s ago") : QStringLiteral(" ago"));
+  };
+  if (seconds < 60) return QString::number(seconds) + QStringLiteral(" seconds ago");
+  if (minutes < 60) return QString::number(minutes) + QStringLiteral(" minutes ago");
+  if (hours < 24) return QString::number(hours) + QStringLiteral(" hours ago");
+  if (days < 7) return QString::number(days) + QStringLiteral(" days ago");
+  if (days < 30) return counted(days / 7, "week");
+  if (days < 365) return counted(days / 30, "month");
+  return counted(days / 365, "year");
+}
+
+namespace {
+
+constexpr int kGap = 16;
+constexpr double kTileRatio = 1.9;  // width to height
+
+QString privacyText(const Space& space) {
+  return space.isPublic && *space.isPublic == QLatin1String("0") ? QStringLiteral("Private") : QStringLiteral("Shared");
+}
+
+// Tiles of one width-to-height ratio in a fixed number of columns; as high as its rows.
+class TileGrid : public QWidget {
+ public:
+  TileGrid(int columns, QWidget* parent) : QWidget(parent), columns_(qMax(1, columns)) {
+    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    p.setHeightForWidth(true);
+    setSizePolicy(p);
+  }
+  void add(QWidget* tile) {
+    tile->setParent(this);
+    tiles_.append(tile);
+    updateGeometry();
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int rows = (int(tiles_.size()) + columns_ - 1) / columns_;
+    return rows == 0 ? 0 : rows * tileHeight(width) + (rows - 1) * kGap;
+  }
+  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int w = tileWidth(width()), h = tileHeight(width());
+    for (int i = 0; i < tiles_.size(); ++i) {
+      tiles_[i]->setGeometry((i % columns_) * (w + kGap), (i / columns_) * (h + kGap), w, h);
+    }
+  }
+
+ private:
+  int tileWidth(int width) const { return qMax(1, (width - (columns_ - 1) * kGap) / columns_); }
+  int tileHeight(int width) const { return int(tileWidth(width) / kTileRatio); }
+  int columns_;
+  QList<QWidget*> tiles_;
+};
+
+TapArea* card(std::function<void()> onTap, const QString& name) {
+  auto* c = new TapArea(std::move(onTap));
+  c->setObjectName(name);
+  return c;
+}
+
+}  // namespace
+
+SpaceView::SpaceView(SpaceController* controller, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller ? controller : reactive::Deps::find<SpaceController>()),
+      root_(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("spaceView"));
+  setAutoFillBackground(true);
+  root_->setContentsMargins(0, 0, 0, 0);
+  controller_->spacesResponse.listen(this, [this](const GetSpacesResponse&) { rebuild(); });
+  desktop_ = appWindowWidth() >= 1200;
+  rebuild();
+  followTheme(this, [this] { rebuild(); });
+}
+
+QList<QWidget*> SpaceView::cards() const { return cards_; }
+
+void SpaceView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool desktop = event->size().width() >= 1200;
+  if (desktop != desktop_) {
+    desktop_ = desktop;
+    rebuild();
+  }
+}
+
+void SpaceView::rebuild() {
+  cards_.clear();
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
+  content_ = desktop_ ? desktopLayout() : phoneLayout();
+  root_->addWidget(content_);
+  applyTheme();
+}
+
+void SpaceView::applyTheme() {
+  const AppTheme& t = currentTheme();
+  QPalette p = palette();
+  p.setColor(QPalette::Window, t.pageBackground);
+  setPalette(p);
+  const QString border = t.divider.name();
+  for (QWidget* c : cards_) {
+    c->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }").arg(c->objectName(), border));
+  }
+}
+
+void SpaceView::openCreateDialog() {
+  if (!reactive::Deps::isRegistered<CreateUpdateDialogController>()) {
+    reactive::Deps::put(new CreateUpdateDialogController);
+  }
+  QPointer<SpaceController> controller(controller_);
+  CreateUpdateDialog::open({.onSubmit =
+                                [controller](const QString& t, const QString& d, const QString& i) {
+                                  if (controller) reactive::spawn(controller->createSpace(t, d, i), "createSpace");
+                                }},
+                           this);
+}
+
+void SpaceView::openSpace(const Space& space) {
+  if (auto* root = reactive::Navigator::root()) root->push(AppRoutes::spaceDetail, QVariant::fromValue(space));
+}
+
+QWidget* SpaceView::desktopLayout() {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("spaceDesktop"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(40, 80, 40, 40);
+  column->setSpacing(24);
+  auto* heading = new ElidedLabel(QStringLiteral("My Space"), body);
+  heading->setObjectName(QStringLiteral("spaceHeading"));
+  heading->setFont(AppTextStyles::style32700Sans().font());
+  column->addWidget(heading);
+
+  const int columns = appWindowWidth() >= 1200 ? 3 : appWindowWidth() >= 600 ? 2 : 1;
+  auto* grid = new TileGrid(columns, body);
+  grid->setObjectName(QStringLiteral("spaceGrid"));
+
+  auto* create = card([this] { openCreateDialog(); }, QStringLiteral("createSpaceCard"));
+  auto* cc = new QVBoxLayout(create);
+  cc->setContentsMargins(20, 20, 20, 20);
+  cc->setSpacing(8);
+  cc->addWidget(new CircleIcon(QStringLiteral("assets/svg/add_icon.svg"), 44, create));
+  cc->addStretch(1);
+  auto* ct = new ElidedLabel(QStringLiteral("Create a Space"), create);
+  ct->setFont(AppTextStyles::style16600Sans().font());
+  cc->addWidget(ct);
+  auto* cs = new ElidedLabel(QStringLiteral("Set sources and invite others"), create);
+  cs->setFont(AppTextStyles::style12400Sans().font());
+  cc->addWidget(cs);
+  grid->add(create);
+  cards_.append(create);
+
+  for (const Space& space : controller_->spacesResponse().data) {
+    auto* tile = card([space] { openSpace(space); }, QStringLiteral("spaceCard"));
+    auto* tc = new QVBoxLayout(tile);
+    tc->setContentsMargins(20, 20, 20, 20);
+    tc->setSpacing(8);
+    tc->addWidget(new CircleIcon(QStringLiteral("assets/svg/space.svg"), 44, tile));
+    tc->addStretch(1);
+    auto* title = new ElidedLabel(space.title.value_or(QString()), tile);
+    title->setObjectName(QStringLiteral("spaceTitle"));
+    title->setFont(AppTextStyles::style16600Sans().font());
+    tc->addWidget(title);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(
+        iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())), tile), 1);
+    row->addWidget(iconTextWidget(QStringLiteral("assets/svg/lock.svg"), privacyText(space), tile), 2);
+    tc->addLayout(row);
+    grid->add(tile);
+    cards_.append(tile);
+  }
+  column->addWidget(grid);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  scroll->viewport()->setAutoFillBackground(false);
+  body->setAutoFillBackground(false);
+  return scroll;
+}
+
+QWidget* SpaceView::phoneLayout() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("spacePhone"));
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  CustomAppBar::Options bar;
+  bar.title = QStringLiteral("My Space");
+  bar.onBack = [this] {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+      if (auto* nav = qobject_cast<reactive::Navigator*>(w)) {
+        nav->back();
+        return;
+      }
+    }
+  };
+  outer->addWidget(new CustomAppBar(bar, page));
+
+  auto* scroll = new QScrollArea(page);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 16, 16, 16);
+  column->setSpacing(12);
+
+  auto row = [](TapArea* c, const QString& icon, const QString& title, QWidget* second) {
+    c->setFixedHeight(68);
+    c->setMaximumWidth(360);
+    auto* r = new QHBoxLayout(c);
+    r->setContentsMargins(12, 8, 12, 8);
+    r->setSpacing(12);
+    r->addWidget(new CircleIcon(icon, 40, c));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* t = new ElidedLabel(title, c);
+    t->setObjectName(QStringLiteral("spaceTitle"));
+    t->setFont(AppTextStyles::style14600Sans().font());
+    texts->addWidget(t);
+    texts->addWidget(second);
+    r->addLayout(texts, 1);
+  };
+
+  auto* create = card([this] { openCreateDialog(); }, QStringLiteral("createSpaceCard"));
+  auto* sub = new ElidedLabel(QStringLiteral("Set sources and invite others"), create);
+  sub->setFont(AppTextStyles::style12400Sans().font());
+  row(create, QStringLiteral("assets/svg/add_icon.svg"), QStringLiteral("Create a Space"), sub);
+  column->addWidget(create);
+  cards_.append(create);
+
+  for (const Space& space : controller_->spacesResponse().data) {
+    auto* c = card([space] { openSpace(space); }, QStringLiteral("spaceCard"));
+    auto* facts = new QWidget(c);
+    auto* fr = new QHBoxLayout(facts);
+    fr->setContentsMargins(0, 0, 0, 0);
+    fr->setSpacing(8);
+    fr->addWidget(
+        iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())), facts), 1);
+    fr->addWidget(iconTextWidget(QStringLiteral("assets/svg/lock.svg"), privacyText(space), facts), 1);
+    row(c, QStringLiteral("assets/svg/space_icon.svg"), space.title.value_or(QString()), facts);
+    column->addWidget(c);
+    cards_.append(c);
+  }
+  column->addStretch(1);
+  scroll->setWidget(body);
+  scroll->viewport()->setAutoFillBackground(false);
+  body->setAutoFillBackground(false);
+  outer->addWidget(scroll, 1);
+  return page;
+}

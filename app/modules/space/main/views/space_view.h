@@ -1,0 +1,46 @@
+// The "/space" page: the "Create a Space" card and one card per space of the user. From 1200
+// pixels of page width a grid of tiles, below it a column of rows under the "My Space" app bar.
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+class SpaceController;
+class QVBoxLayout;
+struct Space;
+
+// How long ago a space changed: "yyyy-MM-dd HH:mm:ss" in UTC against `now`, in seconds, minutes,
+// hours, days, weeks, months or years ago. A time that can't be read gives "", one in the future
+// "just now".
+QString timeAgo(const QString& updatedAt, const QDateTime& now = QDateTime::currentDateTimeUtc());
+
+class SpaceView : public QWidget {
+  Q_OBJECT
+ public:
+  // Uses the registered SpaceController, or `controller` when given.
+  explicit SpaceView(SpaceController* controller = nullptr, QWidget* parent = nullptr);
+
+  SpaceController* controller() const { return controller_; }
+  bool showsDesktopLayout() const { return desktop_; }
+  // The tiles (desktop) or rows (phone) in order, the "Create a Space" card first.
+  QList<QWidget*> cards() const;
+  // Opens the create dialog with createSpace as its submit action.
+  void openCreateDialog();
+  // Opens the space's page on the main navigator.
+  static void openSpace(const Space& space);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void rebuild();
+  QWidget* desktopLayout();
+  QWidget* phoneLayout();
+  void applyTheme();
+
+  SpaceController* controller_;
+  QVBoxLayout* root_;
+  QWidget* content_ = nullptr;
+  bool desktop_ = false;
+  QList<QWidget*> cards_;
+};

@@ -1,0 +1,468 @@
+// A space's page against the local backend: its threads and their menus, the previews, the
+// invitation and its answer, asking inside the space through the chat, the thread actions, the
+// invitation of another address, the edit and the attachments.
+#include <QAbstractButton>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_startup.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/data/repository/auth_repo.h"
+#include "app/modules/chat/models/chat_args.h"
+#include "app/modules/space/create_or_update/controllers/create_update_dialog_controller.h"
+#include "app/modules/space/delete/controllers/delete_confirmation_dialog_controller.h"
+#include "app/modules/space/main/controllers/space_controller.h"
+#include "app/modules/space/main/widgets/space_widgets.h"
+#include "app/modules/space/repository/space_repository_impl.h"
+#include "app/modules/space/share_dialog/controllers/share_dialog_controller.h"
+#include "app/modules/space/space_detail/controllers/space_detail_controller.h"
+#include "app/modules/space/space_detail/views/space_detail_view.h"
+#include "app/modules/space/space_detail/widgets/thread_list_widget.h"
+#include "app/routes/app_pages.h"
+#include "app/routes/app_routes.h"
+#include "app/ui/components/app_loader.h"
+#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/common_toast.h"
+#include "devserver/src/server.h"
+#include "platform/engine/widget_host.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/modal_overlay.h"
+#include "tests/support/test_support.h"
+
+using reactive::Deps;
+using reactive::Navigator;
+using testing::runTask;
+using testing::runTaskValue;
+
+namespace {
+const char* kDemo = "demo@varnel.test";
+const char* kFriend = "friend@varnel.test";
+
+QStringList values(const QList<PopupMenuOption>& menu) {
+  QStringList out;
+  for (const auto& o : menu) out << o.value + u':' + o.label;
+  return out;
+}
+}  // namespace
+
+class TestSpaceDetail : public QObject {
+  Q_OBJECT
+  std::unique_ptr<devserver::Server> server;
+  std::unique_ptr<testing::IsolatedStore> store;
+  QWidget* window = nullptr;
+  Navigator* root = nullptr;
+  std::unique_ptr<engine::WidgetHost> host;
+  QList<QPair<QString, int>> toasts;
+
+  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
+  bool toasted(const QString& text, int kind) const { return toasts.contains({text, kind}); }
+  widgets::ModalOverlay* topDialog() const {
+    auto* top = widgets::ModalOverlay::topmost(window);
+    return top && top->objectName() == QLatin1String("dialogOverlay") && !top->isClosing() ? top : nullptr;
+  }
+
+  void signIn(const char* email, const char* password) {
+    const auto reply = runTaskValue(AuthRepository::login(email, password));
+    QVERIFY(reply);
+    const QJsonObject data = reply->value("data").toObject();
+    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
+                          RefreshToken(data.value("refresh_token").toString()));
+  }
+  // The user's list entry of the space titled `title`, fetched as the spaces page does.
+  Space entry(const QString& title) {
+    SpaceController* spaces = Deps::tryFind<SpaceController>();
+    if (!spaces) spaces = Deps::put(new SpaceController(Deps::find<SpaceRepositoryImpl>()));
+    runTask(spaces->fetchSpaces());
+    for (const Space& s : spaces->spacesResponse().data) {
+      if (s.title == title) return s;
+    }
+    return {};
+  }
+  // Opens the space's page on the main navigator over the page below, as the shell does.
+  SpaceDetailView* open(const Space& space) {
+    reactive::PageHandle* page = root->push(AppRoutes::spaceDetail, QVariant::fromValue(space));
+    return page ? qobject_cast<SpaceDetailView*>(page->widget.data()) : nullptr;
+  }
+  void override(const char* path, const QByteArray& body) {
+    devserver::ReplyOverride r;
+    r.body = body.toStdString();
+    QVERIFY(server->overrideReply(path, r));
+  }
+
+ private slots:
+  void initTestCase() {
+    initLogger();
+    server = std::make_unique<devserver::Server>();
+    QVERIFY(server->start());
+    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    qputenv("VARNEL_SYSTEM_THEME", "light");
+    _wireFacades();
+    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    reactive::RouteTable::set(AppPages::routes());
+    window = new QWidget;
+    window->resize(1280, 800);
+    root = new Navigator(0, window);
+    root->resize(window->size());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    host = std::make_unique<engine::WidgetHost>(window, QStringList());
+    engine::setCurrentHost(host.get());
+  }
+  void cleanupTestCase() {
+    engine::setCurrentHost(nullptr);
+    delete window;
+    server->stop();
+  }
+  void init() {
+    store = std::make_unique<testing::IsolatedStore>();
+    UserProvider::loadUser();
+    Deps::reset();
+    Deps::put(new ThemeService, {}, true);
+    runTaskValue(themeService()->init());
+    toasts.clear();
+    server->clearRequests();
+    server->clearReplyOverrides();
+    ApiClient::resetForTests();
+    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    setAppWindowWidthOverride(1280);
+    root->offAllNamed(AppRoutes::faq);
+    Deps::put(new SpaceRepositoryImpl, {}, true);
+  }
+  void cleanup() {
+    while (topDialog() && AppDialogs::closeTopDialog()) {
+    }
+    QTest::qWait(10);
+    Loader::dismiss();
+    SpaceDetailController::setFileChooser(nullptr);
+    setAppWindowWidthOverride(std::nullopt);
+    root->offAllNamed(AppRoutes::faq);
+    QTest::qWait(10);
+    Deps::remove<SpaceRepositoryImpl>({}, true);
+    store.reset();
+  }
+
+  // ---- previews and menus ---------------------------------------------------------------------
+
+  void previewsOfAnswers_data() {
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("an image answer") << "<div><img src=\"a.png\"></div>"
+                                     << "";
+    QTest::newRow("a paragraph with a bold word") << "<p>Alfama  and <b>Baixa</b>\n are central.</p>"
+                                                  << "Alfama and Baixa are central.";
+    QTest::newRow("between the first two source blocks")
+        << "<div><a>s1</a></div><p>the answer</p></a></div><p>after</p>"
+        << "the answer";
+    QTest::newRow("only an image in a paragraph") << "<p><img src=\"x.png\"></p>"
+                                                  << "<p><img src=\"x.png\"></p>";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void previewsOfAnswers() {
+    QFETCH(QString, response);
+    QFETCH(QString, preview);
+    QCOMPARE(modifyDescription(response), preview);
+  }
+
+  void whoMayShareAThread_data() {
+    QTest::addColumn<int>("isOwner");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<QStringList>("menu");
+    const QStringList both{"1:Remove from Space", "2:Share thread with Space"};
+    const QStringList removeOnly{"1:Remove from Space"};
+    QTest::newRow("owner, already shared") << 1 << ""
+                                           << "c-shared" << removeOnly;
+    QTest::newRow("owner, not shared") << 1 << ""
+                                       << "c-own" << both;
+    QTest::newRow("approved member") << 0 << "Approved"
+                                     << "c-own" << both;
+    QTest::newRow("pending member") << 0 << "pending"
+                                    << "c-own" << removeOnly;
+  }
+  void whoMayShareAThread() {
+    QFETCH(int, isOwner);
+    QFETCH(QString, status);
+    QFETCH(QString, chatId);
+    QFETCH(QStringList, menu);
+    SpaceDetailController c(Deps::find<SpaceRepositoryImpl>());
+    ViewSpaceResponse r;
+    r.success = true;
+    r.data = ViewSpaceData{};
+    r.data->isOwner = isOwner;
+    if (!status.isEmpty()) r.data->shareUserStatus = status;
+    r.data->sharedChats = {"c-shared"};
+    c.viewSpaceResponse.set(r);
+    ThreadDatum t;
+    t.chatId = chatId;
+    QCOMPARE(values(ThreadListWidget::menuFor(t, c.canShare(), r.data->sharedChats)), menu);
+    // Every shared thread can be made private, whoever asked it.
+    SharedThreadDatum other;
+    other.chatUserId = "someone else";
+    SharedThreadListWidget shared({other}, false);
+    QCOMPARE(values(shared.menuOf(0)), QStringList{"1:Make thread private"});
+  }
+
+  void listsStartAtTheBottomOnlyBelow600_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("bottom");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("599") << 599 << true << false;
+    QTest::newRow("600") << 600 << false << false;
+    QTest::newRow("1199") << 1199 << false << false;
+    QTest::newRow("1200") << 1200 << false << true;
+  }
+  void listsStartAtTheBottomOnlyBelow600() {
+    QFETCH(int, width);
+    QFETCH(bool, bottom);
+    QFETCH(bool, wide);
+    signIn(kDemo, "varnel-demo");
+    setAppWindowWidthOverride(width);
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->threadList()->entries().size(), 2);
+    QCOMPARE(view->threadList()->startsAtTheBottom(), bottom);
+    QCOMPARE(view->showsWideLayout(), wide);
+  }
+
+  // ---- the owner's page -----------------------------------------------------------------------
+
+  void theOwnersPrivateSpaceShowsItsThreadsAndTools() {
+    signIn(kDemo, "varnel-demo");
+    const Space trip = entry("Trip to Lisbon");
+    QCOMPARE(trip.isPublic, std::optional<QString>("0"));
+    SpaceDetailView* view = open(trip);
+    QVERIFY(view);
+    QVERIFY(view->showsOwnerButtons());
+    QVERIFY(view->ownerButton("editButton") && view->ownerButton("deleteButton") && view->ownerButton("inviteButton"));
+    QTRY_COMPARE(view->threadList()->entries().size(), 2);
+    QVERIFY(view->sharedThreadList()->findChild<QLabel*>("noThread"));
+    QCOMPARE(view->findChild<QLabel*>("spaceTitle")->text(), QString("Trip to Lisbon"));
+
+    // A shared space shows no owner tools, even to its owner.
+    root->back();
+    view = open(entry("Reading group"));
+    QVERIFY(!view->showsOwnerButtons());
+    QVERIFY(!view->ownerButton("editButton"));
+  }
+
+  void askingInsideTheSpacePutsTheThreadThere() {
+    signIn(kDemo, "varnel-demo");
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    auto* c = view->controller();
+    QTRY_COMPARE(view->threadList()->entries().size(), 2);
+    const QString encrypted = c->viewSpaceResponse().data->encryptedSpaceId.value_or(QString());
+    QVERIFY(!encrypted.isEmpty());
+    c->promptController.set("What to eat in Lisbon?");
+    c->selectedTool.set(ToolTypesEnum::deepResearch);
+    reactive::spawn(c->onAskAnythingTap());
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    const ChatArgs args = Navigator::routeArguments().value<ChatArgs>();
+    QCOMPARE(args.prompt, QString("What to eat in Lisbon?"));
+    QCOMPARE(args.spaceId, std::optional<QString>(encrypted));
+    QVERIFY(args.tag.startsWith("space_" + encrypted + "_"));
+    // The same lists, not copies.
+    QCOMPARE(args.pdfBytes.get(), c->pdfBytes.get());
+    // The chat's stream carries the space's id, and the backend puts the thread into the space.
+    QTRY_VERIFY_WITH_TIMEOUT(sent("/search") == 1, 10000);
+    QCOMPARE(server->requestsTo("/search").front().queryValue("space_id"), encrypted.toStdString());
+    QTest::qWait(200);
+    root->back();
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::spaceDetail);
+    QTRY_COMPARE(c->promptController(), QString());
+    QCOMPARE(c->selectedTool(), ToolTypesEnum::none);
+    QTRY_COMPARE(view->threadList()->entries().size(), 3);
+    QVERIFY(view->threadList()->findChild<QLabel*>("threadPrompt"));
+  }
+
+  void tappingAThreadOpensItAndKeepsTheTypedText() {
+    signIn(kDemo, "varnel-demo");
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    auto* c = view->controller();
+    QTRY_VERIFY(!view->threadList()->entries().isEmpty());
+    c->promptController.set("half a question");
+    static_cast<space_widgets::TapArea*>(view->threadList()->entries().first())->tap();
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    const ChatArgs args = Navigator::routeArguments().value<ChatArgs>();
+    QCOMPARE(args.prompt, QString());
+    QVERIFY(args.chatId && args.chatId->startsWith("space-thread-"));
+    root->back();
+    QCOMPARE(c->promptController(), QString("half a question"));
+  }
+
+  void askingBeforeTheSpaceLoadedDoesNothing() {
+    SpaceDetailController c(Deps::find<SpaceRepositoryImpl>());
+    runTask(c.onAskAnythingTap());
+    QCOMPARE(root->currentRoute(), AppRoutes::faq);
+  }
+
+  void threadActionsReloadTheSpace() {
+    signIn(kDemo, "varnel-demo");
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    auto* c = view->controller();
+    QTRY_VERIFY(c->viewSpaceResponse().data);
+    const QString id = c->spaceRecordId();
+    const QString chat = c->viewSpaceResponse().data->threadData.first().chatId.value_or(QString());
+    runTask(c->shareThreadWithSpace(id, chat));
+    QTRY_VERIFY(c->viewSpaceResponse().data->sharedChats.contains(chat));
+    QTRY_VERIFY(!Loader::isShowing());
+    const auto shareSent = server->requestsTo("/shareSpaceChat");
+    QCOMPARE(shareSent.size(), std::size_t(1));
+    QCOMPARE(shareSent.front().form.at("space_id"), id.toStdString());
+    runTask(c->makeThreadPrivate(id, chat));
+    QTRY_VERIFY(!c->viewSpaceResponse().data->sharedChats.contains(chat));
+    // A refused action changes nothing and leaves no loader.
+    const auto before = c->viewSpaceResponse().data->threadData.size();
+    server->clearRequests();
+    runTask(c->removeFromSpace(id, "no-such-thread"));
+    QTRY_VERIFY(!Loader::isShowing());
+    QTest::qWait(100);
+    QCOMPARE(sent("/app/viewSpace"), std::size_t(0));
+    QCOMPARE(c->viewSpaceResponse().data->threadData.size(), before);
+  }
+
+  // ---- invitations ----------------------------------------------------------------------------
+
+  void aWaitingInvitationAsks_data() {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("pending") << "pending" << true;
+    QTest::newRow("Pending") << "Pending" << true;
+    QTest::newRow("PENDING") << "PENDING" << true;
+    QTest::newRow("approved") << "approved" << false;
+    QTest::newRow("none") << "" << false;
+  }
+  void aWaitingInvitationAsks() {
+    QFETCH(QString, status);
+    QFETCH(bool, asks);
+    signIn(kDemo, "varnel-demo");
+    QJsonObject data{{"id", "9"}, {"space_id", "sp-x"}, {"encrypted_space_id", "es-x"}};
+    if (!status.isEmpty()) data.insert("share_user_status", status);
+    override("/app/viewSpace", QJsonDocument(QJsonObject{{"success", true}, {"data", data}}).toJson());
+    SpaceDetailController c(Deps::find<SpaceRepositoryImpl>());
+    QSignalSpy asked(&c, &SpaceDetailController::invitationRequired);
+    runTask(c.fetchSpaces());
+    QCOMPARE(asked.size(), asks ? 1 : 0);
+  }
+
+  void theInvitedAccountAcceptsAndThenSeesTheSharedThreads() {
+    // The demo account invites the friend account to a space of its own.
+    signIn(kDemo, "varnel-demo");
+    SpaceController* spaces = Deps::put(new SpaceController(Deps::find<SpaceRepositoryImpl>()));
+    const QString title = "Invite " + QString::number(QDateTime::currentMSecsSinceEpoch());
+    runTask(spaces->createSpace(title, "", ""));
+    SpaceDetailView* view = open(entry(title));
+    auto* c = view->controller();
+    QTRY_VERIFY(c->viewSpaceResponse().data);
+    runTask(c->onShareTap("  Friend@Varnel.test "));
+    QTRY_VERIFY(toasted("Invitation sent", 1));
+    QCOMPARE(server->requestsTo("/shareSpace").front().form.at("sharespaceemail"), std::string("Friend@Varnel.test"));
+    // The same address in another case is not sent again once the space lists it.
+    runTask(c->fetchSpaces());
+    runTask(c->onShareTap("FRIEND@varnel.test"));
+    QVERIFY(toasted("This space has already been shared with FRIEND@varnel.test", 3));
+    QCOMPARE(sent("/shareSpace"), std::size_t(1));
+    root->back();
+
+    // The friend sees the invitation on the space's page and accepts it.
+    UserProvider::onLogout();
+    Deps::remove<SpaceController>({}, true);
+    signIn(kFriend, "varnel-friend");
+    const Space invited = entry(title);
+    QVERIFY(invited.isPending());
+    view = open(invited);
+    QVERIFY(view);
+    widgets::ModalOverlay* dialog = nullptr;
+    QTRY_VERIFY((dialog = topDialog()));
+    QVERIFY(dialog->findChild<SpaceInvitationDialog*>());
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("acceptButton"), Qt::LeftButton);
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::faq);
+    QCOMPARE(server->requestsTo("/shareActionPerform").front().form.at("action"), std::string("accept"));
+    QVERIFY(!entry(title).isPending());
+    view = open(entry(title));
+    QTest::qWait(300);
+    QVERIFY(!topDialog());
+  }
+
+  void theInvitationsCloseMarkLeavesThePage() {
+    signIn(kDemo, "varnel-demo");
+    const Space garden = entry("Garden plans");
+    QVERIFY(garden.isPending());
+    QVERIFY(open(garden));
+    widgets::ModalOverlay* dialog = nullptr;
+    QTRY_VERIFY((dialog = topDialog()));
+    QTest::mouseClick(dialog->findChild<QAbstractButton*>("dialogClose"), Qt::LeftButton);
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::faq);
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(sent("/shareActionPerform"), std::size_t(0));
+  }
+
+  // ---- edit -----------------------------------------------------------------------------------
+
+  void anEditIsSentOnceAndRenamesThePage() {
+    signIn(kDemo, "varnel-demo");
+    SpaceController* spaces = Deps::put(new SpaceController(Deps::find<SpaceRepositoryImpl>()));
+    const QString title = "Rename " + QString::number(QDateTime::currentMSecsSinceEpoch());
+    runTask(spaces->createSpace(title, "d", ""));
+    SpaceDetailView* view = open(entry(title));
+    auto* c = view->controller();
+    QTRY_VERIFY(c->viewSpaceResponse().data);
+    view->openEditDialog();
+    QTRY_VERIFY(topDialog());
+    reactive::spawn(c->onEditTap(c->spaceRecordId(), "Renamed", "new d", "be brief"));
+    runTask(c->onEditTap(c->spaceRecordId(), "Renamed", "new d", "be brief"));
+    QTRY_COMPARE(c->title(), QString("Renamed"));
+    QCOMPARE(sent("/editSpaceDetails"), std::size_t(1));
+    QTRY_VERIFY(!topDialog());
+    QVERIFY(toasted("Space updated successfully", 1));
+    QCOMPARE(view->findChild<QLabel*>("spaceTitle")->text(), QString("Renamed"));
+    QTRY_VERIFY(!entry("Renamed").id.value_or(QString()).isEmpty());
+  }
+
+  // ---- attachments ----------------------------------------------------------------------------
+
+  void attachmentsAreCappedAndExcludeEachOther() {
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.png"), large = dir.filePath("large.png"), pdf = dir.filePath("a.pdf");
+    auto write = [](const QString& path, const QByteArray& bytes) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    };
+    write(small, "PNGDATA");
+    write(large, QByteArray(SpaceDetailController::kMaxAttachmentBytes + 1, 'x'));
+    write(pdf, "%PDF-1.4");
+    SpaceDetailController c(Deps::find<SpaceRepositoryImpl>());
+    runTask(c.selectImage(large));
+    QVERIFY(toasted("File size must be less than 2MB", 2));
+    QVERIFY(c.selectedImagePaths->value().isEmpty());
+    runTask(c.selectImage(small));
+    QCOMPARE(c.selectedImagePaths->value(), QStringList{small});
+    QCOMPARE(c.selectedImagesBase64->value(), QStringList{QString::fromLatin1(QByteArray("PNGDATA").toBase64())});
+    QString next = pdf;
+    SpaceDetailController::setFileChooser([&next](const QString&, const QString&) { return next; });
+    runTask(c.showFilePicker());
+    QVERIFY(c.selectedImagePaths->value().isEmpty() && c.selectedImagesBase64->value().isEmpty());
+    QCOMPARE(c.pdfPaths->value(), QStringList{pdf});
+    // Cancelling the image picker still drops the PDF.
+    next.clear();
+    runTask(c.showImagePicker());
+    QVERIFY(c.pdfBytes->value().isEmpty() && c.pdfPaths->value().isEmpty());
+  }
+};
+
+QTEST_MAIN(TestSpaceDetail)
+#include "tst_space_detail.moc"
