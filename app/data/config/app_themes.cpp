@@ -128,6 +128,10 @@ AppTheme makeLight() {
   t.promptIcon = QColor(0x515151);
   t.promptSubmit = QColor(0x515151);
   t.promptCloseIcon = QColor(0x515151);
+  t.quickChipOutline = QColor(0xF3D8DA);
+  t.quickChipText = QColor(0x515151);
+  t.previewBackground = Qt::white;
+  t.previewInk = Qt::black;
   t.promptBadge = QColor(0, 0, 0, 204);
   t.promptBadgeIcon = Qt::white;
   t.promptBrokenBackground = QColor(0xE0E0E0);
@@ -256,6 +260,9 @@ AppTheme makeDark() {
   t.drawerText = Qt::white;
   t.drawerFocusRing = QColor(255, 255, 255, 120);
   t.promptCloseIcon = Qt::white;
+  t.quickChipText = QColor(0xF3D8DA);
+  t.previewBackground = Qt::black;
+  t.previewInk = Qt::white;
   t.promptSpinner = Qt::white;
   t.promptCardBorder = QColor(0xE9ECEF);
   t.promptSelection = t.accent.lighter(80);

@@ -74,6 +74,8 @@ struct AppTheme {
   QColor appBarDivider, drawerText, drawerFocusRing, loaderText, loaderMask;
   // The prompt field and its attachments.
   QColor promptBorder, promptHint, promptIconBackground, promptIcon, promptSubmit, promptCloseIcon;
+  QColor quickChipOutline, quickChipText;  // the welcome screen's quick-tool pills
+  QColor previewBackground, previewInk;    // the full-window image preview and its buttons
   QColor promptBadge, promptBadgeIcon, promptBrokenBackground, promptBrokenIcon, promptSpinner, promptCardBorder;
   QColor promptSelection, toolChipFill;
   // Dialogs.
@@ -100,6 +102,15 @@ struct AppTheme {
   // A colour as a style sheet value: "#rrggbb", or "rgba(r, g, b, a)" when it is not opaque.
   static QString css(const QColor& color);
 };
+
+// The quick tools' own accents (their icons' tint), the same in both looks.
+namespace QuickToolAccents {
+constexpr QRgb yellow = 0xFFE2C541;
+constexpr QRgb blue = 0xFF76D0EB;
+constexpr QRgb indigo = 0xFF6C71FF;
+constexpr QRgb pink = 0xFFCB8BD0;
+constexpr QRgb orange = 0xFFEA8444;
+}  // namespace QuickToolAccents
 
 class AppThemes {
  public:

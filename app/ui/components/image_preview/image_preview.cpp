@@ -55,7 +55,7 @@ QByteArray asJpeg(const QByteArray& bytes) {
   if (image.isNull()) throw std::runtime_error("The picture could not be read");
   if (image.hasAlphaChannel()) {  // JPEG has no transparency: put the picture on white
     QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
+    flat.fill(Qt::white);  // not a screen colour: the file's backdrop
     QPainter(&flat).drawImage(0, 0, image);
     image = flat;
   }
@@ -144,9 +144,8 @@ void ImagePreview::close() {
 }
 
 void ImagePreview::_applyTheme() {
-  const bool dark = isDarkTheme();
-  const QColor background = dark ? QColor(Qt::black) : QColor(Qt::white);
-  const QColor ink = dark ? QColor(Qt::white) : QColor(Qt::black);
+  const QColor background = appTheme().previewBackground;
+  const QColor ink = appTheme().previewInk;
   setStyleSheet(QStringLiteral("#imagePreview { background: %1; }").arg(background.name()));
   for (auto* b : {close_, download_, share_}) b->setIconColor(ink);
   broken_->setPixmap(widgets::renderSvg(iconPath("broken_image.svg"), QSize(48, 48), ink, devicePixelRatioF()));

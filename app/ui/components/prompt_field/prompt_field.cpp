@@ -193,7 +193,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
   row->addWidget(chip_);
   row->addStretch(1);
   if (options_.onSpeechResult) {
-    micButton_ = new PromptIconButton(kMicOff, QColor(kIconButtonBackground), QColor(kIconButtonIcon), kUploadSide,
+    micButton_ = new PromptIconButton(kMicOff, appTheme().promptIconBackground, appTheme().promptIcon, kUploadSide,
                                       kUploadIcon, content_);
     micButton_->setObjectName(QStringLiteral("micButton"));
     row->addSpacing(6);
@@ -203,7 +203,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
       stt->listening.listen(this, [this](const bool&) { _updateSpeechButtons(); });
   }
   if (options_.onVoiceMode) {
-    voiceButton_ = new PromptIconButton(kVoiceMode, QColor(kIconButtonBackground), QColor(kIconButtonIcon), kUploadSide,
+    voiceButton_ = new PromptIconButton(kVoiceMode, appTheme().promptIconBackground, appTheme().promptIcon, kUploadSide,
                                         kUploadIcon, content_);
     voiceButton_->setObjectName(QStringLiteral("voiceModeButton"));
     voiceButton_->setToolTip(QStringLiteral("Voice mode"));

@@ -160,5 +160,5 @@ void MapTile::applyTheme() {
                                " #placeButtons { background: transparent; }")
                     .arg(c.placeCardBackground.name(QColor::HexArgb), c.cardBorder.name(QColor::HexArgb)));
   _address->setColor(c.text);
-  for (AppButton* b : _buttons) b->setColors(c.placeButtonFill, c.placeButtonText);
+  for (AppButton* b : _row->buttons()) b->setColors(c.placeButtonFill, c.placeButtonText);
 }

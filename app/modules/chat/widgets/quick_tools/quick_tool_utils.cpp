@@ -1,5 +1,7 @@
 #include "app/modules/chat/widgets/quick_tools/quick_tool_utils.h"
 
+#include "app/data/config/app_themes.h"
+
 namespace {
 QuickToolModel tool(const char* title, const char* icon, QRgb color, bool needsLogin, QStringList suggestions) {
   QuickToolModel m;
@@ -15,26 +17,26 @@ QuickToolModel tool(const char* title, const char* icon, QRgb color, bool needsL
 
 const QList<QuickToolModel>& QuickToolUtils::config() {
   static const QList<QuickToolModel> tools = {
-      tool("Brainstorm", "make_a_plan.svg", 0xFFE2C541, false,
+      tool("Brainstorm", "make_a_plan.svg", QuickToolAccents::yellow, false,
            {"ideas for my next vacation", "ideas for a brand campaign", "ideas for a new workout routine"}),
-      tool("Get Advice", "get_advice.svg", 0xFF76D0EB, false,
+      tool("Get Advice", "get_advice.svg", QuickToolAccents::blue, false,
            {"on a difficult conversation", "on salary negotiation", "on moving to a new city", "on toddler behavior"}),
-      tool("Analyze data", "analyse_data.svg", 0xFF76D0EB, true,
+      tool("Analyze data", "analyse_data.svg", QuickToolAccents::blue, true,
            {"Help me understand trends in my data", "Help me create a bar chart", "Help me make a scatter plot",
             "Help me interpret a P&L statement"}),
-      tool("Code", "code.svg", 0xFF6C71FF, false,
+      tool("Code", "code.svg", QuickToolAccents::indigo, false,
            {"Help me debug my code", "Help me learn Python", "Help me simplify my code", "Help me write a function"}),
-      tool("Analyze images", "analyse_image.svg", 0xFF6C71FF, true,
+      tool("Analyze images", "analyse_image.svg", QuickToolAccents::indigo, true,
            {"Help me find what decade a photo is from", "Help me translate text in an image",
             "Help me write a poem based on an image", "Help me identify plants in an image"}),
-      tool("Help me write", "help_me_write.svg", 0xFFCB8BD0, false,
+      tool("Help me write", "help_me_write.svg", QuickToolAccents::pink, false,
            {"a cover letter.", "a blog post.", "a screenplay.", "a function."}),
-      tool("Surprise me", "surprise_me.svg", 0xFF76D0EB, false,
+      tool("Surprise me", "surprise_me.svg", QuickToolAccents::blue, false,
            {"with a story about yourself", "with my horoscope for today", "with my seasonal color analysis",
             "with a tip from the Farmer's Almanac"}),
-      tool("Make a plan", "make_a_plan.svg", 0xFFE2C541, false,
+      tool("Make a plan", "make_a_plan.svg", QuickToolAccents::yellow, false,
            {"to get a promotion", "to buy a new car", "of meals for the week", "for a weekend in New York"}),
-      tool("Summarize Text", "summarise_text.svg", 0xFFEA8444, true,
+      tool("Summarize Text", "summarise_text.svg", QuickToolAccents::orange, true,
            {"summarize my lease agreement", "summarize notes from a meeting", "summarize chapter 1 of a book",
             "summarize a research paper"}),
   };

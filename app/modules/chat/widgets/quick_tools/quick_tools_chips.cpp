@@ -17,7 +17,12 @@ constexpr int kChipSpacing = 6;
 constexpr int kLineSpacing = 8;
 constexpr int kChipHeight = 34;
 constexpr int kIconSide = 18;
-const QColor kBorder(0xF3, 0xD8, 0xDA);
+
+QColor accent(QRgb rgba) {
+  QColor c;
+  c.setRgba(rgba);
+  return c;
+}
 
 // One pill: an outlined, fully rounded button with an optional tinted icon and a label.
 class QuickToolChip : public QAbstractButton {
@@ -46,7 +51,7 @@ class QuickToolChip : public QAbstractButton {
       path.addRoundedRect(box, box.height() / 2, box.height() / 2);
       p.fillPath(path, currentTheme().menuHover);
     }
-    p.setPen(QPen(kBorder, 0.5));
+    p.setPen(QPen(currentTheme().quickChipOutline, 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     qreal x = padding_;
@@ -56,7 +61,7 @@ class QuickToolChip : public QAbstractButton {
       p.drawPixmap(QPointF(x, (height() - kIconSide) / 2.0), pm);
       x += kIconSide + 6;
     }
-    p.setPen(themed(kBorder, QColor(0x51, 0x51, 0x51)));
+    p.setPen(currentTheme().quickChipText);
     p.setFont(font());
     p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text_());
   }
@@ -90,7 +95,7 @@ void QuickToolsChips::_build() {
     const QuickToolModel tool = tools[i];
     auto* chip =
         new QuickToolChip(tool.label.value_or(QString()), tool.svgAsset,
-                          tool.color ? std::optional<QColor>(QColor::fromRgba(*tool.color)) : std::nullopt, 10, this);
+                          tool.color ? std::optional<QColor>(accent(*tool.color)) : std::nullopt, 10, this);
     connect(chip, &QAbstractButton::clicked, this, [this, tool] {
       if (onSelected_) onSelected_(tool);
     });
