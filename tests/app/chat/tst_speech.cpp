@@ -8,6 +8,7 @@
 #include "app/data/services/speech_to_text_service.h"
 #include "app/data/services/text_to_speech_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/widgets/quick_tools/quick_tool_utils.h"
 #include "app/utils/common_toast.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
@@ -253,6 +254,40 @@ class TestSpeech : public QObject {
     testing::runTask(chat->stopSpeaking());
     QVERIFY(!chat->isSpeaking());
     QVERIFY(a->speaking);
+  }
+
+  // A new chat in the middle of a reading, a dictation and a pending quick-tool suggestion ends
+  // all three: nothing of the old thread speaks, listens or fills the new prompt.
+  void newChatStopsReadingDictationAndThePendingSuggestion() {
+    auto* chat = new ChatController;
+    Deps::put(chat, QStringLiteral("speech"), true);
+    const MessageModelPtr t = turn(0);
+    chat->messages.set({t});
+    chat->isSpeaking.set(true);
+    t->speaking = true;
+    chat->speakingIndex.set(0);
+    reactive::spawn(chat->speak(QStringLiteral("Answer 0"), t));
+    QTRY_VERIFY(tts->speaking());
+    QStringList heard;
+    reactive::spawn(stt->listen(5000, [&heard](const QString& w) { heard << w; }));
+    QTRY_VERIFY(stt->listening());
+    QuickToolUtils::selectedQuickToolsItem().set(QuickToolUtils::config().first());
+    QuickToolUtils::pendingSuggestionIndex() = 0;
+
+    testing::runTask(chat->newChat());
+    QVERIFY(!tts->speaking());
+    QVERIFY(!chat->isSpeaking());
+    QVERIFY(!t->speaking);
+    QCOMPARE(chat->speakingIndex(), -1);
+    QVERIFY(!stt->listening());
+    QVERIFY(!recognizer->listening);
+    QVERIFY(!QuickToolUtils::pendingSuggestionIndex());
+    QVERIFY(QuickToolUtils::selectedQuickToolsItem().value().isEmpty());
+    // A later ready chat has nothing to write into its prompt.
+    chat->onReady();
+    QTest::qWait(20);
+    QVERIFY(chat->promptText().isEmpty());
+    QVERIFY(heard.isEmpty());
   }
 };
 

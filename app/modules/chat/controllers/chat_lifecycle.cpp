@@ -5,6 +5,8 @@
 #include "app/data/config/app_logger.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/chat_controller_internal.h"
+#include "app/data/services/speech_to_text_service.h"
+#include "app/modules/chat/widgets/quick_tools/quick_tool_utils.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/utils/busy_overlay.h"
 #include "platform/reactive/deps.h"
@@ -86,10 +88,20 @@ QCoro::Task<> ChatController::newChat() {
     selectedTool.set(ToolTypesEnum::none);
     speakingIndex.set(-1);
     isAtBottom.set(true);  // the new, empty list is at its end
+    QuickToolUtils::reset();
   } catch (const std::exception& e) {
     logE(QString::fromUtf8(e.what()));
   }
-  co_return;
+  // A dictation still listening would put its words into the new thread's empty prompt.
+  if (reactive::Deps::isRegistered<SpeechToTextService>()) {
+    SpeechToTextService* stt = reactive::Deps::find<SpeechToTextService>();
+    if (stt->listening()) {
+      const std::weak_ptr<int> life = _life;
+      co_await stt->stop();
+      if (life.expired()) co_return;
+    }
+  }
+  co_await stopSpeaking();
 }
 
 QCoro::Task<> ChatController::loadChatFromHistory(QList<MessageModelPtr> turns) {

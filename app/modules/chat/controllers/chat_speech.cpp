@@ -57,7 +57,7 @@ QCoro::Task<> ChatController::stopSpeaking() {
   if (TextToSpeechService* tts = textToSpeech()) co_await tts->stop();
   if (!self) co_return;
   isSpeaking.set(false);
-  // The turn that was being read, wherever it stands in the list now (and only if it is still
-  // part of this thread).
-  if (turn && indexOfTurn(turn) >= 0) _clearSpeakingMarks(turn);
+  // The turn that was being read, wherever it stands in the list now, and also when it has left
+  // the thread (a new chat empties the list before it stops the reading).
+  if (turn) _clearSpeakingMarks(turn);
 }
