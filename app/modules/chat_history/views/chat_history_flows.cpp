@@ -5,7 +5,6 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/services/share_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
-#include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
 #include "app/routes/app_routes.h"
@@ -55,11 +54,8 @@ QCoro::Task<> reopen(ChatItem item, From from) {
     const QString threadId = h->openedChat() && h->openedChat()->chatInfo ? h->openedChat()->chatInfo->id : QString();
     QPointer<ChatController> chat = Deps::tryFind<ChatController>(QStringLiteral("default"));
     if (chat) {
-      co_await chat->newChat();
-      if (chat) {
-        chat->messages.set(turns);
-        chat->globalChatId.set(threadId);
-      }
+      co_await chat->loadChatFromHistory(turns);
+      if (chat) chat->globalChatId.set(threadId);
     }
     logI(QStringLiteral("After loadChatFromHistory"));
     showChatPage(from);
