@@ -645,6 +645,57 @@ class TestChatView : public QObject {
     }
     QVERIFY(server->requests().empty());
   }
+
+  // Question after question without a click: once an answer has come, the keyboard is back in
+  // the prompt field (also when the first question moved the field into the bottom bar).
+  void theKeyboardStaysInThePromptFromAnswerToAnswer() {
+    open();
+    QApplication::setActiveWindow(view.get());
+    QVERIFY(QTest::qWaitForWindowActive(view.get()));
+    ask("How do I bake bread?");
+    for (int turn = 1; turn <= 2; ++turn) {
+      QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), turn, kWaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view->promptField()->textEdit()));
+      if (turn == 2) break;
+      // Typed wherever the keyboard is.
+      QTest::keyClicks(QApplication::focusWidget(), "And rye bread?");
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(controller()->messages().last()->prompt, QString("And rye bread?"));
+  }
+
+  // A tool is used for one question: once it is answered (the multipart road of the image tools,
+  // the stream of deep research) the controller's tool is none again and so is the field's chip,
+  // also when the question went out with Enter.
+  void theToolChipFollowsTheToolAfterTheAnswer_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("create an image") << "Create an Image";
+    QTest::newRow("deep research") << "Deep research";
+  }
+  void theToolChipFollowsTheToolAfterTheAnswer() {
+    QFETCH(QString, entry);
+    signIn();
+    open();
+    ask("default");
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->messages().isEmpty() && !controller()->isGenerating(), kWaitMs);
+    PromptField* field = view->promptField();
+    QTest::mouseClick(field->toolsButton(), Qt::LeftButton);
+    QPointer<widgets::PopupMenuPanel> menu = field->openMenu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    int index = -1;
+    for (int i = 0; i < menu->entries().size(); ++i)
+      if (menu->entries().at(i).text == entry) index = i;
+    QVERIFY(index >= 0);
+    QTest::mouseClick(menu->row(index), Qt::LeftButton);
+    QTRY_VERIFY(field->shownTool() != ToolTypesEnum::none);
+    ask("A lighthouse at dusk");  // sent with Enter, which leaves the chip to the owner
+    QTRY_COMPARE_WITH_TIMEOUT(controller()->messages().size(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    QTRY_COMPARE(controller()->selectedTool(), ToolTypesEnum::none);
+    QCOMPARE(view->promptField()->shownTool(), ToolTypesEnum::none);
+  }
 };
 
 QTEST_MAIN(TestChatView)

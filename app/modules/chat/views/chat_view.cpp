@@ -95,6 +95,8 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
       [this](const MessageModelPtr& turn, ChatController::TurnChanges changes) { _onTurnChanged(turn, int(changes)); });
   connect(_controller->isGenerating.notifier(), &reactive::RxNotifier::changed, this, [this] {
     if (_prompt) _prompt->setGenerating(_controller->isGenerating());
+    // The answer is there: the next question is typed straight away.
+    if (!_controller->isGenerating()) _keepPromptFocus();
     _updateAppBar();
   });
   connect(_controller->isTemporaryChat.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateRegions(); });
@@ -110,12 +112,17 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
   };
   connect(_controller->selectedImagePaths.notifier(), &reactive::RxNotifier::changed, this, updateAttachments);
   connect(_controller->selectedPdfBytes.notifier(), &reactive::RxNotifier::changed, this, updateAttachments);
+  // The field's chip goes with the controller's tool when a request or a new chat resets it.
+  connect(_controller->selectedTool.notifier(), &reactive::RxNotifier::changed, this, [this] {
+    if (_prompt && _controller->selectedTool() == ToolTypesEnum::none) _prompt->clearShownTool();
+  });
   connect(_controller, &ChatController::promptFocusRequested, this, [this] {
     if (_prompt) _prompt->focusPrompt();
   });
-  connect(_controller, &ChatController::promptUnfocusRequested, this, [this] {
-    if (_prompt) _prompt->unfocusPrompt();
-  });
+  // The controller lets go of the field when a question goes out and when an answer or a thread
+  // ends; the keyboard stays in the field all the same (Enter in it stops a running answer, and
+  // the next question follows without a click), unless the user has moved on elsewhere.
+  connect(_controller, &ChatController::promptUnfocusRequested, this, [this] { _keepPromptFocus(); });
   connect(_controller, &ChatController::scrollToPromptRequested, this, [this](const QString& key) {
     // Once the new turn is laid out.
     QTimer::singleShot(0, this, [this, key] { scrollToPrompt(key); });
@@ -394,7 +401,9 @@ void ChatView::_buildBottom() {
 
 void ChatView::_createPromptField(bool docked) {
   if (_prompt && _promptDocked == docked) return;
-  // A field moved between the welcome and the bottom bar starts afresh (without a tool chip).
+  // A field moved between the welcome and the bottom bar starts afresh (without a tool chip), and
+  // takes the keyboard focus over.
+  const bool hadFocus = _prompt && _prompt->isAncestorOf(QApplication::focusWidget());
   if (_prompt) _prompt->deleteLater();
   PromptField::Options o;
   o.textFieldKey = QStringLiteral("prompt_%1").arg(QDateTime::currentMSecsSinceEpoch() * 1000);
@@ -435,6 +444,17 @@ void ChatView::_createPromptField(bool docked) {
   }
   _prompt->show();
   _placeOverlays();
+  if (hadFocus) _prompt->focusPrompt();
+}
+
+void ChatView::_keepPromptFocus() {
+  if (!_prompt || !isVisible()) return;
+  // Only when the keyboard is nowhere else the user chose: not in a dialog, another page or
+  // another field.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && !isAncestorOf(focus)) return;
+  if (focus && focus != _prompt->textEdit() && focus->testAttribute(Qt::WA_InputMethodEnabled)) return;
+  _prompt->focusPrompt();
 }
 
 void ChatView::_onUploadSelected(const QString& kind) {

@@ -76,6 +76,8 @@ class ChatView : public QWidget {
   void _buildBottom();
   void _buildFloating();
   void _createPromptField(bool docked);
+  // Puts the keyboard back into the prompt field unless the user has it elsewhere.
+  void _keepPromptFocus();
   void _syncTurns();
   void _onTurnChanged(const MessageModelPtr& turn, int changes);
   void _updateLayout();

@@ -394,6 +394,10 @@ void PromptField::_onSubmitTapped() {
   shownTool_.set(ToolTypesEnum::none);
 }
 
+void PromptField::clearShownTool() {
+  if (shownTool_.value() != ToolTypesEnum::none) shownTool_.set(ToolTypesEnum::none);
+}
+
 void PromptField::_onSelectTool(ToolTypesEnum tool) {
   QPointer<PromptField> self(this);
   shownTool_.mutate([tool](ToolTypesEnum& v) { v = tool; });

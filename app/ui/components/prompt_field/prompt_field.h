@@ -117,6 +117,9 @@ class PromptField : public QWidget {
 
   // The tool whose chip the field shows (its own state, not the owner's).
   ToolTypesEnum shownTool() const { return shownTool_.value(); }
+  // Removes the chip without telling the owner: for an owner whose request has put its own tool
+  // back to none (an image tool is used once), so the chip never shows a tool that is not in use.
+  void clearShownTool();
 
   // The texts and icons of the tools menu and of the chip.
   static QString toolMenuLabel(ToolTypesEnum tool);

@@ -41,7 +41,7 @@ class SuggestionRow : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (underMouse()) p.fillRect(rect(), currentTheme().menuHover);
+    if (underMouse()) p.fillRect(rect(), currentTheme().hoverOverlay);
     const QFont titleFont = AppTextStyles::style14400Sans().font();
     const TextStyle style = AppTextStyles::style14600DarkBlueSans();
     const QFont bodyFont = style.font();
