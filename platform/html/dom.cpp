@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -39,14 +41,18 @@ bool isRawTextParent(const Node* p) {
 }
 
 const Selector* cachedSelector(const QString& text) {
-  // Selectors are program constants; keep the parsed forms of the few in use.
-  static QHash<QString, std::optional<Selector>> cache;
+  // Selectors are program constants; keep the parsed forms of the few in use. Documents are
+  // searched on worker threads too: the cache is shared under a lock, and its entries stay where
+  // they are (a std::map node never moves) while callers hold them.
+  static QMutex lock;
+  static std::map<QString, std::optional<Selector>> cache;
+  const QMutexLocker locked(&lock);
   auto it = cache.find(text);
   if (it == cache.end()) {
-    it = cache.insert(text, Selector::parse(text));
-    if (!*it) qWarning().noquote() << "html: unsupported selector:" << text;
+    it = cache.emplace(text, Selector::parse(text)).first;
+    if (!it->second) qWarning().noquote() << "html: unsupported selector:" << text;
   }
-  return it->has_value() ? &**it : nullptr;
+  return it->second.has_value() ? &*it->second : nullptr;
 }
 
 template <typename Fn>

@@ -1,4 +1,7 @@
 #include <QTest>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "platform/html/dom.h"
 
@@ -21,6 +24,7 @@ class TestDom : public QObject {
   void textAndInnerHtml();
   void buildAndReplaceNodes();
   void deeplyNestedMarkup();
+  void searchedOnSeveralThreadsAtOnce();
 };
 
 void TestDom::fragmentRoundTrip_data() {
@@ -221,4 +225,22 @@ void TestDom::deeplyNestedMarkup() {
 }
 
 QTEST_GUILESS_MAIN(TestDom)
+void TestDom::searchedOnSeveralThreadsAtOnce() {
+  // Documents are searched on worker threads while the UI thread searches its own: selectors met
+  // for the first time on several threads at once are each parsed and matched correctly.
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([t, &wrong] {
+      const html::Document doc = html::Document::parseFragment("<p class=\"a\">x</p><div><p>y</p><b>z</b></div>");
+      for (int i = 0; i < 300; ++i) {
+        const QString selector = QStringLiteral("p.c%1-%2, b").arg(i).arg(t % 2);
+        if (doc.querySelectorAll(selector).size() != 1) ++wrong;
+        if (doc.querySelectorAll(QStringLiteral("p")).size() != 2) ++wrong;
+      }
+    });
+  for (auto& th : threads) th.join();
+  QCOMPARE(wrong.load(), 0);
+}
+
 #include "tst_dom.moc"
