@@ -66,18 +66,22 @@ struct Steps {
   int depth = 0;
   double longestMs = 0;
   double totalMs = 0;
+  QString longestWhat;  // the event (and its receiver) of the longest step
   QPointer<QObject> paintTarget;
   qint64 lastPaintNs = -1;  // on `clock`
   QElapsedTimer clock;
   void reset() {
     longestMs = 0;
     totalMs = 0;
+    longestWhat.clear();
     lastPaintNs = -1;
     clock.start();
   }
-  void add(double ms) {
+  void add(double ms, const char* what = "a call of the program's own") {
     totalMs += ms;
-    longestMs = std::max(longestMs, ms);
+    if (ms <= longestMs) return;
+    longestMs = ms;
+    longestWhat = QString::fromLatin1(what);
   }
 } steps;
 
@@ -93,12 +97,19 @@ class TimedApp : public QApplication {
       if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
       return r;
     }
+    // Taken before: the receiver may be gone afterwards.
+    const char* cls = receiver->metaObject()->className();
+    const int type = int(event->type());
     QElapsedTimer t;
     t.start();
     ++steps.depth;
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
-    steps.add(double(t.nsecsElapsed()) / 1e6);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (ms > steps.longestMs)
+      steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2").arg(type).arg(QString::fromLatin1(cls))));
+    else
+      steps.add(ms);
     if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
     return r;
   }
@@ -572,12 +583,17 @@ void endOfAnswer(int kb) {
   timedCall([&] { reply->push(event("ChatHistoryId", "\"bench-thread\"")); });
   timedCall([&] { reply->end(); });
   waitUntil([&] { return !screen.controller->isGenerating(); }, 600000);
+  // The final answer may be worked out off the UI thread: it is there once the keywords are linked.
+  const auto linkedNow = [&] {
+    return !screen.controller->messages().isEmpty() &&
+           screen.controller->messages().last()->answer.contains(QStringLiteral("search.example.com"));
+  };
+  waitUntil(linkedNow, 60000);
   waitUntil([&] { return screen.settled(); }, 600000);
   const double totalMs = double(wall.nsecsElapsed()) / 1e6;
   idle(100);
   steps.on = false;
-  const bool linked = !screen.controller->messages().isEmpty() &&
-                      screen.controller->messages().last()->answer.contains(QStringLiteral("search.example.com"));
+  const bool linked = linkedNow();
   std::printf(
       "end of a %d KB answer (final clean, keyword links, final render): settled after %8.2f ms, longest "
       "UI-thread step %7.2f ms%s\n",
@@ -632,6 +648,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "unknown part %s\n", qPrintable(part));
       return 1;
     }
+    if (!steps.longestWhat.isEmpty()) std::printf("  (the longest step: %s)\n", qPrintable(steps.longestWhat));
     std::fflush(stdout);
   }
   return 0;

@@ -10,12 +10,15 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QJsonObject>
 #include <QTest>
 #include <optional>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
 #include "app/data/local/user_provider.h"
+#include "app/modules/chat/controllers/answer_finisher.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/streamed_answer_buffer.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
@@ -132,6 +135,48 @@ class TestChatController : public QObject {
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
   }
+  // A long answer (more than the finisher takes at once) in escaped chunks, then its end and keywords.
+  static QStringList longAnswerChunks() {
+    QStringList chunks;
+    for (int i = 0; i < 40; ++i) {
+      QString chunk;
+      for (int k = 0; k < 20; ++k)
+        chunk += QString("<p class=\\\"n\\\">Paragraph %1: a walk in Central Park.Then the subway home.<\\/p>")
+                     .arg(i * 20 + k);
+      chunks << chunk;
+    }
+    return chunks;
+  }
+  static QByteArray longAnswerScenario() {
+    QByteArray text;
+    for (const QString& chunk : longAnswerChunks()) text += "event: message\ndata: \"" + chunk.toUtf8() + "\"\n\n";
+    text += "event: message_complete\ndata: \"done\"\n\n";
+    text += "event: keywords\ndata: " + longAnswerKeywords() + "\n\n";
+    text += "event: ChatHistoryId\ndata: \"long-1\"\n\n";
+    return text;
+  }
+  static QByteArray longAnswerKeywords() {
+    return R"([{"keyword":"Central Park","url":"https://k.example/?q=__KEYWORD__"},{"keyword":"subway","url":"https://k.example/s"}])";
+  }
+  // What the turn holds at the end of that answer: the final clean, then the keyword links.
+  static QString longAnswerRaw() {
+    QString raw;
+    for (const QString& chunk : longAnswerChunks()) raw += HtmlCleaner::decodeStreamChunk("\"" + chunk + "\"");
+    return raw;
+  }
+  static QString longAnswerFinal() {
+    const QList<KeywordLink> links{
+        KeywordLink::fromJson(QJsonObject{{"keyword", "Central Park"}, {"url", "https://k.example/?q=__KEYWORD__"}}),
+        KeywordLink::fromJson(QJsonObject{{"keyword", "subway"}, {"url", "https://k.example/s"}})};
+    return ChatController::hyperlinkKeywordsInHtml(HtmlCleaner::cleanHtmlContent(longAnswerRaw()), links);
+  }
+  // Every transform off the UI thread done and its result handed over.
+  static void drainFinisher() {
+    for (int i = 0; i < 20; ++i) {
+      QThreadPool::globalInstance()->waitForDone();
+      QCoreApplication::processEvents();
+    }
+  }
   static void signIn() {
     UserEntity user;
     user.uid = "u-42";
@@ -174,6 +219,7 @@ class TestChatController : public QObject {
     for (int n : {1, 2, 3, 7, 64, 1000})
       writeScenario(QString("richbytes%1").arg(n), "@chunks bytes " + QByteArray::number(n) + "\n" + rich);
     writeScenario("richlines", "@chunks line\n" + rich);
+    writeScenario("longend", longAnswerScenario());
     writeScenario("three",
                   "event: message\ndata: \"<p>One \"\n\nevent: message\ndata: \"two \\\"2\\\"\"\n\n"
                   "event: message\ndata: \"three<\\/p>\"\n\n");
@@ -614,6 +660,80 @@ class TestChatController : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!b.isGenerating(), kWaitMs);
     QCOMPARE(b.messages().first()->answer, QString("<p>one two three</p>"));
     QVERIFY(a.messages().isEmpty());
+  }
+
+  void longAnswerEndsWithTheSameResult() {
+    // The final clean and the keyword links of a long answer run off the UI thread; the turn shows
+    // the streamed text meanwhile and ends as the transforms done in place would leave it.
+    QVERIFY(longAnswerRaw().size() > AnswerFinisher::kOffThreadChars);
+    QVERIFY(HtmlCleaner::cleanHtmlContent(longAnswerRaw()) != HtmlCleaner::cleanStreamedHTML(longAnswerRaw()));
+    ChatController c;
+    QString shownAtEnd;
+    bool loadingEnded = false;
+    connect(&c, &ChatController::turnChanged, this, [&](const MessageModelPtr& t, ChatController::TurnChanges what) {
+      if ((what & ChatController::loadingChanged) && !t->isLoading && !loadingEnded) {
+        loadingEnded = true;
+        shownAtEnd = t->answer;
+      }
+    });
+    ask(c, "longend");
+    QCOMPARE(c.messages().size(), 1);
+    const MessageModelPtr turn = c.messages().first();
+    QTRY_COMPARE_WITH_TIMEOUT(turn->answer, longAnswerFinal(), kWaitMs);
+    QVERIFY(!turn->isLoading);
+    QCOMPARE(shownAtEnd, HtmlCleaner::cleanStreamedHTML(longAnswerRaw()));
+    QCOMPARE(turn->chatId, QString("long-1"));
+  }
+
+  void longAnswerResultForALeftTurnIsDropped() {
+    // The thread is replaced while the end of a long answer is worked out: the result is dropped.
+    ChatController c;
+    MessageModelPtr left;
+    auto other = std::make_shared<MessageModel>("saved", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                                MessageModel::kNoFeedback, "<p>saved answer</p>", "saved question",
+                                                UserType::bot);
+    int changesOfLeft = 0;
+    connect(&c, &ChatController::turnChanged, this, [&](const MessageModelPtr& t, ChatController::TurnChanges what) {
+      if (t == left) ++changesOfLeft;
+      if ((what & ChatController::loadingChanged) && !t->isLoading && !left) {
+        left = t;
+        c.messages.set({other});
+      }
+    });
+    ask(c, "longend");
+    drainFinisher();
+    QVERIFY(left);
+    QCOMPARE(left->answer, HtmlCleaner::cleanStreamedHTML(longAnswerRaw()));
+    QCOMPARE(changesOfLeft, 0);
+    QCOMPARE(c.messages().size(), 1);
+    QCOMPARE(other->answer, QString("<p>saved answer</p>"));
+  }
+
+  void finisherKeepsTheOrderAndTakesShortAnswersAtOnce_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("atOnce");
+    QTest::addColumn<QStringList>("applied");
+    // Run at once, each takes the answer given; queued, the second takes the first's result.
+    QTest::newRow("short") << 100 << true << QStringList{"aa>a1", "ax>x2"};
+    QTest::newRow("long") << int(AnswerFinisher::kOffThreadChars) << false << QStringList{"aa>a1", "a1>12"};
+  }
+  void finisherKeepsTheOrderAndTakesShortAnswersAtOnce() {
+    QFETCH(int, length);
+    QFETCH(bool, atOnce);
+    QFETCH(QStringList, applied);
+    AnswerFinisher finisher;
+    QStringList got;
+    const QString answer(length, u'a');
+    finisher.run(
+        answer, [](const QString& a) { return a + "1"; },
+        [&](const QString& before, const QString& after) { got << before.right(2) + ">" + after.right(2); });
+    finisher.run(
+        answer + "x", [](const QString& a) { return a + "2"; },
+        [&](const QString& before, const QString& after) { got << before.right(2) + ">" + after.right(2); });
+    QCOMPARE(got.size(), atOnce ? 2 : 0);
+    drainFinisher();
+    QVERIFY(!finisher.isBusy());
+    QCOMPARE(got, applied);
   }
 
   void answerStaysWithItsOwnTurn() {

@@ -36,6 +36,7 @@
 
 #include "app/data/config/app_enums.h"
 #include "app/data/remote/streaming_services.h"
+#include "app/modules/chat/controllers/answer_finisher.h"
 #include "app/modules/chat/controllers/streamed_answer_buffer.h"
 #include "app/modules/chat/models/chat_args.h"
 #include "app/modules/chat/controllers/keyword_linking.h"
@@ -250,6 +251,8 @@ class ChatController : public reactive::Controller {
   void flushAnswer(Stream& stream);
   void endAtBound(Stream& stream, const AnswerBounds::Bound& bound);
   TurnChanges markTool(Stream& stream);  // the deep-research or canvas mark of the stream's tool
+  // The answer replaced by `transform` of it, through the stream's finisher; true when that was done at once.
+  bool finishAnswer(Stream& stream, AnswerFinisher::Transform transform, TurnChanges changes, qsizetype work = -1);
 
   void stopGenerating();
   void endAfterSendFailure(const std::shared_ptr<Request>& request, const QString& error);

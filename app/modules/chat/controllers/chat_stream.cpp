@@ -71,8 +71,9 @@ struct ChatController::Stream {
   bool stopped = false;  // a stopping event ended the stream
   EventStreamFramer framer;
   StreamedAnswerBuffer buffer;
-  AnswerBounds bounds;  // of the answer in `buffer`
+  AnswerBounds bounds;                       // of the answer in `buffer`
   std::unique_ptr<FrameThrottle> publisher;  // the streaming answer, at most once per frame
+  AnswerFinisher finisher;                   // the transforms of the whole answer at its end
 };
 
 QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(
@@ -286,10 +287,15 @@ void ChatController::endAtBound(Stream& s, const AnswerBounds::Bound& bound) {
   s.active = false;
   s.stopped = true;
   s.publisher->cancel();
-  s.turn->answer = HtmlCleaner::cleanHtmlContent(kept) + AnswerBounds::noticeHtml(bound.reason);
   s.turn->isLoading = false;
   s.buffer.clear();
-  emitTurnChanged(s.turn, answerChanged | loadingChanged | markTool(s));
+  const TurnChanges changes = answerChanged | loadingChanged | markTool(s);
+  const QString notice = AnswerBounds::noticeHtml(bound.reason);
+  // Until the cleaned answer is there (a long one is cleaned off the UI thread) the turn shows what it holds.
+  if (!finishAnswer(
+          s, [kept, notice](const QString&) { return HtmlCleaner::cleanHtmlContent(kept) + notice; }, changes,
+          kept.size()))
+    emitTurnChanged(s.turn, changes);
   s.response->cancel();
   refreshChatHistory();
   wrapUp(s.request);
@@ -316,16 +322,32 @@ ChatController::TurnChanges ChatController::markTool(Stream& s) {
 
 void ChatController::flushAnswer(Stream& s) { s.publisher->flush(); }
 
+bool ChatController::finishAnswer(Stream& s, AnswerFinisher::Transform transform, TurnChanges changes, qsizetype work) {
+  auto apply = [self = QPointer(this), turn = s.turn, changes](const QString& before, const QString& after) {
+    // A result for a turn that has left the thread, or whose answer was written otherwise
+    // meanwhile (a new stream into it, later chunks), is dropped.
+    if (!self || self->indexOfTurn(turn) < 0 || turn->answer != before) return;
+    turn->answer = after;
+    if (ChatLog::enabled()) debugOut(QStringLiteral("The answer as it ends: ") + turn->answer);
+    self->emitTurnChanged(turn, changes);
+  };
+  s.finisher.run(s.turn->answer, std::move(transform), std::move(apply), work);
+  return !s.finisher.isBusy();
+}
+
 void ChatController::handleMessageComplete(Stream& s) {
   try {
     if (s.buffer.isEmpty()) return;
     s.publisher->cancel();
     const TurnChanges changes = answerChanged | loadingChanged | markTool(s);  // chunks not yet published mark it too
-    s.turn->answer = HtmlCleaner::cleanHtmlContent(s.buffer.text());
+    const QString raw = s.buffer.text();
+    // The streamed form shows until the final clean is there (a long answer is cleaned off the UI thread).
+    s.turn->answer = s.buffer.cleaned();
     s.turn->isLoading = false;
     s.buffer.clear();  // later chunks start a new answer
-    debugOut(QStringLiteral("Message complete. Final content: ") + s.turn->answer);
-    emitTurnChanged(s.turn, changes);
+    if (!finishAnswer(
+            s, [raw](const QString&) { return HtmlCleaner::cleanHtmlContent(raw); }, changes))
+      emitTurnChanged(s.turn, changes);
   } catch (const std::exception&) {
     debugOut(QStringLiteral("Error while processing message complete"));
   }
@@ -389,8 +411,8 @@ void ChatController::handleKeywords(Stream& s, const QString& data) {
       KeywordLink link = KeywordLink::fromJson(item.toObject());
       if (!link.url.isEmpty()) links.append(std::move(link));
     }
-    s.turn->answer = hyperlinkKeywordsInHtml(s.turn->answer, links);
-    emitTurnChanged(s.turn, answerChanged);
+    finishAnswer(
+        s, [links](const QString& answer) { return hyperlinkKeywordsInHtml(answer, links); }, answerChanged);
   } catch (const std::exception& e) {
     debugOut(QStringLiteral("Error while fetching keywords: ") + errorText(e));
   }
