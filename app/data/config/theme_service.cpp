@@ -17,9 +17,9 @@ reactive::Rx<bool>& ThemeService::isDarkMode() {
 
 QCoro::Task<ThemeService*> ThemeService::init() {
   auto& brightness = plugins::PlatformBrightness::instance();
-  brightness.startObserving();
   connect(&brightness, &plugins::PlatformBrightness::changed, this, &ThemeService::didChangePlatformBrightness,
           Qt::UniqueConnection);
+  co_await brightness.startObserving();
   co_await _loadThemeFromStore();
   co_return this;
 }

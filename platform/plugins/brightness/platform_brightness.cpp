@@ -1,54 +1,44 @@
 #include "platform/plugins/brightness/platform_brightness.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QPalette>
-#include <QStyle>
-
 namespace plugins {
 
 PlatformBrightness& PlatformBrightness::instance() {
+  // Lives for the whole run, like the application it reports to.
   static PlatformBrightness* p = new PlatformBrightness;
   return *p;
 }
 
-PlatformBrightness::PlatformBrightness() {
-  QString env = qEnvironmentVariable("VARNEL_SYSTEM_THEME").toLower();
-  if (env == "dark")
-    override_ = true;
-  else if (env == "light")
-    override_ = false;
-  system_ = readSystem();
+void PlatformBrightness::ensureSource() const {
+  if (source_) return;
+  source_ = createSystemColorScheme();
+  connect(source_.get(), &SystemColorScheme::changed, this, &PlatformBrightness::changed);
 }
 
-bool PlatformBrightness::readSystem() const {
-  if (!qApp) return false;
-  // The style's own palette is the system's, whatever the application set on top of it.
-  QPalette p = QApplication::style() ? QApplication::style()->standardPalette() : QPalette();
-  return p.color(QPalette::Window).lightness() < 128;
+bool PlatformBrightness::isDark() const {
+  ensureSource();
+  return source_->prefersDark();
 }
 
-bool PlatformBrightness::isDark() const { return override_.value_or(system_); }
-
-void PlatformBrightness::setOverride(std::optional<bool> dark) {
-  bool before = isDark();
-  override_ = dark;
-  if (before != isDark()) emit changed();
+SystemColorScheme* PlatformBrightness::source() const {
+  ensureSource();
+  return source_.get();
 }
 
-void PlatformBrightness::startObserving() {
-  if (observing_ || !qApp) return;
-  observing_ = true;
-  qApp->installEventFilter(this);
+void PlatformBrightness::setSource(std::unique_ptr<SystemColorScheme> source) {
+  const bool before = source_ && source_->prefersDark();
+  source_ = std::move(source);
+  started_ = false;
+  if (!source_) return;
+  connect(source_.get(), &SystemColorScheme::changed, this, &PlatformBrightness::changed);
+  if (before != source_->prefersDark()) emit changed();
 }
 
-bool PlatformBrightness::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == qApp && event->type() == QEvent::ThemeChange) {
-    bool before = isDark();
-    system_ = readSystem();
-    if (before != isDark()) emit changed();
-  }
-  return QObject::eventFilter(watched, event);
+QCoro::Task<> PlatformBrightness::startObserving() {
+  ensureSource();
+  if (started_) co_return;
+  started_ = true;
+  // A first reading that differs from light comes through the source's changed signal.
+  co_await source_->start();
 }
 
 }  // namespace plugins

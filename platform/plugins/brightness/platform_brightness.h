@@ -1,8 +1,11 @@
 // The operating system's light or dark preference, followed while the application runs.
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
-#include <optional>
+#include <memory>
+
+#include "platform/plugins/brightness/system_color_scheme.h"
 
 namespace plugins {
 
@@ -11,23 +14,21 @@ class PlatformBrightness : public QObject {
  public:
   static PlatformBrightness& instance();
   bool isDark() const;
-  // Replaces what the system reports (tests, and the VARNEL_SYSTEM_THEME setting).
-  void setOverride(std::optional<bool> dark);
-  // Starts following the system's theme-change notifications.
-  void startObserving();
+  // Follows `source` from now on (tests put a fake here). Without a call the system's own source
+  // (createSystemColorScheme) is used.
+  void setSource(std::unique_ptr<SystemColorScheme> source);
+  SystemColorScheme* source() const;
+  // Starts following the source's changes; completes once its first reading is known.
+  QCoro::Task<> startObserving();
 
  signals:
   void changed();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  PlatformBrightness();
-  bool readSystem() const;
-  std::optional<bool> override_;
-  bool system_ = false;
-  bool observing_ = false;
+  PlatformBrightness() = default;
+  void ensureSource() const;
+  mutable std::unique_ptr<SystemColorScheme> source_;
+  bool started_ = false;
 };
 
 }  // namespace plugins

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QCoroTimer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -249,23 +250,32 @@ class TestSession : public QObject {
   void themeChoiceIsStoredAndSystemModeFollowsTheSystem() {
     testing::IsolatedStore store;
     auto& brightness = plugins::PlatformBrightness::instance();
-    brightness.setOverride(true);
+    auto* system = new plugins::FixedColorScheme(true);
+    brightness.setSource(std::unique_ptr<plugins::SystemColorScheme>(system));
     ThemeService service;
     testing::runTaskValue(service.init());
+    QSignalSpy applied(&service, &ThemeService::themeApplied);
     QCOMPARE(service.themeMode.value(), AppThemeMode::system);
     QVERIFY(service.isDarkMode().value());
-    brightness.setOverride(false);
+    system->setPrefersDark(false);
     QVERIFY(!service.isDarkMode().value());
+    QCOMPARE(applied.size(), 1);
     service.setThemeMode(AppThemeMode::light);
-    brightness.setOverride(true);
+    system->setPrefersDark(true);
     QVERIFY(!service.isDarkMode().value());
+    QCOMPARE(applied.size(), 2);  // the system's change is not applied over a chosen theme
     service.setThemeMode(AppThemeMode::dark);
     QCOMPARE(LocalStore::themeMode()().value_or(-1), 2);
     store.restart();
+    system->setPrefersDark(false);
     ThemeService next;
     testing::runTaskValue(next.init());
     QCOMPARE(next.appliedTheme(), AppThemeMode::dark);
-    brightness.setOverride(std::nullopt);
+    next.setThemeMode(AppThemeMode::system);
+    QVERIFY(!next.isDarkMode().value());
+    system->setPrefersDark(true);
+    QVERIFY(next.isDarkMode().value());
+    brightness.setSource(nullptr);
   }
 
   void logKeepsTheLastThousandRecords() {

@@ -1,0 +1,76 @@
+#include "platform/plugins/brightness/portal_color_scheme.h"
+
+#ifdef VARNEL_HAVE_DBUS
+
+#include <QCoroDBusPendingCall>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QPointer>
+
+namespace plugins {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kKey = QStringLiteral("color-scheme");
+}  // namespace
+
+std::optional<bool> portalPrefersDark(const QVariant& value) {
+  QVariant v = value;
+  for (int depth = 0; depth < 4 && v.metaType() == QMetaType::fromType<QDBusVariant>(); ++depth)
+    v = qvariant_cast<QDBusVariant>(v).variant();
+  switch (v.typeId()) {
+    case QMetaType::UInt:
+    case QMetaType::Int:
+    case QMetaType::UShort:
+    case QMetaType::Short:
+    case QMetaType::UChar:
+    case QMetaType::ULongLong:
+    case QMetaType::LongLong:
+      break;
+    default:
+      return std::nullopt;
+  }
+  const qlonglong scheme = v.toLongLong();
+  if (scheme < 0 || scheme > 2) return std::nullopt;
+  return scheme == 1;
+}
+
+PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent)
+    : SystemColorScheme(parent), bus_(std::move(bus)) {}
+
+QCoro::Task<> PortalColorScheme::start() {
+  // Listen first, so that a change while the first reading is on its way is not missed.
+  bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
+  call << kGroup << kKey;
+  QDBusPendingCall pending = bus_.asyncCall(call, kReadTimeoutMs);
+  QPointer<PortalColorScheme> self(this);
+  co_await pending;
+  // No portal, or one without the setting: the preference stays light.
+  if (!self || heardChange_ || pending.isError()) co_return;
+  const QDBusMessage reply = pending.reply();
+  if (reply.arguments().isEmpty()) co_return;
+  if (auto dark = portalPrefersDark(reply.arguments().constFirst())) setDark(*dark);
+}
+
+void PortalColorScheme::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
+  if (group != kGroup || key != kKey) return;
+  const auto dark = portalPrefersDark(value.variant());
+  if (!dark) return;
+  heardChange_ = true;
+  setDark(*dark);
+}
+
+void PortalColorScheme::setDark(bool dark) {
+  if (dark_ == dark) return;
+  dark_ = dark;
+  emit changed();
+}
+
+}  // namespace plugins
+
+#endif
