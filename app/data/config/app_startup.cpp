@@ -156,8 +156,11 @@ QCoro::Task<> initializeCoreApp() {
   initLogger();
   try {
     auto o = F::firebaseWindows();
-    co_await plugins::FirebaseCore::initializeApp(
-        {o.apiKey, o.appId, o.messagingSenderId, o.projectId, o.authDomain, o.storageBucket, o.measurementId});
+    // A named value: g++ 12 destroys a braced temporary in a co_await expression twice, which
+    // left the kept options pointing into freed memory.
+    plugins::FirebaseOptions options{o.apiKey,     o.appId,         o.messagingSenderId, o.projectId,
+                                     o.authDomain, o.storageBucket, o.measurementId};
+    co_await plugins::FirebaseCore::initializeApp(std::move(options));
   } catch (const std::exception& e) {
     logE(QStringLiteral("Firebase Init Error: ") + QString::fromUtf8(e.what()) + QStringLiteral(",Stack trace: "));
   }

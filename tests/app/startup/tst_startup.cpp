@@ -104,8 +104,11 @@ class TestStartup : public QObject {
 
   void firebaseOptionsAreValidated() {
     plugins::FirebaseCore::reset();
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::runTask(plugins::FirebaseCore::initializeApp({})));
-    plugins::FirebaseCore::initializeApp({"AIzaSyA", "1:12:web:ab", "12", "p", "", "", ""});
+    // Named values: g++ 12 destroys a braced temporary handed straight to a coroutine twice.
+    plugins::FirebaseOptions empty;
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::runTask(plugins::FirebaseCore::initializeApp(empty)));
+    plugins::FirebaseOptions valid{"AIzaSyA", "1:12:web:ab", "12", "p", "", "", ""};
+    testing::runTask(plugins::FirebaseCore::initializeApp(valid));
     QVERIFY(plugins::FirebaseCore::app().has_value());
   }
 
