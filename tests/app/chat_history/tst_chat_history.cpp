@@ -337,6 +337,21 @@ class TestChatHistory : public QObject {
     menu->close();
   }
 
+  void aViewOutlivesTheRouteThatHeldItsHistory() {
+    // The chat's drawer keeps its history view while the shell that registered the history
+    // closes (an expired session, a sign-out): the next sign-in must find a live history.
+    signIn();
+    runTask(history()->fetchUserChatHistory());
+    ChatHistoryView view(false, window);
+    QVERIFY(reactive::Deps::remove<ChatHistoryController>());
+    QTRY_VERIFY(reactive::Deps::isRegistered<ChatHistoryController>());
+    QTRY_COMPARE(view.currentContent(), static_cast<QWidget*>(view.list()));
+    UserProvider::onLogout();
+    QCOMPARE(view.currentContent(), static_cast<QWidget*>(view.signInState()));
+    signIn();
+    QTRY_COMPARE(view.currentContent(), static_cast<QWidget*>(view.list()));
+  }
+
   void aGuestSeesTheSignInState() {
     ChatHistoryView list(true, window);
     QCOMPARE(list.currentContent(), static_cast<QWidget*>(list.signInState()));

@@ -72,7 +72,6 @@ class ShimmerPlaceholder : public QWidget {
 ChatHistoryView::ChatHistoryView(bool inDesktopShell, QWidget* parent)
     : QWidget(parent),
       inDesktopShell_(inDesktopShell),
-      controller_(ChatHistoryFlows::history()),
       title_(new QLabel(QStringLiteral("Chat History"), this)),
       search_(new widgets::SvgIconButton(AppSvgWidget::resourcePath(QStringLiteral("assets/svg/search.svg")), this)),
       close_(new widgets::SvgIconButton(AppSvgWidget::resourcePath(QStringLiteral("assets/svg/close.svg")), this)),
@@ -126,11 +125,11 @@ ChatHistoryView::ChatHistoryView(bool inDesktopShell, QWidget* parent)
   connect(list_, &ChatHistoryListView::moreRequested, this,
           [this](const ChatItem& item, const QPoint& at) { _onMenu(item, at); });
 
-  for (reactive::RxNotifier* n : {controller_->isLoading.notifier(), controller_->groupedChats.notifier()})
-    connect(n, &reactive::RxNotifier::changed, this, [this] { getContent(); });
+  attachController();
   connect(UserProvider::loggedInRx().notifier(), &reactive::RxNotifier::changed, this, [this] {
     // Signed in here: the history is fetched for the new account.
-    if (UserProvider::loggedInRx()()) reactive::spawn(controller_->fetchUserChatHistory(), "fetchUserChatHistory");
+    if (UserProvider::loggedInRx()() && controller_)
+      reactive::spawn(controller_->fetchUserChatHistory(), "fetchUserChatHistory");
     getContent();
   });
   getContent();
@@ -142,8 +141,28 @@ QAbstractButton* ChatHistoryView::searchButton() const { return search_; }
 QAbstractButton* ChatHistoryView::closeButton() const { return close_; }
 QWidget* ChatHistoryView::currentContent() const { return body_->currentWidget(); }
 
+void ChatHistoryView::attachController() {
+  // The history may belong to a route that closes while this view stays (the chat's drawer after
+  // the shell gave way to the chat): then the view takes the one registered next.
+  controller_ = ChatHistoryFlows::history();
+  for (reactive::RxNotifier* n : {controller_->isLoading.notifier(), controller_->groupedChats.notifier()})
+    connect(n, &reactive::RxNotifier::changed, this, [this] { getContent(); });
+  connect(controller_, &QObject::destroyed, this, [this] {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (controller_) return;
+          attachController();
+          if (UserProvider::loggedInRx()())
+            reactive::spawn(controller_->fetchUserChatHistory(), "fetchUserChatHistory");
+          getContent();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
 void ChatHistoryView::getContent() {
-  if (!UserProvider::loggedInRx()()) {
+  if (!UserProvider::loggedInRx()() || !controller_) {
     body_->setCurrentWidget(signIn_);
   } else if (controller_->isLoading()) {
     body_->setCurrentWidget(placeholder_);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include "app/modules/chat_history/models/new_user_history_response.h"
@@ -46,8 +47,10 @@ class ChatHistoryView : public QWidget {
  private:
   void getContent();
   void applyTheme();
+  // Follows the registered history, and the next one when a closing route removes it.
+  void attachController();
   bool inDesktopShell_;
-  ChatHistoryController* controller_;
+  QPointer<ChatHistoryController> controller_;
   QLabel* title_;
   widgets::SvgIconButton* search_;
   widgets::SvgIconButton* close_;
