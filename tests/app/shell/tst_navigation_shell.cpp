@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
+#include "app/modules/chat/views/chat_view.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
@@ -415,6 +417,22 @@ class TestNavigationShell : public QObject {
     QCOMPARE(view->navigator()->currentRoute(), AppRoutes::exploreGpt);
   }
 
+  void phoneDrawerAccountCardOpensTheSettings() {
+    signIn();
+    setAppWindowWidthOverride(400);
+    ResponsiveNavBarView* view = openShell();
+    settleShell();
+    auto* chat = view->navigator()->findChild<ChatView*>();
+    QVERIFY(chat);
+    QCOMPARE(chat->accountCard()->findChild<QLabel*>("accountInitial")->text(), QString(kEmail).left(1).toUpper());
+    chat->drawer()->show();
+    chat->accountCard()->click();
+    QVERIFY(!chat->drawer()->isVisible());
+    QTRY_VERIFY(qobject_cast<SettingsView*>(root->currentWidget()) ||
+                (topDialog() && topDialog()->findChild<SettingsView*>()));
+    QVERIFY(registered<SettingsController>());
+  }
+
   void spacesPanelListsSharedAndPrivateSpaces_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("shown");
@@ -618,6 +636,11 @@ class TestNavigationShell : public QObject {
     QTest::qWait(100);
     QVERIFY(!UserProvider::isLoggedIn());
     QCOMPARE(toastCount("Your session has been expired. Please login again."), 1);
+    // The chat it lands on was built while the session still stood: it shows the guest's bar.
+    auto* chat = qobject_cast<ChatView*>(root->currentWidget());
+    QVERIFY(chat);
+    QTRY_VERIFY(chat->loginButton()->isVisibleTo(chat));
+    QVERIFY(chat->appBar()->isVisibleTo(chat));
   }
 
   // ---- the chat inside the shell --------------------------------------------------------------

@@ -29,11 +29,13 @@
 #include "app/modules/chat/views/turn_list.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
 #include "app/modules/chat_history/views/chat_history_view.h"
+#include "app/modules/settings/main/views/settings_view.h"
 #include "app/routes/app_routes.h"
 #include "app/utils/app_navigation.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/drawer_icon_button.h"
 #include "app/ui/components/gradient_text.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/ui/dialogs/limit_reach_dialog.h"
@@ -100,6 +102,12 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
     _updateAppBar();
   });
   connect(_controller->isTemporaryChat.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateRegions(); });
+  // Signed out under an open chat (an expired session lands here before the sign-out ends): the
+  // guest's bar and Login button come back.
+  connect(UserProvider::loggedInRx().notifier(), &reactive::RxNotifier::changed, this, [this] {
+    _updateAccountCard();
+    _updateRegions();
+  });
   connect(_controller->isAtBottom.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateFloating(); });
   connect(_controller->promptController.notifier(), &reactive::RxNotifier::changed, this, [this] {
     if (_prompt && _prompt->text() != _controller->promptController())
@@ -251,12 +259,7 @@ void ChatView::_buildDrawer() {
   l->setContentsMargins(16, 16, 16, 16);
   l->setSpacing(15);
   auto row = [this, l](const QString& text, const QString& icon, std::function<void()> action) {
-    auto* b = new QPushButton(QIcon(svg(icon)), text, _drawer);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("text-align: left; padding: 6px; font-size: 15px;"));
-    connect(b, &QPushButton::clicked, this, std::move(action));
-    l->addWidget(b);
+    l->addWidget(new DrawerIconButton(QStringLiteral("assets/svg/") + icon, text, std::move(action), _drawer));
   };
   row(QStringLiteral("New Chat"), "new_message_icon.svg", [this] {
     _drawer->hide();
@@ -273,15 +276,47 @@ void ChatView::_buildDrawer() {
   auto* history = new ChatHistoryView(false, _drawer);
   connect(history, &ChatHistoryView::threadOpened, _drawer, &QWidget::hide);
   l->addWidget(history, 1);
-  auto* account = new QPushButton(_drawer);
-  const auto& user = UserProvider::user();
-  const QString initial =
-      user && user->email && !user->email->isEmpty() ? user->email->left(1).toUpper() : QStringLiteral(" ");
-  account->setText(initial + QStringLiteral("   Account"));
-  account->setObjectName(QStringLiteral("accountCard"));
-  account->setFlat(true);
-  l->addWidget(account);
+
+  // The account card: the e-mail's initial in a circle, "Account" and a down arrow; it opens the
+  // settings as a dialog.
+  _accountCard = new QPushButton(_drawer);
+  _accountCard->setObjectName(QStringLiteral("accountCard"));
+  _accountCard->setAccessibleName(QStringLiteral("Account"));
+  _accountCard->setFlat(true);
+  _accountCard->setCursor(Qt::PointingHandCursor);
+  _accountCard->setMinimumHeight(40);
+  auto* card = new QHBoxLayout(_accountCard);
+  card->setContentsMargins(6, 4, 6, 4);
+  card->setSpacing(10);
+  _accountInitial = new QLabel(_accountCard);
+  _accountInitial->setObjectName(QStringLiteral("accountInitial"));
+  _accountInitial->setFixedSize(28, 28);
+  _accountInitial->setAlignment(Qt::AlignCenter);
+  _accountInitial->setFont(AppTextStyles::style14500Sans().font());
+  auto* label = new QLabel(QStringLiteral("Account"), _accountCard);
+  label->setObjectName(QStringLiteral("accountLabel"));
+  label->setFont(AppTextStyles::style14500Sans().font());
+  _accountArrow =
+      new AppSvgWidget(QStringLiteral("assets/svg/chevronDown.svg"), {.height = 20, .width = 20}, _accountCard);
+  for (QWidget* w :
+       {static_cast<QWidget*>(_accountInitial), static_cast<QWidget*>(label), static_cast<QWidget*>(_accountArrow)})
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+  card->addWidget(_accountInitial);
+  card->addWidget(label, 1);
+  card->addWidget(_accountArrow);
+  connect(_accountCard, &QPushButton::clicked, this, [this] {
+    _drawer->hide();
+    SettingsView::openAsDialog();
+  });
+  l->addWidget(_accountCard);
+  _updateAccountCard();
   _drawer->hide();
+}
+
+void ChatView::_updateAccountCard() {
+  const auto& user = UserProvider::user();
+  _accountInitial->setText(user && user->email && !user->email->isEmpty() ? user->email->left(1).toUpper()
+                                                                          : QStringLiteral(" "));
 }
 
 // ---- body ---------------------------------------------------------------------------------
@@ -816,7 +851,8 @@ void ChatView::_applyTheme() {
           "#legalLine { color: %2; background: transparent; }"
           "#pinnedHeader, #chatBottomBar { background: %1; } #pinnedPrompt { color: %2; }"
           "#chatDrawer { background: %1; border-right: 1px solid %3; }"
-          "#chatDrawer QPushButton { color: %2; }"
+          "#accountCard { text-align: left; border: none; background: transparent; }"
+          "#accountLabel { color: %2; } #accountInitial { color: %2; background: %3; border-radius: 14px; }"
           "#promptsButton { background: %3; color: %2; border-radius: 18px; padding: 8px 14px; border: none; }"
           "#turnList QScrollBar:vertical { width: 8px; background: transparent; margin: 0px; }"
           "#turnList QScrollBar::handle:vertical { background: %4; border-radius: 4px; "

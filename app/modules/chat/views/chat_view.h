@@ -22,6 +22,7 @@ class QStackedLayout;
 class TurnList;
 class QPushButton;
 class AppButton;
+class AppSvgWidget;
 class GradientText;
 namespace widgets {
 class SvgIconButton;
@@ -42,6 +43,7 @@ class ChatView : public QWidget {
   PromptField* promptField() const { return _prompt; }
   QWidget* appBar() const { return _appBar; }
   QWidget* drawer() const { return _drawer; }
+  QPushButton* accountCard() const { return _accountCard; }
   QLabel* welcomeHeading() const { return _heading; }
   QLabel* legalLine() const { return _legal; }
   QList<ChatPromptSection*> sections() const;
@@ -83,6 +85,7 @@ class ChatView : public QWidget {
   void _updateLayout();
   void _updateAppBar();
   void _updateRegions();
+  void _updateAccountCard();
   void _updateFloating();
   void _updatePinnedHeader();
   void _placeOverlays();
@@ -117,6 +120,9 @@ class ChatView : public QWidget {
   widgets::SvgIconButton* _drawerButton = nullptr;
   AppButton* _loginButton = nullptr;
   QWidget* _drawer = nullptr;
+  QPushButton* _accountCard = nullptr;
+  QLabel* _accountInitial = nullptr;
+  AppSvgWidget* _accountArrow = nullptr;
   QWidget* _content = nullptr;
   QStackedLayout* _stack = nullptr;
   QWidget* _welcome = nullptr;

@@ -209,10 +209,9 @@ void ChatHistoryView::_onMenu(const ChatItem& item, const QPoint& globalPos) {
 void ChatHistoryView::applyTheme() {
   const AppTheme& t = currentTheme();
   for (auto* b : {search_, close_}) b->setIconColor(t.textColor);
-  QPalette p = palette();
-  p.setColor(QPalette::WindowText, t.textColor);
-  title_->setPalette(p);
-  p.setColor(QPalette::WindowText, t.mutedIcon);
-  empty_->setPalette(p);
+  // Colours as style rules: a palette set here loses to the style sheet of a page that hosts the
+  // view (the chat's phone drawer).
+  title_->setStyleSheet(QStringLiteral("color: %1;").arg(t.textColor.name()));
+  empty_->setStyleSheet(QStringLiteral("color: %1;").arg(t.mutedIcon.name()));
   list_->viewport()->update();
 }
