@@ -334,6 +334,30 @@ class TestSpaceDetail : public QObject {
     QCOMPARE(c->viewSpaceResponse().data->threadData.size(), before);
   }
 
+  // A load started before a change may come back after the load that follows it: the page shows
+  // the load started last.
+  void anOlderLoadArrivingLastIsDropped() {
+    signIn(kDemo, "varnel-demo");
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    auto* c = view->controller();
+    QTRY_VERIFY(c->viewSpaceResponse().data);
+    const auto threads = c->viewSpaceResponse().data->threadData.size();
+    devserver::ReplyOverride slow;
+    slow.body =
+        QJsonDocument(QJsonObject{{"success", true}, {"data", QJsonObject{{"title", "Stale"}}}}).toJson().toStdString();
+    slow.times = 1;
+    slow.delayMs = 300;
+    QVERIFY(server->overrideReply("/app/viewSpace", slow));
+    const std::size_t before = sent("/app/viewSpace");
+    reactive::spawn(c->fetchSpaces());
+    QTRY_COMPARE(sent("/app/viewSpace"), before + 1);
+    QTest::qWait(20);
+    runTask(c->fetchSpaces());
+    QTest::qWait(500);
+    QCOMPARE(c->viewSpaceResponse().data->title, std::optional<QString>("Trip to Lisbon"));
+    QCOMPARE(view->threadList()->entries().size(), threads);
+  }
+
   // ---- invitations ----------------------------------------------------------------------------
 
   void aWaitingInvitationAsks_data() {

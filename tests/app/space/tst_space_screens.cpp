@@ -246,6 +246,27 @@ class TestSpaceScreens : public QObject {
     QVERIFY(spaces->spacesResponse().data.isEmpty());
   }
 
+  // A list fetched before a create may come back after the fetch that follows the create: the
+  // fetch started last decides, and the older list is dropped.
+  void anOlderListArrivingLastIsDropped() {
+    signInDemo();
+    auto* spaces = registerSpaces();
+    QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
+    devserver::ReplyOverride slow;
+    slow.body = R"({"success": true, "data": [{"title": "Stale"}]})";
+    slow.times = 1;
+    slow.delayMs = 300;
+    QVERIFY(server->overrideReply("/getSpaces", slow));
+    const std::size_t before = sent("/getSpaces");
+    reactive::spawn(spaces->fetchSpaces());
+    QTRY_COMPARE(sent("/getSpaces"), before + 1);
+    QTest::qWait(20);
+    runTask(spaces->fetchSpaces());
+    QTest::qWait(500);
+    const QStringList titles = titlesOf(spaces->spacesResponse());
+    QVERIFY2(titles.contains("Trip to Lisbon") && !titles.contains("Stale"), qPrintable(titles.join(",")));
+  }
+
   void narrowPagesShowRowsUnderTheAppBar() {
     signInDemo();
     setAppWindowWidthOverride(400);

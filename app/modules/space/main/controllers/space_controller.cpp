@@ -27,13 +27,15 @@ QCoro::Task<> SpaceController::fetchSpaces() {
   // a co_await expression twice.
   GetSpacesRequest request{userField(&UserEntity::uid), userField(&UserEntity::userId)};
   QPointer<SpaceController> self(this);
+  const quint64 generation = ++fetchGeneration_;
   std::optional<GetSpacesResponse> reply;
   try {
     reply = co_await repository_->getSpaces(std::move(request));
   } catch (...) {
     reply.reset();
   }
-  if (!self) co_return;  // the list's owner went while the request was out
+  if (!self) co_return;                           // the list's owner went while the request was out
+  if (generation != fetchGeneration_) co_return;  // a later fetch is out: its list is the newer one
   spacesResponse.set(succeeded(reply) ? *reply : GetSpacesResponse{});
 }
 

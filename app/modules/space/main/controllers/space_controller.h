@@ -21,7 +21,9 @@ class SpaceController : public reactive::Controller {
   // Starts the first fetch for a signed-in user; a guest gets no request and an empty list.
   void onInit() override;
 
-  // Replaces the list by the backend's; any failure leaves an empty list. Never throws.
+  // Replaces the list by the backend's; any failure leaves an empty list. Never throws. When
+  // fetches overlap, the one started last decides: an older reply that arrives after it is
+  // dropped, so a list fetched before a change never hides the change.
   QCoro::Task<> fetchSpaces();
   // Creates a space from the dialog's trimmed texts behind the blocking loader. On success the
   // dialog closes, the backend's message shows and the list is fetched again; a refusal or an
@@ -34,4 +36,5 @@ class SpaceController : public reactive::Controller {
 
  private:
   SpaceRepository* repository_;
+  quint64 fetchGeneration_ = 0;  // the number of the fetch started last
 };

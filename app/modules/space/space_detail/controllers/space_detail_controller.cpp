@@ -119,9 +119,10 @@ QCoro::Task<> SpaceDetailController::fetchSpaces() {
   QPointer<SpaceDetailController> self(this);
   ViewSpaceRequest request{userField(&UserEntity::uid), userField(&UserEntity::userId),
                            space().spaceId.value_or(QString()), userField(&UserEntity::email)};
+  const quint64 generation = ++fetchGeneration_;
   try {
     std::optional<ViewSpaceResponse> reply = co_await repository_->viewSpace(std::move(request));
-    if (!self || !succeeded(reply)) co_return;
+    if (!self || generation != fetchGeneration_ || !succeeded(reply)) co_return;
     viewSpaceResponse.set(*reply);
     if (reply->data && reply->data->shareUserStatus &&
         reply->data->shareUserStatus->toLower() == QLatin1String("pending")) {

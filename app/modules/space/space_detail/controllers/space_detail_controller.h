@@ -52,7 +52,8 @@ class SpaceDetailController : public reactive::Controller {
   void onInit() override;
 
   // Loads the space; a successful reply replaces the shown one and, while the user's invitation
-  // waits, asks for an answer (invitationRequired). Failures are logged and change nothing.
+  // waits, asks for an answer (invitationRequired). Failures are logged and change nothing. When
+  // loads overlap, only the one started last is shown: an older reply arriving after it is dropped.
   QCoro::Task<> fetchSpaces();
   // Accepts ("accept") or declines ("decline") the invitation behind the loader. An accept closes
   // the page; a decline closes it too and reloads the space list.
@@ -95,4 +96,5 @@ class SpaceDetailController : public reactive::Controller {
 
   SpaceRepository* repository_;
   bool editInFlight_ = false;
+  quint64 fetchGeneration_ = 0;  // the number of the load started last
 };
