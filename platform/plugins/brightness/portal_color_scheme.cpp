@@ -3,6 +3,7 @@
 #ifdef VARNEL_HAVE_DBUS
 
 #include <QCoroDBusPendingCall>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QPointer>
@@ -39,12 +40,17 @@ std::optional<bool> portalPrefersDark(const QVariant& value) {
 }
 
 PortalColorScheme::PortalColorScheme(QDBusConnection bus, QObject* parent)
-    : SystemColorScheme(parent), bus_(std::move(bus)) {}
+    : SystemColorScheme(parent), bus_(std::move(bus)) {
+  // The signal's slot is found by its parameter types' names: the variant type must be known by
+  // name before the connection, or connecting fails quietly.
+  qRegisterMetaType<QDBusVariant>();
+}
 
 QCoro::Task<> PortalColorScheme::start() {
   // Listen first, so that a change while the first reading is on its way is not missed.
-  bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  if (!bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                    SLOT(onSettingChanged(QString, QString, QDBusVariant))))
+    qWarning("The desktop settings portal's changes cannot be followed: %s", qPrintable(bus_.lastError().message()));
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
   call << kGroup << kKey;
   QDBusPendingCall pending = bus_.asyncCall(call, kReadTimeoutMs);

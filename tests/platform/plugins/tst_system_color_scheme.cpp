@@ -70,6 +70,29 @@ class TestSystemColorScheme : public QObject {
   }
 
  private slots:
+  void followsThePortalsChangesLive() {
+    if (!haveBus()) QSKIP("no session bus (run under dbus-run-session)");
+    // First in this program, and listening before the portal is there: nothing else has made a
+    // D-Bus variant yet, which the signal's connection must not rely on.
+    plugins::PortalColorScheme scheme(QDBusConnection::sessionBus());
+    testing::runTask(scheme.start());
+    publishPortal(wrapped(uint(2), 1));
+    QSignalSpy changed(&scheme, &plugins::SystemColorScheme::changed);
+    QVERIFY(!scheme.prefersDark());
+
+    sendChange("org.freedesktop.appearance", "color-scheme", uint(1));
+    QTRY_VERIFY(scheme.prefersDark());
+    QCOMPARE(changed.size(), 1);
+    // Other settings, unreadable values and a repeat of the same reading change nothing.
+    sendChange("org.freedesktop.appearance", "accent-color", uint(2));
+    sendChange("org.gnome.desktop.interface", "color-scheme", uint(2));
+    sendChange("org.freedesktop.appearance", "color-scheme", QString("light"));
+    sendChange("org.freedesktop.appearance", "color-scheme", uint(1));
+    sendChange("org.freedesktop.appearance", "color-scheme", uint(0));
+    QTRY_VERIFY(!scheme.prefersDark());
+    QCOMPARE(changed.size(), 2);
+  }
+
   void readingMeansDarkOnlyForPreferDark_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("expected");  // 1 dark, 0 light, -1 not a reading
@@ -122,27 +145,6 @@ class TestSystemColorScheme : public QObject {
     testing::runTask(scheme.start());
     QCOMPARE(portal_->reads, 1);
     QCOMPARE(scheme.prefersDark(), dark);
-  }
-
-  void followsThePortalsChangesLive() {
-    if (!haveBus()) QSKIP("no session bus (run under dbus-run-session)");
-    publishPortal(wrapped(uint(2), 1));
-    plugins::PortalColorScheme scheme(QDBusConnection::sessionBus());
-    testing::runTask(scheme.start());
-    QSignalSpy changed(&scheme, &plugins::SystemColorScheme::changed);
-    QVERIFY(!scheme.prefersDark());
-
-    sendChange("org.freedesktop.appearance", "color-scheme", uint(1));
-    QTRY_VERIFY(scheme.prefersDark());
-    QCOMPARE(changed.size(), 1);
-    // Other settings, unreadable values and a repeat of the same reading change nothing.
-    sendChange("org.freedesktop.appearance", "accent-color", uint(2));
-    sendChange("org.gnome.desktop.interface", "color-scheme", uint(2));
-    sendChange("org.freedesktop.appearance", "color-scheme", QString("light"));
-    sendChange("org.freedesktop.appearance", "color-scheme", uint(1));
-    sendChange("org.freedesktop.appearance", "color-scheme", uint(0));
-    QTRY_VERIFY(!scheme.prefersDark());
-    QCOMPARE(changed.size(), 2);
   }
 
   void noPortalOnTheBusIsLight() {
