@@ -108,6 +108,7 @@ class TestChatHistory : public QObject {
     QVERIFY(app.start());
     server = &app.server();
     server->addUser("three@example.com", "password-3", "three-uid", "3001");
+    server->addUser("cards@example.com", "password-4", "cards-uid", "4001");
     window = app.window();
     root = app.root();
     MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
@@ -279,6 +280,39 @@ class TestChatHistory : public QObject {
     runTask(history()->callGetChatByChatIdApi(QString()));
     QVERIFY(history()->historyMessages.isEmpty());
     QCOMPARE(sent("/app/getchatcontent"), std::size_t(0));
+  }
+
+  // A research or canvas answer asked by the user comes back from the saved thread with its
+  // card's title and description, so the reopened turn shows the same card.
+  void researchAndCanvasTurnsComeBackWithTheirCards_data() {
+    QTest::addColumn<ToolTypesEnum>("tool");
+    QTest::newRow("deep research") << ToolTypesEnum::deepResearch;
+    QTest::newRow("canvas") << ToolTypesEnum::canvas;
+  }
+  void researchAndCanvasTurnsComeBackWithTheirCards() {
+    QFETCH(ToolTypesEnum, tool);
+    signIn("cards@example.com", "password-4");  // the demo account's history stays as seeded
+    ChatController chat;
+    chat.selectedTool.set(tool);
+    chat.promptController.set("home roasting");
+    chat.promptText.set("home roasting");
+    runTask(chat.handleSubmit());
+    QTRY_VERIFY_WITH_TIMEOUT(!chat.isGenerating() && chat.selectedTool() == ToolTypesEnum::none, 15000);
+    const MessageModelPtr asked = chat.messages().last();
+    const bool research = tool == ToolTypesEnum::deepResearch;
+    const QString title = (research ? asked->deepResearchTitle : asked->canvasTitle).value_or(QString());
+    QVERIFY(!title.isEmpty());
+
+    runTask(history()->callGetChatByChatIdApi(chat.globalChatId()));
+    QCOMPARE(history()->historyMessages.size(), 1);
+    const MessageModelPtr reopened = history()->historyMessages.first();
+    QCOMPARE(reopened->isDeepResearch, research);
+    QCOMPARE(reopened->isCanvas, !research);
+    QCOMPARE((research ? reopened->deepResearchTitle : reopened->canvasTitle).value_or(QString()), title);
+    QCOMPARE((research ? reopened->deepResearchDescription : reopened->canvasDescription).value_or(QString()),
+             (research ? asked->deepResearchDescription : asked->canvasDescription).value_or(QString()));
+    QVERIFY(
+        !(research ? reopened->deepResearchDescription : reopened->canvasDescription).value_or(QString()).isEmpty());
   }
 
   void anUnknownThreadOnlySaysSo() {

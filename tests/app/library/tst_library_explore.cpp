@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -207,6 +209,37 @@ class TestLibraryExplore : public QObject {
     QTRY_COMPARE(view.pictures().size(), before - 1);
     QCOMPARE(toasts.last(), qMakePair(QString("Image has been deleted successfully!"), 1));
     for (const auto& image : library()->images()) QVERIFY(*image.id != id);
+  }
+
+  // Thousands of images: only the cells in view (and a margin) exist, wherever the grid stands,
+  // and each one still acts on its own image.
+  void aLargeLibraryBuildsOnlyTheCellsInView() {
+    signIn();
+    LibraryView view(window);
+    view.resize(1280, 700);
+    view.show();
+    runTask(library()->fetchLibraryImages());
+    QList<library::ImageModel> many;
+    for (int i = 0; i < 3000; ++i) {
+      library::ImageModel m;
+      m.id = QString::number(i);
+      m.s3Url = QStringLiteral("about:blank");  // no fetch: the cells are what is counted
+      many.append(m);
+    }
+    library()->images.set(many);
+    QTRY_COMPARE(view.currentContent(), view.grid());
+    QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 100 * 150);  // the whole grid's height is there to scroll
+    QVERIFY(view.pictures().size() < 100);
+    QVERIFY(view.deleteButton(0));
+    QVERIFY(!view.deleteButton(2999));
+    bar->setValue(bar->maximum());
+    QVERIFY(view.pictures().size() < 100);
+    QVERIFY(!view.deleteButton(0));
+    QVERIFY(view.deleteButton(2999));
+    QVERIFY(view.deleteButton(2999)->isVisible());
+    library()->images.set(many.mid(0, 2));
+    QTRY_COMPARE(view.pictures().size(), 2);
   }
 
   void theViewerFollowsTheCurrentImage() {

@@ -1,12 +1,13 @@
 #include "app/data/config/theme_service.h"
 #include "app/modules/library/views/library_view.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/data/config/app_themes.h"
 #include "app/data/local/user_provider.h"
@@ -53,7 +54,7 @@ LibraryView::LibraryView(QWidget* parent)
       error_(greyLine(QStringLiteral("Something went wrong!"), AppTextStyles::style14400Sans(), stack_)),
       gridPage_(new QWidget(stack_)),
       scroll_(new QScrollArea(gridPage_)),
-      gridLayout_(nullptr),
+      content_(new QWidget),
       signIn_(new SignInState(QStringLiteral("Sign in to see the images you create."), stack_)) {
   setObjectName(QStringLiteral("libraryView"));
   auto* emptyColumn = new QVBoxLayout(empty_);
@@ -70,6 +71,9 @@ LibraryView::LibraryView(QWidget* parent)
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidget(content_);
+  scroll_->viewport()->installEventFilter(this);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { layoutCells(); });
   auto* gridColumn = new QVBoxLayout(gridPage_);
   gridColumn->setContentsMargins(0, 0, 0, 0);
   gridColumn->addWidget(scroll_);
@@ -121,57 +125,92 @@ void LibraryView::refresh() {
 }
 
 void LibraryView::buildGrid() {
-  auto* content = new QWidget;
-  gridLayout_ = new QGridLayout(content);
-  gridLayout_->setContentsMargins(0, 0, 0, 0);
-  gridLayout_->setHorizontalSpacing(12);
-  gridLayout_->setVerticalSpacing(16);
+  // A new list: every cell is built again for the images it now stands for.
+  for (QWidget* cell : std::as_const(cells_)) release(cell);
   cells_.clear();
-  const AppTheme& t = currentTheme();
-  const QList<library::ImageModel> images = controller_->images();
-  for (int i = 0; i < images.size(); ++i) {
-    auto* cell = new QWidget(content);
-    cell->setObjectName(QStringLiteral("libraryCell"));
-    auto* v = new QVBoxLayout(cell);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
-    auto* picture = new LibraryPicture(LibraryPicture::Fit::cover, 8, cell);
-    picture->setFixedHeight(120);
-    picture->setCursor(Qt::PointingHandCursor);
-    picture->setUrl(images[i].s3Url.value_or(QString()));
-    picture->setToolTip(images[i].prompt.value_or(QString()));
-    v->addWidget(picture);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(4);
-    auto* download =
-        new widgets::SvgIconButton(AppSvgWidget::resourcePath(QStringLiteral("assets/svg/download.svg")), cell);
-    auto* remove =
-        new widgets::SvgIconButton(AppSvgWidget::resourcePath(QStringLiteral("assets/svg/delete.svg")), cell);
-    download->setObjectName(QStringLiteral("libraryDownload"));
-    remove->setObjectName(QStringLiteral("libraryDelete"));
-    download->setToolTip(QStringLiteral("Download"));
-    remove->setToolTip(QStringLiteral("Delete"));
-    for (auto* b : {download, remove}) {
-      b->setAccessibleName(b->toolTip());
-      b->setIconPixelSize(QSize(18, 18));
-      b->setIconColor(t.textColor);
-      b->setCursor(Qt::PointingHandCursor);
-      buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    v->addLayout(buttons);
-    connect(picture, &LibraryPicture::clicked, this, [this, i] { openViewer(i); });
-    connect(download, &QAbstractButton::clicked, this,
-            [this, i] { reactive::spawn(controller_->downloadImage(i), "LibraryController.downloadImage"); });
-    connect(remove, &QAbstractButton::clicked, this, [this, i] {
-      reactive::spawn(controller_->showDeleteConfirmation(i, this), "LibraryController.showDeleteConfirmation");
-    });
-    gridLayout_->addWidget(cell, i / columns_, i % columns_);
-    cells_.append(cell);
+  layoutCells();
+}
+
+void LibraryView::release(QWidget* cell) {
+  // Gone from the screen at once; deleted once the event that dropped it is done.
+  cell->hide();
+  cell->deleteLater();
+}
+
+int LibraryView::cellHeight() const { return kPictureHeight + kPictureGap + kButtonRow; }
+
+int LibraryView::rowPitch() const { return cellHeight() + kRowSpacing; }
+
+QWidget* LibraryView::makeCell(int i) {
+  const library::ImageModel& image = controller_->images().at(i);
+  auto* cell = new QWidget(content_);
+  cell->setObjectName(QStringLiteral("libraryCell"));
+  auto* v = new QVBoxLayout(cell);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(kPictureGap);
+  auto* picture = new LibraryPicture(LibraryPicture::Fit::cover, 8, cell);
+  picture->setFixedHeight(kPictureHeight);
+  picture->setCursor(Qt::PointingHandCursor);
+  picture->setUrl(image.s3Url.value_or(QString()));
+  picture->setToolTip(image.prompt.value_or(QString()));
+  v->addWidget(picture);
+  auto* buttons = new QHBoxLayout;
+  buttons->setSpacing(4);
+  auto* download =
+      new widgets::SvgIconButton(AppSvgWidget::resourcePath(QStringLiteral("assets/svg/download.svg")), cell);
+  auto* remove = new widgets::SvgIconButton(AppSvgWidget::resourcePath(QStringLiteral("assets/svg/delete.svg")), cell);
+  download->setObjectName(QStringLiteral("libraryDownload"));
+  remove->setObjectName(QStringLiteral("libraryDelete"));
+  download->setToolTip(QStringLiteral("Download"));
+  remove->setToolTip(QStringLiteral("Delete"));
+  for (auto* b : {download, remove}) {
+    b->setAccessibleName(b->toolTip());
+    b->setIconPixelSize(QSize(18, 18));
+    b->setFixedButtonSize(QSize(kButtonRow, kButtonRow));
+    b->setIconColor(currentTheme().textColor);
+    b->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(b);
   }
-  for (int c = 0; c < columns_; ++c) gridLayout_->setColumnStretch(c, 1);
-  gridLayout_->setRowStretch(int(images.size() + columns_ - 1) / columns_, 1);
-  scroll_->setWidget(content);
+  buttons->addStretch(1);
+  v->addLayout(buttons);
+  connect(picture, &LibraryPicture::clicked, this, [this, i] { openViewer(i); });
+  connect(download, &QAbstractButton::clicked, this,
+          [this, i] { reactive::spawn(controller_->downloadImage(i), "LibraryController.downloadImage"); });
+  connect(remove, &QAbstractButton::clicked, this, [this, i] {
+    reactive::spawn(controller_->showDeleteConfirmation(i, this), "LibraryController.showDeleteConfirmation");
+  });
+  return cell;
+}
+
+void LibraryView::layoutCells() {
+  const int count = int(controller_->images().size());
+  const int rows = (count + columns_ - 1) / columns_;
+  const int pitch = rowPitch();
+  content_->setFixedHeight(std::max(0, rows * pitch - kRowSpacing));
+  const int width = scroll_->viewport()->width();
+  const int cellWidth = std::max(1, (width - (columns_ - 1) * kColumnSpacing) / columns_);
+  // The rows in view and a screen's height above and below: scrolling by a screen finds its
+  // cells ready, and a library of thousands of pictures holds a few dozen cells at a time.
+  const int top = scroll_->verticalScrollBar()->value();
+  const int margin = scroll_->viewport()->height();
+  const int firstRow = std::max(0, (top - margin) / pitch);
+  const int lastRow = std::min(rows - 1, (top + scroll_->viewport()->height() + margin) / pitch);
+  const int first = firstRow * columns_;
+  const int last = std::min(count - 1, (lastRow + 1) * columns_ - 1);
+  for (auto it = cells_.begin(); it != cells_.end();) {
+    if (it.key() < first || it.key() > last) {
+      release(it.value());
+      it = cells_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (int i = first; i <= last; ++i) {
+    QWidget*& cell = cells_[i];
+    if (!cell) cell = makeCell(i);
+    cell->setGeometry((i % columns_) * (cellWidth + kColumnSpacing), (i / columns_) * pitch, cellWidth, cellHeight());
+    cell->show();
+  }
 }
 
 QList<LibraryPicture*> LibraryView::pictures() const {
@@ -181,13 +220,13 @@ QList<LibraryPicture*> LibraryView::pictures() const {
 }
 
 widgets::SvgIconButton* LibraryView::downloadButton(int index) const {
-  return index >= 0 && index < cells_.size() ? cells_[index]->findChild<widgets::SvgIconButton*>("libraryDownload")
-                                             : nullptr;
+  QWidget* cell = cells_.value(index);
+  return cell ? cell->findChild<widgets::SvgIconButton*>("libraryDownload") : nullptr;
 }
 
 widgets::SvgIconButton* LibraryView::deleteButton(int index) const {
-  return index >= 0 && index < cells_.size() ? cells_[index]->findChild<widgets::SvgIconButton*>("libraryDelete")
-                                             : nullptr;
+  QWidget* cell = cells_.value(index);
+  return cell ? cell->findChild<widgets::SvgIconButton*>("libraryDelete") : nullptr;
 }
 
 widgets::ModalOverlay* LibraryView::openViewer(int index) {
@@ -207,4 +246,9 @@ void LibraryView::resizeEvent(QResizeEvent* event) {
     columns_ = wanted;
     buildGrid();
   }
+}
+
+bool LibraryView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize) layoutCells();
+  return QWidget::eventFilter(watched, event);
 }

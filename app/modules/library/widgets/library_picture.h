@@ -33,6 +33,7 @@ class LibraryPicture : public QWidget {
   qreal radius_;
   QString url_;
   QPixmap pixmap_;
+  QPixmap shown_;  // pixmap_ at the size it was last drawn
   bool failed_ = false;
   bool dimmed_ = false;
 };
