@@ -80,6 +80,8 @@ QCoro::Task<std::optional<QString>> DialogFileSaver::saveFile(QString suggestedN
   QPointer<QFileDialog> dialog = owned.get();
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
+  // A name typed without its extension still gets it, so the file opens as what it is.
+  if (!extension.isEmpty()) dialog->setDefaultSuffix(extension);
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
   if (!dialog) {

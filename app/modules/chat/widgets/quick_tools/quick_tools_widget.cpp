@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/controllers/chat_controller.h"
@@ -47,7 +48,8 @@ class SuggestionRow : public QAbstractButton {
     const QFont bodyFont = style.font();
     const QRect box = rect().adjusted(16, 0, -16, 0);
     const QString head = title_ + u' ';
-    const int headWidth = std::min(QFontMetrics(titleFont).horizontalAdvance(head), box.width());
+    // The whole title when it fits: a width rounded down would cut it to "Brainstor...".
+    const int headWidth = std::min(int(std::ceil(QFontMetricsF(titleFont).horizontalAdvance(head))) + 1, box.width());
     p.setFont(titleFont);
     p.setPen(kTitleGrey);
     p.drawText(QRect(box.left(), 0, headWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
