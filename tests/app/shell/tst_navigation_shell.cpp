@@ -308,6 +308,30 @@ class TestNavigationShell : public QObject {
     QVERIFY(!testing::visibleIn(view->coinButton()));
   }
 
+  void onlyTheEntriesThatChangeFade() {
+    signIn();
+    ResponsiveNavBarView* view = openShell();
+    settleShell();
+    const QList<DrawerItem*> items = view->drawer()->items();
+    auto levels = [&items] {
+      QList<qreal> out;
+      for (DrawerItem* item : items) out << item->highlightLevel();
+      return out;
+    };
+    // Nothing but the selected entry is drawn on the highlight, from the first frame on.
+    for (int i = 1; i < items.size(); ++i) QCOMPARE(items[i]->highlightLevel(), 0.0);
+    // Another entry selected, then a theme change: the untouched entries stay unlit.
+    shell()->selectedIndex.set(2);
+    QList<qreal> now = levels();
+    for (int i : {1, 3, 4}) QCOMPARE(now[i], 0.0);
+    QTRY_COMPARE(items[2]->highlightLevel(), 1.0);
+    themeService()->setThemeMode(AppThemeMode::dark);
+    now = levels();
+    for (int i : {1, 3, 4}) QCOMPARE(now[i], 0.0);
+    QCOMPARE(now[2], 1.0);
+    themeService()->setThemeMode(AppThemeMode::light);
+  }
+
   void hoverPanelOpensClosesAndPins() {
     signIn();
     ResponsiveNavBarView* view = openShell();

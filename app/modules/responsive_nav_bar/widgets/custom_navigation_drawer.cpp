@@ -70,13 +70,17 @@ QSize DrawerItem::sizeHint() const {
 void DrawerItem::refresh() {
   const bool on = highlighted();
   const qreal target = on ? 1.0 : 0.0;
-  if (fill_.endValue().toReal() != target || fill_.state() != QAbstractAnimation::Running) {
-    const qreal from = fill_.state() == QAbstractAnimation::Running ? fill_.currentValue().toReal() : 1.0 - target;
+  // Fades from what is drawn now; an entry that stays as it was (a theme change, another entry
+  // selected, the first refresh) does not flash.
+  const bool running = fill_.state() == QAbstractAnimation::Running;
+  const qreal from = running ? fill_.currentValue().toReal() : (shown_ < 0 ? target : shown_);
+  if (!running || fill_.endValue().toReal() != target) {
     fill_.stop();
     fill_.setStartValue(from);
     fill_.setEndValue(target);
     if (from != target) fill_.start();
   }
+  shown_ = target;
   const AppTheme& t = currentTheme();
   const QColor ink = t.dark && !on ? t.textColor : t.onDrawerHighlight;
   // The coin keeps its own colours; the other icons are drawn in the text's colour.
@@ -102,9 +106,12 @@ void DrawerItem::resizeEvent(QResizeEvent*) {
   label_->setGeometry(4, labelTop, width() - 8, height() - labelTop - 8);
 }
 
+qreal DrawerItem::highlightLevel() const {
+  return fill_.state() == QAbstractAnimation::Running ? fill_.currentValue().toReal() : (highlighted() ? 1.0 : 0.0);
+}
+
 void DrawerItem::paintEvent(QPaintEvent*) {
-  const qreal f =
-      fill_.state() == QAbstractAnimation::Running ? fill_.currentValue().toReal() : (highlighted() ? 1.0 : 0.0);
+  const qreal f = highlightLevel();
   if (f <= 0) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

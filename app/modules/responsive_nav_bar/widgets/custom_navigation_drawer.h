@@ -21,6 +21,8 @@ class DrawerItem : public QWidget {
   QString label() const;
   // Selected or hovered: the entry is drawn on the highlight.
   bool highlighted() const;
+  // How much of the highlight is drawn now (0 to 1; between while it fades).
+  qreal highlightLevel() const;
 
   QSize sizeHint() const override;
 
@@ -37,6 +39,7 @@ class DrawerItem : public QWidget {
   AppSvgWidget* icon_;
   QLabel* label_;
   QVariantAnimation fill_;  // 0: no highlight, 1: the highlight
+  qreal shown_ = -1;        // the highlight drawn when no fade runs; -1 before the first refresh
 };
 
 // The Coins entry: a drawer entry with the balance on a pill over its top right corner.
