@@ -145,6 +145,11 @@ class BusyMeter : public QObject {
     });
   }
   double take() {
+    // A loop that never slept since it last woke was busy all along.
+    if (running_) {
+      busy_ += double(clock_.nsecsElapsed()) / 1e6;
+      clock_.start();
+    }
     const double v = busy_;
     busy_ = 0;
     return v;

@@ -568,9 +568,21 @@ class TestChatView : public QObject {
 
     // Far down: the turns there are built and lie where the list says; the first are released.
     bar->setValue(bar->maximum() / 2);
-    QTRY_VERIFY(std::any_of(view->sections().begin(), view->sections().end(), [&](ChatPromptSection* s) {
+    // At once only the turns that show are built; those of the margin follow, one at a time.
+    const auto shows = [&](ChatPromptSection* s) {
       return rectIn(s, view->scrollArea()->viewport()).intersects(view->scrollArea()->viewport()->rect());
-    }));
+    };
+    const auto allShow = [&] {
+      const QList<ChatPromptSection*> built = view->sections();
+      return std::all_of(built.begin(), built.end(), shows);
+    };
+    QVERIFY(!view->sections().isEmpty());
+    QVERIFY(allShow());
+    QTRY_VERIFY(!allShow());
+    QTRY_VERIFY([&] {
+      const QList<ChatPromptSection*> built = view->sections();
+      return std::any_of(built.begin(), built.end(), shows);
+    }());
     QVERIFY(!view->sections().contains(nullptr));
     QVERIFY(view->sections().first()->turn() != turns.first());
     QVERIFY(view->sections().size() < 20);

@@ -28,6 +28,13 @@ TurnList::TurnList(Factory factory, QWidget* parent) : QWidget(parent), factory_
   relayoutTimer_.setSingleShot(true);
   relayoutTimer_.setInterval(0);
   connect(&relayoutTimer_, &QTimer::timeout, this, &TurnList::relayout);
+  marginTimer_.setSingleShot(true);
+  marginTimer_.setInterval(0);
+  connect(&marginTimer_, &QTimer::timeout, this, [this] {
+    marginBuilds_ = 1;
+    updateWindow();
+    marginBuilds_ = 0;
+  });
 }
 
 TurnList::~TurnList() = default;
@@ -168,6 +175,14 @@ void TurnList::updateWindow() {
       const bool wanted = all || (i >= first && tops_[i] < hi);
       Entry& e = entries_[i];
       if (wanted && !e.section) {
+        // What shows is built now; the margin one turn per turn of the event loop, so that a
+        // long jump does not build a screenful of turns more in one frame.
+        const bool shows = all || (tops_[i] + e.height > windowTop_ && tops_[i] < windowTop_ + windowHeight_);
+        if (!shows && marginBuilds_ <= 0) {
+          marginTimer_.start();
+          continue;
+        }
+        if (!shows) --marginBuilds_;
         build(i);
         built = true;
       } else if (!wanted && e.section && !keepsBuilt(e.section)) {

@@ -6,8 +6,9 @@
 // estimate from the length of their answer; when the estimate of a turn above the view turns into
 // its real height, the view is kept where it was (scrollAdjustNeeded).
 //
-// A short thread keeps every turn built. The turn whose answer holds the text selection, or the
-// answer text the keyboard is in, is kept built wherever it is.
+// The turns on screen are built at once; those of the margin one after the other, a turn of the
+// event loop each. A short thread keeps every turn built. The turn whose answer holds the text
+// selection, or the answer text the keyboard is in, is kept built wherever it is.
 #pragma once
 
 #include <QList>
@@ -97,4 +98,6 @@ class TurnList : public QWidget {
   int windowHeight_ = 0;
   bool inUpdate_ = false;
   QTimer relayoutTimer_;
+  QTimer marginTimer_;    // builds the next turn of the margin
+  int marginBuilds_ = 0;  // turns of the margin the update may build
 };
