@@ -303,6 +303,39 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(got, kinds);
   }
 
+  // Long chains of bare <div> wrappers (a broken or hostile answer) cost the text engine their
+  // length squared: deep in the answer they are cut to one wrapper; the text stays, and so do
+  // wrappers that carry attributes or share their parent with other content.
+  void deepWrapperChainsAreCut_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("bare divs") << "<div>"
+                               << "</div>" << true;
+    QTest::newRow("divs with a class") << "<div class=\"x\">"
+                                       << "</div>" << false;
+    QTest::newRow("each with a text of its own") << "<div>t"
+                                                 << "</div>" << false;
+    QTest::newRow("blank text between") << "<div> "
+                                        << " </div>" << true;
+  }
+  void deepWrapperChainsAreCut() {
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    QFETCH(bool, cut);
+    const QString html = "<p>Before</p>" + open.repeated(400) + "<p>deep</p>" + close.repeated(400) + "<p>After</p>";
+    const html::Document doc = AnswerHtml::prepareForRendering(html);
+    const html::Node* deep = nullptr;
+    for (html::Node* p : doc.body()->querySelectorAll("p"))
+      if (p->textContent() == "deep") deep = p;
+    QVERIFY(deep);
+    int deepDepth = 0;
+    for (const html::Node* n = deep; n; n = n->parent()) ++deepDepth;
+    QCOMPARE(deepDepth < 100, cut);
+    const html::Document whole = html::Document::parse(html);
+    QCOMPARE(doc.body()->textContent().simplified(), whole.body()->textContent().simplified());
+  }
+
   void textRunsAreCutBetweenBlocksOnly() {
     // A long answer makes several runs, each of whole paragraphs; the runs keep their wrapper.
     const QString html = "<div class=\"answer\" style=\"font-size: 15px\">" + paragraphs(40) + "</div>";

@@ -1,5 +1,7 @@
 #include "app/modules/chat/widgets/answer/answer_html.h"
 
+#include <vector>
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -146,6 +148,59 @@ const std::array<QString, 3>& AnswerHtml::_firstBlockSelectors() {
   return selectors;
 }
 
+namespace {
+
+// A <div> without attributes: it draws nothing of its own.
+bool isBareDiv(const html::Node* n) {
+  return n->isElement() && n->tagName() == QLatin1String("div") && n->attributes().isEmpty();
+}
+
+// The bare <div> that is the only thing in `n` (beside blank text), if any.
+html::Node* onlyBareDiv(const html::Node* n) {
+  html::Node* only = nullptr;
+  for (int i = 0; i < n->childCount(); ++i) {
+    html::Node* c = n->childAt(i);
+    if (c->isText() && c->data().trimmed().isEmpty()) continue;
+    if (only || !isBareDiv(c)) return nullptr;
+    only = c;
+  }
+  return only;
+}
+
+// Bare <div> wrappers, each the only thing in the one around it, are one block as much as a single
+// one is; the text engine matches its style sheet against every ancestor of every element, so
+// that a long chain of them costs about its length squared to lay out. Chains that start this
+// deep (past the containers the splitter follows into, 48 below the body) and are longer than
+// kMaxWrapperChain are replaced by their outermost wrapper.
+constexpr int kCollapseFromDepth = 56;
+constexpr int kMaxWrapperChain = 32;
+
+void collapseWrapperChains(html::Node* root) {
+  std::vector<std::pair<html::Node*, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    const auto [n, depth] = stack.back();
+    stack.pop_back();
+    if (depth >= kCollapseFromDepth && isBareDiv(n)) {
+      int chain = 0;
+      html::Node* bottom = n;
+      while (html::Node* inner = onlyBareDiv(bottom)) {
+        bottom = inner;
+        ++chain;
+      }
+      if (chain > kMaxWrapperChain) {
+        std::vector<std::unique_ptr<html::Node>> content;
+        while (bottom->childCount() > 0) content.push_back(bottom->takeChild(0));
+        while (n->childCount() > 0) n->takeChild(0);  // the emptied chain
+        for (auto& c : content) n->appendChild(std::move(c));
+      }
+    }
+    for (int i = n->childCount() - 1; i >= 0; --i)
+      if (n->childAt(i)->isElement()) stack.emplace_back(n->childAt(i), depth + 1);
+  }
+}
+
+}  // namespace
+
 void AnswerHtml::_cleanForRendering(html::Node* root) {
   root->removeAll(QStringLiteral(
       ".ai-source-link-block, .ai-sourcelink-card, .ai-sourcelink-card-header, .ai-sourcelink-card-title, "
@@ -168,6 +223,7 @@ void AnswerHtml::_cleanForRendering(html::Node* root) {
     if (e->tagName() == QLatin1String("font") && e->hasAttribute(QStringLiteral("color")))
       e->removeAttribute(QStringLiteral("color"));
   }
+  collapseWrapperChains(root);
 }
 
 html::Document AnswerHtml::prepareForRendering(const QString& html) {
