@@ -28,6 +28,14 @@ State& state() {
   return s;
 }
 
+// Whether `c` is still handed out (a controller of a closed route may live on a moment unregistered).
+bool isRegistered(const Controller* c) {
+  for (const auto& [key, e] : state().entries) {
+    if (e.controller == c) return true;
+  }
+  return false;
+}
+
 int currentScope() { return state().collecting.isEmpty() ? 0 : state().collecting.last(); }
 
 // onInit now, onReady once the event loop has run (after the first frame of the page).
@@ -36,7 +44,7 @@ void start(Controller* c) {
   c->onInit();
   QPointer<Controller> guard(c);
   QTimer::singleShot(0, c, [guard] {
-    if (guard) guard->onReady();
+    if (guard && isRegistered(guard)) guard->onReady();
   });
 }
 
@@ -122,7 +130,7 @@ int Deps::openScope() {
 
 void Deps::closeScopeRegistration(int scope) { state().collecting.removeAll(scope); }
 
-void Deps::endScope(int scope) {
+void Deps::endScope(int scope, QObject* releaseWith) {
   closeScopeRegistration(scope);
   auto& entries = state().entries;
   QList<Entry> gone;
@@ -133,6 +141,16 @@ void Deps::endScope(int scope) {
     } else {
       ++it;
     }
+  }
+  if (releaseWith && !gone.isEmpty()) {
+    // Closed now, deleted with the page.
+    for (auto& e : gone) {
+      if (e.controller) e.controller->onClose();
+      e.controller = nullptr;
+    }
+    auto held = std::make_shared<QList<Entry>>(std::move(gone));
+    QObject::connect(releaseWith, &QObject::destroyed, [held] { held->clear(); });
+    return;
   }
   for (auto& e : gone) dispose(e);
 }

@@ -61,8 +61,11 @@ class Deps {
   // Route scopes: registrations made while a scope is open belong to it and go when it ends.
   static int openScope();
   static void closeScopeRegistration(int scope);  // stop collecting (the binding has run)
-  static void endScope(int scope);                // the route closed: drop what it registered
-  static void reset();                            // drops everything (tests)
+  // The route closed: what it registered is unregistered and closed at once. The objects
+  // themselves are deleted when `releaseWith` is destroyed (the route's page, whose views still
+  // point at them until it goes), or at once without one.
+  static void endScope(int scope, QObject* releaseWith = nullptr);
+  static void reset();  // drops everything (tests)
 
  private:
   template <typename T>

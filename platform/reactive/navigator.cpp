@@ -86,7 +86,8 @@ void Navigator::closePage(PageHandle* page, const QVariant& result) {
     removeWidget(page->widget);
     page->widget->deleteLater();
   }
-  if (page->scope) Deps::endScope(page->scope);
+  // The page's controllers stay until the page itself is gone: its views still point at them.
+  if (page->scope) Deps::endScope(page->scope, page->widget.data());
   page->isClosed = true;
   page->result = result;
   emit page->closed(result);

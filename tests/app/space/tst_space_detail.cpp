@@ -17,7 +17,10 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
+#include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/chat_args.h"
+#include "app/modules/chat/views/chat_view.h"
+#include "app/modules/chat_history/repository/chat_history_repository.h"
 #include "app/modules/space/create_or_update/controllers/create_update_dialog_controller.h"
 #include "app/modules/space/delete/controllers/delete_confirmation_dialog_controller.h"
 #include "app/modules/space/main/controllers/space_controller.h"
@@ -39,6 +42,7 @@
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
+#include "platform/widgets/svg_icon_button.h"
 #include "tests/support/test_support.h"
 
 using reactive::Deps;
@@ -279,8 +283,13 @@ class TestSpaceDetail : public QObject {
     // The chat's stream carries the space's id, and the backend puts the thread into the space.
     QTRY_VERIFY_WITH_TIMEOUT(sent("/search") == 1, 10000);
     QCOMPARE(server->requestsTo("/search").front().queryValue("space_id"), encrypted.toStdString());
-    QTest::qWait(200);
-    root->back();
+    // The chat's own back button leads to the space's page.
+    auto* chat = qobject_cast<ChatView*>(root->currentWidget());
+    QVERIFY(chat);
+    QTRY_VERIFY(!chat->controller()->isGenerating());
+    QVERIFY(chat->backButton()->isVisible());
+    QVERIFY(!chat->drawer()->isVisible());
+    QTest::mouseClick(chat->backButton(), Qt::LeftButton);
     QTRY_COMPARE(root->currentRoute(), AppRoutes::spaceDetail);
     QTRY_COMPARE(c->promptController(), QString());
     QCOMPARE(c->selectedTool(), ToolTypesEnum::none);

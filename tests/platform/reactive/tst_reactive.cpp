@@ -1,5 +1,6 @@
 // The observable values, the dependency container and the navigator.
 #include <QLabel>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -123,6 +124,35 @@ class TestReactive : public QObject {
     QVERIFY(!nav.push("/nowhere"));
     nav.offAllNamed("/a");
     QCOMPARE(nav.stack(), QStringList{"/a"});
+  }
+
+  // A closed page's views may still run (a layout pass, a signal of a child) until the page is
+  // deleted: its controllers are unregistered and closed at once but deleted only with the page.
+  void aClosedPagesControllersOutliveItsPage() {
+    RouteTable::set({
+        {"/a", [](const RouteSettings&) -> QWidget* { return new QLabel("a"); }, {}, {}},
+        {"/b",
+         [](const RouteSettings&) -> QWidget* { return new QLabel("b"); },
+         [](const RouteSettings&) { Deps::put(new Probe("b")); },
+         {}},
+    });
+    Navigator nav;
+    nav.push("/a");
+    nav.push("/b");
+    QPointer<Probe> probe(Deps::find<Probe>());
+    QPointer<QWidget> page(nav.currentWidget());
+    QVERIFY(nav.back());
+    QVERIFY(!Deps::isRegistered<Probe>());
+    QVERIFY(page && probe);
+    QCOMPARE(events.last(), QString("b:close"));
+    QTRY_VERIFY(!page);
+    QVERIFY(!probe);
+    // Closed before its first frame: it never got ready.
+    QVERIFY(!events.contains("b:ready"));
+    // A page opened again at once gets a controller of its own.
+    nav.push("/b");
+    QVERIFY(Deps::find<Probe>() != nullptr);
+    QCOMPARE(events.count("b:init"), 2);
   }
 };
 

@@ -144,7 +144,10 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
   _applyTheme();
 }
 
-ChatView::~ChatView() = default;
+// The children go after this part of the page is gone: none of their signals may reach it then.
+ChatView::~ChatView() {
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 bool ChatView::isOpenedFromSpace() const {
   return _controller->chatArgs && _controller->chatArgs->spaceId && !_controller->chatArgs->spaceId->isEmpty();
@@ -169,6 +172,17 @@ void ChatView::_buildAppBar() {
     _placeOverlays();
   });
   bar->addWidget(_drawerButton);
+
+  // The leading control of a page without a drawer that has a page below it (a space's page).
+  _backButton = new widgets::SvgIconButton(svg("backIcon.svg"), _appBar);
+  _backButton->setObjectName(QStringLiteral("chatBackButton"));
+  _backButton->setToolTip(QStringLiteral("Back"));
+  _backButton->setAccessibleName(_backButton->toolTip());
+  connect(_backButton, &QAbstractButton::clicked, this, [this] {
+    if (auto* nav = qobject_cast<reactive::Navigator*>(parentWidget()); nav && nav->currentWidget() == this)
+      nav->back();
+  });
+  bar->insertWidget(0, _backButton);
 
   _newChatButton = new widgets::SvgIconButton(svg("editLogo.svg"), _appBar);
   _newChatButton->setToolTip(QStringLiteral("New chat"));
@@ -219,7 +233,10 @@ void ChatView::_updateAppBar() {
   const bool space = isOpenedFromSpace();
   const bool phone = _layout == ViewEnum::phone;
   _appBar->setVisible(phone || guest || space);
-  _drawerButton->setVisible(phone && !guest && !space);
+  const bool drawer = phone && !guest && !space;
+  _drawerButton->setVisible(drawer);
+  const auto* nav = qobject_cast<reactive::Navigator*>(parentWidget());
+  _backButton->setVisible(!drawer && nav && nav->stack().size() > 1 && nav->currentWidget() == this);
   _newChatButton->setVisible(guest);
   const bool empty = _controller->messages().isEmpty();
   _tempToggle->setVisible(!guest && empty && !space);
@@ -861,7 +878,7 @@ void ChatView::_applyTheme() {
           "#turnList QScrollBar::add-page:vertical, #turnList QScrollBar::sub-page:vertical { background: none; }")
           .arg(page, text, muted, AppTheme::css(theme.scrollThumb)));
   const QColor icon = theme.textColor;
-  for (auto* b : {_newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
+  for (auto* b : {_backButton, _newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
   const QSize listIcon(16, 16);
   _promptsButton->setIconSize(listIcon);
   _promptsButton->setIcon(

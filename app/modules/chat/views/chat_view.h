@@ -52,6 +52,7 @@ class ChatView : public QWidget {
   AppButton* loginButton() const { return _loginButton; }
   widgets::SvgIconButton* temporaryChatToggle() const { return _tempToggle; }
   widgets::SvgIconButton* moreButton() const { return _moreButton; }
+  widgets::SvgIconButton* backButton() const { return _backButton; }
   QScrollArea* scrollArea() const { return _scroll; }
   // The copy of a turn's header pinned at the top of the list while that turn's answer scrolls
   // under it: the question and the answer tabs. Hidden while no header is pinned.
@@ -118,6 +119,7 @@ class ChatView : public QWidget {
   widgets::SvgIconButton* _tempToggle = nullptr;
   widgets::SvgIconButton* _moreButton = nullptr;
   widgets::SvgIconButton* _drawerButton = nullptr;
+  widgets::SvgIconButton* _backButton = nullptr;
   AppButton* _loginButton = nullptr;
   QWidget* _drawer = nullptr;
   QPushButton* _accountCard = nullptr;
