@@ -365,6 +365,9 @@ struct Server::Impl {
   void makeChatPrivate(const Incoming& in, httplib::Response& res);
   // A question streamed with a space's encrypted id by a member (named by the query's uid) puts
   // its thread into that space.
+  // A thread shared into a space, for the owner or an accepted member of that space: the author's
+  // saved thread, or the space's record of it. Nothing for anyone else or a thread not shared.
+  std::optional<SavedThread> sharedThreadForMember(const std::string& chatId, const SessionCheck& session);
   void noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid, const std::string& chatId,
                          const std::string& prompt);
 

@@ -97,6 +97,7 @@ void Server::Impl::chatContent(const Incoming& in, httplib::Response& res) {
     std::lock_guard lock(threads.mutex);
     found = threads.visible(in.request.queryValue("chatId"), session ? session->userKey() : std::string());
   }
+  if (!found && session) found = sharedThreadForMember(in.request.queryValue("chatId"), *session);
   QJsonObject reply = found ? contentReply(*found) : chatNotFound();
   if (session) addRenewal(reply, *session);
   sendJson(res, 200, reply);

@@ -265,6 +265,13 @@ SpaceThread* threadOf(SpaceRecord& space, const std::string& chatId) {
   return nullptr;
 }
 
+// Whether `userKey` may put the saved thread `chatId` into a space: a thread of their own, a
+// guest's thread or a sample thread (what the user can read by its id).
+bool readableBy(Server::Impl& impl, const std::string& chatId, const std::string& userKey) {
+  std::lock_guard lock(impl.threads.mutex);
+  return impl.threads.visible(chatId, userKey).has_value();
+}
+
 // The thread routes name the space by its record id ("space_id" holds the "id" of the space) and
 // are for its members. `f(space, session, status)` runs once the request passed those checks.
 template <typename F>
@@ -409,6 +416,11 @@ void Server::Impl::shareSpaceChat(const Incoming& in, httplib::Response& res) {
     if (!exists) return refuse(status, 404, "Chat not found");
     const std::string chatId = in.field("chat_id");
     SpaceThread* thread = threadOf(space, chatId);
+    // Only the author shares a thread: sharing makes it readable by every member.
+    if (thread && thread->authorKey != session.userKey()) {
+      return refuse(status, 403, "Only its author can share this thread");
+    }
+    if (!thread && !readableBy(*this, chatId, session.userKey())) return refuse(status, 404, "Chat not found");
     if (!thread) {
       space.threads.push_back({chatId, session.userKey(), in.field("user_id"), "What is a saved thread?",
                                "A saved answer.", QDateTime::currentSecsSinceEpoch(), false});
@@ -442,6 +454,39 @@ void Server::Impl::makeChatPrivate(const Incoming& in, httplib::Response& res) {
     thread->shared = false;
     return QJsonObject{{"success", true}, {"message", "Thread is now private"}};
   });
+}
+
+std::optional<SavedThread> Server::Impl::sharedThreadForMember(const std::string& chatId, const SessionCheck& session) {
+  std::optional<SpaceThread> shared;
+  {
+    std::lock_guard lock(spaceStore.mutex);
+    for (auto& space : spaceStore.spaces) {
+      const SpaceThread* thread = threadOf(space, chatId);
+      if (thread && thread->shared && isMember(space, session)) {
+        shared = *thread;
+        break;
+      }
+    }
+  }
+  if (!shared) return std::nullopt;
+  {
+    std::lock_guard lock(threads.mutex);
+    if (threads.deleted.count(chatId)) return std::nullopt;
+    if (const auto it = threads.byId.find(chatId); it != threads.byId.end()) return it->second;
+  }
+  // A thread the space knows only by its record (the seeded ones): its question and answer.
+  SavedThread t;
+  t.id = chatId;
+  t.ownerKey = shared->authorKey;
+  t.name = shared->prompt.substr(0, 120);
+  t.createdAt = t.updatedAt = shared->timestamp;
+  SavedTurn turn;
+  turn.prompt = shared->prompt;
+  turn.response =
+      QJsonDocument(QJsonObject{{"ai_response", qs(shared->response)}}).toJson(QJsonDocument::Compact).toStdString();
+  turn.at = shared->timestamp;
+  t.turns.push_back(std::move(turn));
+  return t;
 }
 
 void Server::Impl::noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid,

@@ -367,6 +367,50 @@ class TestSpaceDetail : public QObject {
     QCOMPARE(view->threadList()->entries().size(), threads);
   }
 
+  // A thread shared into a space opens for the space's owner and its accepted members; a thread
+  // that is not shared, or a space the reader is not a member of, keeps it closed.
+  void aSharedThreadOpensForTheSpacesMembersOnly_data() {
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("chatId");
+    QTest::addColumn<QString>("prompt");  // "" when the thread must stay closed
+    QTest::newRow("member reads the owner's") << kFriend << "space-thread-1003"
+                                              << "Summarise the first chapter of Middlemarch";
+    QTest::newRow("owner reads the member's") << kDemo << "space-thread-1004"
+                                              << "Who narrates Middlemarch?";
+    QTest::newRow("not shared") << kFriend << "space-thread-1001"
+                                << "";
+  }
+  void aSharedThreadOpensForTheSpacesMembersOnly() {
+    QFETCH(QString, reader);
+    QFETCH(QString, chatId);
+    QFETCH(QString, prompt);
+    signIn(reader.toUtf8().constData(), reader == kDemo ? "varnel-demo" : "varnel-friend");
+    QString opened, error;
+    try {
+      const auto reply = runTaskValue(ChatHistoryRepository::fetchChatById(chatId));
+      if (!reply.datalist.isEmpty()) opened = reply.datalist.first().search;
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(opened, prompt);
+    if (prompt.isEmpty()) QCOMPARE(error, QString("Chat not found"));
+  }
+
+  // A member taps a thread another member shared: the chat opens it.
+  void aMemberOpensASharedThreadInTheChat() {
+    signIn(kFriend, "varnel-friend");
+    SpaceDetailView* view = open(entry("Reading group"));
+    QVERIFY(view);
+    QTRY_VERIFY(!view->sharedThreadList()->entries().isEmpty());
+    static_cast<space_widgets::TapArea*>(view->sharedThreadList()->entries().first())->tap();
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    auto* chat = qobject_cast<ChatView*>(root->currentWidget());
+    QVERIFY(chat);
+    QTRY_COMPARE(chat->controller()->messages().size(), 1);
+    QCOMPARE(chat->controller()->messages().first()->prompt, QString("Summarise the first chapter of Middlemarch"));
+    QVERIFY(!toasts.contains({QString("Chat not found"), 2}));
+  }
+
   // ---- invitations ----------------------------------------------------------------------------
 
   void aWaitingInvitationAsks_data() {

@@ -298,7 +298,7 @@ class TestSpaceRepository : public QObject {
     QVERIFY(!id.isEmpty() && id != "sp-club");
 
     QVERIFY(succeeded(runTaskValue(repo.shareSpace({"1001", "sp-club", " Friend@Varnel.test ", kDemo}))));
-    QVERIFY(succeeded(runTaskValue(repo.shareSpaceChat({id, "thread-from-demo", "1001"}))));
+    QVERIFY(succeeded(runTaskValue(repo.shareSpaceChat({id, "thread-91001", "1001"}))));
     QCOMPARE(listedSpace("Book club").value("is_public").toString(), QStringLiteral("1"));
 
     signInFriend();
@@ -313,28 +313,30 @@ class TestSpaceRepository : public QObject {
     QCOMPARE(data.spaceId, std::optional<QString>("sp-club"));
     QVERIFY(data.encryptedSpaceId && *data.encryptedSpaceId != id && *data.encryptedSpaceId != "sp-club");
     // Invited, not yet a member: no sharing into the space.
-    QVERIFY(!succeeded(runTaskValue(repo.shareSpaceChat({id, "thread-from-friend", "1002"}))));
+    QVERIFY(!succeeded(runTaskValue(repo.shareSpaceChat({id, "thread-91002", "1002"}))));
 
     const auto accepted = runTaskValue(repo.shareActionPerform({*data.shareReqId, id, kFriend, "accept"}));
     QVERIFY(succeeded(accepted));
     QCOMPARE(accepted->data->status, std::optional<bool>(true));
-    QVERIFY(succeeded(runTaskValue(repo.shareSpaceChat({id, "thread-from-friend", "1002"}))));
+    QVERIFY(succeeded(runTaskValue(repo.shareSpaceChat({id, "thread-91002", "1002"}))));
+    // Sharing opens a thread to every member: another user's saved thread can't be shared.
+    QVERIFY(!succeeded(runTaskValue(repo.shareSpaceChat({id, "demo-thread-running", "1002"}))));
 
     auto asFriend = runTaskValue(repo.viewSpace({"friend-uid-0002", "1002", "sp-club", kFriend}));
     QCOMPARE(asFriend->data->threadData.size(), 1);
-    QCOMPARE(asFriend->data->threadData.front().chatId, std::optional<QString>("thread-from-friend"));
+    QCOMPARE(asFriend->data->threadData.front().chatId, std::optional<QString>("thread-91002"));
     QCOMPARE(asFriend->data->sharedThreadData.size(), 1);
-    QCOMPARE(asFriend->data->sharedThreadData.front().chatId, std::optional<QString>("thread-from-demo"));
+    QCOMPARE(asFriend->data->sharedThreadData.front().chatId, std::optional<QString>("thread-91001"));
     QCOMPARE(asFriend->data->sharedThreadData.front().spaceName, std::optional<QString>("Book club"));
-    QCOMPARE(asFriend->data->sharedChats, (QStringList{"thread-from-demo", "thread-from-friend"}));
+    QCOMPARE(asFriend->data->sharedChats, (QStringList{"thread-91001", "thread-91002"}));
 
     // The friend takes their thread back; the owner then sees only their own.
-    QVERIFY(succeeded(runTaskValue(repo.makeChatPrivate({id, "thread-from-friend", "1002"}))));
+    QVERIFY(succeeded(runTaskValue(repo.makeChatPrivate({id, "thread-91002", "1002"}))));
     signInDemo();
     auto asOwner = runTaskValue(repo.viewSpace({"demo-uid-0001", "1001", "sp-club", kDemo}));
     QCOMPARE(asOwner->data->isOwner, std::optional<qint64>(1));
     QVERIFY(asOwner->data->sharedThreadData.isEmpty());
-    QCOMPARE(asOwner->data->sharedChats, QStringList{"thread-from-demo"});
+    QCOMPARE(asOwner->data->sharedChats, QStringList{"thread-91001"});
 
     QVERIFY(succeeded(runTaskValue(repo.deleteSpaceDetails({id}))));
     QVERIFY(listedSpace("Book club").isEmpty());
