@@ -667,6 +667,16 @@ class TestNavigationShell : public QObject {
     QVERIFY(chat->appBar()->isVisibleTo(chat));
   }
 
+  void aChatPageWhoseControllerWentIgnoresTheSignOut() {
+    // A page waiting for deletion after its route's registrations were removed.
+    signIn();
+    Deps::put(new ChatController, QStringLiteral("leaving"));
+    ChatView page(QStringLiteral("leaving"), window);
+    QVERIFY(Deps::remove<ChatController>(QStringLiteral("leaving")));
+    UserProvider::onLogout();
+    QVERIFY(!UserProvider::isLoggedIn());
+  }
+
   // ---- the chat inside the shell --------------------------------------------------------------
 
   void signInHandOverKeepsTheGuestsThread_data() {

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -104,10 +105,14 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
   connect(_controller->isTemporaryChat.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateRegions(); });
   // Signed out under an open chat (an expired session lands here before the sign-out ends): the
   // guest's bar and Login button come back.
-  connect(UserProvider::loggedInRx().notifier(), &reactive::RxNotifier::changed, this, [this] {
-    _updateAccountCard();
-    _updateRegions();
-  });
+  // The controller may go before this view does (its route's registrations removed while the
+  // page waits for deletion): then there is nothing to show.
+  connect(UserProvider::loggedInRx().notifier(), &reactive::RxNotifier::changed, this,
+          [this, controller = QPointer<ChatController>(_controller)] {
+            if (!controller) return;
+            _updateAccountCard();
+            _updateRegions();
+          });
   connect(_controller->isAtBottom.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateFloating(); });
   connect(_controller->promptController.notifier(), &reactive::RxNotifier::changed, this, [this] {
     if (_prompt && _prompt->text() != _controller->promptController())
