@@ -23,6 +23,9 @@
 #include "app/data/config/app_settings.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/utils/app_texts_styles.h"
+#include "bench/support/bench_support.h"
+
+using namespace bench;
 
 namespace {
 
@@ -31,67 +34,6 @@ constexpr int kUpdatesPerSecond = 50;
 constexpr int kChunk = 120;  // characters per streamed update
 constexpr int kTurns = 200;
 constexpr int kScrollStep = 200;  // px per frame: a quick fling
-
-// One section of an answer as the backend writes them: a heading, paragraphs with bold text and
-// links, a list, now and then a table or a code block.
-QString section(int i) {
-  QString s = QStringLiteral(
-                  "<h2>Section %1: planning the trip</h2>"
-                  "<p>New York is one of the most visited cities. It has museums, parks and food from every corner of "
-                  "the world. Many travellers start in <strong>Manhattan</strong> and visit "
-                  "<a href=\"https://example.com/central-park\">Central Park</a>, the Metropolitan Museum and the "
-                  "Brooklyn Bridge, then cross to Queens for dinner.</p>"
-                  "<ul><li><strong>Best time:</strong> late spring or early autumn, when the weather is mild</li>"
-                  "<li><strong>Budget:</strong> plan for hotels, transit and tickets; a week costs more than you "
-                  "think</li><li>Use the subway: it runs all day and all night</li></ul>"
-                  "<p>Book popular places early, and keep an afternoon free for the things you find on the way; "
-                  "the city rewards walking more than any plan.</p>")
-                  .arg(i);
-  if (i % 4 == 1)
-    s += QStringLiteral(
-        "<table><tr><th>Place</th><th>Hours</th><th>Price</th></tr><tr><td>Museum</td><td>10-17</td><td>$30</td></tr>"
-        "<tr><td>Park</td><td>6-1</td><td>free</td></tr><tr><td>Observatory</td><td>9-23</td><td>$45</td></tr></"
-        "table>");
-  if (i % 4 == 3)
-    s += QStringLiteral("<pre><code>const trip = plan({ city: \"NYC\", days: 5 });\nbook(trip);</code></pre>");
-  return s;
-}
-
-QString answerOfSize(qsizetype size) {
-  QString out = QStringLiteral("<div class=\"answer\">");
-  for (int i = 0; out.size() < size; ++i) out += section(i);
-  return out + QStringLiteral("</div>");
-}
-
-// UI-thread work: the time from each wake-up of the event loop to its next sleep, summed.
-class BusyMeter : public QObject {
- public:
-  BusyMeter() {
-    auto* d = QAbstractEventDispatcher::instance();
-    connect(d, &QAbstractEventDispatcher::awake, this, [this] {
-      if (!running_) {
-        clock_.start();
-        running_ = true;
-      }
-    });
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (!running_) return;
-      running_ = false;
-      busy_ += double(clock_.nsecsElapsed()) / 1e6;
-    });
-  }
-  // Work since the last call.
-  double takeSinceMark() {
-    const double v = busy_;
-    busy_ = 0;
-    return v;
-  }
-
- private:
-  QElapsedTimer clock_;
-  bool running_ = false;
-  double busy_ = 0;
-};
 
 // The longest time the UI thread could not get to a timer that is due every millisecond: the
 // longest stretch in which input would have waited.
@@ -122,34 +64,7 @@ class StallProbe : public QObject {
   double longest_ = 0;
 };
 
-double percentile(QList<double> v, double p) {
-  if (v.isEmpty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * (v.size() - 1) + 0.5))];
-}
 double mean(const QList<double>& v) { return v.isEmpty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size(); }
-
-double rssMb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
-// Runs the event loop (sleeping when idle, as the application does) until `done` or the timeout.
-void waitUntil(const std::function<bool()>& done, int timeoutMs) {
-  if (done()) return;
-  QEventLoop loop;
-  QElapsedTimer t;
-  t.start();
-  QTimer poll;
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || t.elapsed() >= timeoutMs) loop.quit();
-  });
-  poll.start();
-  loop.exec();
-}
 
 // A thread: a scrolling column of turns, each a prompt over its answer.
 struct Thread {
@@ -194,7 +109,7 @@ void streaming() {
   feed.setTimerType(Qt::PreciseTimer);
   feed.setInterval(1000 / kUpdatesPerSecond);
   QObject::connect(&feed, &QTimer::timeout, [&] {
-    if (sent > 0) perUpdate.append(meter.takeSinceMark());
+    if (sent > 0) perUpdate.append(meter.take());
     if (sent >= answer.size()) {
       feed.stop();
       return;
@@ -203,7 +118,7 @@ void streaming() {
     view->setHtml(answer.left(sent), true);
     bar->setValue(bar->maximum());  // the thread follows the answer's end
   });
-  meter.takeSinceMark();
+  meter.take();
   probe.start();
   feed.start();
   QElapsedTimer wall;
@@ -276,13 +191,13 @@ void longThread() {
       step.stop();
       return;
     }
-    if (frames > 0) perStep.append(meter.takeSinceMark());
+    if (frames > 0) perStep.append(meter.take());
     bar->setValue(bar->value() + kScrollStep);
     ++frames;
   });
   bar->setValue(0);
   waitUntil([] { return false; }, 100);
-  meter.takeSinceMark();
+  meter.take();
   probe.start();
   step.start();
   waitUntil([&] { return !step.isActive(); }, 300000);

@@ -12,16 +12,10 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "bench/support/bench_support.h"
 #include "platform/reactive/spawn.h"
 
-namespace {
-double rssMB() {
-  QFile f("/proc/self/statm");
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -64,7 +58,7 @@ int main(int argc, char** argv) {
   c.promptController.set(QStringLiteral("Summarise the report"));
   c.promptText.set(QStringLiteral("Summarise the report"));
 
-  const double before = rssMB();
+  const double before = rssMb();
   double peak = before;
   double longestStallMs = 0;
   QElapsedTimer sinceTick;
@@ -74,7 +68,7 @@ int main(int argc, char** argv) {
   QObject::connect(&tick, &QTimer::timeout, [&] {
     if (sinceTick.isValid()) longestStallMs = std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6);
     sinceTick.start();
-    peak = std::max(peak, rssMB());
+    peak = std::max(peak, rssMb());
   });
   QElapsedTimer clock;
   clock.start();

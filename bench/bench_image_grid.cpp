@@ -11,16 +11,10 @@
 #include "app/data/config/theme_service.h"
 #include "app/modules/chat/widgets/images/chat_image_widget.h"
 #include "app/modules/chat/widgets/images/image_view.h"
+#include "bench/support/bench_support.h"
 #include "devserver/src/server.h"
 
-namespace {
-double rssMB() {
-  QFile f("/proc/self/statm");
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -42,7 +36,7 @@ int main(int argc, char** argv) {
   named.imageList = images;
   auto turn = std::make_shared<MessageModel>(QString("c"), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
                                              0, 2, QString(), QString("pictures"), UserType::user, named);
-  const double before = rssMB();
+  const double before = rssMb();
   QElapsedTimer clock;
   clock.start();
   ImageView view(turn, ViewEnum::desktop, "default");
@@ -65,7 +59,7 @@ int main(int argc, char** argv) {
   app.exec();
   std::printf("image grid: %lld results\n", static_cast<long long>(view.cells().size()));
   std::printf("  first thumbnail: %.1f ms, all: %.1f ms\n", first, all);
-  std::printf("  memory added: %.1f MB (goal: under 100 MB)\n", rssMB() - before);
+  std::printf("  memory added: %.1f MB (goal: under 100 MB)\n", rssMb() - before);
   server.stop();
   return 0;
 }

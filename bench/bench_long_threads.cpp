@@ -52,8 +52,11 @@
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
 #include "app/utils/common_toast.h"
+#include "bench/support/bench_support.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
+
+using namespace bench;
 
 namespace {
 
@@ -128,70 +131,6 @@ double timedCall(F&& f) {
   return ms;
 }
 
-// UI-thread work between two marks: from each wake-up of the event loop to its next sleep.
-class BusyMeter : public QObject {
- public:
-  BusyMeter() {
-    auto* d = QAbstractEventDispatcher::instance();
-    connect(d, &QAbstractEventDispatcher::awake, this, [this] {
-      if (running_) return;
-      clock_.start();
-      running_ = true;
-    });
-    connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-      if (!running_) return;
-      running_ = false;
-      busy_ += double(clock_.nsecsElapsed()) / 1e6;
-    });
-  }
-  double take() {
-    // A loop that never slept since it last woke was busy all along.
-    if (running_) {
-      busy_ += double(clock_.nsecsElapsed()) / 1e6;
-      clock_.start();
-    }
-    const double v = busy_;
-    busy_ = 0;
-    return v;
-  }
-
- private:
-  QElapsedTimer clock_;
-  bool running_ = false;
-  double busy_ = 0;
-};
-
-double percentile(QList<double> v, double p) {
-  if (v.isEmpty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[std::min<qsizetype>(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.5))];
-}
-
-double rssMb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
-// Runs the event loop (sleeping when idle, as the application does) until `done` or the timeout.
-void waitUntil(const std::function<bool()>& done, int timeoutMs) {
-  if (done()) return;
-  QEventLoop loop;
-  QElapsedTimer t;
-  t.start();
-  QTimer poll;
-  poll.setInterval(2);
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || t.elapsed() >= timeoutMs) loop.quit();
-  });
-  poll.start();
-  loop.exec();
-}
-void idle(int ms) {
-  waitUntil([] { return false; }, ms);
-}
-
 // Ends the program when one part holds the UI thread for too long.
 class Watchdog {
  public:
@@ -219,37 +158,6 @@ class Watchdog {
 
 // ---- content --------------------------------------------------------------------------------
 
-// One section of an answer as the backend writes them: a heading, paragraphs with bold text and
-// links, a list, now and then a table or a code block.
-QString section(int i) {
-  QString s = QStringLiteral(
-                  "<h2>Section %1: planning the trip</h2>"
-                  "<p>New York is one of the most visited cities. It has museums, parks and food from every corner of "
-                  "the world. Many travellers start in <strong>Manhattan</strong> and visit "
-                  "<a href=\"https://example.com/central-park\">Central Park</a>, the Metropolitan Museum and the "
-                  "Brooklyn Bridge, then cross to Queens for dinner.</p>"
-                  "<ul><li><strong>Best time:</strong> late spring or early autumn, when the weather is mild</li>"
-                  "<li><strong>Budget:</strong> plan for hotels, transit and tickets; a week costs more than you "
-                  "think</li><li>Use the subway: it runs all day and all night</li></ul>"
-                  "<p>Book popular places early, and keep an afternoon free for the things you find on the way; "
-                  "the city rewards walking more than any plan.</p>")
-                  .arg(i);
-  if (i % 4 == 1)
-    s += QStringLiteral(
-        "<table><tr><th>Place</th><th>Hours</th><th>Price</th></tr><tr><td>Museum</td><td>10-17</td><td>$30</td></tr>"
-        "<tr><td>Park</td><td>6-1</td><td>free</td></tr><tr><td>Observatory</td><td>9-23</td><td>$45</td></tr></"
-        "table>");
-  if (i % 4 == 3)
-    s += QStringLiteral("<pre><code>const trip = plan({ city: \"NYC\", days: 5 });\nbook(trip);</code></pre>");
-  return s;
-}
-
-QString answerOfSize(qsizetype size) {
-  QString out = QStringLiteral("<div class=\"answer\">");
-  for (int i = 0; out.size() < size; ++i) out += section(i);
-  return out + QStringLiteral("</div>");
-}
-
 MessageModelPtr finishedTurn(int i, const QString& answer) {
   auto t = std::make_shared<MessageModel>(
       QStringLiteral("thread-1"), MessageModel::newContentKey(), MessageModel::newHeaderKey(), i,
@@ -273,10 +181,6 @@ QByteArray jsonString(const QString& html) {
       out += c;
   }
   return out + "\"";
-}
-
-QByteArray event(const char* name, const QByteArray& data) {
-  return QByteArray("event: ") + name + "\ndata: " + data + "\n\n";
 }
 
 // The answer cut into chunks of about `chunkBytes` bytes on the wire, as "message" events, then
@@ -491,62 +395,6 @@ void deepAnswer(int depth) {
   std::printf("one answer %d deep (%lld KB): longest stall %8.2f ms; all done after %8.2f ms; memory added %.1f MB\n",
               depth, (long long)(body.size() / 1024), steps.longestMs, r.endMs, after - before);
 }
-
-// A reply whose body this program writes.
-class FeedReply : public QNetworkReply {
- public:
-  FeedReply(const QNetworkRequest& request, QObject* parent) : QNetworkReply(parent) {
-    setRequest(request);
-    setUrl(request.url());
-    setOperation(QNetworkAccessManager::GetOperation);
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
-    QTimer::singleShot(0, this, [this] { emit metaDataChanged(); });
-  }
-  void push(const QByteArray& bytes) {
-    data_ += bytes;
-    emit readyRead();
-  }
-  void end() {
-    setFinished(true);
-    emit finished();
-  }
-  void abort() override {
-    if (isFinished()) return;
-    setError(OperationCanceledError, QStringLiteral("cancelled"));
-    setFinished(true);
-    emit finished();
-  }
-  bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override { return data_.size() - pos_ + QIODevice::bytesAvailable(); }
-
- protected:
-  qint64 readData(char* out, qint64 max) override {
-    const qint64 n = std::min<qint64>(max, data_.size() - pos_);
-    memcpy(out, data_.constData() + pos_, size_t(n));
-    pos_ += n;
-    if (pos_ == data_.size()) {
-      data_.clear();
-      pos_ = 0;
-    }
-    return n;
-  }
-
- private:
-  QByteArray data_;
-  qint64 pos_ = 0;
-};
-
-class FeedManager : public QNetworkAccessManager {
- public:
-  QPointer<FeedReply> last;
-
- protected:
-  QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
-    last = new FeedReply(request, this);
-    return last;
-  }
-};
 
 void endOfAnswer(int kb) {
   Watchdog dog(QStringLiteral("end of a %1 KB answer").arg(kb));

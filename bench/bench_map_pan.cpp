@@ -9,17 +9,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench/support/bench_support.h"
 #include "devserver/src/server.h"
 #include "platform/map/tile_loader.h"
 #include "platform/map/tile_map_view.h"
 
+using namespace bench;
+
 namespace {
-double rssMB() {
-  QFile f("/proc/self/statm");
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
 
 struct Stalls {
   bool measuring = false;
@@ -53,7 +50,7 @@ int main(int argc, char** argv) {
   TimedApp app(argc, argv);
   devserver::Server server;
   if (!server.start()) return 1;
-  const double before = rssMB();
+  const double before = rssMb();
   map::TileLoader::Options o;
   o.urlTemplate = QString::fromStdString(server.baseUrl()) + "tiles/{z}/{x}/{y}.png";
   o.userAgent = "VarnelBench/1";
@@ -87,7 +84,7 @@ int main(int argc, char** argv) {
   std::printf("  longest UI-thread stall: %.2f ms (goal: under 16 ms)\n", stalls.longestMs);
   std::printf("  tile requests: %d, cancelled: %d\n", loader.requestsSent(), loader.cancelled());
   std::printf("  tile memory cache: %lld KB (bound %d KB)\n", loader.memoryCacheKB(), o.memoryCacheKB);
-  std::printf("  resident memory: %.1f MB at start, %.1f MB at the end\n", before, rssMB());
+  std::printf("  resident memory: %.1f MB at start, %.1f MB at the end\n", before, rssMb());
   server.stop();
   return 0;
 }

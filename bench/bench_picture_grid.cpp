@@ -13,17 +13,11 @@
 
 #include "app/data/config/theme_service.h"
 #include "app/ui/components/common_network_image/common_network_image.h"
+#include "bench/support/bench_support.h"
 #include <QProcess>
 #include <QRegularExpression>
 
-namespace {
-double rssMB() {
-  QFile f("/proc/self/statm");
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -40,7 +34,7 @@ int main(int argc, char** argv) {
   if (base.isEmpty()) return 1;
   if (!base.endsWith(u'/')) base += u'/';
   themeService();
-  const double before = rssMB();
+  const double before = rssMb();
   QElapsedTimer clock;
   clock.start();
   QWidget grid;
@@ -79,7 +73,7 @@ int main(int argc, char** argv) {
   std::printf("picture grid: 50 pictures of 2000 x 2000 shown at 180 x 180, %d loaded\n", loaded);
   std::printf("  first picture: %.1f ms, all: %.1f ms\n", first, all);
   std::printf("  longest UI-thread stall after the first picture: %.1f ms\n", longestStall);
-  std::printf("  memory added: %.1f MB (goal: under 100 MB)\n", rssMB() - before);
+  std::printf("  memory added: %.1f MB (goal: under 100 MB)\n", rssMb() - before);
   server.terminate();
   server.waitForFinished(3000);
   return 0;

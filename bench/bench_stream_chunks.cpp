@@ -29,6 +29,9 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/keyword_linking.h"
 #include "app/utils/html_cleaner.h"
+#include "bench/support/bench_support.h"
+
+using namespace bench;
 
 namespace {
 
@@ -71,62 +74,6 @@ class TimedApp : public QCoreApplication {
   }
 };
 
-// A reply whose body this program writes.
-class FeedReply : public QNetworkReply {
- public:
-  FeedReply(const QNetworkRequest& request, QObject* parent) : QNetworkReply(parent) {
-    setRequest(request);
-    setUrl(request.url());
-    setOperation(QNetworkAccessManager::GetOperation);
-    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
-    QTimer::singleShot(0, this, [this] { emit metaDataChanged(); });
-  }
-  void push(const QByteArray& bytes) {
-    data_ += bytes;
-    emit readyRead();
-  }
-  void end() {
-    setFinished(true);
-    emit finished();
-  }
-  void abort() override {
-    if (isFinished()) return;
-    setError(OperationCanceledError, QStringLiteral("cancelled"));
-    setFinished(true);
-    emit finished();
-  }
-  bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override { return data_.size() - pos_ + QIODevice::bytesAvailable(); }
-
- protected:
-  qint64 readData(char* out, qint64 max) override {
-    const qint64 n = std::min<qint64>(max, data_.size() - pos_);
-    memcpy(out, data_.constData() + pos_, size_t(n));
-    pos_ += n;
-    if (pos_ == data_.size()) {
-      data_.clear();
-      pos_ = 0;
-    }
-    return n;
-  }
-
- private:
-  QByteArray data_;
-  qint64 pos_ = 0;
-};
-
-class FeedManager : public QNetworkAccessManager {
- public:
-  QPointer<FeedReply> last;
-
- protected:
-  QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override {
-    last = new FeedReply(request, this);
-    return last;
-  }
-};
-
 void spin(double ms) {
   QElapsedTimer t;
   t.start();
@@ -145,10 +92,6 @@ std::vector<QByteArray> makeChunks(int count, QString* decodedText) {
     *decodedText += HtmlCleaner::decodeStreamChunk(QString::fromUtf8("\"" + c + "\""));
   }
   return chunks;
-}
-
-QByteArray event(const char* name, const QByteArray& data) {
-  return QByteArray("event: ") + name + "\ndata: " + data + "\n\n";
 }
 
 struct Run {

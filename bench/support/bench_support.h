@@ -1,0 +1,79 @@
+// Pieces the benchmarks share: the process's memory, figures over a list of samples, waiting on
+// the event loop, the answer content they render, the backend's stream framing, an in-process
+// reply the program feeds itself, and a meter of UI-thread work.
+#pragma once
+
+#include <QAbstractEventDispatcher>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+namespace bench {
+
+// Resident memory of this process in MB.
+double rssMb();
+
+// The `p` quantile (0..1) of `v`, nearest rank; 0 for no samples.
+double percentile(QList<double> v, double p);
+
+// Runs the event loop (sleeping when idle, as the application does) until `done` or the timeout,
+// looking at `done` every 2 ms.
+void waitUntil(const std::function<bool()>& done, int timeoutMs);
+// Runs the event loop for `ms`.
+void idle(int ms);
+
+// One section of an answer as the backend writes them: a heading, paragraphs with bold text and
+// links, a list, now and then a table or a code block.
+QString section(int i);
+// An answer of sections, at least `size` characters long.
+QString answerOfSize(qsizetype size);
+
+// One event of the answer stream as the backend frames it.
+QByteArray event(const char* name, const QByteArray& data);
+
+// A reply whose body this program writes: status 200 at once, then what `push` gives, until `end`.
+class FeedReply : public QNetworkReply {
+ public:
+  FeedReply(const QNetworkRequest& request, QObject* parent);
+  void push(const QByteArray& bytes);
+  void end();
+  void abort() override;
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override;
+
+ protected:
+  qint64 readData(char* out, qint64 max) override;
+
+ private:
+  QByteArray data_;
+  qint64 pos_ = 0;
+};
+
+// Answers every request with a FeedReply; `last` is the newest.
+class FeedManager : public QNetworkAccessManager {
+ public:
+  QPointer<FeedReply> last;
+
+ protected:
+  QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override;
+};
+
+// UI-thread work between two marks: from each wake-up of the event loop to its next sleep.
+class BusyMeter : public QObject {
+ public:
+  BusyMeter();
+  // Work since the last call.
+  double take();
+
+ private:
+  QElapsedTimer clock_;
+  bool running_ = false;
+  double busy_ = 0;
+};
+
+}  // namespace bench
