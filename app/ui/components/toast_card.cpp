@@ -52,9 +52,10 @@ class ToastStack : public QObject {
 
   void add(ToastCard* card) {
     cards_.append(card);
-    // Sent from the widget's destructor, before the guards clear: drop the card by its address.
-    connect(card, &QObject::destroyed, this, [this](QObject* gone) {
-      cards_.removeIf([gone](const QPointer<ToastCard>& c) { return static_cast<QObject*>(c.data()) == gone; });
+    // Sent from the widget's destructor, when it is no ToastCard any more: the card leaves the
+    // list by its address alone, nothing of it is read.
+    connect(card, &QObject::destroyed, this, [this, card] {
+      cards_.removeAll(card);
       relayout();
     });
     relayout();
@@ -68,7 +69,6 @@ class ToastStack : public QObject {
   }
 
   void relayout() {
-    cards_.removeIf([](const QPointer<ToastCard>& c) { return c.isNull(); });
     auto* window = static_cast<QWidget*>(parent());
     const int m = widgets::shadowMargin(kElevation);
     const bool rtl = window->layoutDirection() == Qt::RightToLeft;
@@ -92,7 +92,7 @@ class ToastStack : public QObject {
 
  private:
   explicit ToastStack(QWidget* window) : QObject(window) { window->installEventFilter(this); }
-  QList<QPointer<ToastCard>> cards_;
+  QList<ToastCard*> cards_;  // each leaves the list when it is destroyed
 };
 
 void ToastCard::setDisplayDuration(std::chrono::milliseconds d) { duration() = d; }
