@@ -519,10 +519,17 @@ void ChatView::_onUploadSelected(const QString& kind) {
     _askToLogIn();
     return;
   }
+  reactive::spawn(_pickAttachment(kind), "pickAttachment");
+}
+
+QCoro::Task<> ChatView::_pickAttachment(QString kind) {
+  QPointer<ChatView> self(this);
   if (kind == QLatin1String("image"))
-    reactive::spawn(_controller->showImagePicker(), "showImagePicker");
+    co_await _controller->showImagePicker();
   else
-    reactive::spawn(_controller->showFilePicker(), "showFilePicker");
+    co_await _controller->showFilePicker();
+  // The open-file dialog took the keyboard: the question about the file is typed next.
+  if (self) self->_keepPromptFocus();
 }
 
 void ChatView::_onToolSelected(ToolTypesEnum tool) {

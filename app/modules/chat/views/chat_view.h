@@ -2,6 +2,7 @@
 // with its app bar, phone drawer, welcome, turn list, bottom bar and floating controls.
 #pragma once
 
+#include <QCoroTask>
 #include <QMap>
 #include <QPointer>
 #include <QWidget>
@@ -100,6 +101,8 @@ class ChatView : public QWidget {
   void _onMenu();
   void _applyTheme();
   void _onUploadSelected(const QString& kind);
+  // Opens the picker of `kind` ("image" or "file"); the prompt has the keyboard afterwards.
+  QCoro::Task<> _pickAttachment(QString kind);
   void _onToolSelected(ToolTypesEnum tool);
   void _askToLogIn();
   // The prompt field's voice-mode button: the introduction for a signed-in user, else the sign-in.
