@@ -86,7 +86,7 @@ LibraryView::LibraryView(QWidget* parent)
   connect(controller_->status.notifier(), &reactive::RxNotifier::changed, this, [this] { refresh(); });
   connect(controller_->images.notifier(), &reactive::RxNotifier::changed, this, [this] { buildGrid(); });
   connect(UserProvider::loggedInRx().notifier(), &reactive::RxNotifier::changed, this, [this] {
-    if (UserProvider::loggedInRx()()) controller_->onReady();
+    if (controller_ && UserProvider::loggedInRx()()) controller_->onReady();
     refresh();
   });
   followTheme(this, [this] {
@@ -108,6 +108,7 @@ void LibraryView::refresh() {
     stack_->setCurrentWidget(signIn_);
     return;
   }
+  if (!controller_) return;
   switch (controller_->status()) {
     case LibraryStatus::loading:
       stack_->setCurrentWidget(loading_);
@@ -142,7 +143,7 @@ int LibraryView::cellHeight() const { return kPictureHeight + kPictureGap + kBut
 int LibraryView::rowPitch() const { return cellHeight() + kRowSpacing; }
 
 QWidget* LibraryView::makeCell(int i) {
-  const library::ImageModel& image = controller_->images().at(i);
+  const library::ImageModel image = controller_->images().at(i);  // a copy: images() is one too
   auto* cell = new QWidget(content_);
   cell->setObjectName(QStringLiteral("libraryCell"));
   auto* v = new QVBoxLayout(cell);
@@ -183,6 +184,7 @@ QWidget* LibraryView::makeCell(int i) {
 }
 
 void LibraryView::layoutCells() {
+  if (!controller_) return;
   const int count = int(controller_->images().size());
   const int rows = (count + columns_ - 1) / columns_;
   const int pitch = rowPitch();

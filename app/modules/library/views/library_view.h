@@ -60,7 +60,7 @@ class LibraryView : public QWidget {
   static void release(QWidget* cell);
   int cellHeight() const;
   int rowPitch() const;
-  LibraryController* controller_;
+  QPointer<LibraryController> controller_;  // a test or a sign-out may remove it before the page goes
   QStackedWidget* stack_;
   QWidget* loading_;
   QWidget* empty_;
