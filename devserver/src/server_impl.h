@@ -65,6 +65,9 @@ std::string baseOf(const Request& request);
 
 // A generated picture (a colour and a pattern from `name`) as PNG bytes (areas/media.cpp).
 std::string namedPicturePng(const std::string& name, int width, int height);
+// The same picture as WebP bytes; nothing when this Qt has no WebP writer (its image-formats
+// plugin is missing).
+std::optional<std::string> namedPictureWebp(const std::string& name, int width, int height);
 
 // One request with what the handlers need beyond the public record.
 struct Incoming {
@@ -148,7 +151,9 @@ struct LibraryImage {
   std::string userId;  // the owner's user_id
   std::string chatId;
   std::string prompt;
-  std::string file;  // name under library_files/: NAME.png (image/png), NAME.webp (image/webp), NAME (no type)
+  // The name under library_files/: NAME.png (PNG, image/png), NAME.webp (WebP, image/webp) or
+  // NAME (PNG, no content type).
+  std::string file;
   long long uploadedAt = 0;
 };
 struct LibraryStore {

@@ -3,6 +3,7 @@
 #include "devserver/src/server.h"
 #include "tests/support/http_client.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -128,12 +129,24 @@ class TestHistoryLibrary : public QObject {
     QCOMPARE(getAs(token, "library?user_id=1002").json.value("status").toString(), QString("error"));
     const QJsonArray images = getAs(token, "library?user_id=1001").json.value("images").toArray();
     QVERIFY(images.size() >= 3);
+    // Each file is what its type says: PNG as image/png, WebP as image/webp (a RIFF "WEBP" file
+    // that Qt's WebP plugin decodes), PNG without a type; each decodes to the full picture.
     QSet<QByteArray> types;
     for (const auto& v : images) {
-      const auto file = http->get(v.toObject().value("s3_url").toString());
+      const QString url = v.toObject().value("s3_url").toString();
+      const auto file = http->get(url);
       QCOMPARE(file.status, 200);
-      QVERIFY(file.body.startsWith("\x89PNG"));
       types << file.contentType;
+      if (url.endsWith(".webp")) {
+        QCOMPARE(file.contentType, QByteArray("image/webp"));
+        QVERIFY(file.body.startsWith("RIFF") && file.body.mid(8, 4) == "WEBP");
+      } else {
+        QCOMPARE(file.contentType, QByteArray(url.endsWith(".png") ? "image/png" : ""));
+        QVERIFY(file.body.startsWith("\x89PNG"));
+      }
+      const QImage picture = QImage::fromData(file.body);
+      QVERIFY2(!picture.isNull(), qPrintable(url));
+      QCOMPARE(picture.size(), QSize(640, 480));
     }
     QVERIFY(types.contains("image/png") && types.contains("image/webp") && types.contains(""));
 

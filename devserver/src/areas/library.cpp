@@ -1,7 +1,6 @@
 // The library of generated images: the list of the signed-in user's images, their deletion and
-// the image files. The files are the devserver's own pictures, served as image/png, as
-// image/webp (the bytes are still PNG: what the client reads is the type) and with no content
-// type at all, so that each way of saving a download can be seen.
+// the image files. The files are the devserver's own pictures in three forms, so that each way of
+// saving a download can be seen: PNG as image/png, WebP as image/webp and PNG with no content type.
 #include "devserver/src/server_impl.h"
 
 #include <QDateTime>
@@ -112,9 +111,19 @@ void Server::Impl::libraryFile(const Incoming& in, httplib::Response& res) {
     sendJson(res, 404, failure("Not found"));
     return;
   }
-  const std::string type = m[2] == ".png" ? "image/png" : m[2] == ".webp" ? "image/webp" : "";
+  if (m[2] == ".webp") {
+    std::optional<std::string> webp = namedPictureWebp(m[1], 640, 480);
+    if (!webp) {
+      logLine("library_files: this Qt cannot write WebP (install qt6-image-formats-plugins)");
+      sendJson(res, 500, failure("This server cannot make WebP pictures"));
+      return;
+    }
+    res.set_header("Cache-Control", "max-age=86400");
+    sendBody(res, 200, "image/webp", std::move(*webp));
+    return;
+  }
   res.set_header("Cache-Control", "max-age=86400");
-  sendBody(res, 200, type, namedPicturePng(m[1], 640, 480));
+  sendBody(res, 200, m[2] == ".png" ? "image/png" : "", namedPicturePng(m[1], 640, 480));
 }
 
 }  // namespace devserver

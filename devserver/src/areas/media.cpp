@@ -1,7 +1,7 @@
 // Pictures the devserver makes itself, so that maps and answer pictures show without any outside
 // server: map tiles (a grid with "z/x/y" written on it, PNG) and named picture files (a colour and a
-// pattern drawn from the name) as PNG or JPEG by their extension, served with that content type.
-// All may be cached by the client for a day.
+// pattern drawn from the name) as PNG or JPEG by their extension, served with that content type
+// (and as WebP for the library, areas/library.cpp). All may be cached by the client for a day.
 #include "devserver/src/server_impl.h"
 
 #include "devserver/src/http_util.h"
@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <algorithm>
@@ -113,6 +114,16 @@ void sendPicture(httplib::Response& res, const QImage& image, bool jpeg = false)
 
 std::string namedPicturePng(const std::string& name, int width, int height) {
   return encoded(picture(name, width, height), "PNG");
+}
+
+std::optional<std::string> namedPictureWebp(const std::string& name, int width, int height) {
+  // Qt writes WebP through its image-formats plugin (Debian's qt6-image-formats-plugins); without
+  // it there is no writer, and nothing else may stand in for the real bytes.
+  static const bool canWrite = QImageWriter::supportedImageFormats().contains("webp");
+  if (!canWrite) return std::nullopt;
+  std::string bytes = encoded(picture(name, width, height), "webp");
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
 }
 
 void Server::Impl::mapTile(const Incoming& in, httplib::Response& res) {

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollArea>
@@ -29,6 +30,7 @@
 #include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/common_toast.h"
@@ -142,24 +144,28 @@ class TestLibraryExplore : public QObject {
     QCOMPARE(view.currentContent(), static_cast<QWidget*>(view.signInState()));
   }
 
+  // A WebP picture has no entry in the table of extensions: it is saved as ".file", its bytes the
+  // real WebP file, which opens by its content.
   void downloadsSaveByContentType_data() {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("extension");  // empty: nothing is written
     QTest::addColumn<QString>("toast");
+    QTest::addColumn<QByteArray>("magic");
     QTest::newRow("png") << ".png"
                          << ".png"
-                         << "File saved to ";
+                         << "File saved to " << QByteArray("\x89PNG");
     QTest::newRow("webp") << ".webp"
                           << ".file"
-                          << "File saved to ";
+                          << "File saved to " << QByteArray("RIFF");
     QTest::newRow("no content type") << ""
                                      << ""
-                                     << "Unknown content type.";
+                                     << "Unknown content type." << QByteArray();
   }
   void downloadsSaveByContentType() {
     QFETCH(QString, suffix);
     QFETCH(QString, extension);
     QFETCH(QString, toast);
+    QFETCH(QByteArray, magic);
     signIn();
     runTask(library()->fetchLibraryImages());
     int index = -1;
@@ -181,7 +187,51 @@ class TestLibraryExplore : public QObject {
     QVERIFY(downloads().first().endsWith(extension));
     QFile file(QDir(home.filePath("Downloads")).filePath(downloads().first()));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().startsWith("\x89PNG"));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith(magic));
+    QCOMPARE(QImage::fromData(bytes).size(), QSize(640, 480));
+  }
+
+  // The library's WebP pictures show wherever its pictures show: the grid's cell, the viewer's
+  // picture and its thumbnail, and an answer's network picture (decoded by their content).
+  void webpPicturesShowInTheGridAndTheViewer() {
+    signIn();
+    runTask(library()->fetchLibraryImages());
+    LibraryView view(window);
+    view.resize(1280, 700);
+    view.show();
+    QTRY_COMPARE(view.currentContent(), view.grid());
+    int index = -1;
+    const auto images = library()->images();
+    for (int i = 0; i < images.size() && index < 0; ++i)
+      if (images[i].s3Url->endsWith(".webp")) index = i;
+    QVERIFY(index >= 0);
+    const QString url = *images[index].s3Url;
+    LibraryPicture* cell = nullptr;
+    for (LibraryPicture* p : view.pictures())
+      if (p->url() == url) cell = p;
+    QVERIFY(cell);
+    QTRY_VERIFY(cell->isLoaded() || cell->failed());
+    QVERIFY(!cell->failed());
+    QCOMPARE(cell->pictureSize(), QSize(640, 480));
+
+    view.openViewer(index);
+    LibraryDetailsView* viewer = nullptr;
+    QTRY_VERIFY(topDialog() && (viewer = topDialog()->findChild<LibraryDetailsView*>()));
+    QCOMPARE(viewer->image()->url(), url);
+    QTRY_VERIFY(viewer->image()->isLoaded());
+    QCOMPARE(viewer->image()->pictureSize(), QSize(640, 480));
+    QTRY_VERIFY(viewer->thumbnails().at(index)->isLoaded());
+    QCOMPARE(viewer->thumbnails().at(index)->pictureSize(), QSize(640, 480));
+
+    QImage answerPicture;
+    bool done = false;
+    NetworkImageCache::instance().load(QUrl(url), QSize(320, 240), this, [&](const QImage& image) {
+      answerPicture = image;
+      done = true;
+    });
+    QTRY_VERIFY(done);
+    QCOMPARE(answerPicture.size(), QSize(320, 240));
   }
 
   void aFailedDownloadSaysSo() {

@@ -15,6 +15,8 @@ class LibraryPicture : public QWidget {
   void setUrl(const QString& url);
   QString url() const { return url_; }
   bool isLoaded() const { return !pixmap_.isNull(); }
+  // The picture as decoded, in pixels; empty until it is loaded.
+  QSize pictureSize() const { return pixmap_.size(); }
   bool failed() const { return failed_; }
   // Covered by black at half opacity (the strip's thumbnails that are not current).
   void setDimmed(bool dimmed);
