@@ -470,6 +470,29 @@ class TestChatHistory : public QObject {
     QVERIFY(!Loader::isShowing());
   }
 
+  // A document the backend did not make is said, as in the chat's own download; nothing is fetched
+  // or saved.
+  void aDownloadWithoutADocumentSaysSo_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("no reply") << QByteArray();
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("no file name") << QByteArray("{\"success\":true}");
+  }
+  void aDownloadWithoutADocumentSaysSo() {
+    QFETCH(QByteArray, body);
+    signIn();
+    toasts.clear();
+    devserver::ReplyOverride reply;
+    reply.body = body.toStdString();
+    server->overrideReply("/getDocument", reply);
+    runTask(ChatHistoryFlows::download(ChatItem{"demo-thread-qt", "", "", "q"}));
+    QCOMPARE(server->requestsTo("/getDocument").size(), std::size_t(1));
+    QVERIFY(saver->saved.isEmpty());
+    QCOMPARE(toasts, (QList<QPair<QString, int>>{{"Cannot download the chat at the moment", 2}}));
+    for (const auto& r : server->requests()) QVERIFY(r.path.rfind("/document_download/", 0) != 0);
+    QVERIFY(!Loader::isShowing());
+  }
+
   void shareOpensTheLinkOfTheThread() {
     signIn();
     reactive::spawn(ChatHistoryFlows::share(ChatItem{"demo-thread-qt", "", "", "q"}, window));

@@ -140,7 +140,8 @@ class ChatController : public reactive::Controller {
   // Never throws.
   QCoro::Task<std::optional<QJsonObject>> setSharedContentApi(QString chatId);
   // Has the backend render `answer` as a document of `format` ("pdf", "doc" or "txt") and offers
-  // it in the save-as dialog. Throws only when the backend client was never initialised.
+  // it in the save-as dialog; says "Cannot download the chat at the moment" when the backend made
+  // none. Throws only when the backend client was never initialised.
   QCoro::Task<> callDownloadPromptApi(QString answer, QString format, QString prompt);
   // Like or dislike feedback ("like" or "dislike") on `turn`: sends it and, when the backend took
   // it, keeps it in the turn's feedbackState. False when it was not taken (the user was told
@@ -269,7 +270,7 @@ class ChatController : public reactive::Controller {
   QNetworkAccessManager* multipartTransport();
 
   void _clearSpeakingMarks(const MessageModelPtr& turn);
-  std::weak_ptr<MessageModel> _speakingTurn;   // the turn being read aloud
+  std::weak_ptr<MessageModel> _speakingTurn;  // the turn being read aloud
   QMetaObject::Connection _speakingListener;  // on the utterance's end; one at a time
   int _speechGeneration = 0;
 

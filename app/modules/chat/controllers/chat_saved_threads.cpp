@@ -12,6 +12,7 @@
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/data/repository/document_repo.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/chat_controller_internal.h"
 #include "app/modules/chat/models/get_chat_by_chat_id_response.h"
@@ -80,32 +81,17 @@ QCoro::Task<std::optional<QJsonObject>> ChatController::setSharedContentApi(QStr
 }
 
 QCoro::Task<> ChatController::callDownloadPromptApi(QString answer, QString format, QString prompt) {
-  // A map body goes out as its JSON text.
-  const DownloadPromptReq request{prompt, answer, format};
-  FormMap body;
-  const QJsonObject fields = request.toJson();
-  for (const char* key : {"prompt", "response", "format"})
-    body.append({QString::fromLatin1(key), fields.value(QLatin1String(key)).toString()});
-  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("getDocument"), body);
-  debugOut(QStringLiteral("api response ") +
-           (reply.isObject() ? QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact))
-                             : reply.toVariant().toString()));
-  if (reply.isUndefined() || reply.isNull()) {
-    debugOut(QStringLiteral("get document response = null"));
-    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"));
-    co_return;
-  }
-  const QJsonObject map = reply.toObject();
-  if (!map.contains(QLatin1String("filename"))) {
+  // A named request: GCC's coroutines mishandle a braced temporary inside co_await.
+  DownloadPromptReq request{prompt, answer, format};
+  const std::optional<QString> fileName = co_await DocumentRepository::requestDocument(std::move(request));
+  if (!fileName) {
     // Nothing to fetch: the user still hears that the download did not happen.
     MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"), 2);
     co_return;
   }
-  const QString fileName = map.value("filename").toString();
-  // The name is the server's: it goes into the path as one encoded segment.
-  const QString path = QStringLiteral("document_download/") + QString::fromLatin1(QUrl::toPercentEncoding(fileName));
+  const QString path = DocumentRepository::downloadPath(*fileName);
   debugOut(QStringLiteral("url ") + path);
-  co_await ApiClient::instance().downloadAndSaveFile(path, fileName, format);
+  co_await ApiClient::instance().downloadAndSaveFile(path, *fileName, format);
   debugOut(QStringLiteral("download response"));
 }
 

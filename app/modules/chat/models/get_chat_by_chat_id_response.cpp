@@ -201,7 +201,3 @@ QString GetChatByChatIdResponse::toString() const {
   for (const auto& d : datalist) rows << d.toString();
   return QStringList{status, chatInfo ? chatInfo->toString() : QStringLiteral("null"), rows.join(", ")}.join(", ");
 }
-
-QJsonObject DownloadPromptReq::toJson() const {
-  return {{"prompt", prompt}, {"response", response}, {"format", format}};
-}

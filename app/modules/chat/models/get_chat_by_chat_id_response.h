@@ -66,11 +66,3 @@ struct GetChatByChatIdResponse {
   QJsonObject toJson() const;
   QString toString() const;
 };
-
-// The body of a document download request.
-struct DownloadPromptReq {
-  QString prompt;
-  QString response;
-  QString format;
-  QJsonObject toJson() const;
-};

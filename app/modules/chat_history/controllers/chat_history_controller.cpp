@@ -9,6 +9,7 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/data/repository/document_repo.h"
 #include "app/modules/chat_history/repository/chat_history_repository.h"
 #include "app/utils/common_toast.h"
 #include "platform/html/dom.h"
@@ -308,27 +309,18 @@ QCoro::Task<std::optional<QJsonObject>> ChatHistoryController::setSharedContentA
 }
 
 QCoro::Task<> ChatHistoryController::callDownloadPromptApi(QString response, QString prompt) {
-  const DownloadPromptReq request{prompt, response, QStringLiteral("pdf")};
-  FormMap body;
-  const QJsonObject fields = request.toJson();
-  for (const char* key : {"prompt", "response", "format"})
-    body.append({QString::fromLatin1(key), fields.value(QLatin1String(key)).toString()});
-  const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("getDocument"), body);
-  logD(QStringLiteral("api response ") +
-       (reply.isObject() ? QString::fromUtf8(QJsonDocument(reply.toObject()).toJson(QJsonDocument::Compact))
-                         : reply.toVariant().toString()));
-  if (reply.isUndefined() || reply.isNull()) {
-    logD(QStringLiteral("get document response = null"));
-    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"));
+  // A named request: GCC's coroutines mishandle a braced temporary inside co_await.
+  DownloadPromptReq request{prompt, response, QStringLiteral("pdf")};
+  const std::optional<QString> name = co_await DocumentRepository::requestDocument(std::move(request));
+  if (!name) {
+    // The same words as the chat's download: a download that did not happen is never silent.
+    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"), 2);
     co_return;
   }
-  const QJsonObject map = reply.toObject();
-  if (!map.contains(QLatin1String("filename"))) co_return;
-  const QString name = map.value(QLatin1String("filename")).toString();
-  // The server's name is one encoded path segment; the save name keeps only its last part.
-  const QString path = QStringLiteral("document_download/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+  const QString path = DocumentRepository::downloadPath(*name);
   logD(QStringLiteral("url ") + path);
-  QString saveName = name;
+  // The save name keeps only the last part of the server's name.
+  QString saveName = *name;
   saveName.replace(u'\\', u'/');
   saveName = saveName.section(u'/', -1);
   co_await ApiClient::instance().downloadAndSaveFile(path, saveName, QStringLiteral("pdf"));

@@ -59,7 +59,8 @@ class ChatHistoryController : public reactive::Controller {
   QCoro::Task<bool> callDeleteChatByChatIdApi(QString chatId);
   // The thread's share record, or nothing (the reason has been shown).
   QCoro::Task<std::optional<QJsonObject>> setSharedContentApi(QString chatId);
-  // Asks the backend for a PDF of the given texts and offers it in the save-as dialog.
+  // Asks the backend for a PDF of the given texts and offers it in the save-as dialog; says
+  // "Cannot download the chat at the moment" when the backend made none.
   QCoro::Task<> callDownloadPromptApi(QString response, QString prompt);
 
   // The separators of the whole-thread document request.
