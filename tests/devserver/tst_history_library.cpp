@@ -69,13 +69,15 @@ class TestHistoryLibrary : public QObject {
     const QByteArray theirs = signIn("other@example.com", "password-2");
     QCOMPARE(getAs(mine, "app/get_user_history/1").json.value("message").toString(), QString("No chat history found"));
 
-    ask("new-uid", "first question", "thread-of-new");
+    ask("new-uid", "How do I bake bread", "thread-of-new");
     ask("new-uid", "second question", "thread-of-new");
     ask("other-uid", "a question of someone else", "thread-of-new");  // not theirs: not filed
     const auto r = getAs(mine, "app/get_user_history/1");
     const QJsonArray today = r.json.value("response").toObject().value("today").toArray();
     QCOMPARE(today.size(), 1);
-    QCOMPARE(today.first().toObject().value("first_message").toString(), QString("first question"));
+    // The title and the first prompt keep the user's own letter case.
+    QCOMPARE(today.first().toObject().value("first_message").toString(), QString("How do I bake bread"));
+    QCOMPARE(today.first().toObject().value("name").toString(), QString("How do I bake bread"));
     QCOMPARE(today.first().toObject().value("message_count").toInt(), 2);
 
     const auto content = getAs(mine, "app/getchatcontent?chatId=thread-of-new");
