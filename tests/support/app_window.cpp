@@ -14,6 +14,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/app_utils.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/reactive/deps.h"
 #include "platform/widgets/modal_overlay.h"
@@ -49,7 +50,7 @@ AppWindow::~AppWindow() {
   if (server_) server_->stop();
 }
 
-void AppWindow::reset() {
+void AppWindow::reset(bool logRequests) {
   store_ = std::make_unique<IsolatedStore>();
   UserProvider::loadUser();
   reactive::Deps::reset();
@@ -58,13 +59,16 @@ void AppWindow::reset() {
   server_->clearRequests();
   server_->clearReplyOverrides();
   ApiClient::resetForTests();
-  ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+  QList<std::shared_ptr<HttpInterceptor>> interceptors{std::make_shared<AuthInterceptor>()};
+  if (logRequests) interceptors.append(std::make_shared<LoggingInterceptor>());
+  ApiClient::initialize({{"Accept", "application/json"}}, interceptors);
 }
 
 void AppWindow::clear() {
   while (widgets::ModalOverlay::topmost(window_) && AppDialogs::closeTopDialog()) {
   }
   Loader::dismiss();
+  setAppWindowWidthOverride(std::nullopt);
   root_->offAllNamed(AppRoutes::faq);
   QTest::qWait(20);
   reactive::Deps::reset();

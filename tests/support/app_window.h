@@ -22,11 +22,15 @@ class AppWindow {
   devserver::Server& server() { return *server_; }
   QWidget* window() const { return window_; }
   reactive::Navigator* root() const { return root_; }
+  // The store of the running test (between reset() and clear()).
+  IsolatedStore& store() const { return *store_; }
 
   // Before each test: a fresh store and session, the light theme, the HTTP client with the
-  // authorization interceptor, no recorded requests or reply overrides.
-  void reset();
-  // After each test: closes the dialogs, the loader and every page, drops the registrations.
+  // authorization interceptor (and, with `logRequests`, the logging one after it, as start-up
+  // installs them), no recorded requests or reply overrides.
+  void reset(bool logRequests = false);
+  // After each test: closes the dialogs, the loader and every page, drops the registrations and
+  // the window width a test set.
   void clear();
   // Signs in through the backend, as the login page does; false when the backend refused.
   bool signIn(const QString& email, const QString& password);
