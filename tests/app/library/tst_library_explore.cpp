@@ -42,6 +42,7 @@
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -270,6 +271,53 @@ class TestLibraryExplore : public QObject {
     QCOMPARE(viewer->thumbnails().size(), 1);
     QVERIFY(!viewer->thumbnails()[0]->isDimmed());
     QCOMPARE(viewer->prompt()->text(), QString("only"));
+  }
+
+  void aThemeSwitchRecoloursTheLibraryTheViewerAndExplore_data() {
+    QTest::addColumn<QString>("screen");
+    for (const char* screen : {"library", "viewer", "explore"}) QTest::newRow(screen) << QString(screen);
+  }
+  void aThemeSwitchRecoloursTheLibraryTheViewerAndExplore() {
+    QFETCH(QString, screen);
+    signIn();
+    if (screen == "explore") {
+      ExploreGptView view(window);
+      view.resize(1000, 700);
+      view.show();
+      QLabel* title = view.findChild<QLabel*>();
+      for (const bool dark : {true, false}) {
+        const AppTheme& t = testing::applyTheme(dark);
+        QCOMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
+        QCOMPARE(testing::pixelOf(view.driveCard(), {view.driveCard()->width() / 2, 6}), t.coverCard.rgb());
+        QCOMPARE(title->palette().color(QPalette::WindowText), t.textColor);
+      }
+      return;
+    }
+    runTask(library()->fetchLibraryImages());
+    LibraryView view(window);
+    view.resize(1000, 700);
+    view.show();
+    QTRY_COMPARE(view.currentContent(), view.grid());
+    if (screen == "library") {
+      QLabel* emptyLine = view.emptyState()->findChild<QLabel*>();
+      for (const bool dark : {true, false}) {
+        const AppTheme& t = testing::applyTheme(dark);
+        QCOMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
+        QCOMPARE(view.downloadButton(0)->iconColor(), std::optional<QColor>(t.textColor));
+        QCOMPARE(emptyLine->palette().color(QPalette::WindowText), t.mutedIcon);
+      }
+      return;
+    }
+    // The viewer is dark in both looks, with its own entries.
+    view.openViewer(0);
+    LibraryDetailsView* viewer = nullptr;
+    QTRY_VERIFY(topDialog() && (viewer = topDialog()->findChild<LibraryDetailsView*>()));
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(topDialog(), {2, topDialog()->height() / 2}), t.viewerBackground.rgb());
+      QCOMPARE(viewer->prompt()->palette().color(QPalette::WindowText), t.viewerForeground);
+      QCOMPARE(viewer->closeButton()->iconColor(), std::optional<QColor>(t.viewerForeground));
+    }
   }
 
   void gridColumnsFollowTheWidth_data() {

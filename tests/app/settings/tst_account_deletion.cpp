@@ -23,6 +23,7 @@
 #include "platform/reactive/navigator.h"
 #include "platform/widgets/modal_overlay.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using Toast = QPair<QString, int>;
 
@@ -85,6 +86,22 @@ class TestAccountDeletion : public QObject {
     store.reset();
   }
   void cleanupTestCase() { server->stop(); }
+
+  void aThemeSwitchRecoloursThePage() {
+    testing::applyTheme(false);
+    QWidget* body = page()->findChild<QWidget*>("deleteBody");
+    QWidget* card = page()->findChild<QWidget*>("deleteCard");
+    QLabel* heading = nullptr;
+    for (auto* l : body->findChildren<QLabel*>())
+      if (l->text() == QStringLiteral("Want to Delete Account?")) heading = l;
+    QVERIFY(body && card && heading);
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page(), body->mapTo(page(), QPoint(4, 4))), t.pageBackground.rgb());
+      QCOMPARE(testing::pixelOf(page(), card->mapTo(page(), QPoint(10, 10))), t.surface.rgb());
+      QCOMPARE(heading->palette().color(QPalette::WindowText), t.textColor);
+    }
+  }
 
   void checksRunInOrder_data() {
     QTest::addColumn<QString>("email");

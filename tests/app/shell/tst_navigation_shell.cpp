@@ -57,6 +57,7 @@
 #include "tests/support/app_window.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 Q_DECLARE_METATYPE(std::function<bool()>)
 
@@ -193,6 +194,39 @@ class TestNavigationShell : public QObject {
       QVERIFY(!p->description().isEmpty());
       // Opened over another page, it offers the way back.
       QVERIFY(root->back());
+    }
+  }
+
+  // The pages that say what they will hold: the drive, the coins, a folder, the deals, the
+  // cashback pages and the style questionnaire.
+  void placeholderPagesFollowTheTheme_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QVariant>("arguments");
+    QTest::newRow("drive") << AppRoutes::zurUzire << QVariant();
+    QTest::newRow("coins") << AppRoutes::coins << QVariant();
+    QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
+    QTest::newRow("deals") << AppRoutes::deals << QVariant();
+    QTest::newRow("settings: cashback") << AppRoutes::settingsDeals << QVariant();
+    QTest::newRow("settings: history and payout") << AppRoutes::settingsHistoryAndPayout << QVariant();
+    QTest::newRow("settings: withdraw") << AppRoutes::settingsWithdraw << QVariant();
+    QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
+  }
+  void placeholderPagesFollowTheTheme() {
+    QFETCH(QString, route);
+    QFETCH(QVariant, arguments);
+    signIn();
+    reactive::PageHandle* handle = root->push(route, arguments);
+    QVERIFY(handle);
+    auto* page = qobject_cast<PlaceholderPage*>(handle->widget.data());
+    QVERIFY(page);
+    QTRY_VERIFY(page->isVisible());
+    auto* title = page->findChild<QLabel*>("placeholderTitle");
+    auto* description = page->findChild<QLabel*>("placeholderDescription");
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page, {-2, -2}), t.pageBackground.rgb());
+      QCOMPARE(title->palette().color(QPalette::WindowText), t.textColor);
+      QCOMPARE(description->palette().color(QPalette::WindowText), t.icons);
     }
   }
 

@@ -36,6 +36,7 @@
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -213,6 +214,31 @@ class TestSpaceDetail : public QObject {
     view = open(entry("Reading group"));
     QVERIFY(!view->showsOwnerButtons());
     QVERIFY(!view->ownerButton("editButton"));
+  }
+
+  void aThemeSwitchRecoloursThePage_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("narrow") << 800;
+  }
+  void aThemeSwitchRecoloursThePage() {
+    QFETCH(int, width);
+    signIn(kDemo, "varnel-demo");
+    setAppWindowWidthOverride(width);
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->threadList()->entries().size(), 2);
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      // The page is built again in the new look; the old one goes on the next turn of the loop.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCOMPARE(testing::pixelOf(view, {-2, 2}), t.pageBackground.rgb());
+      QWidget* selected = view->tab(0);
+      QCOMPARE(testing::pixelOf(selected, {4, selected->height() / 2}), t.formFill.rgb());
+      QCOMPARE(static_cast<widgets::SvgIconButton*>(view->ownerButton("editButton"))->iconColor(),
+               std::optional<QColor>(t.textColor));
+      QCOMPARE(view->findChild<QLabel*>("spaceTitle")->palette().color(QPalette::WindowText), t.textColor);
+    }
   }
 
   void askingInsideTheSpacePutsTheThreadThere() {

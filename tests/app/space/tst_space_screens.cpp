@@ -28,6 +28,7 @@
 #include "platform/widgets/modal_overlay.h"
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -230,6 +231,32 @@ class TestSpaceScreens : public QObject {
     for (QWidget* card : view.cards()) QCOMPARE(card->height(), 68);
     view.resize(1300, 700);
     QTRY_VERIFY(view.showsDesktopLayout());
+  }
+
+  void aThemeSwitchRecoloursTheList_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("desktop tiles") << 1280;
+    QTest::newRow("phone rows") << 400;
+  }
+  void aThemeSwitchRecoloursTheList() {
+    QFETCH(int, width);
+    signInDemo();
+    setAppWindowWidthOverride(width);
+    auto* spaces = registerSpaces();
+    QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
+    SpaceView view(spaces);
+    view.resize(width, 700);
+    view.show();
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      // The page is built again in the new look; the old one goes on the next turn of the loop.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCOMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
+      QWidget* tile = view.cards().at(1);
+      QVERIFY2(tile->styleSheet().contains(t.divider.name()), qPrintable(tile->styleSheet()));
+      QCOMPARE(testing::pixelOf(tile, {tile->width() / 2, 0}), t.divider.rgb());
+      QCOMPARE(tile->findChild<QWidget*>("spaceTitle")->palette().color(QPalette::WindowText), t.textColor);
+    }
   }
 
   // ---- creating -------------------------------------------------------------------------------
