@@ -27,6 +27,7 @@
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using testing::visibleIn;
@@ -143,6 +144,47 @@ class TestVoiceMode : public QObject {
     QVERIFY(texts.contains("Voice mode may make errors - verify key info. Usage limits are subject to change"));
     QCOMPARE(intro.continueButton()->text(), QString("Continue"));
     QCOMPARE(intro.sideMargin(), 340);
+  }
+
+  void aThemeSwitchRecoloursTheIntroductionAndThePage_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("introduction") << "introduction";
+    QTest::newRow("voice mode, signed out") << "signed out";
+    QTest::newRow("voice mode, signed in") << "signed in";
+  }
+  void aThemeSwitchRecoloursTheIntroductionAndThePage() {
+    QFETCH(QString, screen);
+    if (screen == "signed in") signIn();
+    testing::applyTheme(false);
+    VoiceModeController controller;
+    std::unique_ptr<QWidget> page;
+    if (screen == "introduction") {
+      page = std::make_unique<VoiceModeIntroScreen>();
+    } else {
+      page = std::make_unique<VoiceModeView>(&controller);
+    }
+    page->resize(1000, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    // The filled button: Continue on the introduction, Login for a guest.
+    QWidget* button = page->findChild<QWidget*>(screen == "introduction" ? "voiceIntroContinue" : "voiceSignInButton");
+    QLabel* line = page->findChild<QLabel*>(screen == "introduction" ? "voiceIntroSmallPrint" : "voiceHint");
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page.get(), {2, -2}), t.pageBackground.rgb());
+      if (screen != "signed in")
+        QCOMPARE(testing::pixelOf(button, {10, button->height() / 2}), t.raisedBackground.rgb());
+      if (screen == "introduction") {
+        QCOMPARE(line->palette().color(QPalette::WindowText), t.secondaryText);
+        QCOMPARE(static_cast<widgets::SvgIconButton*>(page->findChild<QWidget*>("voiceIntroClose"))->iconColor(),
+                 std::optional<QColor>(t.icons));
+      } else if (screen == "signed in") {
+        auto* view = static_cast<VoiceModeView*>(page.get());
+        QCOMPARE(line->palette().color(QPalette::WindowText), t.textColor);
+        QCOMPARE(view->micButton()->iconColor(), std::optional<QColor>(t.icons));
+        QCOMPARE(view->stopButton()->iconColor(), std::optional<QColor>(t.icons));
+      }
+    }
   }
 
   void aSignedOutUserSeesTheSignInState() {
