@@ -1,6 +1,5 @@
 #include "tests/support/app_window.h"
 
-#include <QJsonObject>
 #include <QTest>
 
 #include "app/data/config/app_logger.h"
@@ -9,7 +8,6 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
@@ -75,13 +73,6 @@ void AppWindow::clear() {
   store_.reset();
 }
 
-bool AppWindow::signIn(const QString& email, const QString& password) {
-  const auto reply = runTaskValue(AuthRepository::login(email, password));
-  if (!reply) return false;
-  const QJsonObject data = reply->value("data").toObject();
-  UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                        RefreshToken(data.value("refresh_token").toString()));
-  return UserProvider::loggedInRx()();
-}
+bool AppWindow::signIn(const QString& email, const QString& password) { return testing::signIn(email, password); }
 
 }  // namespace testing

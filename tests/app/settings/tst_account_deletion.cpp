@@ -11,7 +11,6 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/modules/settings/account_deletion/bindings/delete_account_binding.h"
 #include "app/modules/settings/account_deletion/controllers/delete_account_controller.h"
 #include "app/modules/settings/account_deletion/views/delete_account_view.h"
@@ -173,11 +172,7 @@ class TestAccountDeletion : public QObject {
 
   void yesSaysNothingWasDeletedAndSignsOut() {
     // The demo account, signed in through the backend.
-    const auto reply = testing::runTaskValue(AuthRepository::login("demo@varnel.test", "varnel-demo"));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
+    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
     devserver::ReplyOverride slow;  // the real sign-out, a little late
     slow.delayMs = 300;
     slow.body = R"({"success":true,"message":"Signed out"})";

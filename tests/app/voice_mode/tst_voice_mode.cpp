@@ -11,7 +11,6 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/data/services/speech_to_text_service.h"
 #include "app/data/services/text_to_speech_service.h"
 #include "app/modules/voice_mode/controllers/voice_mode_controller.h"
@@ -90,13 +89,7 @@ class TestVoiceMode : public QObject {
     for (const auto& r : server->requests()) n += r.path.find("get-prompt-response") != std::string::npos;
     return n;
   }
-  void signIn() {
-    const auto reply = testing::runTaskValue(AuthRepository::login("demo@varnel.test", "varnel-demo"));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signIn() { QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo")); }
 
  private slots:
   void initTestCase() {
