@@ -13,6 +13,7 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_utils.h"
+#include "app/utils/common_toast.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/reactive/deps.h"
 #include "platform/widgets/modal_overlay.h"
@@ -27,6 +28,7 @@ bool AppWindow::start() {
   qputenv("VARNEL_IP_ECHO_URL", server_->ipEchoUrl().c_str());
   qputenv("VARNEL_SYSTEM_THEME", "light");
   _wireFacades();
+  MyToast::setSink([this](const QString& message, int kind) { toasts_.append({message, kind}); });
   QList<reactive::RouteEntry> routes = AppPages::routes();
   routes += fenmark::AppPages::fenmarkModule();
   reactive::RouteTable::set(routes);
@@ -42,6 +44,7 @@ bool AppWindow::start() {
 }
 
 AppWindow::~AppWindow() {
+  MyToast::setSink({});
   engine::setCurrentHost(nullptr);
   host_.reset();
   delete window_;
@@ -54,6 +57,7 @@ void AppWindow::reset(bool logRequests) {
   reactive::Deps::reset();
   reactive::Deps::put(new ThemeService, {}, true);
   runTaskValue(themeService()->init());
+  toasts_.clear();
   server_->clearRequests();
   server_->clearReplyOverrides();
   ApiClient::resetForTests();

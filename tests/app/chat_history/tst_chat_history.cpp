@@ -33,7 +33,6 @@
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/share_chat_dialog.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/engine/widget_host.h"
@@ -85,7 +84,7 @@ class TestChatHistory : public QObject {
   QWidget* window = nullptr;
   Navigator* root = nullptr;
   testing::FakeFileSaver* saver = nullptr;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   void signIn(const char* email = "demo@varnel.test", const char* password = "varnel-demo") {
@@ -112,11 +111,9 @@ class TestChatHistory : public QObject {
     server->addUser("cards@example.com", "password-4", "cards-uid", "4001");
     window = app.window();
     root = app.root();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
   }
   void init() {
     app.reset();
-    toasts.clear();
     auto fake = std::make_unique<testing::FakeFileSaver>();
     saver = fake.get();
     plugins::FileSaver::setInstance(std::move(fake));

@@ -31,7 +31,6 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/engine/widget_host.h"
@@ -56,7 +55,7 @@ class TestLibraryExplore : public QObject {
   QTemporaryDir home;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   void signIn() { QVERIFY(app.signIn("demo@varnel.test", "varnel-demo")); }
   LibraryController* library() {
@@ -74,11 +73,9 @@ class TestLibraryExplore : public QObject {
     server = &app.server();
     window = app.window();
     root = app.root();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
   }
   void init() {
     app.reset();
-    toasts.clear();
     QDir(home.filePath("Downloads")).removeRecursively();
   }
   void cleanup() { app.clear(); }

@@ -47,7 +47,6 @@
 #include "app/ui/components/app_switch.h"
 #include "app/ui/components/placeholder_page.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
@@ -84,7 +83,7 @@ class TestNavigationShell : public QObject {
   devserver::Server* server = nullptr;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   int toastCount(const QString& text) const {
@@ -124,11 +123,9 @@ class TestNavigationShell : public QObject {
     server->addUser(kEmail, kPassword, kUid, "2001");
     window = app.window();
     root = app.root();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
   }
   void init() {
     app.reset(/*logRequests=*/true);
-    toasts.clear();
     setAppWindowWidthOverride(1280);
     root->offAllNamed(AppRoutes::chat);
   }

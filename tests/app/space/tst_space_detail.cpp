@@ -27,7 +27,6 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
@@ -60,7 +59,7 @@ class TestSpaceDetail : public QObject {
   devserver::Server* server = nullptr;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   bool toasted(const QString& text, int kind) const { return toasts.contains({text, kind}); }
@@ -97,11 +96,9 @@ class TestSpaceDetail : public QObject {
     server = &app.server();
     window = app.window();
     root = app.root();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
   }
   void init() {
     app.reset();
-    toasts.clear();
     setAppWindowWidthOverride(1280);
     root->offAllNamed(AppRoutes::faq);
     Deps::put(new SpaceRepositoryImpl, {}, true);

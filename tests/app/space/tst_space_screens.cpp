@@ -20,7 +20,6 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
@@ -54,7 +53,7 @@ class TestSpaceScreens : public QObject {
   devserver::Server* server = nullptr;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
   QStringList uncaught;
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
@@ -92,7 +91,6 @@ class TestSpaceScreens : public QObject {
     server = &app.server();
     window = app.window();
     root = app.root();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
     reactive::setUncaughtErrorHandler([this](std::exception_ptr e, const std::string&) {
       try {
         std::rethrow_exception(e);
@@ -103,7 +101,6 @@ class TestSpaceScreens : public QObject {
   }
   void init() {
     app.reset();
-    toasts.clear();
     uncaught.clear();
     setAppWindowWidthOverride(1280);
     root->offAllNamed(AppRoutes::faq);
