@@ -1,6 +1,5 @@
 #include "tests/support/app_window.h"
 
-#include <QJsonObject>
 #include <QTest>
 
 #include "app/data/config/app_logger.h"
@@ -9,11 +8,12 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/common_toast.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/reactive/deps.h"
 #include "platform/widgets/modal_overlay.h"
@@ -28,6 +28,7 @@ bool AppWindow::start() {
   qputenv("VARNEL_IP_ECHO_URL", server_->ipEchoUrl().c_str());
   qputenv("VARNEL_SYSTEM_THEME", "light");
   _wireFacades();
+  MyToast::setSink([this](const QString& message, int kind) { toasts_.append({message, kind}); });
   QList<reactive::RouteEntry> routes = AppPages::routes();
   routes += fenmark::AppPages::fenmarkModule();
   reactive::RouteTable::set(routes);
@@ -43,41 +44,39 @@ bool AppWindow::start() {
 }
 
 AppWindow::~AppWindow() {
+  MyToast::setSink({});
   engine::setCurrentHost(nullptr);
   host_.reset();
   delete window_;
   if (server_) server_->stop();
 }
 
-void AppWindow::reset() {
+void AppWindow::reset(bool logRequests) {
   store_ = std::make_unique<IsolatedStore>();
   UserProvider::loadUser();
   reactive::Deps::reset();
   reactive::Deps::put(new ThemeService, {}, true);
   runTaskValue(themeService()->init());
+  toasts_.clear();
   server_->clearRequests();
   server_->clearReplyOverrides();
   ApiClient::resetForTests();
-  ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+  QList<std::shared_ptr<HttpInterceptor>> interceptors{std::make_shared<AuthInterceptor>()};
+  if (logRequests) interceptors.append(std::make_shared<LoggingInterceptor>());
+  ApiClient::initialize({{"Accept", "application/json"}}, interceptors);
 }
 
 void AppWindow::clear() {
   while (widgets::ModalOverlay::topmost(window_) && AppDialogs::closeTopDialog()) {
   }
   Loader::dismiss();
+  setAppWindowWidthOverride(std::nullopt);
   root_->offAllNamed(AppRoutes::faq);
   QTest::qWait(20);
   reactive::Deps::reset();
   store_.reset();
 }
 
-bool AppWindow::signIn(const QString& email, const QString& password) {
-  const auto reply = runTaskValue(AuthRepository::login(email, password));
-  if (!reply) return false;
-  const QJsonObject data = reply->value("data").toObject();
-  UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                        RefreshToken(data.value("refresh_token").toString()));
-  return UserProvider::loggedInRx()();
-}
+bool AppWindow::signIn(const QString& email, const QString& password) { return testing::signIn(email, password); }
 
 }  // namespace testing

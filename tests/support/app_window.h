@@ -2,6 +2,8 @@
 // facades that start-up wires, a 1280 x 800 window with the root navigator and the engine host.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -22,11 +24,18 @@ class AppWindow {
   devserver::Server& server() { return *server_; }
   QWidget* window() const { return window_; }
   reactive::Navigator* root() const { return root_; }
+  // The store of the running test (between reset() and clear()).
+  IsolatedStore& store() const { return *store_; }
+  // The toasts shown since reset(), message and kind, oldest first: start() installs the sink
+  // that records them.
+  QList<QPair<QString, int>>& toasts() { return toasts_; }
 
   // Before each test: a fresh store and session, the light theme, the HTTP client with the
-  // authorization interceptor, no recorded requests or reply overrides.
-  void reset();
-  // After each test: closes the dialogs, the loader and every page, drops the registrations.
+  // authorization interceptor (and, with `logRequests`, the logging one after it, as start-up
+  // installs them), no recorded requests or reply overrides.
+  void reset(bool logRequests = false);
+  // After each test: closes the dialogs, the loader and every page, drops the registrations and
+  // the window width a test set.
   void clear();
   // Signs in through the backend, as the login page does; false when the backend refused.
   bool signIn(const QString& email, const QString& password);
@@ -37,6 +46,7 @@ class AppWindow {
   std::unique_ptr<engine::WidgetHost> host_;
   QWidget* window_ = nullptr;
   reactive::Navigator* root_ = nullptr;
+  QList<QPair<QString, int>> toasts_;
 };
 
 }  // namespace testing

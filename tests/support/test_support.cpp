@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonObject>
 #include <QTimer>
 
 #include "app/data/config/app_settings.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/store/secret_vault.h"
 #include "app/data/local/user_provider.h"
+#include "app/data/repository/auth_repo.h"
 #include "platform/kv_store/kv_store.h"
 
 namespace testing {
@@ -65,6 +67,15 @@ void runTask(QCoro::Task<> task) {
 
 QString binPath(const QString& name) {
   return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../bin/") + name);
+}
+
+bool signIn(const QString& email, const QString& password) {
+  const auto reply = runTaskValue(AuthRepository::login(email, password));
+  if (!reply) return false;
+  const QJsonObject data = reply->value("data").toObject();
+  UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
+                        RefreshToken(data.value("refresh_token").toString()));
+  return UserProvider::loggedInRx()();
 }
 
 }  // namespace testing

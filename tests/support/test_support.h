@@ -36,6 +36,10 @@ T runTaskValue(QCoro::Task<T> task) {
   return std::move(*out);
 }
 
+// Signs in through the backend, as the login page does, so that the session holds real tokens;
+// false when the backend refused.
+bool signIn(const QString& email, const QString& password);
+
 // The path of a program in build/bin next to the tests' folder.
 QString binPath(const QString& name);
 

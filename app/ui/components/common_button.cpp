@@ -26,6 +26,13 @@ CommonButton::CommonButton(const QString& text, Options options, QWidget* parent
   followTheme(this, [this] { update(); });
 }
 
+void CommonButton::setColors(const QColor& background, const QColor& text) {
+  options_.backgroundColor = background;
+  if (!options_.textStyle) options_.textStyle = TextStyle{};
+  options_.textStyle->color = text;
+  update();
+}
+
 QColor CommonButton::currentTextColor() const {
   if (options_.textStyle && options_.textStyle->color) return *options_.textStyle->color;
   // The surrounding text colour of the theme.

@@ -30,6 +30,8 @@ class CommonButton : public QAbstractButton {
   explicit CommonButton(const QString& text, Options options = {}, QWidget* parent = nullptr);
 
   void setOnTap(std::function<void()> onTap) { options_.onTap = std::move(onTap); }
+  // The fill and the label's colour, for an owner that follows the theme.
+  void setColors(const QColor& background, const QColor& text);
   const Options& options() const { return options_; }
   QColor currentTextColor() const;
 

@@ -51,13 +51,7 @@ class TestAuthRepository : public QObject {
     ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
   }
   // Signs the demo account in through the backend and holds its session.
-  void signInDemo() {
-    Reply reply = runTaskValue(AuthRepository::login(kDemo, kDemoPassword));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signInDemo() { QVERIFY(testing::signIn(kDemo, kDemoPassword)); }
 
  private slots:
   void initTestCase() {

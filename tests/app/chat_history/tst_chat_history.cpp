@@ -33,7 +33,6 @@
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/share_chat_dialog.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/engine/widget_host.h"
@@ -46,6 +45,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -84,7 +84,7 @@ class TestChatHistory : public QObject {
   QWidget* window = nullptr;
   Navigator* root = nullptr;
   testing::FakeFileSaver* saver = nullptr;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   void signIn(const char* email = "demo@varnel.test", const char* password = "varnel-demo") {
@@ -111,11 +111,9 @@ class TestChatHistory : public QObject {
     server->addUser("cards@example.com", "password-4", "cards-uid", "4001");
     window = app.window();
     root = app.root();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
   }
   void init() {
     app.reset();
-    toasts.clear();
     auto fake = std::make_unique<testing::FakeFileSaver>();
     saver = fake.get();
     plugins::FileSaver::setInstance(std::move(fake));
@@ -393,6 +391,47 @@ class TestChatHistory : public QObject {
     search.show();
     QVERIFY(search.signInState()->isVisibleTo(&search));
     QCOMPARE(sent("/app/get_user_history/1"), std::size_t(0));
+  }
+
+  void aThemeSwitchRecoloursTheListAndTheSearchPage_data() {
+    QTest::addColumn<bool>("search");
+    QTest::newRow("history list") << false;
+    QTest::newRow("search page") << true;
+  }
+  void aThemeSwitchRecoloursTheListAndTheSearchPage() {
+    QFETCH(bool, search);
+    signIn();
+    runTask(history()->fetchUserChatHistory());
+    std::unique_ptr<QWidget> page;
+    QAbstractItemView* rows = nullptr;
+    QWidget* title = nullptr;
+    if (search) {
+      auto* v = new ChatSearchView(window);
+      rows = v->results();
+      title = v->title();
+      page.reset(v);
+    } else {
+      auto* v = new ChatHistoryView(true, window);
+      rows = v->list();
+      for (auto* l : v->findChildren<QLabel*>())
+        if (l->text() == QStringLiteral("Chat History")) title = l;
+      page.reset(v);
+    }
+    QVERIFY(title);
+    page->resize(900, 700);
+    page->show();
+    QTRY_VERIFY(rows->model()->rowCount() > 1);
+    // A thread's row, a few pixels in from its left edge: in the list the card under it, on the
+    // search page the line under it.
+    const QRect row = rows->visualRect(rows->model()->index(search ? 0 : 1, 0));
+    const QPoint inRow =
+        rows->viewport()->mapTo(page.get(), QPoint(row.left() + 4, search ? row.bottom() : row.center().y()));
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page.get(), {-2, -2}), t.pageBackground.rgb());
+      QCOMPARE(testing::pixelOf(page.get(), inRow), (search ? t.divider : t.coverCard).rgb());
+      QCOMPARE(title->palette().color(QPalette::WindowText), t.textColor);
+    }
   }
 
   void searchHeaderSaysWhatItFound_data() {

@@ -33,7 +33,6 @@
 #include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/engine/widget_host.h"
@@ -44,6 +43,7 @@
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -57,7 +57,7 @@ class TestLibraryExplore : public QObject {
   QTemporaryDir home;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   void signIn() { QVERIFY(app.signIn("demo@varnel.test", "varnel-demo")); }
   LibraryController* library() {
@@ -75,11 +75,9 @@ class TestLibraryExplore : public QObject {
     server = &app.server();
     window = app.window();
     root = app.root();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
   }
   void init() {
     app.reset();
-    toasts.clear();
     QDir(home.filePath("Downloads")).removeRecursively();
   }
   void cleanup() { app.clear(); }
@@ -320,6 +318,53 @@ class TestLibraryExplore : public QObject {
     QCOMPARE(viewer->thumbnails().size(), 1);
     QVERIFY(!viewer->thumbnails()[0]->isDimmed());
     QCOMPARE(viewer->prompt()->text(), QString("only"));
+  }
+
+  void aThemeSwitchRecoloursTheLibraryTheViewerAndExplore_data() {
+    QTest::addColumn<QString>("screen");
+    for (const char* screen : {"library", "viewer", "explore"}) QTest::newRow(screen) << QString(screen);
+  }
+  void aThemeSwitchRecoloursTheLibraryTheViewerAndExplore() {
+    QFETCH(QString, screen);
+    signIn();
+    if (screen == "explore") {
+      ExploreGptView view(window);
+      view.resize(1000, 700);
+      view.show();
+      QLabel* title = view.findChild<QLabel*>();
+      for (const bool dark : {true, false}) {
+        const AppTheme& t = testing::applyTheme(dark);
+        QCOMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
+        QCOMPARE(testing::pixelOf(view.driveCard(), {view.driveCard()->width() / 2, 6}), t.coverCard.rgb());
+        QCOMPARE(title->palette().color(QPalette::WindowText), t.textColor);
+      }
+      return;
+    }
+    runTask(library()->fetchLibraryImages());
+    LibraryView view(window);
+    view.resize(1000, 700);
+    view.show();
+    QTRY_COMPARE(view.currentContent(), view.grid());
+    if (screen == "library") {
+      QLabel* emptyLine = view.emptyState()->findChild<QLabel*>();
+      for (const bool dark : {true, false}) {
+        const AppTheme& t = testing::applyTheme(dark);
+        QCOMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
+        QCOMPARE(view.downloadButton(0)->iconColor(), std::optional<QColor>(t.textColor));
+        QCOMPARE(emptyLine->palette().color(QPalette::WindowText), t.mutedIcon);
+      }
+      return;
+    }
+    // The viewer is dark in both looks, with its own entries.
+    view.openViewer(0);
+    LibraryDetailsView* viewer = nullptr;
+    QTRY_VERIFY(topDialog() && (viewer = topDialog()->findChild<LibraryDetailsView*>()));
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(topDialog(), {2, topDialog()->height() / 2}), t.viewerBackground.rgb());
+      QCOMPARE(viewer->prompt()->palette().color(QPalette::WindowText), t.viewerForeground);
+      QCOMPARE(viewer->closeButton()->iconColor(), std::optional<QColor>(t.viewerForeground));
+    }
   }
 
   void gridColumnsFollowTheWidth_data() {

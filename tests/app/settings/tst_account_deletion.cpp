@@ -11,7 +11,6 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/modules/settings/account_deletion/bindings/delete_account_binding.h"
 #include "app/modules/settings/account_deletion/controllers/delete_account_controller.h"
 #include "app/modules/settings/account_deletion/views/delete_account_view.h"
@@ -23,6 +22,7 @@
 #include "platform/reactive/navigator.h"
 #include "platform/widgets/modal_overlay.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using Toast = QPair<QString, int>;
 
@@ -85,6 +85,22 @@ class TestAccountDeletion : public QObject {
     store.reset();
   }
   void cleanupTestCase() { server->stop(); }
+
+  void aThemeSwitchRecoloursThePage() {
+    testing::applyTheme(false);
+    QWidget* body = page()->findChild<QWidget*>("deleteBody");
+    QWidget* card = page()->findChild<QWidget*>("deleteCard");
+    QLabel* heading = nullptr;
+    for (auto* l : body->findChildren<QLabel*>())
+      if (l->text() == QStringLiteral("Want to Delete Account?")) heading = l;
+    QVERIFY(body && card && heading);
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page(), body->mapTo(page(), QPoint(4, 4))), t.pageBackground.rgb());
+      QCOMPARE(testing::pixelOf(page(), card->mapTo(page(), QPoint(10, 10))), t.surface.rgb());
+      QCOMPARE(heading->palette().color(QPalette::WindowText), t.textColor);
+    }
+  }
 
   void checksRunInOrder_data() {
     QTest::addColumn<QString>("email");
@@ -156,11 +172,7 @@ class TestAccountDeletion : public QObject {
 
   void yesSaysNothingWasDeletedAndSignsOut() {
     // The demo account, signed in through the backend.
-    const auto reply = testing::runTaskValue(AuthRepository::login("demo@varnel.test", "varnel-demo"));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
+    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
     devserver::ReplyOverride slow;  // the real sign-out, a little late
     slow.delayMs = 300;
     slow.body = R"({"success":true,"message":"Signed out"})";

@@ -29,6 +29,7 @@
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using Field = ContactController::Field;
 using Toast = QPair<QString, int>;
@@ -116,6 +117,24 @@ class TestContactForm : public QObject {
     store.reset();
   }
   void cleanupTestCase() { server->stop(); }
+
+  void aThemeSwitchRecoloursTheForm() {
+    testing::applyTheme(false);
+    openForm();
+    QWidget* body = page()->findChild<QWidget*>("contactBody");
+    QLabel* heading = nullptr;
+    for (auto* l : body->findChildren<QLabel*>())
+      if (l->text() == QStringLiteral("Sign Up As a Advertiser/ Publisher")) heading = l;
+    QVERIFY(body && heading);
+    CommonTextField* field = page()->textField(Field::firstName);
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page(), body->mapTo(page(), QPoint(4, 4))), t.pageBackground.rgb());
+      QCOMPARE(testing::pixelOf(field, {3, field->height() / 2}), t.formFill.rgb());
+      QCOMPARE(heading->palette().color(QPalette::WindowText), t.textColor);
+      QCOMPARE(page()->submitButton()->currentBackground(), t.raisedBackground);
+    }
+  }
 
   // ---- the rules, in their order --------------------------------------------------------------
 

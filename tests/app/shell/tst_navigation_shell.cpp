@@ -4,23 +4,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 
-#include "app/data/config/app_logger.h"
-#include "app/data/config/app_startup.h"
 #include "app/data/config/app_themes.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/views/chat_view.h"
-#include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/modules/chat_history/views/chat_history_view.h"
@@ -47,25 +41,22 @@
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/modules/zur_uzire/controllers/folder_controller.h"
 #include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
-#include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_switch.h"
 #include "app/ui/components/placeholder_page.h"
-#include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
-#include "fenmark/app/routes/app_pages.h"
-#include "platform/engine/widget_host.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/app_window.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 Q_DECLARE_METATYPE(std::function<bool()>)
 
@@ -88,12 +79,11 @@ bool registered(const QString& tag = {}) {
 
 class TestNavigationShell : public QObject {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  testing::AppWindow app;
+  devserver::Server* server = nullptr;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  std::unique_ptr<engine::WidgetHost> host;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   int toastCount(const QString& text) const {
@@ -103,13 +93,7 @@ class TestNavigationShell : public QObject {
   }
 
   // Signs in through the backend, as the login page does, so the token is a real one.
-  void signIn() {
-    const auto reply = runTaskValue(AuthRepository::login(kEmail, kPassword));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signIn() { QVERIFY(app.signIn(kEmail, kPassword)); }
   QString token() const { return LocalStore::authToken()().value_or(QString()); }
 
   ResponsiveNavBarView* openShell(const QVariant& arguments = {}) {
@@ -134,57 +118,19 @@ class TestNavigationShell : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
+    QVERIFY(app.start());
+    server = &app.server();
     server->addUser(kEmail, kPassword, kUid, "2001");
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    qputenv("VARNEL_SYSTEM_THEME", "light");
-    _wireFacades();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-    QList<reactive::RouteEntry> routes = AppPages::routes();
-    routes += fenmark::AppPages::fenmarkModule();
-    reactive::RouteTable::set(routes);
-    window = new QWidget;
-    window->resize(1280, 800);
-    root = new Navigator(0, window);
-    root->resize(window->size());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    host = std::make_unique<engine::WidgetHost>(window, QStringList());
-    engine::setCurrentHost(host.get());
+    window = app.window();
+    root = app.root();
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    Deps::reset();
-    Deps::put(new ThemeService, {}, true);
-    runTaskValue(themeService()->init());
-    toasts.clear();
-    server->clearRequests();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}},
-                          {std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
+    app.reset(/*logRequests=*/true);
     setAppWindowWidthOverride(1280);
     root->offAllNamed(AppRoutes::chat);
   }
-  void cleanup() {
-    while (topDialog() && AppDialogs::closeTopDialog()) {
-    }
-    Loader::dismiss();
-    setAppWindowWidthOverride(std::nullopt);
-    // The pages and what their bindings registered go with the store they read.
-    root->offAllNamed(AppRoutes::faq);
-    QTest::qWait(20);
-    store.reset();
-  }
-  void cleanupTestCase() {
-    engine::setCurrentHost(nullptr);
-    delete window;
-    server->stop();
-  }
+  // The pages and what their bindings registered go with the store they read.
+  void cleanup() { app.clear(); }
 
   // ---- route table ---------------------------------------------------------------------------
 
@@ -245,6 +191,39 @@ class TestNavigationShell : public QObject {
       QVERIFY(!p->description().isEmpty());
       // Opened over another page, it offers the way back.
       QVERIFY(root->back());
+    }
+  }
+
+  // The pages that say what they will hold: the drive, the coins, a folder, the deals, the
+  // cashback pages and the style questionnaire.
+  void placeholderPagesFollowTheTheme_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QVariant>("arguments");
+    QTest::newRow("drive") << AppRoutes::zurUzire << QVariant();
+    QTest::newRow("coins") << AppRoutes::coins << QVariant();
+    QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
+    QTest::newRow("deals") << AppRoutes::deals << QVariant();
+    QTest::newRow("settings: cashback") << AppRoutes::settingsDeals << QVariant();
+    QTest::newRow("settings: history and payout") << AppRoutes::settingsHistoryAndPayout << QVariant();
+    QTest::newRow("settings: withdraw") << AppRoutes::settingsWithdraw << QVariant();
+    QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
+  }
+  void placeholderPagesFollowTheTheme() {
+    QFETCH(QString, route);
+    QFETCH(QVariant, arguments);
+    signIn();
+    reactive::PageHandle* handle = root->push(route, arguments);
+    QVERIFY(handle);
+    auto* page = qobject_cast<PlaceholderPage*>(handle->widget.data());
+    QVERIFY(page);
+    QTRY_VERIFY(page->isVisible());
+    auto* title = page->findChild<QLabel*>("placeholderTitle");
+    auto* description = page->findChild<QLabel*>("placeholderDescription");
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page, {-2, -2}), t.pageBackground.rgb());
+      QCOMPARE(title->palette().color(QPalette::WindowText), t.textColor);
+      QCOMPARE(description->palette().color(QPalette::WindowText), t.icons);
     }
   }
 
@@ -576,7 +555,7 @@ class TestNavigationShell : public QObject {
     themeService()->setThemeMode(AppThemeMode::dark);
 
     // A new run starts dark.
-    store->restart();
+    app.store().restart();
     auto* again = new ThemeService;
     runTaskValue(again->init());
     QVERIFY(again->isDarkMode().value());

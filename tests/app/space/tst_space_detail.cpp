@@ -10,13 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/data/config/app_logger.h"
-#include "app/data/config/app_startup.h"
-#include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
-#include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/chat_args.h"
 #include "app/modules/chat/views/chat_view.h"
@@ -30,20 +24,18 @@
 #include "app/modules/space/space_detail/controllers/space_detail_controller.h"
 #include "app/modules/space/space_detail/views/space_detail_view.h"
 #include "app/modules/space/space_detail/widgets/thread_list_widget.h"
-#include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
-#include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
-#include "platform/engine/widget_host.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -63,12 +55,11 @@ QStringList values(const QList<PopupMenuOption>& menu) {
 
 class TestSpaceDetail : public QObject {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  testing::AppWindow app;
+  devserver::Server* server = nullptr;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  std::unique_ptr<engine::WidgetHost> host;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   bool toasted(const QString& text, int kind) const { return toasts.contains({text, kind}); }
@@ -77,13 +68,7 @@ class TestSpaceDetail : public QObject {
     return top && top->objectName() == QLatin1String("dialogOverlay") && !top->isClosing() ? top : nullptr;
   }
 
-  void signIn(const char* email, const char* password) {
-    const auto reply = runTaskValue(AuthRepository::login(email, password));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signIn(const char* email, const char* password) { QVERIFY(app.signIn(email, password)); }
   // The user's list entry of the space titled `title`, fetched as the spaces page does.
   Space entry(const QString& title) {
     SpaceController* spaces = Deps::tryFind<SpaceController>();
@@ -107,55 +92,20 @@ class TestSpaceDetail : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    qputenv("VARNEL_SYSTEM_THEME", "light");
-    _wireFacades();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-    reactive::RouteTable::set(AppPages::routes());
-    window = new QWidget;
-    window->resize(1280, 800);
-    root = new Navigator(0, window);
-    root->resize(window->size());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    host = std::make_unique<engine::WidgetHost>(window, QStringList());
-    engine::setCurrentHost(host.get());
-  }
-  void cleanupTestCase() {
-    engine::setCurrentHost(nullptr);
-    delete window;
-    server->stop();
+    QVERIFY(app.start());
+    server = &app.server();
+    window = app.window();
+    root = app.root();
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    Deps::reset();
-    Deps::put(new ThemeService, {}, true);
-    runTaskValue(themeService()->init());
-    toasts.clear();
-    server->clearRequests();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    app.reset();
     setAppWindowWidthOverride(1280);
     root->offAllNamed(AppRoutes::faq);
     Deps::put(new SpaceRepositoryImpl, {}, true);
   }
   void cleanup() {
-    while (topDialog() && AppDialogs::closeTopDialog()) {
-    }
-    QTest::qWait(10);
-    Loader::dismiss();
     SpaceDetailController::setFileChooser(nullptr);
-    setAppWindowWidthOverride(std::nullopt);
-    root->offAllNamed(AppRoutes::faq);
-    QTest::qWait(10);
-    Deps::remove<SpaceRepositoryImpl>({}, true);
-    store.reset();
+    app.clear();
   }
 
   // ---- previews and menus ---------------------------------------------------------------------
@@ -261,6 +211,31 @@ class TestSpaceDetail : public QObject {
     view = open(entry("Reading group"));
     QVERIFY(!view->showsOwnerButtons());
     QVERIFY(!view->ownerButton("editButton"));
+  }
+
+  void aThemeSwitchRecoloursThePage_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("narrow") << 800;
+  }
+  void aThemeSwitchRecoloursThePage() {
+    QFETCH(int, width);
+    signIn(kDemo, "varnel-demo");
+    setAppWindowWidthOverride(width);
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    QVERIFY(view);
+    QTRY_COMPARE(view->threadList()->entries().size(), 2);
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      // The page is built again in the new look; the old one goes on the next turn of the loop.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCOMPARE(testing::pixelOf(view, {-2, 2}), t.pageBackground.rgb());
+      QWidget* selected = view->tab(0);
+      QCOMPARE(testing::pixelOf(selected, {4, selected->height() / 2}), t.formFill.rgb());
+      QCOMPARE(static_cast<widgets::SvgIconButton*>(view->ownerButton("editButton"))->iconColor(),
+               std::optional<QColor>(t.textColor));
+      QCOMPARE(view->findChild<QLabel*>("spaceTitle")->palette().color(QPalette::WindowText), t.textColor);
+    }
   }
 
   void askingInsideTheSpacePutsTheThreadThere() {

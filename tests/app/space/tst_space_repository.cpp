@@ -11,7 +11,6 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/modules/space/repository/space_repository_impl.h"
 #include "app/utils/common_toast.h"
@@ -47,13 +46,7 @@ class TestSpaceRepository : public QObject {
     ApiClient::resetForTests();
     ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
   }
-  void signIn(const QString& email, const QString& password) {
-    const auto reply = runTaskValue(AuthRepository::login(email, password));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signIn(const QString& email, const QString& password) { QVERIFY(testing::signIn(email, password)); }
   void signInDemo() { signIn(kDemo, "varnel-demo"); }
   void signInFriend() { signIn(kFriend, "varnel-friend"); }
 

@@ -1,19 +1,12 @@
 // The space screens against the local backend: the list and its ages, creating, editing,
 // deleting and sharing a space through its dialogs, and what each refusal leaves on screen.
 #include <QAbstractButton>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/data/config/app_logger.h"
-#include "app/data/config/app_startup.h"
-#include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
-#include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/modules/space/create_or_update/controllers/create_update_dialog_controller.h"
 #include "app/modules/space/create_or_update/views/create_update_dialog.h"
 #include "app/modules/space/delete/controllers/delete_confirmation_dialog_controller.h"
@@ -23,25 +16,22 @@
 #include "app/modules/space/repository/space_repository_impl.h"
 #include "app/modules/space/share_dialog/controllers/share_dialog_controller.h"
 #include "app/modules/space/share_dialog/views/share_dialog.h"
-#include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
-#include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
-#include "platform/engine/widget_host.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
+#include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using reactive::Navigator;
 using testing::runTask;
-using testing::runTaskValue;
 
 namespace {
 QStringList titlesOf(const GetSpacesResponse& r) {
@@ -59,12 +49,11 @@ bool showsText(QWidget* w, const QString& text) {
 
 class TestSpaceScreens : public QObject {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  testing::AppWindow app;
+  devserver::Server* server = nullptr;
   QWidget* window = nullptr;
   Navigator* root = nullptr;
-  std::unique_ptr<engine::WidgetHost> host;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = app.toasts();
   QStringList uncaught;
 
   std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
@@ -79,13 +68,7 @@ class TestSpaceScreens : public QObject {
     return d ? d->findChild<T*>() : nullptr;
   }
 
-  void signIn(const QString& email, const QString& password) {
-    const auto reply = runTaskValue(AuthRepository::login(email, password));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signIn(const QString& email, const QString& password) { QVERIFY(app.signIn(email, password)); }
   void signInDemo() { signIn("demo@varnel.test", "varnel-demo"); }
   // The spaces page's services as the shell registers them.
   SpaceController* registerSpaces() {
@@ -104,14 +87,10 @@ class TestSpaceScreens : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    qputenv("VARNEL_SYSTEM_THEME", "light");
-    _wireFacades();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(app.start());
+    server = &app.server();
+    window = app.window();
+    root = app.root();
     reactive::setUncaughtErrorHandler([this](std::exception_ptr e, const std::string&) {
       try {
         std::rethrow_exception(e);
@@ -119,46 +98,14 @@ class TestSpaceScreens : public QObject {
         uncaught << QString::fromUtf8(ex.what());
       }
     });
-    reactive::RouteTable::set(AppPages::routes());
-    window = new QWidget;
-    window->resize(1280, 800);
-    root = new Navigator(0, window);
-    root->resize(window->size());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    host = std::make_unique<engine::WidgetHost>(window, QStringList());
-    engine::setCurrentHost(host.get());
-  }
-  void cleanupTestCase() {
-    engine::setCurrentHost(nullptr);
-    delete window;
-    server->stop();
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    Deps::reset();
-    Deps::put(new ThemeService, {}, true);
-    runTaskValue(themeService()->init());
-    toasts.clear();
+    app.reset();
     uncaught.clear();
-    server->clearRequests();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
     setAppWindowWidthOverride(1280);
     root->offAllNamed(AppRoutes::faq);
   }
-  void cleanup() {
-    while (topDialog() && AppDialogs::closeTopDialog()) {
-    }
-    QTest::qWait(10);
-    Loader::dismiss();
-    setAppWindowWidthOverride(std::nullopt);
-    root->offAllNamed(AppRoutes::faq);
-    QTest::qWait(10);
-    store.reset();
-  }
+  void cleanup() { app.clear(); }
 
   // ---- ages -----------------------------------------------------------------------------------
 
@@ -281,6 +228,32 @@ class TestSpaceScreens : public QObject {
     for (QWidget* card : view.cards()) QCOMPARE(card->height(), 68);
     view.resize(1300, 700);
     QTRY_VERIFY(view.showsDesktopLayout());
+  }
+
+  void aThemeSwitchRecoloursTheList_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("desktop tiles") << 1280;
+    QTest::newRow("phone rows") << 400;
+  }
+  void aThemeSwitchRecoloursTheList() {
+    QFETCH(int, width);
+    signInDemo();
+    setAppWindowWidthOverride(width);
+    auto* spaces = registerSpaces();
+    QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
+    SpaceView view(spaces);
+    view.resize(width, 700);
+    view.show();
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      // The page is built again in the new look; the old one goes on the next turn of the loop.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCOMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
+      QWidget* tile = view.cards().at(1);
+      QVERIFY2(tile->styleSheet().contains(t.divider.name()), qPrintable(tile->styleSheet()));
+      QCOMPARE(testing::pixelOf(tile, {tile->width() / 2, 0}), t.divider.rgb());
+      QCOMPARE(tile->findChild<QWidget*>("spaceTitle")->palette().color(QPalette::WindowText), t.textColor);
+    }
   }
 
   // ---- creating -------------------------------------------------------------------------------

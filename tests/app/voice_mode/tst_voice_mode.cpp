@@ -11,7 +11,6 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
-#include "app/data/repository/auth_repo.h"
 #include "app/data/services/speech_to_text_service.h"
 #include "app/data/services/text_to_speech_service.h"
 #include "app/modules/voice_mode/controllers/voice_mode_controller.h"
@@ -27,6 +26,7 @@
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
+#include "tests/support/theme_check.h"
 
 using reactive::Deps;
 using testing::visibleIn;
@@ -89,13 +89,7 @@ class TestVoiceMode : public QObject {
     for (const auto& r : server->requests()) n += r.path.find("get-prompt-response") != std::string::npos;
     return n;
   }
-  void signIn() {
-    const auto reply = testing::runTaskValue(AuthRepository::login("demo@varnel.test", "varnel-demo"));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
+  void signIn() { QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo")); }
 
  private slots:
   void initTestCase() {
@@ -143,6 +137,47 @@ class TestVoiceMode : public QObject {
     QVERIFY(texts.contains("Voice mode may make errors - verify key info. Usage limits are subject to change"));
     QCOMPARE(intro.continueButton()->text(), QString("Continue"));
     QCOMPARE(intro.sideMargin(), 340);
+  }
+
+  void aThemeSwitchRecoloursTheIntroductionAndThePage_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("introduction") << "introduction";
+    QTest::newRow("voice mode, signed out") << "signed out";
+    QTest::newRow("voice mode, signed in") << "signed in";
+  }
+  void aThemeSwitchRecoloursTheIntroductionAndThePage() {
+    QFETCH(QString, screen);
+    if (screen == "signed in") signIn();
+    testing::applyTheme(false);
+    VoiceModeController controller;
+    std::unique_ptr<QWidget> page;
+    if (screen == "introduction") {
+      page = std::make_unique<VoiceModeIntroScreen>();
+    } else {
+      page = std::make_unique<VoiceModeView>(&controller);
+    }
+    page->resize(1000, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    // The filled button: Continue on the introduction, Login for a guest.
+    QWidget* button = page->findChild<QWidget*>(screen == "introduction" ? "voiceIntroContinue" : "voiceSignInButton");
+    QLabel* line = page->findChild<QLabel*>(screen == "introduction" ? "voiceIntroSmallPrint" : "voiceHint");
+    for (const bool dark : {true, false}) {
+      const AppTheme& t = testing::applyTheme(dark);
+      QCOMPARE(testing::pixelOf(page.get(), {2, -2}), t.pageBackground.rgb());
+      if (screen != "signed in")
+        QCOMPARE(testing::pixelOf(button, {10, button->height() / 2}), t.raisedBackground.rgb());
+      if (screen == "introduction") {
+        QCOMPARE(line->palette().color(QPalette::WindowText), t.secondaryText);
+        QCOMPARE(static_cast<widgets::SvgIconButton*>(page->findChild<QWidget*>("voiceIntroClose"))->iconColor(),
+                 std::optional<QColor>(t.icons));
+      } else if (screen == "signed in") {
+        auto* view = static_cast<VoiceModeView*>(page.get());
+        QCOMPARE(line->palette().color(QPalette::WindowText), t.textColor);
+        QCOMPARE(view->micButton()->iconColor(), std::optional<QColor>(t.icons));
+        QCOMPARE(view->stopButton()->iconColor(), std::optional<QColor>(t.icons));
+      }
+    }
   }
 
   void aSignedOutUserSeesTheSignInState() {

@@ -12,6 +12,7 @@
 #include "app/modules/library/controllers/library_controller.h"
 #include "app/modules/library/widgets/library_picture.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/spawn.h"
@@ -38,15 +39,13 @@ LibraryDetailsView::LibraryDetailsView(LibraryController* controller, int index,
   for (auto* b : {close_, download_}) {
     b->setAccessibleName(b->toolTip());
     b->setIconPixelSize(QSize(22, 22));
-    b->setIconColor(appTheme().viewerForeground);
     b->setCursor(Qt::PointingHandCursor);
   }
   prompt_->setObjectName(QStringLiteral("libraryPrompt"));
   prompt_->setFont(AppTextStyles::style14400Sans().font());
   prompt_->setWordWrap(true);
-  QPalette white = prompt_->palette();
-  white.setColor(QPalette::WindowText, appTheme().viewerForeground);
-  prompt_->setPalette(white);
+  applyTheme();
+  followTheme(this, [this] { applyTheme(); });
   image_->setFixedHeight(320);
 
   strip_->setFixedHeight(kStripHeight);
@@ -112,6 +111,14 @@ void LibraryDetailsView::rebuildStrip() {
   }
   row->adjustSize();
   strip_->setWidget(row);
+}
+
+void LibraryDetailsView::applyTheme() {
+  const AppTheme& t = appTheme();
+  for (auto* b : {close_, download_}) b->setIconColor(t.viewerForeground);
+  QPalette p = prompt_->palette();
+  p.setColor(QPalette::WindowText, t.viewerForeground);
+  prompt_->setPalette(p);
 }
 
 void LibraryDetailsView::follow() {

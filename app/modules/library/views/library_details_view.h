@@ -30,6 +30,8 @@ class LibraryDetailsView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The viewer's own entries, dark in both looks.
+  void applyTheme();
   void rebuildStrip();
   void follow();
   LibraryController* controller_;

@@ -87,8 +87,7 @@ VoiceModeIntroScreen::VoiceModeIntroScreen(QWidget* parent) : QWidget(parent) {
   o.height = 50;
   o.width = CommonButton::kFullWidth;
   o.radius = 25;
-  o.backgroundColor = currentTheme().raisedBackground;
-  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, currentTheme().raisedForeground};
+  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, {}};
   auto* cont = new CommonButton(QStringLiteral("Continue"), o, this);
   cont->setObjectName(QStringLiteral("voiceIntroContinue"));
   continue_ = cont;
@@ -126,8 +125,9 @@ void VoiceModeIntroScreen::resizeEvent(QResizeEvent*) {
 void VoiceModeIntroScreen::_applyTheme() {
   const AppTheme& t = currentTheme();
   setStyleSheet(QStringLiteral("#voiceModeIntro { background: %1; } #voiceModeIntro QLabel { color: %2; }"
-                               " #voiceIntroSmallPrint { color: %3; }")
+                               " #voiceModeIntro QLabel#voiceIntroSmallPrint { color: %3; }")
                     .arg(t.pageBackground.name(), t.textColor.name(), t.secondaryText.name()));
   static_cast<widgets::SvgIconButton*>(close_)->setIconColor(t.icons);
+  static_cast<CommonButton*>(continue_)->setColors(t.raisedBackground, t.raisedForeground);
   for (auto* icon : findChildren<widgets::SvgIcon*>(QStringLiteral("voiceNoteIcon"))) icon->setTint(t.icons);
 }

@@ -86,8 +86,7 @@ VoiceModeView::VoiceModeView(VoiceModeController* controller, QWidget* parent)
   signCol->addWidget(signText);
   CommonButtonOptions o;
   o.height = 44;
-  o.backgroundColor = currentTheme().raisedBackground;
-  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, currentTheme().raisedForeground};
+  o.textStyle = TextStyle{AppTextStyles::kWorkSans, 16, 600, 1.0, {}};
   auto* login = new CommonButton(QStringLiteral("Login"), o, signIn_);
   login->setObjectName(QStringLiteral("voiceSignInButton"));
   login->setOnTap([] { AppNavigation::openLogin(); });
@@ -134,6 +133,8 @@ void VoiceModeView::_applyTheme() {
     movie_->start();
   }
   close_->setIconColor(t.icons);
+  signIn_->findChild<CommonButton*>(QStringLiteral("voiceSignInButton"))
+      ->setColors(t.raisedBackground, t.raisedForeground);
   _updateButtons();
 }
 

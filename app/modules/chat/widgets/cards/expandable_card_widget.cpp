@@ -300,15 +300,18 @@ void CanvasEditorPanel::resizeEvent(QResizeEvent* event) {
   if (narrow == saveOnItsOwnLine()) return;
   QHBoxLayout* row = _bar->row();
   auto* second = static_cast<QHBoxLayout*>(_saveRow->layout());
+  // The gap after the button stays in the bar, empty while the button is on its own line: a
+  // spacer taken out of its layout would belong to no one.
   if (narrow) {
     row->removeWidget(_save);
-    row->removeItem(_saveEnd);
+    _saveEnd->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     second->addWidget(_save);
   } else {
     second->removeWidget(_save);
-    row->addWidget(_save);
-    row->addItem(_saveEnd);
+    _saveEnd->changeSize(8, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->insertWidget(row->indexOf(_saveEnd), _save);
   }
+  row->invalidate();
   _saveRow->setVisible(narrow);
 }
 
