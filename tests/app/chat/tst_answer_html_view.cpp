@@ -28,6 +28,7 @@
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
+#include "app/utils/string_ext.h"
 #include "devserver/src/server.h"
 #include "platform/html/dom.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
@@ -273,6 +274,35 @@ class TestAnswerHtmlView : public QObject {
     facts.update(QStringLiteral("<p></p>"));
     QVERIFY(!facts.hasVisibleText());
     QVERIFY(!facts.hasImage());
+  }
+
+  // A growing answer decoded piece by piece gives what decoding each text whole gives, escapes cut
+  // at any point included; a text that does not continue the last one is decoded afresh.
+  void aGrowingAnswerDecodesAsAWholeOne_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no escapes") << "<p>plain text</p>";
+    QTest::newRow("control characters") << R"(<p>a\nb\tc\rd\fe\bf\vg</p>)";
+    QTest::newRow("doubled backslashes") << R"(a\\b\\\\c\\n)";
+    QTest::newRow("hexadecimal") << R"(\x41\x4g\x4\n\x)";
+    QTest::newRow("four digits") << R"(\u0041\u00e9\u12\u123\nz)";
+    QTest::newRow("braces") << R"(\u{1F600}\u{41}\u{ 41 }\u{41\n}\u{}x\u{zz})";
+    QTest::newRow("other characters") << R"(\"quoted\" \/ \q \)";
+  }
+  void aGrowingAnswerDecodesAsAWholeOne() {
+    QFETCH(QString, text);
+    StringExt::BackslashDecoder decoder;
+    for (qsizetype n = 0; n <= text.size(); ++n) {
+      const QString prefix = text.left(n);
+      QCOMPARE(decoder.decode(prefix), StringExt::decodeBackslashEscapes(prefix));
+      QCOMPARE(decoder.decode(prefix), StringExt::decodeBackslashEscapes(prefix));  // the same again
+    }
+    // In steps of several characters too.
+    StringExt::BackslashDecoder steps;
+    for (qsizetype n = 0; n <= text.size() + 2; n += 3)
+      QCOMPARE(steps.decode(text.left(n)), StringExt::decodeBackslashEscapes(text.left(n)));
+    const QString other = QStringLiteral("x\\ny") + text.mid(1);
+    QCOMPARE(decoder.decode(other), StringExt::decodeBackslashEscapes(other));
+    QCOMPARE(decoder.decode(QString()), QString());
   }
 
   void segments_data() {
@@ -639,6 +669,47 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(view.segmentRebuilds() - before, 1);
     QCOMPARE(view.segmentWidget(view.segmentCount() - 1), last);
     QVERIFY(fragmentWith(view, "city")->fragment.charFormat().isAnchor());
+  }
+
+  // Rendered a frame's budget at a time on screen, an answer ends as it does rendered at once: the
+  // same segments with the same text and blocks, each placed right under the one before; and when
+  // a segment in the middle changes its height, the ones below it follow.
+  void aRenderInSlicesStacksItsSegmentsAsAWholeRender() {
+    const QString before = "<div class=\"answer\">" + paragraphs(200) + "</div>";
+    QString after = before;
+    after.replace("Paragraph 100 tells about the city",
+                  "Paragraph 100 tells about the city, at length: " + QString("a longer text to wrap, ").repeated(30));
+    QVERIFY(after != before);
+    QScrollArea area;
+    auto* view = new AnswerHtmlView;
+    area.setWidget(view);
+    area.setWidgetResizable(true);
+    area.resize(800, 600);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    for (const QString& html : {before, after}) {
+      view->setHtml(html, false);
+      QVERIFY(waitSettled(*view, 20000));
+      AnswerHtmlView alone;  // not shown: rendered at once
+      alone.resize(view->width(), 100);
+      alone.setHtml(html);
+      QCOMPARE(view->segmentCount(), alone.segmentCount());
+      QVERIFY(view->segmentCount() > 10);
+      int y = 0;
+      for (int i = 0; i < view->segmentCount(); ++i) {
+        const QRect g = view->segmentWidget(i)->geometry();
+        QCOMPARE(g.y(), y);
+        QCOMPARE(g, alone.segmentWidget(i)->geometry());
+        y += g.height();
+        AnswerTextSegment* shown = textSegment(*view, i);
+        AnswerTextSegment* whole = textSegment(alone, i);
+        QVERIFY(shown && whole);
+        QCOMPARE(shown->document()->toPlainText(), whole->document()->toPlainText());
+        QCOMPARE(shown->document()->blockCount(), whole->document()->blockCount());
+      }
+      QCOMPARE(view->contentHeight(), y);
+      QCOMPARE(view->contentHeight(), alone.contentHeight());
+    }
   }
 
   // A long finished answer on screen is parsed off the UI thread: the view keeps what it showed

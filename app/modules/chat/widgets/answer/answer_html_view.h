@@ -96,13 +96,15 @@ class AnswerHtmlView : public QWidget {
 
   void _prepare();
   void _apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree);
-  // Renders the segments that differ; with a clock, stops once the frame's budget is spent.
-  // True when everything shows the latest HTML.
-  bool _renderStep(const QElapsedTimer* clock);
+  // Renders the segments that differ; with a clock, stops before a segment that would take the
+  // frame past its budget, once `worked` (shared by the frame's views) says something was rendered
+  // in it. True when everything shows the latest HTML.
+  bool _renderStep(const QElapsedTimer* clock, bool* worked);
   void _rebuild(int index);
   QWidget* _create(const AnswerSegment& seg);
   void _fillText(QWidget* widget, const AnswerSegment& seg);
-  void _relayout();
+  // Places the segments from `from` on (all by default) one under the other.
+  void _relayout(int from = 0);
   void _setTargetHeight(int height);
   void _restyle();
   void _markDirty(AnswerSegment::Kind kind);
