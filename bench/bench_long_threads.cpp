@@ -16,7 +16,8 @@
 //
 // No arguments runs every part with the sizes above. A part that blocks the UI thread for longer
 // than the watchdog (VARNEL_BENCH_LIMIT_S, default 120 s) is reported as such and the program
-// ends. Prints its figures; not part of the tests.
+// ends. VARNEL_BENCH_SLOW_MS=n lists every step longer than n ms. Prints its figures; not part of
+// the tests.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -109,6 +110,10 @@ class TimedApp : public QApplication {
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    // VARNEL_BENCH_SLOW_MS=n lists every step over n ms as it happens.
+    static const int slowMs =
+        qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
+    if (slowMs >= 0 && ms > slowMs) std::printf("    slow step %7.2f ms: event %d to a %s\n", ms, type, cls);
     if (ms > steps.longestMs)
       steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2").arg(type).arg(QString::fromLatin1(cls))));
     else

@@ -86,13 +86,18 @@ void decodeEscapesInto(const QString& text, qsizetype from, QString& out, qsizet
     return text.mid(at, count).toUInt(ok, 16);
   };
   for (qsizetype i = from; i < n; ++i) {
-    QChar c = text.at(i);
-    if (c == '\\') {
-      *lastEscape = i;
-      *outAtLastEscape = out.size();
+    // The text up to the next backslash as it is, in one piece.
+    const qsizetype backslash = text.indexOf(u'\\', i);
+    if (backslash < 0) {
+      out += QStringView(text).mid(i);
+      break;
     }
-    if (c != '\\' || i + 1 >= n) {
-      out += c;
+    out += QStringView(text).mid(i, backslash - i);
+    i = backslash;
+    *lastEscape = i;
+    *outAtLastEscape = out.size();
+    if (i + 1 >= n) {
+      out += u'\\';
       continue;
     }
     QChar e = text.at(++i);
@@ -173,6 +178,13 @@ const QString& BackslashDecoder::decode(const QString& text) {
   const bool continues =
       known_ && text.size() >= raw_.size() && QStringView(text).left(keep) == QStringView(raw_).left(keep);
   qsizetype from = 0;
+  if (!continues && !text.contains(u'\\')) {
+    out_ = text;  // nothing to decode
+    rawSafe_ = outSafe_ = text.size();
+    raw_ = text;
+    known_ = true;
+    return out_;
+  }
   if (continues) {
     out_.truncate(outSafe_);
     from = rawSafe_;

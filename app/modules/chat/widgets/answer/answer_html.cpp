@@ -286,6 +286,14 @@ bool hasPlainTextOutsideTags(const QString& html) {
   return false;
 }
 
+// Whether the text holds "<im" in any letter case (a search for "<" and a look at what follows is
+// much faster than a case-insensitive search).
+bool hasImageTagStart(QStringView text) {
+  for (qsizetype lt = text.indexOf(u'<'); lt >= 0 && lt + 2 < text.size(); lt = text.indexOf(u'<', lt + 1))
+    if (text[lt + 1].toLower() == u'i' && text[lt + 2].toLower() == u'm') return true;
+  return false;
+}
+
 }  // namespace
 
 void AnswerFacts::update(const QString& html) {
@@ -295,13 +303,11 @@ void AnswerFacts::update(const QString& html) {
   const bool image = grows && image_;
   // An img element needs an "<im" tag ("<img", or "<image", which the parser turns into one). A
   // growing answer that had none is searched only where it grew (and across the seam).
-  static const QLatin1String kImageTag("<im");
   if (!image) {
     if (grows && !imageTag_)
-      imageTag_ =
-          QStringView(html).mid(std::max<qsizetype>(0, html_.size() - 2)).contains(kImageTag, Qt::CaseInsensitive);
+      imageTag_ = hasImageTagStart(QStringView(html).mid(std::max<qsizetype>(0, html_.size() - 2)));
     else
-      imageTag_ = html.contains(kImageTag, Qt::CaseInsensitive);
+      imageTag_ = hasImageTagStart(html);
   }
   // Held to the answer bounds before it is parsed; made only when something is parsed.
   std::optional<QString> bounded;

@@ -368,6 +368,9 @@ QWidget* AnswerHtmlView::_create(const AnswerSegment& seg) {
       break;
     }
   }
+  // A text at the width it will have: shown at the default width, it would be laid out once more,
+  // for nothing, at that width.
+  if (seg.kind == AnswerSegment::Kind::text) w->resize(std::max(1, width() - 2 * kSideInset), w->height());
   w->show();
   return w;
 }
@@ -378,6 +381,7 @@ void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg) {
   font.setPixelSize(HtmlStyle::bodyFontSize());
   const int width = std::max(1, this->width() - 2 * kSideInset);
   text->setContent(seg.html, seg.unstyled ? QString() : _css, font, QColor(HtmlStyle::textColor(_dark)), width);
+  text->heightForWidth(width);  // laid out now, as part of rendering the segment
 }
 
 void AnswerHtmlView::_relayout(int from) {
