@@ -103,6 +103,7 @@ class TimedApp : public QApplication {
     }
     // Taken before: the receiver may be gone afterwards.
     const char* cls = receiver->metaObject()->className();
+    const char* owner = receiver->parent() ? receiver->parent()->metaObject()->className() : "nothing";
     const int type = int(event->type());
     QElapsedTimer t;
     t.start();
@@ -113,7 +114,7 @@ class TimedApp : public QApplication {
     // VARNEL_BENCH_SLOW_MS=n lists every step over n ms as it happens.
     static const int slowMs =
         qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
-    if (slowMs >= 0 && ms > slowMs) std::printf("    slow step %7.2f ms: event %d to a %s\n", ms, type, cls);
+    if (slowMs >= 0 && ms > slowMs) std::printf("    slow step %7.2f ms: event %d to a %s in a %s\n", ms, type, cls, owner);
     if (ms > steps.longestMs)
       steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2").arg(type).arg(QString::fromLatin1(cls))));
     else

@@ -395,6 +395,9 @@ class TestAnswerHtmlView : public QObject {
                "<ul><li>one</li><li>two <img src=\"https://x/b.png\"></li></ul>" +
                "<div class=\"source-link-list\">first list</div><div class=\"source-link-list\">second list</div>" +
                paragraphs(10, 10) + "<div class=\"scard\">card</div>" + paragraphs(5, 20) + "Tail text";
+    QTest::newRow("many runs, inline text between them")
+        << "<div class=\"answer\">" + paragraphs(40) + "loose <b>inline</b> text " + paragraphs(20, 40) +
+               "<img src=\"https://x/c.png\">" + paragraphs(15, 60) + "</div>";
   }
   void streamedSplitMatchesAWholeParse() {
     // Parsing only the rest of a growing answer gives the segments a parse of the whole would.
@@ -651,6 +654,31 @@ class TestAnswerHtmlView : public QObject {
     QVERIFY(waitSettled(view));
     QCOMPARE(view.segmentRebuilds() - before, 1);
     QVERIFY(view.plainText().contains("Paragraph 4"));
+  }
+
+  // A burst of streamed text (many chunks at once) is parsed a part per frame: what shows grows
+  // towards it over a few frames and ends as the whole text rendered at once.
+  void aBurstOfStreamedTextShowsAPartPerFrame() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QString full = "<div class=\"answer\">" + paragraphs(400) + "</div>";
+    QVERIFY(full.size() > 6 * AnswerHtmlView::kStreamStepChars);
+    view.setHtml(full.left(300), true);
+    QVERIFY(waitSettled(view));
+    QStringList shown;
+    connect(&view, &AnswerHtmlView::settled, this, [&] { shown << view.plainText(); });
+    view.setHtml(full, true);
+    QVERIFY(waitSettled(view, 20000));
+    QVERIFY(shown.size() >= 2);
+    QVERIFY(!shown.first().contains("Paragraph 399 tells"));
+    QVERIFY(shown.first().contains("Paragraph 1 tells"));
+    AnswerHtmlView alone;  // not shown: the whole text rendered at once
+    alone.resize(800, 100);
+    alone.setHtml(full);
+    QCOMPARE(view.plainText(), alone.plainText());
+    QCOMPARE(view.segmentCount(), alone.segmentCount());
   }
 
   void endOfStreamRendersWhatChanged() {

@@ -204,8 +204,21 @@ void AnswerHtmlView::_prepare() {
     return;
   }
   _parsing = false;
-  Prepared prepared = prepareSegments(_html, _streaming, _splitter, bounds, maxImages);
+  if (!_streaming) {
+    _streamedUpTo = 0;
+    Prepared prepared = prepareSegments(_html, false, _splitter, bounds, maxImages);
+    _apply(std::move(prepared.target), std::move(prepared.tree));
+    return;
+  }
+  // A streamed answer that grew by more than one frame's parsing since it was last shown (a burst of
+  // buffered chunks) is shown a part at a time: this frame up to kStreamStepChars further, the next
+  // frames the rest. Each part goes further than the last, so it gets there.
+  const qsizetype upTo = std::max(_splitter.keptLength(), _streamedUpTo) + kStreamStepChars;
+  const bool part = upTo < _html.size();
+  _streamedUpTo = part ? upTo : _html.size();
+  Prepared prepared = prepareSegments(part ? _html.left(upTo) : _html, true, _splitter, bounds, maxImages);
   _apply(std::move(prepared.target), std::move(prepared.tree));
+  if (part && !_coalesce.isActive()) _coalesce.start(kFrameMs);
 }
 
 void AnswerHtmlView::_apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree) {

@@ -71,6 +71,8 @@ class AnswerHtmlView : public QWidget {
   static constexpr int kFrameMs = 16;
   // A finished answer this long (characters of HTML) is parsed off the UI thread.
   static constexpr int kParseOffThreadChars = 24 * 1024;
+  // At most this much more of a streamed answer (characters of HTML) is parsed for one frame.
+  static constexpr int kStreamStepChars = 8 * 1024;
   // Rendering work per frame, for all answers together.
   static constexpr int kRenderBudgetMs = 5;
 
@@ -124,6 +126,7 @@ class AnswerHtmlView : public QWidget {
   bool _waitingForShow = false;  // a render waits until the view is shown
   bool _parsing = false;         // a long answer is being parsed off the UI thread
   quint64 _generation = 0;       // of the latest update
+  qsizetype _streamedUpTo = 0;   // how much of the streamed answer was last given to the splitter
   QTimer _coalesce;
   QElapsedTimer _lastApply;
 
