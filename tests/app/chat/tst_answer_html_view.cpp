@@ -659,10 +659,8 @@ class TestAnswerHtmlView : public QObject {
   // A burst of streamed text (many chunks at once) is parsed a part per frame: what shows grows
   // towards it over a few frames and ends as the whole text rendered at once.
   void aBurstOfStreamedTextShowsAPartPerFrame() {
-    AnswerHtmlView view;
+    AnswerHtmlView view;  // not shown: each part is rendered as soon as it is parsed
     view.resize(800, 100);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QString full = "<div class=\"answer\">" + paragraphs(400) + "</div>";
     QVERIFY(full.size() > 6 * AnswerHtmlView::kStreamStepChars);
     view.setHtml(full.left(300), true);
