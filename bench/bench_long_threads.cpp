@@ -12,11 +12,14 @@
 //                        to the first published text, the longest stall, the total;
 //   chunks 3000 10000    N back-to-back "message" chunks of 60 bytes from devserver: the longest
 //                        stall and the total;
-//   deep 100000          one answer of N nested <div>: the longest stall, the memory added.
+//   deep 100000          one answer of N nested <div>: the longest stall, the memory added;
+//   block 60 600         one finished answer that is a single paragraph of N KB: total render time
+//                        and the longest UI-thread step (not run without arguments).
 //
 // No arguments runs every part with the sizes above. A part that blocks the UI thread for longer
 // than the watchdog (VARNEL_BENCH_LIMIT_S, default 120 s) is reported as such and the program
-// ends. Prints its figures; not part of the tests.
+// ends. VARNEL_BENCH_SLOW_MS=n lists every step longer than n ms. Prints its figures; not part of
+// the tests.
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,6 +105,7 @@ class TimedApp : public QApplication {
     }
     // Taken before: the receiver may be gone afterwards.
     const char* cls = receiver->metaObject()->className();
+    const char* owner = receiver->parent() ? receiver->parent()->metaObject()->className() : "nothing";
     const int type = int(event->type());
     QElapsedTimer t;
     t.start();
@@ -109,6 +113,11 @@ class TimedApp : public QApplication {
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    // VARNEL_BENCH_SLOW_MS=n lists every step over n ms as it happens.
+    static const int slowMs =
+        qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
+    if (slowMs >= 0 && ms > slowMs)
+      std::printf("    slow step %7.2f ms: event %d to a %s in a %s\n", ms, type, cls, owner);
     if (ms > steps.longestMs)
       steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2").arg(type).arg(QString::fromLatin1(cls))));
     else
@@ -297,6 +306,28 @@ void finishedAnswer(int kb) {
       screen.view->sections().isEmpty() ? 0 : screen.view->sections().first()->answerView()->segmentCount();
   std::printf("finished answer of %d KB (%d segments): rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb,
               segments, totalMs, steps.longestMs);
+}
+
+// One finished answer that is a single paragraph of N KB (no block to cut it at): the case the
+// segments cannot help with, one text laid out in one call.
+void oneBlock(int kb) {
+  Watchdog dog(QStringLiteral("one paragraph of %1 KB").arg(kb));
+  Screen screen;
+  QString text = QStringLiteral("<p>");
+  for (int i = 0; text.size() < qsizetype(kb) * 1024; ++i)
+    text += QStringLiteral("Sentence %1 of one long paragraph, with <b>bold</b> words and plain ones. ").arg(i);
+  const MessageModelPtr turn = finishedTurn(0, text + QStringLiteral("</p>"));
+  steps.reset();
+  steps.on = true;
+  QElapsedTimer wall;
+  wall.start();
+  timedCall([&] { screen.controller->messages.set({turn}); });
+  waitUntil([&] { return screen.settled() && !screen.view->sections().isEmpty(); }, 600000);
+  const double totalMs = double(wall.nsecsElapsed()) / 1e6;
+  idle(100);
+  steps.on = false;
+  std::printf("one finished paragraph of %d KB: rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb, totalMs,
+              steps.longestMs);
 }
 
 // A controller whose stream comes from devserver, shown in the chat screen.
@@ -489,6 +520,8 @@ int main(int argc, char** argv) {
       threadOf(n);
     else if (part == QLatin1String("answer"))
       finishedAnswer(n);
+    else if (part == QLatin1String("block"))
+      oneBlock(n);
     else if (part == QLatin1String("end"))
       endOfAnswer(n);
     else if (part == QLatin1String("stream"))

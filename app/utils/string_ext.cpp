@@ -1,5 +1,7 @@
 #include "app/utils/string_ext.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QLocale>
 #include <QVector>
@@ -66,22 +68,36 @@ QString svgAssetPath(const QString& text) {
   return QStringLiteral("assets/svg/doc.svg");
 }
 
-QString decodeBackslashEscapes(const QString& text) {
-  if (!text.contains('\\')) return text;
-  QString out;
-  out.reserve(text.size());
+namespace {
+// Decodes text[from..] onto the end of `out`. `lastEscape` and `outAtLastEscape` get where the last
+// escape starts in the text and the length of `out` at that point (the text's length and the
+// output's when there is none): an escape looks no further than the next backslash, so the output
+// before the last escape stays what it is however the text continues.
+void decodeEscapesInto(const QString& text, qsizetype from, QString& out, qsizetype* lastEscape,
+                       qsizetype* outAtLastEscape) {
+  *lastEscape = text.size();
+  *outAtLastEscape = -1;
   const qsizetype n = text.size();
-  auto hexValue = [&](qsizetype from, qsizetype count, bool* ok) -> uint {
-    if (from + count > n) {
+  auto hexValue = [&](qsizetype at, qsizetype count, bool* ok) -> uint {
+    if (at + count > n) {
       *ok = false;
       return 0;
     }
-    return text.mid(from, count).toUInt(ok, 16);
+    return text.mid(at, count).toUInt(ok, 16);
   };
-  for (qsizetype i = 0; i < n; ++i) {
-    QChar c = text.at(i);
-    if (c != '\\' || i + 1 >= n) {
-      out += c;
+  for (qsizetype i = from; i < n; ++i) {
+    // The text up to the next backslash as it is, in one piece.
+    const qsizetype backslash = text.indexOf(u'\\', i);
+    if (backslash < 0) {
+      out += QStringView(text).mid(i);
+      break;
+    }
+    out += QStringView(text).mid(i, backslash - i);
+    i = backslash;
+    *lastEscape = i;
+    *outAtLastEscape = out.size();
+    if (i + 1 >= n) {
+      out += u'\\';
       continue;
     }
     QChar e = text.at(++i);
@@ -141,7 +157,48 @@ QString decodeBackslashEscapes(const QString& text) {
         out += e;  // a doubled backslash gives one; any other character stands for itself
     }
   }
+  if (*outAtLastEscape < 0) *outAtLastEscape = out.size();
+}
+}  // namespace
+
+QString decodeBackslashEscapes(const QString& text) {
+  if (!text.contains('\\')) return text;
+  QString out;
+  out.reserve(text.size());
+  qsizetype lastEscape = 0, outAtLastEscape = 0;
+  decodeEscapesInto(text, 0, out, &lastEscape, &outAtLastEscape);
   return out;
+}
+
+const QString& BackslashDecoder::decode(const QString& text) {
+  if (known_ && text.size() == raw_.size() && (text.isSharedWith(raw_) || text == raw_)) return out_;
+  // The text continues the last one up to and including its last escape: what was decoded before
+  // that escape stays.
+  const qsizetype keep = std::min(rawSafe_ + 1, raw_.size());
+  const bool continues =
+      known_ && text.size() >= raw_.size() && QStringView(text).left(keep) == QStringView(raw_).left(keep);
+  qsizetype from = 0;
+  if (!continues && !text.contains(u'\\')) {
+    out_ = text;  // nothing to decode
+    rawSafe_ = outSafe_ = text.size();
+    raw_ = text;
+    known_ = true;
+    return out_;
+  }
+  if (continues) {
+    out_.truncate(outSafe_);
+    from = rawSafe_;
+  } else {
+    out_.clear();
+    out_.reserve(text.size());
+  }
+  qsizetype lastEscape = 0, outAtLastEscape = 0;
+  decodeEscapesInto(text, from, out_, &lastEscape, &outAtLastEscape);
+  rawSafe_ = lastEscape;
+  outSafe_ = outAtLastEscape;
+  raw_ = text;
+  known_ = true;
+  return out_;
 }
 
 }  // namespace StringExt

@@ -19,4 +19,19 @@ QString svgAssetPath(const QString& text);
 // \xHH, \uHHHH and \u{H...}; a backslash before any other character leaves that character.
 QString decodeBackslashEscapes(const QString& text);
 
+// decodeBackslashEscapes of a text that grows at its end (a streamed answer): a text that continues
+// the last one is decoded only from the last one's last escape on, so the work per text does not
+// grow with what came before. Any other text is decoded whole.
+class BackslashDecoder {
+ public:
+  const QString& decode(const QString& text);
+
+ private:
+  QString raw_;
+  QString out_;
+  bool known_ = false;
+  qsizetype rawSafe_ = 0;  // where the last escape of raw_ starts (its length when there is none)
+  qsizetype outSafe_ = 0;  // the length of out_ there
+};
+
 }  // namespace StringExt

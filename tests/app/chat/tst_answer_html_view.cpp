@@ -28,6 +28,7 @@
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
+#include "app/utils/string_ext.h"
 #include "devserver/src/server.h"
 #include "platform/html/dom.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
@@ -275,6 +276,35 @@ class TestAnswerHtmlView : public QObject {
     QVERIFY(!facts.hasImage());
   }
 
+  // A growing answer decoded piece by piece gives what decoding each text whole gives, escapes cut
+  // at any point included; a text that does not continue the last one is decoded afresh.
+  void aGrowingAnswerDecodesAsAWholeOne_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no escapes") << "<p>plain text</p>";
+    QTest::newRow("control characters") << R"(<p>a\nb\tc\rd\fe\bf\vg</p>)";
+    QTest::newRow("doubled backslashes") << R"(a\\b\\\\c\\n)";
+    QTest::newRow("hexadecimal") << R"(\x41\x4g\x4\n\x)";
+    QTest::newRow("four digits") << R"(\u0041\u00e9\u12\u123\nz)";
+    QTest::newRow("braces") << R"(\u{1F600}\u{41}\u{ 41 }\u{41\n}\u{}x\u{zz})";
+    QTest::newRow("other characters") << R"(\"quoted\" \/ \q \)";
+  }
+  void aGrowingAnswerDecodesAsAWholeOne() {
+    QFETCH(QString, text);
+    StringExt::BackslashDecoder decoder;
+    for (qsizetype n = 0; n <= text.size(); ++n) {
+      const QString prefix = text.left(n);
+      QCOMPARE(decoder.decode(prefix), StringExt::decodeBackslashEscapes(prefix));
+      QCOMPARE(decoder.decode(prefix), StringExt::decodeBackslashEscapes(prefix));  // the same again
+    }
+    // In steps of several characters too.
+    StringExt::BackslashDecoder steps;
+    for (qsizetype n = 0; n <= text.size() + 2; n += 3)
+      QCOMPARE(steps.decode(text.left(n)), StringExt::decodeBackslashEscapes(text.left(n)));
+    const QString other = QStringLiteral("x\\ny") + text.mid(1);
+    QCOMPARE(decoder.decode(other), StringExt::decodeBackslashEscapes(other));
+    QCOMPARE(decoder.decode(QString()), QString());
+  }
+
   void segments_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("kinds");  // t text, T table, i image
@@ -365,6 +395,9 @@ class TestAnswerHtmlView : public QObject {
                "<ul><li>one</li><li>two <img src=\"https://x/b.png\"></li></ul>" +
                "<div class=\"source-link-list\">first list</div><div class=\"source-link-list\">second list</div>" +
                paragraphs(10, 10) + "<div class=\"scard\">card</div>" + paragraphs(5, 20) + "Tail text";
+    QTest::newRow("many runs, inline text between them")
+        << "<div class=\"answer\">" + paragraphs(40) + "loose <b>inline</b> text " + paragraphs(20, 40) +
+               "<img src=\"https://x/c.png\">" + paragraphs(15, 60) + "</div>";
   }
   void streamedSplitMatchesAWholeParse() {
     // Parsing only the rest of a growing answer gives the segments a parse of the whole would.
@@ -623,6 +656,29 @@ class TestAnswerHtmlView : public QObject {
     QVERIFY(view.plainText().contains("Paragraph 4"));
   }
 
+  // A burst of streamed text (many chunks at once) is parsed a part per frame: what shows grows
+  // towards it over a few frames and ends as the whole text rendered at once.
+  void aBurstOfStreamedTextShowsAPartPerFrame() {
+    AnswerHtmlView view;  // not shown: each part is rendered as soon as it is parsed
+    view.resize(800, 100);
+    const QString full = "<div class=\"answer\">" + paragraphs(400) + "</div>";
+    QVERIFY(full.size() > 6 * AnswerHtmlView::kStreamStepChars);
+    view.setHtml(full.left(300), true);
+    QVERIFY(waitSettled(view));
+    QStringList shown;
+    connect(&view, &AnswerHtmlView::settled, this, [&] { shown << view.plainText(); });
+    view.setHtml(full, true);
+    QVERIFY(waitSettled(view, 20000));
+    QVERIFY(shown.size() >= 2);
+    QVERIFY(!shown.first().contains("Paragraph 399 tells"));
+    QVERIFY(shown.first().contains("Paragraph 1 tells"));
+    AnswerHtmlView alone;  // not shown: the whole text rendered at once
+    alone.resize(800, 100);
+    alone.setHtml(full);
+    QCOMPARE(view.plainText(), alone.plainText());
+    QCOMPARE(view.segmentCount(), alone.segmentCount());
+  }
+
   void endOfStreamRendersWhatChanged() {
     // The finished answer gains keyword links in its first paragraph: only that run is rendered again.
     AnswerHtmlView view;
@@ -639,6 +695,47 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(view.segmentRebuilds() - before, 1);
     QCOMPARE(view.segmentWidget(view.segmentCount() - 1), last);
     QVERIFY(fragmentWith(view, "city")->fragment.charFormat().isAnchor());
+  }
+
+  // Rendered a frame's budget at a time on screen, an answer ends as it does rendered at once: the
+  // same segments with the same text and blocks, each placed right under the one before; and when
+  // a segment in the middle changes its height, the ones below it follow.
+  void aRenderInSlicesStacksItsSegmentsAsAWholeRender() {
+    const QString before = "<div class=\"answer\">" + paragraphs(200) + "</div>";
+    QString after = before;
+    after.replace("Paragraph 100 tells about the city",
+                  "Paragraph 100 tells about the city, at length: " + QString("a longer text to wrap, ").repeated(30));
+    QVERIFY(after != before);
+    QScrollArea area;
+    auto* view = new AnswerHtmlView;
+    area.setWidget(view);
+    area.setWidgetResizable(true);
+    area.resize(800, 600);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    for (const QString& html : {before, after}) {
+      view->setHtml(html, false);
+      QVERIFY(waitSettled(*view, 20000));
+      AnswerHtmlView alone;  // not shown: rendered at once
+      alone.resize(view->width(), 100);
+      alone.setHtml(html);
+      QCOMPARE(view->segmentCount(), alone.segmentCount());
+      QVERIFY(view->segmentCount() > 10);
+      int y = 0;
+      for (int i = 0; i < view->segmentCount(); ++i) {
+        const QRect g = view->segmentWidget(i)->geometry();
+        QCOMPARE(g.y(), y);
+        QCOMPARE(g, alone.segmentWidget(i)->geometry());
+        y += g.height();
+        AnswerTextSegment* shown = textSegment(*view, i);
+        AnswerTextSegment* whole = textSegment(alone, i);
+        QVERIFY(shown && whole);
+        QCOMPARE(shown->document()->toPlainText(), whole->document()->toPlainText());
+        QCOMPARE(shown->document()->blockCount(), whole->document()->blockCount());
+      }
+      QCOMPARE(view->contentHeight(), y);
+      QCOMPARE(view->contentHeight(), alone.contentHeight());
+    }
   }
 
   // A long finished answer on screen is parsed off the UI thread: the view keeps what it showed

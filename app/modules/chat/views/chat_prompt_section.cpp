@@ -37,9 +37,6 @@ namespace {
 constexpr int kMaxWidth = 1000;
 
 QString icon(const QString& name) { return assetPath(QStringLiteral("assets/svg/") + name); }
-
-// The answer as the renderer takes it: backslash escapes decoded.
-QString answerHtml(const MessageModel& turn) { return StringExt::decodeBackslashEscapes(turn.answer); }
 }  // namespace
 
 ChatPromptSection::ChatPromptSection(MessageModelPtr turn, int position, ViewEnum layout, QString tag, QWidget* parent)
@@ -302,7 +299,8 @@ void ChatPromptSection::_updateAnswer(bool streaming) {
   const bool show = (!tool && hasVisibleText()) || hasImage();
   _answer->setFullImages(!_turn->sourceHtml || _turn->sourceHtml->isEmpty());
   _answer->setImageBytes(_turn->imageBytes);
-  if (show) _answer->setHtml(answerHtml(*_turn), streaming);
+  // The answer as the renderer takes it: backslash escapes decoded (a growing answer only at its end).
+  if (show) _answer->setHtml(_decoded.decode(_turn->answer), streaming);
   _answerShown = show;
   _answer->setVisible(show && _turn->selectedTab() == SelectedMessageTab::answers);
 }

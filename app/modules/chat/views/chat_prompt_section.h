@@ -9,6 +9,7 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/message_model.h"
 #include "app/modules/chat/widgets/answer/answer_html.h"
+#include "app/utils/string_ext.h"
 
 class AnswerHtmlView;
 class ExpandableCardWidget;
@@ -137,5 +138,6 @@ class ChatPromptSection : public QWidget {
   QMap<QString, widgets::SvgIconButton*> _buttons;
   bool _busy = false;  // a feedback call is running
   bool _promptExpanded = false;
-  mutable AnswerFacts _facts;  // of _turn->answer
+  mutable AnswerFacts _facts;            // of _turn->answer
+  StringExt::BackslashDecoder _decoded;  // _turn->answer as the renderer takes it
 };

@@ -1,5 +1,7 @@
 #include "app/modules/chat/widgets/answer/answer_html.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <QRegularExpression>
@@ -284,6 +286,14 @@ bool hasPlainTextOutsideTags(const QString& html) {
   return false;
 }
 
+// Whether the text holds "<im" in any letter case (a search for "<" and a look at what follows is
+// much faster than a case-insensitive search).
+bool hasImageTagStart(QStringView text) {
+  for (qsizetype lt = text.indexOf(u'<'); lt >= 0 && lt + 2 < text.size(); lt = text.indexOf(u'<', lt + 1))
+    if (text[lt + 1].toLower() == u'i' && text[lt + 2].toLower() == u'm') return true;
+  return false;
+}
+
 }  // namespace
 
 void AnswerFacts::update(const QString& html) {
@@ -291,30 +301,43 @@ void AnswerFacts::update(const QString& html) {
   const bool grows = known_ && html.size() > html_.size() && QStringView(html).left(html_.size()) == html_;
   const bool text = grows && textStays_;
   const bool image = grows && image_;
-  // Held to the answer bounds before it is parsed.
-  const QString bounded = text && image ? QString() : AnswerBounds::limit(html);
+  // An img element needs an "<im" tag ("<img", or "<image", which the parser turns into one). A
+  // growing answer that had none is searched only where it grew (and across the seam).
+  if (!image) {
+    if (grows && !imageTag_)
+      imageTag_ = hasImageTagStart(QStringView(html).mid(std::max<qsizetype>(0, html_.size() - 2)));
+    else
+      imageTag_ = hasImageTagStart(html);
+  }
+  // Held to the answer bounds before it is parsed; made only when something is parsed.
+  std::optional<QString> bounded;
+  auto boundedHtml = [&]() -> const QString& {
+    if (!bounded) bounded = AnswerBounds::limit(html);
+    return *bounded;
+  };
   auto visible = [this](const QString& h) {
     ++parses_;
     return !AnswerHtml::htmlToText(h.trimmed()).trimmed().isEmpty();
   };
   if (text) {
     text_ = true;
-  } else if (hasPlainTextOutsideTags(bounded)) {
-    // Text for certain, without parsing (a finished answer is not parsed on the UI thread for it).
+  } else if (hasPlainTextOutsideTags(html)) {
+    // Text for certain, without parsing (a finished answer is not parsed on the UI thread for it):
+    // within the bounds it is text of the answer, past them the answer ends with the bound's notice.
     text_ = true;
-    const qsizetype lt = bounded.lastIndexOf(u'<');
-    textStays_ = lt < 0 || bounded.indexOf(u'>', lt) >= 0 || hasPlainTextOutsideTags(bounded.left(lt));
+    const qsizetype lt = html.lastIndexOf(u'<');
+    textStays_ = lt < 0 || html.indexOf(u'>', lt) >= 0 || hasPlainTextOutsideTags(html.left(lt));
   } else {
-    text_ = visible(bounded);
+    text_ = visible(boundedHtml());
     // A "<" at the end reads as text until its tag is complete: what stays is the text before it.
-    const qsizetype lt = bounded.lastIndexOf(u'<');
-    textStays_ = text_ && (lt < 0 || bounded.indexOf(u'>', lt) >= 0 || visible(bounded.left(lt)));
+    const QString& b = boundedHtml();
+    const qsizetype lt = b.lastIndexOf(u'<');
+    textStays_ = text_ && (lt < 0 || b.indexOf(u'>', lt) >= 0 || visible(b.left(lt)));
   }
   if (!image) {
-    // An img element needs an "<img" (or "<image", which the parser turns into one) tag.
-    if (html.contains(QLatin1String("<im"), Qt::CaseInsensitive)) {
+    if (imageTag_) {
       ++parses_;
-      image_ = AnswerHtml::containsImageTag(bounded);
+      image_ = AnswerHtml::containsImageTag(boundedHtml());
     } else {
       image_ = false;
     }

@@ -67,5 +67,6 @@ class AnswerFacts {
   bool text_ = false;
   bool textStays_ = false;  // text_, and it stays whatever is appended
   bool image_ = false;
+  bool imageTag_ = false;  // html_ holds an "<im" tag
   int parses_ = 0;
 };

@@ -54,8 +54,7 @@ class AnswerRenderQueue {
         views_.removeFirst();
         continue;
       }
-      const bool done = view->_renderStep(&clock);
-      worked = true;
+      const bool done = view->_renderStep(&clock, &worked);
       if (!done) break;
       views_.removeFirst();
       view->_queued = false;
@@ -205,8 +204,21 @@ void AnswerHtmlView::_prepare() {
     return;
   }
   _parsing = false;
-  Prepared prepared = prepareSegments(_html, _streaming, _splitter, bounds, maxImages);
+  if (!_streaming) {
+    _streamedUpTo = 0;
+    Prepared prepared = prepareSegments(_html, false, _splitter, bounds, maxImages);
+    _apply(std::move(prepared.target), std::move(prepared.tree));
+    return;
+  }
+  // A streamed answer that grew by more than one frame's parsing since it was last shown (a burst of
+  // buffered chunks) is shown a part at a time: this frame up to kStreamStepChars further, the next
+  // frames the rest. Each part goes further than the last, so it gets there.
+  const qsizetype upTo = std::max(_splitter.keptLength(), _streamedUpTo) + kStreamStepChars;
+  const bool part = upTo < _html.size();
+  _streamedUpTo = part ? upTo : _html.size();
+  Prepared prepared = prepareSegments(part ? _html.left(upTo) : _html, true, _splitter, bounds, maxImages);
   _apply(std::move(prepared.target), std::move(prepared.tree));
+  if (part && !_coalesce.isActive()) _coalesce.start(kFrameMs);
 }
 
 void AnswerHtmlView::_apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree) {
@@ -220,7 +232,7 @@ void AnswerHtmlView::_apply(QList<AnswerSegment> target, std::shared_ptr<html::D
     // rendered in slices once it shows, never all at once now.
     _waitingForShow = true;
   } else {
-    _renderStep(nullptr);
+    _renderStep(nullptr, nullptr);
     _finish();
   }
 }
@@ -245,21 +257,56 @@ void AnswerHtmlView::_restyle() {
   _markDirty(AnswerSegment::Kind::text);
 }
 
-bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock) {
+namespace {
+// What rendering one segment costs on this machine, learnt as segments are rendered: per
+// character of HTML for text (parsing and laying out grow with it), per segment for the rest.
+struct RenderCost {
+  double textMsPerChar = 0.0015;
+  double otherMs = 2.0;
+  double predict(const AnswerSegment& seg) const {
+    return seg.kind == AnswerSegment::Kind::text ? textMsPerChar * double(seg.html.size()) : otherMs;
+  }
+  void learn(const AnswerSegment& seg, double ms) {
+    constexpr double kWeight = 0.25;
+    if (seg.kind == AnswerSegment::Kind::text)
+      textMsPerChar += kWeight * (ms / double(std::max<qsizetype>(64, seg.html.size())) - textMsPerChar);
+    else
+      otherMs += kWeight * (ms - otherMs);
+  }
+};
+RenderCost& renderCost() {
+  static RenderCost cost;
+  return cost;
+}
+}  // namespace
+
+bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, bool* worked) {
+  int from = -1;  // the first segment rendered again: the ones above it keep their places
   for (int i = 0; i < _target.size(); ++i) {
     if (i < _items.size() && !_items[i].dirty && _items[i].seg.sameContent(_target[i])) continue;
-    if (clock && clock->elapsed() >= kRenderBudgetMs) {
-      _relayout();
+    // A segment that would take the frame past its budget waits for the next one, unless nothing was
+    // rendered in this frame yet (every frame makes progress).
+    if (clock && worked && *worked &&
+        double(clock->nsecsElapsed()) / 1e6 + renderCost().predict(_target[i]) > kRenderBudgetMs) {
+      _relayout(from);
       return false;
     }
+    QElapsedTimer took;
+    took.start();
     _rebuild(i);
+    renderCost().learn(_target[i], double(took.nsecsElapsed()) / 1e6);
+    if (worked) *worked = true;
+    if (from < 0) from = i;
   }
-  while (_items.size() > _target.size()) {
-    QWidget* w = _items.takeLast().widget;
-    w->hide();
-    w->deleteLater();
+  if (_items.size() > _target.size()) {
+    if (from < 0 || from > _target.size()) from = int(_target.size());
+    while (_items.size() > _target.size()) {
+      QWidget* w = _items.takeLast().widget;
+      w->hide();
+      w->deleteLater();
+    }
   }
-  _relayout();
+  _relayout(from);
   return true;
 }
 
@@ -329,11 +376,14 @@ QWidget* AnswerHtmlView::_create(const AnswerSegment& seg) {
       auto* image = new AnswerImageWidget(seg.src, _fullImages, _view == ViewEnum::phone, _imageBytes, this);
       image->setDark(_dark);
       connect(image, &AnswerImageWidget::tapped, this, &AnswerHtmlView::imageTapped);
-      connect(image, &AnswerImageWidget::sizeHintChanged, this, &AnswerHtmlView::_relayout);
+      connect(image, &AnswerImageWidget::sizeHintChanged, this, [this] { _relayout(); });
       w = image;
       break;
     }
   }
+  // A text at the width it will have: shown at the default width, it would be laid out once more,
+  // for nothing, at that width.
+  if (seg.kind == AnswerSegment::Kind::text) w->resize(std::max(1, width() - 2 * kSideInset), w->height());
   w->show();
   return w;
 }
@@ -344,12 +394,17 @@ void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg) {
   font.setPixelSize(HtmlStyle::bodyFontSize());
   const int width = std::max(1, this->width() - 2 * kSideInset);
   text->setContent(seg.html, seg.unstyled ? QString() : _css, font, QColor(HtmlStyle::textColor(_dark)), width);
+  text->heightForWidth(width);  // laid out now, as part of rendering the segment
 }
 
-void AnswerHtmlView::_relayout() {
+void AnswerHtmlView::_relayout(int from) {
   const int cw = std::max(1, width() - 2 * kSideInset);
-  int y = 0;
-  for (const Item& item : _items) {
+  if (from < 0) from = int(_items.size());  // nothing moved: only the height is checked
+  // The segments above `from` stand where they were placed.
+  from = std::min(from, int(_items.size()));
+  int y = from > 0 ? _items[from - 1].widget->geometry().bottom() + 1 : 0;
+  for (qsizetype i = from; i < _items.size(); ++i) {
+    const Item& item = _items[i];
     int h = 0;
     switch (item.seg.kind) {
       case AnswerSegment::Kind::text: {

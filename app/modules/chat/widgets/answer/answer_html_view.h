@@ -71,6 +71,8 @@ class AnswerHtmlView : public QWidget {
   static constexpr int kFrameMs = 16;
   // A finished answer this long (characters of HTML) is parsed off the UI thread.
   static constexpr int kParseOffThreadChars = 24 * 1024;
+  // At most this much more of a streamed answer (characters of HTML) is parsed for one frame.
+  static constexpr int kStreamStepChars = 8 * 1024;
   // Rendering work per frame, for all answers together.
   static constexpr int kRenderBudgetMs = 5;
 
@@ -96,13 +98,15 @@ class AnswerHtmlView : public QWidget {
 
   void _prepare();
   void _apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree);
-  // Renders the segments that differ; with a clock, stops once the frame's budget is spent.
-  // True when everything shows the latest HTML.
-  bool _renderStep(const QElapsedTimer* clock);
+  // Renders the segments that differ; with a clock, stops before a segment that would take the
+  // frame past its budget, once `worked` (shared by the frame's views) says something was rendered
+  // in it. True when everything shows the latest HTML.
+  bool _renderStep(const QElapsedTimer* clock, bool* worked);
   void _rebuild(int index);
   QWidget* _create(const AnswerSegment& seg);
   void _fillText(QWidget* widget, const AnswerSegment& seg);
-  void _relayout();
+  // Places the segments from `from` on (all by default) one under the other.
+  void _relayout(int from = 0);
   void _setTargetHeight(int height);
   void _restyle();
   void _markDirty(AnswerSegment::Kind kind);
@@ -122,6 +126,7 @@ class AnswerHtmlView : public QWidget {
   bool _waitingForShow = false;  // a render waits until the view is shown
   bool _parsing = false;         // a long answer is being parsed off the UI thread
   quint64 _generation = 0;       // of the latest update
+  qsizetype _streamedUpTo = 0;   // how much of the streamed answer was last given to the splitter
   QTimer _coalesce;
   QElapsedTimer _lastApply;
 

@@ -170,10 +170,15 @@ class Walker {
 };
 
 // Groups pieces into segments: runs of text up to the soft limit, cut only between blocks, and
-// the tables and images on their own.
-QList<AnswerSegment> groupPieces(const QList<Piece>& pieces, int limit) {
+// the tables and images on their own. A run is closed by the piece after it (or a table or image),
+// so the segments before the last run stay what they are whatever pieces follow: `lastRunAt` gets
+// the index of the last run's first piece (the count of pieces when there is no open run) and
+// `beforeLastRun` the count of segments before it.
+QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, qsizetype* lastRunAt = nullptr,
+                                 qsizetype* beforeLastRun = nullptr) {
   QList<AnswerSegment> out;
   QList<const Piece*> run;
+  qsizetype runAt = 0;
   int runSize = 0;
   auto closeRun = [&] {
     if (run.isEmpty()) return;
@@ -202,7 +207,8 @@ QList<AnswerSegment> groupPieces(const QList<Piece>& pieces, int limit) {
     run.clear();
     runSize = 0;
   };
-  for (const Piece& p : pieces) {
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    const Piece& p = *pieces[i];
     if (p.extension) {
       closeRun();
       out.append(*p.extension);
@@ -210,10 +216,20 @@ QList<AnswerSegment> groupPieces(const QList<Piece>& pieces, int limit) {
     }
     // A run ends only between blocks: two inline neighbours stay in one line box.
     if (!run.isEmpty() && runSize >= limit && !(run.last()->isInline && p.isInline)) closeRun();
+    if (run.isEmpty()) runAt = i;
     runSize += int(p.html.size());
     run.append(&p);
   }
+  if (lastRunAt) *lastRunAt = run.isEmpty() ? pieces.size() : runAt;
+  if (beforeLastRun) *beforeLastRun = out.size();
   closeRun();
+  return out;
+}
+
+QList<const Piece*> pointersTo(const QList<Piece>& pieces, qsizetype from = 0) {
+  QList<const Piece*> out;
+  out.reserve(pieces.size() - from);
+  for (qsizetype i = from; i < pieces.size(); ++i) out.append(&pieces[i]);
   return out;
 }
 
@@ -239,7 +255,8 @@ QList<const html::Node*> elementsInOrder(const html::Node* root) {
 QList<AnswerSegment> splitAnswer(const html::Node* root, int softLimit) {
   if (!root) return {};
   int ids = 0;
-  return groupPieces(Walker(root, &ids).run(root), softLimit);
+  const QList<Piece> pieces = Walker(root, &ids).run(root);
+  return groupPieces(pointersTo(pieces), softLimit);
 }
 
 QList<QStringList> parseTableRows(const html::Node* table) {
@@ -263,10 +280,15 @@ QList<QStringList> parseTableRows(const html::Node* table) {
 
 struct AnswerSplitter::State {
   int nextId = 0;
-  // The kept part: the text before the point the next parse starts at, its pieces, and the
-  // containers open at that point.
-  QString keptText;
+  // The kept part: the text before the point the next parse starts at (the first keptLength
+  // characters of keptSource), its pieces, and the containers open at that point.
+  QString keptSource;
+  qsizetype keptLength = 0;
   QList<Piece> keptPieces;
+  // The segments of the kept pieces before their last run (final), and where that run starts.
+  QList<AnswerSegment> keptSegments;
+  qsizetype lastRunAt = 0;
+  int softLimit = -1;
   Chain chain;
   // Which of the blocks removed only once (source list, ads, banner) the kept part already lost.
   std::array<bool, 3> removed{false, false, false};
@@ -276,22 +298,28 @@ AnswerSplitter::AnswerSplitter() : d(std::make_unique<State>()) {}
 AnswerSplitter::~AnswerSplitter() = default;
 
 void AnswerSplitter::reset() {
-  d->keptText.clear();
+  d->keptSource.clear();
+  d->keptLength = 0;
   d->keptPieces.clear();
+  d->keptSegments.clear();
+  d->lastRunAt = 0;
   d->chain.clear();
   d->removed = {false, false, false};
 }
 
-qsizetype AnswerSplitter::keptLength() const { return d->keptText.size(); }
+qsizetype AnswerSplitter::keptLength() const { return d->keptLength; }
 
 AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool streaming, int softLimit) {
-  const qsizetype kept = d->keptText.size();
-  if (!streaming || answerHtml.size() < kept || QStringView(answerHtml).left(kept) != QStringView(d->keptText)) reset();
+  const qsizetype kept = d->keptLength;
+  if (!streaming || softLimit != d->softLimit || answerHtml.size() < kept ||
+      QStringView(answerHtml).left(kept) != QStringView(d->keptSource).left(kept))
+    reset();
+  d->softLimit = softLimit;
 
   // The rest of the text, inside copies of the containers open where it starts.
   QString prefix;
   for (const Link& l : d->chain) prefix += l.startTag;
-  const QString input = prefix + answerHtml.mid(d->keptText.size());
+  const QString input = prefix + answerHtml.mid(d->keptLength);
   auto tree = std::make_shared<html::Document>(html::Document::parse(input));
   html::Node* root = tree->root();
 
@@ -343,9 +371,12 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
   AnswerHtml::_cleanForRendering(root);
 
   QList<Piece> pieces = Walker(body, &d->nextId).run(body, forced);
-  QList<Piece> all = d->keptPieces;
-  all.append(pieces);
-  Result result{groupPieces(all, softLimit), tree};
+  // The kept segments as they are, then the last run of the kept pieces and the new ones grouped.
+  QList<const Piece*> rest = pointersTo(d->keptPieces, d->lastRunAt);
+  rest.append(pointersTo(pieces));
+  QList<AnswerSegment> segments = d->keptSegments;
+  segments.append(groupPieces(rest, softLimit));
+  Result result{std::move(segments), tree};
 
   // Move the starting point of the next parse to the last piece that stands where its own tag is,
   // directly in the answer's containers: everything before it is final.
@@ -362,7 +393,8 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
       if (i == 0 && p.chain == d->chain) break;  // already the starting point
       for (size_t k = 0; k < removedAt.size(); ++k)
         if (removedAt[k] >= 0 && removedAt[k] < at) d->removed[k] = true;
-      d->keptText = answerHtml.left(d->keptText.size() + at - prefix.size());
+      d->keptLength += at - prefix.size();
+      d->keptSource = answerHtml;
       for (qsizetype j = 0; j < i; ++j) {
         Piece keptPiece = pieces[j];
         keptPiece.node = nullptr;
@@ -370,6 +402,16 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
         d->keptPieces.append(std::move(keptPiece));
       }
       d->chain = p.chain;
+      // The runs of the kept pieces that are closed now are final.
+      qsizetype lastRunAt = 0, before = 0;
+      const QList<AnswerSegment> grouped =
+          groupPieces(pointersTo(d->keptPieces, d->lastRunAt), softLimit, &lastRunAt, &before);
+      for (qsizetype k = 0; k < before; ++k) {
+        AnswerSegment seg = grouped[k];
+        seg.element = nullptr;
+        d->keptSegments.append(std::move(seg));
+      }
+      d->lastRunAt += lastRunAt;
       break;
     }
   }
