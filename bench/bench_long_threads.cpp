@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -69,7 +70,8 @@ struct Steps {
   int depth = 0;
   double longestMs = 0;
   double totalMs = 0;
-  QString longestWhat;  // the event (and its receiver) of the longest step
+  QString longestWhat;                   // the event (and its receiver) of the longest step
+  QHash<QString, double> longestByName;  // the longest step of each named receiver (a named timer)
   QPointer<QObject> paintTarget;
   qint64 lastPaintNs = -1;  // on `clock`
   QElapsedTimer clock;
@@ -77,6 +79,7 @@ struct Steps {
     longestMs = 0;
     totalMs = 0;
     longestWhat.clear();
+    longestByName.clear();
     lastPaintNs = -1;
     clock.start();
   }
@@ -102,6 +105,7 @@ class TimedApp : public QApplication {
     }
     // Taken before: the receiver may be gone afterwards.
     const char* cls = receiver->metaObject()->className();
+    const QString name = receiver->objectName();
     const int type = int(event->type());
     QElapsedTimer t;
     t.start();
@@ -109,8 +113,15 @@ class TimedApp : public QApplication {
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (!name.isEmpty()) {
+      double& named = steps.longestByName[name];
+      named = std::max(named, ms);
+    }
     if (ms > steps.longestMs)
-      steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2").arg(type).arg(QString::fromLatin1(cls))));
+      steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2%3")
+                                   .arg(type)
+                                   .arg(QString::fromLatin1(cls),
+                                        name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))));
     else
       steps.add(ms);
     if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
@@ -359,6 +370,11 @@ void unpacedStream(int kb) {
       "unpaced stream of %d KB (%lld bytes on the wire, 300-byte events): first text %7.2f ms after the "
       "first bytes; longest stall %7.2f ms; all done after %8.2f ms\n",
       kb, (long long)body.size(), r.firstTextMs - r.firstBytesMs, steps.longestMs, r.endMs);
+  // The reader's own turns (a batch of lines and what they lead to, the end of the answer among
+  // them) and the publications of the growing answer (the answer view's update), apart.
+  std::printf("  longest batch of lines %7.2f ms; longest publication %7.2f ms\n",
+              steps.longestByName.value(QStringLiteral("streamNextBatch")),
+              steps.longestByName.value(QStringLiteral("framePublish")));
 }
 
 void backToBackChunks(int count) {
