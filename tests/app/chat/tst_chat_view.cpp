@@ -21,6 +21,7 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/chat_view.h"
+#include "app/modules/chat/views/turn_list.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
@@ -578,6 +579,22 @@ class TestChatView : public QObject {
     };
     QVERIFY(!view->sections().isEmpty());
     QVERIFY(allShow());
+    // Exactly the turns the list places in view, from the heights it knew: nothing in it
+    // depends on how far the answers got with rendering (a slow build gets the same turns).
+    {
+      TurnList* list = view->turnList();
+      const int top = bar->value();
+      const int bottom = top + view->scrollArea()->viewport()->height();
+      QList<int> expected;
+      for (int i = 0; i < list->count(); ++i) {
+        const int end =
+            i + 1 < list->count() ? list->topOf(i + 1) - TurnList::kGap : list->contentHeight() - list->bottomMargin();
+        if (list->topOf(i) < bottom && end > top) expected << i;
+      }
+      QList<int> built;
+      for (auto* s : view->sections()) built << list->indexOf(s->turn());
+      QCOMPARE(built, expected);
+    }
     QTRY_VERIFY(!allShow());
     QTRY_VERIFY([&] {
       const QList<ChatPromptSection*> built = view->sections();

@@ -48,6 +48,8 @@ class ChatView : public QWidget {
   QLabel* welcomeHeading() const { return _heading; }
   QLabel* legalLine() const { return _legal; }
   QList<ChatPromptSection*> sections() const;
+  // The list of turns the sections live in (where it places each turn, what it has built).
+  TurnList* turnList() const { return _list; }
   QWidget* scrollToEndButton() const;
   QPushButton* promptsMenuButton() const { return _promptsButton; }
   AppButton* loginButton() const { return _loginButton; }
