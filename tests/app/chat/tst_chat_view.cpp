@@ -22,6 +22,7 @@
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/chat_view.h"
 #include "app/modules/chat/views/turn_list.h"
+#include "app/modules/chat/widgets/sources/source_link_block_widget.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
@@ -632,6 +633,32 @@ class TestChatView : public QObject {
     view->scrollToEnd(false);
     QTRY_VERIFY(!view->sections().isEmpty() && view->sections().last()->turn() == turns.last());
     setAppWindowWidthOverride(std::nullopt);
+  }
+
+  // A short thread reopened from the history, whose last turn shows already, stays at its top:
+  // the first turn's header is its own, not the pinned copy, and its source cards show whole
+  // below it (before, bringing the last header up scrolled as far as the list went, a few
+  // pixels, and the pinned header covered the top of the cards).
+  void aReopenedThreadOpensAtItsTop() {
+    signIn();
+    open(1000, 700);
+    QList<MessageModelPtr> turns{longTurnWithSources(0), turnWith("<p>A short second answer.</p>")};
+    turns[0]->answer = "<h3>Start slowly</h3><p>Three short runs a week.</p><ul><li>Warm up.</li><li>Talk.</li></ul>";
+    turns[1]->prompt = "And then?";
+    testing::runTask(controller()->loadChatFromHistory(turns));
+    // As the history does once the thread is there: its last turn is brought into view.
+    emit controller()->scrollToPromptRequested(turns.last()->headerKey);
+    QTRY_VERIFY(view->sections().size() == 2 && view->sections().first()->answerView()->isSettled());
+    QTest::qWait(900);  // answers grown, a scroll on its way ended
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);  // the thread does not fit: a scroll could leave it a little down
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!view->pinnedSection());
+    ChatPromptSection* first = view->sections().first();
+    QWidget* viewport = view->scrollArea()->viewport();
+    QVERIFY(first->sourceBlock() && first->sourceBlock()->isVisible());
+    QVERIFY(rectIn(first->sourceBlock(), viewport).top() >= rectIn(first->header(), viewport).bottom());
+    QVERIFY(rectIn(first->header(), viewport).top() >= 0);
   }
 
   // A backend that sends markup nested past the bound gets the answer ended there: what came

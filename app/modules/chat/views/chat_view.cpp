@@ -667,6 +667,15 @@ std::optional<int> ChatView::_headerTop(const QString& headerKey) const {
   return std::nullopt;
 }
 
+int ChatView::_headerHeight(const QString& headerKey) const {
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->headerKey == headerKey) {
+      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i))) return s->header()->height();
+      return 0;
+    }
+  return 0;
+}
+
 void ChatView::_followAnchor() {
   if (_anchorKey.isEmpty()) return;
   const std::optional<int> top = _headerTop(_anchorKey);
@@ -703,6 +712,16 @@ void ChatView::scrollToPrompt(const QString& headerKey) {
   _settleList();
   const std::optional<int> top = _headerTop(headerKey);
   if (!top) return;
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  if (*top > bar->maximum()) {
+    // The header cannot reach the top (the end of the thread is on screen). When it shows
+    // already, the list stays: scrolling as far as it goes would only move the turns above a
+    // few pixels up, under the pinned copy of their header.
+    const int height = _headerHeight(headerKey);
+    const int visibleBottom = bar->value() + qMin(_scroll->viewport()->height(),
+                                                  _bottom->isVisible() ? _bottom->y() : _scroll->viewport()->height());
+    if (*top >= bar->value() && *top + height <= visibleBottom) return;
+  }
   _anchorKey = headerKey;
   _animateScroll(*top);
 }

@@ -98,6 +98,7 @@ class ChatView : public QWidget {
   void _animateScroll(int target);
   void _setScroll(int value);
   std::optional<int> _headerTop(const QString& headerKey) const;
+  int _headerHeight(const QString& headerKey) const;
   void _followAnchor();
   void _openPromptsMenu();
   void _onMenu();
