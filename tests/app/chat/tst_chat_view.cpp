@@ -635,6 +635,44 @@ class TestChatView : public QObject {
     setAppWindowWidthOverride(std::nullopt);
   }
 
+  // In a long thread of turns of uneven length, seen from its end, the "Prompts" menu's two steps
+  // land on an early turn: its answer starts 120 px below the top, under its pinned header, and
+  // stays there while the turns around it are built and measured.
+  void thePromptsMenuLandsOnAnEarlyTurnOfAnUnevenThread() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 700);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < 240; ++i) {
+      QString answer = QString("<h3>Stage %1</h3>").arg(i + 1);
+      for (int p = 0; p < 1 + i % 4; ++p)
+        answer += QString(
+                      "<p>Day %1, part %2: leave early, keep to the <strong>coast path</strong>, fill the "
+                      "bottles at the fountain and look for the marks before every fork.</p>")
+                      .arg(i + 1)
+                      .arg(p + 1);
+      if (i % 3 == 0) answer += "<ul><li>Distance: 12 km.</li><li>Climb: moderate.</li></ul>";
+      auto t = turnWith(answer);
+      t->prompt = QString("stage %1").arg(i + 1);
+      turns.append(t);
+    }
+    controller()->messages.set(turns);
+    QTRY_VERIFY(!view->sections().isEmpty());
+    view->scrollToEnd(false);
+    QTRY_VERIFY(view->sections().last()->turn() == turns.last());
+    QTest::qWait(300);
+    view->scrollToPrompt(turns[4]->headerKey);
+    QTest::qWait(610);
+    view->scrollToContent(turns[4]->contentKey);
+    QTest::qWait(1500);  // the scroll ended; the turns around it built, rendered and measured
+    ChatPromptSection* target = view->turnList()->sectionFor(turns[4]);
+    QVERIFY(target);
+    QWidget* viewport = view->scrollArea()->viewport();
+    QTRY_COMPARE_WITH_TIMEOUT(rectIn(target->body(), viewport).top(), 120, 3000);
+    QTest::qWait(500);
+    QCOMPARE(rectIn(target->body(), viewport).top(), 120);
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
   // A short thread reopened from the history, whose last turn shows already, stays at its top:
   // the first turn's header is its own, not the pinned copy, and its source cards show whole
   // below it (before, bringing the last header up scrolled as far as the list went, a few

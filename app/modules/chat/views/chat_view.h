@@ -145,9 +145,13 @@ class ChatView : public QWidget {
   MessageModelPtr _pinnedTurn;
   bool _pinnedStale = true;  // the pinned turn's header changed: build the copy again
   QPointer<QPropertyAnimation> _scrollAnimation;
-  // The header the list keeps at its top after scrollToPrompt, while what lies above it settles
-  // (a table or image of an earlier answer growing), until the user scrolls.
+  // The header the list keeps at its top after scrollToPrompt, or the answer it keeps 120 px
+  // below it after scrollToContent, while what lies above settles (turns trading estimated
+  // heights for real ones, a table or image of an earlier answer growing), until the user
+  // scrolls.
   QString _anchorKey;
+  static constexpr int kContentAnchorOffset = 120;
+  std::optional<int> _anchorTop() const;
   bool _scrollingByCode = false;
   QWidget* _bottom = nullptr;
   QVBoxLayout* _bottomLayout = nullptr;
