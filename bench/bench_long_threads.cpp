@@ -281,6 +281,29 @@ void threadOf(int turns) {
   step.start();
   waitUntil([&] { return !step.isActive(); }, 600000);
   steps.on = false;
+  const double fastLongestStep = steps.longestMs;
+  // The same speed for every size: 200 px a frame for at most 400 frames, from the middle of
+  // the thread (the figure above moves by a 400th of the thread a frame, so a long thread flies).
+  QList<double> evenStep;
+  int evenFrames = 0;
+  step.disconnect();
+  QObject::connect(&step, &QTimer::timeout, [&] {
+    if (evenFrames > 0) evenStep.append(meter.take());
+    if (bar->value() >= bar->maximum() || evenFrames >= 400) {
+      step.stop();
+      return;
+    }
+    bar->setValue(bar->value() + 200);
+    ++evenFrames;
+  });
+  bar->setValue(std::max(0, bar->maximum() / 2 - 40000));
+  idle(600);
+  meter.take();
+  steps.reset();
+  steps.on = true;
+  step.start();
+  waitUntil([&] { return !step.isActive(); }, 600000);
+  steps.on = false;
   std::printf("thread of %d turns (%d px tall)\n", turns, bar->maximum() + bar->pageStep());
   std::printf("  opening: first frame after %8.2f ms (the call itself %.2f ms, longest step %.2f ms)\n", firstFrameMs,
               setMs, openLongest);
@@ -288,7 +311,11 @@ void threadOf(int turns) {
   std::printf(
       "  scrolling, %d steps of %d px at 60 a second: frame median %6.2f ms, longest %6.2f ms; "
       "longest step %6.2f ms\n",
-      frames, stepPx, percentile(perStep, 0.5), percentile(perStep, 1.0), steps.longestMs);
+      frames, stepPx, percentile(perStep, 0.5), percentile(perStep, 1.0), fastLongestStep);
+  std::printf(
+      "  scrolling, %d steps of 200 px at 60 a second (from the middle): frame median %6.2f ms, longest %6.2f ms; "
+      "longest step %6.2f ms\n",
+      evenFrames, percentile(evenStep, 0.5), percentile(evenStep, 1.0), steps.longestMs);
 }
 
 void finishedAnswer(int kb) {
