@@ -3,7 +3,8 @@
 //
 //   thread 10 100 1000   a reopened thread of N finished turns: time to the first frame of the
 //                        opened thread, memory added, and scrolling it top to bottom (median and
-//                        longest frame);
+//                        longest frame), then 200 px a frame from its middle (the same speed
+//                        for every size);
 //   answer 6 60 600      one finished answer of N KB opened: total render time and the longest
 //                        single UI-thread step;
 //   end 60 600           the end of an N KB streamed answer (final clean, keyword links, the
