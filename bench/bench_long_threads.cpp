@@ -3,7 +3,8 @@
 //
 //   thread 10 100 1000   a reopened thread of N finished turns: time to the first frame of the
 //                        opened thread, memory added, and scrolling it top to bottom (median and
-//                        longest frame);
+//                        longest frame), then 200 px a frame from its middle (the same speed
+//                        for every size);
 //   answer 6 60 600      one finished answer of N KB opened: total render time and the longest
 //                        single UI-thread step;
 //   end 60 600           the end of an N KB streamed answer (final clean, keyword links, the
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -72,7 +74,8 @@ struct Steps {
   int depth = 0;
   double longestMs = 0;
   double totalMs = 0;
-  QString longestWhat;  // the event (and its receiver) of the longest step
+  QString longestWhat;                   // the event (and its receiver) of the longest step
+  QHash<QString, double> longestByName;  // the longest step of each named receiver (a named timer)
   QPointer<QObject> paintTarget;
   qint64 lastPaintNs = -1;  // on `clock`
   QElapsedTimer clock;
@@ -80,6 +83,7 @@ struct Steps {
     longestMs = 0;
     totalMs = 0;
     longestWhat.clear();
+    longestByName.clear();
     lastPaintNs = -1;
     clock.start();
   }
@@ -106,6 +110,7 @@ class TimedApp : public QApplication {
     // Taken before: the receiver may be gone afterwards.
     const char* cls = receiver->metaObject()->className();
     const char* owner = receiver->parent() ? receiver->parent()->metaObject()->className() : "nothing";
+    const QString name = receiver->objectName();
     const int type = int(event->type());
     QElapsedTimer t;
     t.start();
@@ -118,8 +123,15 @@ class TimedApp : public QApplication {
         qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
     if (slowMs >= 0 && ms > slowMs)
       std::printf("    slow step %7.2f ms: event %d to a %s in a %s\n", ms, type, cls, owner);
+    if (!name.isEmpty()) {
+      double& named = steps.longestByName[name];
+      named = std::max(named, ms);
+    }
     if (ms > steps.longestMs)
-      steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2").arg(type).arg(QString::fromLatin1(cls))));
+      steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2%3")
+                                   .arg(type)
+                                   .arg(QString::fromLatin1(cls),
+                                        name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))));
     else
       steps.add(ms);
     if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
@@ -279,6 +291,29 @@ void threadOf(int turns) {
   step.start();
   waitUntil([&] { return !step.isActive(); }, 600000);
   steps.on = false;
+  const double fastLongestStep = steps.longestMs;
+  // The same speed for every size: 200 px a frame for at most 400 frames, from the middle of
+  // the thread (the figure above moves by a 400th of the thread a frame, so a long thread flies).
+  QList<double> evenStep;
+  int evenFrames = 0;
+  step.disconnect();
+  QObject::connect(&step, &QTimer::timeout, [&] {
+    if (evenFrames > 0) evenStep.append(meter.take());
+    if (bar->value() >= bar->maximum() || evenFrames >= 400) {
+      step.stop();
+      return;
+    }
+    bar->setValue(bar->value() + 200);
+    ++evenFrames;
+  });
+  bar->setValue(std::max(0, bar->maximum() / 2 - 40000));
+  idle(600);
+  meter.take();
+  steps.reset();
+  steps.on = true;
+  step.start();
+  waitUntil([&] { return !step.isActive(); }, 600000);
+  steps.on = false;
   std::printf("thread of %d turns (%d px tall)\n", turns, bar->maximum() + bar->pageStep());
   std::printf("  opening: first frame after %8.2f ms (the call itself %.2f ms, longest step %.2f ms)\n", firstFrameMs,
               setMs, openLongest);
@@ -286,7 +321,11 @@ void threadOf(int turns) {
   std::printf(
       "  scrolling, %d steps of %d px at 60 a second: frame median %6.2f ms, longest %6.2f ms; "
       "longest step %6.2f ms\n",
-      frames, stepPx, percentile(perStep, 0.5), percentile(perStep, 1.0), steps.longestMs);
+      frames, stepPx, percentile(perStep, 0.5), percentile(perStep, 1.0), fastLongestStep);
+  std::printf(
+      "  scrolling, %d steps of 200 px at 60 a second (from the middle): frame median %6.2f ms, longest %6.2f ms; "
+      "longest step %6.2f ms\n",
+      evenFrames, percentile(evenStep, 0.5), percentile(evenStep, 1.0), steps.longestMs);
 }
 
 void finishedAnswer(int kb) {
@@ -390,6 +429,11 @@ void unpacedStream(int kb) {
       "unpaced stream of %d KB (%lld bytes on the wire, 300-byte events): first text %7.2f ms after the "
       "first bytes; longest stall %7.2f ms; all done after %8.2f ms\n",
       kb, (long long)body.size(), r.firstTextMs - r.firstBytesMs, steps.longestMs, r.endMs);
+  // The reader's own turns (a batch of lines and what they lead to, the end of the answer among
+  // them) and the publications of the growing answer (the answer view's update), apart.
+  std::printf("  longest batch of lines %7.2f ms; longest publication %7.2f ms\n",
+              steps.longestByName.value(QStringLiteral("streamNextBatch")),
+              steps.longestByName.value(QStringLiteral("framePublish")));
 }
 
 void backToBackChunks(int count) {

@@ -36,6 +36,7 @@ StreamedResponse::StreamedResponse(QNetworkReply* reply, int idleTimeoutMs)
   idleTimer_.setTimerType(Qt::PreciseTimer);
   connect(&idleTimer_, &QTimer::timeout, this, &StreamedResponse::onIdleTimeout);
   if (idleTimeoutMs_ > 0) idleTimer_.start(idleTimeoutMs_);
+  nextBatch_.setObjectName(QStringLiteral("streamNextBatch"));
   nextBatch_.setSingleShot(true);
   nextBatch_.setInterval(0);
   connect(&nextBatch_, &QTimer::timeout, this, &StreamedResponse::readAvailable);
@@ -73,6 +74,13 @@ void StreamedResponse::onReadyRead() {
 
 void StreamedResponse::readAvailable() {
   if (!reply_ || end_ != End::none || !onLine_) return;
+  QElapsedTimer turn;
+  turn.start();
+  // Lines left from the last turn go first; new bytes are read only once they are all handed over.
+  if (!deliver(turn)) {
+    scheduleNext();
+    return;
+  }
   const QByteArray bytes = reply_->read(kBatchBytes);
   if (!bytes.isEmpty()) {
     // The bound on one line, checked on the bytes before they are decoded and kept: the lines
@@ -92,31 +100,52 @@ void StreamedResponse::readAvailable() {
     }
     QStringList lines;
     const bool ok = decoder_.feed(overAt < 0 ? bytes : bytes.left(overAt), &lines);
-    deliver(lines);
-    if (!ok) {
-      finish(End::failed, decoder_.errorString());
+    if (!ok || overAt >= 0) {
+      // Everything before the fault is handed over, whatever it costs, then the stream ends.
+      queued_ += lines;
+      deliverAll();
+      if (!ok)
+        finish(End::failed, decoder_.errorString());
+      else
+        finish(End::failed, QStringLiteral("A line of the answer was longer than %1 bytes").arg(maxLine));
       return;
     }
-    if (overAt >= 0) {
-      finish(End::failed, QStringLiteral("A line of the answer was longer than %1 bytes").arg(maxLine));
+    queued_ += lines;
+    if (!deliver(turn)) {
+      scheduleNext();
       return;
     }
   }
   if (end_ != End::none || !reply_) return;
   if (reply_->bytesAvailable() > 0) {
-    if (!nextBatch_.isActive()) nextBatch_.start();
+    scheduleNext();
     return;
   }
   if (transportDone_) completeTransport();
 }
 
-void StreamedResponse::deliver(const QStringList& lines) {
+void StreamedResponse::scheduleNext() {
+  if (end_ == End::none && !nextBatch_.isActive()) nextBatch_.start();
+}
+
+bool StreamedResponse::deliver(const QElapsedTimer& turn) {
   // A copy: a line handler may cancel, which lets go of the listener.
   const auto onLine = onLine_;
-  for (const QString& line : lines) {
-    if (end_ != End::none) return;
-    onLine(line);
+  while (nextQueued_ < queued_.size()) {
+    if (end_ != End::none) return false;
+    if (turn.elapsed() >= kBatchBudgetMs) return false;
+    onLine(queued_.at(nextQueued_++));
   }
+  queued_.clear();
+  nextQueued_ = 0;
+  return end_ == End::none;
+}
+
+void StreamedResponse::deliverAll() {
+  const auto onLine = onLine_;
+  while (nextQueued_ < queued_.size() && end_ == End::none) onLine(queued_.at(nextQueued_++));
+  queued_.clear();
+  nextQueued_ = 0;
 }
 
 void StreamedResponse::onFinished() {
@@ -149,7 +178,8 @@ void StreamedResponse::completeTransport() {
     finish(End::failed, decoder_.errorString());
     return;
   }
-  deliver(lines);
+  queued_ += lines;  // at most one line: what followed the last line end
+  deliverAll();
   finish(End::finished, {});
 }
 

@@ -30,8 +30,9 @@ class StreamSendError : public std::runtime_error {
 };
 
 // One streamed reply. The status code and headers are not looked at: whatever body arrives is
-// read as lines, at most kBatchBytes per turn of the event loop, so that a burst of buffered
-// bytes never holds the UI thread: what the lines lead to (a published answer, a frame) happens
+// read as lines, at most kBatchBytes per turn of the event loop, and lines are handed over for at
+// most kBatchBudgetMs per turn (the rest waits for the next), so that a burst of buffered bytes
+// never holds the UI thread: what the lines lead to (a published answer, a frame) happens
 // between batches. A line longer than the setting's bound ends the stream as failed (the lines
 // before it were handed over). Reading stops when the body ends, the connection fails, nothing arrives for the
 // idle timeout, or `cancel` is called. The end is announced once, after the last line was
@@ -43,6 +44,9 @@ class StreamedResponse : public QObject {
 
   // Bytes read and cut into lines per turn of the event loop.
   static constexpr qint64 kBatchBytes = 16 * 1024;
+  // Time spent handing lines over per turn of the event loop; the line that passes it is the
+  // last of the turn.
+  static constexpr int kBatchBudgetMs = 4;
 
   StreamedResponse(QNetworkReply* reply, int idleTimeoutMs);
   ~StreamedResponse() override;
@@ -75,8 +79,13 @@ class StreamedResponse : public QObject {
   void onReadyRead();
   void onFinished();
   void onIdleTimeout();
-  void deliver(const QStringList& lines);
+  // Hands over queued lines until the queue is empty or the turn's budget is spent; false
+  // when lines are left (or the stream ended meanwhile).
+  bool deliver(const QElapsedTimer& turn);
+  // Hands over every queued line now (before the stream ends on a fault).
+  void deliverAll();
   void readAvailable();
+  void scheduleNext();
   void finish(End reason, const QString& error);
   void markStarted();
   void completeTransport();
@@ -84,6 +93,8 @@ class StreamedResponse : public QObject {
   QPointer<QNetworkReply> reply_;
   EventStreamLineDecoder decoder_;
   std::function<void(const QString&)> onLine_;
+  QStringList queued_;        // lines cut but not handed over yet
+  qsizetype nextQueued_ = 0;  // the first of them still to go
   QTimer idleTimer_;
   QTimer nextBatch_;  // the rest of what has arrived, on the next turn of the event loop
   int idleTimeoutMs_;

@@ -106,6 +106,26 @@ std::vector<SavedThread> demoHistory() {
       {turn("Explain compound interest",
             storedAnswer("<p>Interest earned on interest: 100 at 5 % is 105 after one year and 110.25 after two.</p>"),
             ago(5))}));
+  // A long thread, for trying the client with a thread of many turns.
+  {
+    std::vector<SavedTurn> turns;
+    constexpr int kLongThreadTurns = 240;
+    for (int i = 0; i < kLongThreadTurns; ++i) {
+      const std::string n = std::to_string(i + 1);
+      std::string html = i == 0 ? std::string(kSourceBlock) : std::string();
+      html += "<h3>Stage " + n + " of the walk</h3>";
+      for (int p = 0; p < 1 + i % 4; ++p)
+        html += "<p>Day " + n + ", part " + std::to_string(p + 1) +
+                ": leave early, keep to the <strong>coast path</strong>, fill the water bottles at the village "
+                "fountain and look for the red and white marks on the rocks before every fork.</p>";
+      if (i % 3 == 0)
+        html += "<ul><li>Distance: " + std::to_string(12 + i % 9) + " km.</li><li>Climb: moderate.</li></ul>";
+      turns.push_back(turn("What should I know about stage " + n + " of the coast walk?",
+                           i % 5 == 1 ? storedQuotedAnswer(html) : storedAnswer(html),
+                           ago(8.0 - 0.001 * (kLongThreadTurns - i))));
+    }
+    out.push_back(thread("demo-thread-coast-walk", std::move(turns)));
+  }
   out.push_back(thread("demo-thread-sourdough",
                        {turn("Recipe for sourdough bread",
                              storedAnswer("<ol><li>Feed the starter.</li><li>Mix, fold, rest.</li><li>Bake at 230 "

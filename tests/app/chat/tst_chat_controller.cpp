@@ -3,6 +3,7 @@
 // ways a request can fail, the stopping events, the history reload, the tool selection, the
 // per-turn update signals, and the rule for opening backend links.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -20,6 +21,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/controllers/answer_finisher.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/controllers/frame_throttle.h"
 #include "app/modules/chat/controllers/streamed_answer_buffer.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/utils/common_toast.h"
@@ -937,6 +939,44 @@ class TestChatController : public QObject {
     QVERIFY(!answers.isEmpty());
     QCOMPARE(answers.last(), second->answer);
     QVERIFY(answers.size() <= 8 + 2);  // at most one per chunk, plus the final and the linked answer
+  }
+
+  // The growing answer is published on a turn of the event loop of its own, never inside the
+  // call that changed it (a batch of streamed lines), and at most once per interval with the
+  // newest value.
+  void aPublicationIsAStepOfItsOwn() {
+    int published = 0;
+    int value = 0;
+    int seen = -1;
+    FrameThrottle throttle(40, [&] {
+      ++published;
+      seen = value;
+    });
+    value = 1;
+    throttle.request();
+    QCOMPARE(published, 0);
+    QVERIFY(throttle.isPending());
+    QTRY_COMPARE(published, 1);
+    QCOMPARE(seen, 1);
+    // Within the interval: one publication at its end, of the last value.
+    QElapsedTimer since;
+    since.start();
+    for (value = 2; value <= 5; ++value) throttle.request();
+    --value;
+    QCOMPARE(published, 1);
+    QTRY_COMPARE(published, 2);
+    QVERIFY(since.elapsed() >= 30);
+    QCOMPARE(seen, 5);
+    // A flush publishes at once what is pending; a cancel drops it.
+    value = 6;
+    throttle.request();
+    throttle.flush();
+    QCOMPARE(published, 3);
+    QCOMPARE(seen, 6);
+    throttle.request();
+    throttle.cancel();
+    QTest::qWait(80);
+    QCOMPARE(published, 3);
   }
 
   void streamedCleaningMatchesTheWholeText() {

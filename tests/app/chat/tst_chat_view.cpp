@@ -21,6 +21,8 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/chat_view.h"
+#include "app/modules/chat/views/turn_list.h"
+#include "app/modules/chat/widgets/sources/source_link_block_widget.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
@@ -578,6 +580,22 @@ class TestChatView : public QObject {
     };
     QVERIFY(!view->sections().isEmpty());
     QVERIFY(allShow());
+    // Exactly the turns the list places in view, from the heights it knew: nothing in it
+    // depends on how far the answers got with rendering (a slow build gets the same turns).
+    {
+      TurnList* list = view->turnList();
+      const int top = bar->value();
+      const int bottom = top + view->scrollArea()->viewport()->height();
+      QList<int> expected;
+      for (int i = 0; i < list->count(); ++i) {
+        const int end =
+            i + 1 < list->count() ? list->topOf(i + 1) - TurnList::kGap : list->contentHeight() - list->bottomMargin();
+        if (list->topOf(i) < bottom && end > top) expected << i;
+      }
+      QList<int> built;
+      for (auto* s : view->sections()) built << list->indexOf(s->turn());
+      QCOMPARE(built, expected);
+    }
     QTRY_VERIFY(!allShow());
     QTRY_VERIFY([&] {
       const QList<ChatPromptSection*> built = view->sections();
@@ -615,6 +633,70 @@ class TestChatView : public QObject {
     view->scrollToEnd(false);
     QTRY_VERIFY(!view->sections().isEmpty() && view->sections().last()->turn() == turns.last());
     setAppWindowWidthOverride(std::nullopt);
+  }
+
+  // In a long thread of turns of uneven length, seen from its end, the "Prompts" menu's two steps
+  // land on an early turn: its answer starts 120 px below the top, under its pinned header, and
+  // stays there while the turns around it are built and measured.
+  void thePromptsMenuLandsOnAnEarlyTurnOfAnUnevenThread() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 700);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < 240; ++i) {
+      QString answer = QString("<h3>Stage %1</h3>").arg(i + 1);
+      for (int p = 0; p < 1 + i % 4; ++p)
+        answer += QString(
+                      "<p>Day %1, part %2: leave early, keep to the <strong>coast path</strong>, fill the "
+                      "bottles at the fountain and look for the marks before every fork.</p>")
+                      .arg(i + 1)
+                      .arg(p + 1);
+      if (i % 3 == 0) answer += "<ul><li>Distance: 12 km.</li><li>Climb: moderate.</li></ul>";
+      auto t = turnWith(answer);
+      t->prompt = QString("stage %1").arg(i + 1);
+      turns.append(t);
+    }
+    controller()->messages.set(turns);
+    QTRY_VERIFY(!view->sections().isEmpty());
+    view->scrollToEnd(false);
+    QTRY_VERIFY(view->sections().last()->turn() == turns.last());
+    QTest::qWait(300);
+    view->scrollToPrompt(turns[4]->headerKey);
+    QTest::qWait(610);
+    view->scrollToContent(turns[4]->contentKey);
+    QTest::qWait(1500);  // the scroll ended; the turns around it built, rendered and measured
+    ChatPromptSection* target = view->turnList()->sectionFor(turns[4]);
+    QVERIFY(target);
+    QWidget* viewport = view->scrollArea()->viewport();
+    QTRY_COMPARE_WITH_TIMEOUT(rectIn(target->body(), viewport).top(), 120, 3000);
+    QTest::qWait(500);
+    QCOMPARE(rectIn(target->body(), viewport).top(), 120);
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  // A short thread reopened from the history, whose last turn shows already, stays at its top:
+  // the first turn's header is its own, not the pinned copy, and its source cards show whole
+  // below it (before, bringing the last header up scrolled as far as the list went, a few
+  // pixels, and the pinned header covered the top of the cards).
+  void aReopenedThreadOpensAtItsTop() {
+    signIn();
+    open(1000, 700);
+    QList<MessageModelPtr> turns{longTurnWithSources(0), turnWith("<p>A short second answer.</p>")};
+    turns[0]->answer = "<h3>Start slowly</h3><p>Three short runs a week.</p><ul><li>Warm up.</li><li>Talk.</li></ul>";
+    turns[1]->prompt = "And then?";
+    testing::runTask(controller()->loadChatFromHistory(turns));
+    // As the history does once the thread is there: its last turn is brought into view.
+    emit controller()->scrollToPromptRequested(turns.last()->headerKey);
+    QTRY_VERIFY(view->sections().size() == 2 && view->sections().first()->answerView()->isSettled());
+    QTest::qWait(900);  // answers grown, a scroll on its way ended
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);  // the thread does not fit: a scroll could leave it a little down
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(!view->pinnedSection());
+    ChatPromptSection* first = view->sections().first();
+    QWidget* viewport = view->scrollArea()->viewport();
+    QVERIFY(first->sourceBlock() && first->sourceBlock()->isVisible());
+    QVERIFY(rectIn(first->sourceBlock(), viewport).top() >= rectIn(first->header(), viewport).bottom());
+    QVERIFY(rectIn(first->header(), viewport).top() >= 0);
   }
 
   // A backend that sends markup nested past the bound gets the answer ended there: what came

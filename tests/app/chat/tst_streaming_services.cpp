@@ -2,6 +2,7 @@
 // the backend sees it, the ways a stream ends (complete, error status, dropped, stalled, never
 // answered, not sent, cancelled), one stream slot per owner, and the guest session id.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTcpServer>
@@ -268,6 +269,52 @@ class TestStreamingServices : public QObject {
     QCOMPARE(got, sent);
     QVERIFY2(bytesInTurn.size() > 5, qPrintable(QString::number(bytesInTurn.size())));
     for (qsizetype b : std::as_const(bytesInTurn)) QVERIFY(b <= StreamedResponse::kBatchBytes + 100);
+    server->clearReplyOverrides();
+  }
+
+  // A listener that is slow with each line (the answer it builds has grown long) gets the lines
+  // of a burst over many turns of the event loop, each turn within the time budget plus the one
+  // line that passed it, in order and complete; the end comes after the last line.
+  void aSlowListenerGetsItsLinesOverManyTurns() {
+    QByteArray body;
+    QStringList sent;
+    for (int i = 0; i < 120; ++i) {
+      sent << QString("data: slow %1").arg(i);
+      body += sent.last().toUtf8() + "\n";
+    }
+    devserver::ReplyOverride reply;
+    reply.contentType = "text/event-stream";
+    reply.body = body.toStdString();
+    server->overrideReply("/search", reply);
+    StreamingServices services;
+    auto response = runTaskValue(services.searchPromptStreamedGet("prompt=slow"));
+    QTest::qWait(300);  // the whole body waits in the reply: one read would hold every line
+    int turn = 0;
+    QTimer ticks;
+    ticks.setInterval(0);
+    connect(&ticks, &QTimer::timeout, [&] { ++turn; });
+    ticks.start();
+    QStringList got;
+    QMap<int, int> linesInTurn;
+    bool endedBeforeLastLine = false;
+    connect(response.get(), &StreamedResponse::stateChanged, this,
+            [&] { endedBeforeLastLine = response->isEnded() && got.size() < sent.size(); });
+    response->listen([&](const QString& line) {
+      got << line;
+      ++linesInTurn[turn];
+      QElapsedTimer busy;
+      busy.start();
+      while (busy.nsecsElapsed() < 1'000'000) {
+      }
+    });
+    QVERIFY(QTest::qWaitFor([&] { return response->isEnded(); }, kWaitMs));
+    QCOMPARE(response->endReason(), StreamedResponse::End::finished);
+    QCOMPARE(got, sent);
+    QVERIFY(!endedBeforeLastLine);
+    // 1 ms a line: at most the budget's worth and the line that passed it.
+    for (int n : std::as_const(linesInTurn))
+      QVERIFY2(n <= StreamedResponse::kBatchBudgetMs + 1, qPrintable(QString::number(n)));
+    QVERIFY(linesInTurn.size() >= sent.size() / (StreamedResponse::kBatchBudgetMs + 1));
     server->clearReplyOverrides();
   }
 

@@ -1,5 +1,8 @@
-// Publishes a growing value at most once per interval: at once when the last publication is at
-// least one interval old, otherwise once at the end of the interval, with whatever is newest then.
+// Publishes a growing value at most once per interval: on the next turn of the event loop when the
+// last publication is at least one interval old, otherwise once at the end of the interval, with
+// whatever is newest then. A publication is never made inside the call that asks for it, so what
+// the value costs to show is a step of its own and not added to the work that changed it (a
+// batch of streamed lines).
 #pragma once
 
 #include <QElapsedTimer>
@@ -13,7 +16,7 @@ class FrameThrottle {
   FrameThrottle(const FrameThrottle&) = delete;
   FrameThrottle& operator=(const FrameThrottle&) = delete;
 
-  // The value changed: publish now or within the interval.
+  // The value changed: publish soon (next turn of the event loop) or within the interval.
   void request();
   // Publishes now when a publication is pending.
   void flush();

@@ -394,7 +394,10 @@ void ChatView::_buildBody() {
     _setScroll(top);
     _updateWindow();
   });
-  connect(_list, &TurnList::laidOut, this, [this] { _updatePinnedHeader(); });
+  connect(_list, &TurnList::laidOut, this, [this] {
+    _followAnchor();
+    _updatePinnedHeader();
+  });
   _stack->addWidget(_scroll);
   // The page can outlive its controller by a moment when its route closes.
   const QPointer<ChatController> alive(_controller);
@@ -667,9 +670,30 @@ std::optional<int> ChatView::_headerTop(const QString& headerKey) const {
   return std::nullopt;
 }
 
+int ChatView::_headerHeight(const QString& headerKey) const {
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->headerKey == headerKey) {
+      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i))) return s->header()->height();
+      return 0;
+    }
+  return 0;
+}
+
+std::optional<int> ChatView::_anchorTop() const {
+  if (std::optional<int> header = _headerTop(_anchorKey)) return header;
+  // The start of an answer, 120 px below the top.
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->contentKey == _anchorKey) {
+      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i)))
+        return s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset;
+      return std::nullopt;
+    }
+  return std::nullopt;
+}
+
 void ChatView::_followAnchor() {
   if (_anchorKey.isEmpty()) return;
-  const std::optional<int> top = _headerTop(_anchorKey);
+  const std::optional<int> top = _anchorTop();
   if (!top) {
     _anchorKey.clear();
     return;
@@ -693,7 +717,7 @@ void ChatView::_animateScroll(int target) {
   anim->setEasingCurve(QEasingCurve::InOutCubic);
   anim->setStartValue(bar->value());
   anim->setEndValue(target);
-  // Whatever moved meanwhile, the anchored header ends exactly at the top.
+  // Whatever moved meanwhile, the anchored header (or answer) ends exactly where it belongs.
   connect(anim, &QAbstractAnimation::finished, this, [this] { _followAnchor(); });
   _scrollAnimation = anim;
   anim->start(QAbstractAnimation::DeleteWhenStopped);
@@ -703,6 +727,16 @@ void ChatView::scrollToPrompt(const QString& headerKey) {
   _settleList();
   const std::optional<int> top = _headerTop(headerKey);
   if (!top) return;
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  if (*top > bar->maximum()) {
+    // The header cannot reach the top (the end of the thread is on screen). When it shows
+    // already, the list stays: scrolling as far as it goes would only move the turns above a
+    // few pixels up, under the pinned copy of their header.
+    const int height = _headerHeight(headerKey);
+    const int visibleBottom = bar->value() + qMin(_scroll->viewport()->height(),
+                                                  _bottom->isVisible() ? _bottom->y() : _scroll->viewport()->height());
+    if (*top >= bar->value() && *top + height <= visibleBottom) return;
+  }
   _anchorKey = headerKey;
   _animateScroll(*top);
 }
@@ -712,9 +746,10 @@ void ChatView::scrollToContent(const QString& contentKey) {
     if (_list->turnAt(i)->contentKey == contentKey) {
       ChatPromptSection* s = _list->build(i);
       _settleList();
-      _anchorKey.clear();
-      // The start of the answer comes to rest 120 px below the top, under the pinned header.
-      _animateScroll(s->body()->mapTo(_list, QPoint(0, 0)).y() - 120);
+      // The start of the answer comes to rest 120 px below the top, under the pinned header, and
+      // stays there while the turns around it take their real heights, until the user scrolls.
+      _anchorKey = contentKey;
+      _animateScroll(s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset);
       return;
     }
 }

@@ -48,6 +48,8 @@ class ChatView : public QWidget {
   QLabel* welcomeHeading() const { return _heading; }
   QLabel* legalLine() const { return _legal; }
   QList<ChatPromptSection*> sections() const;
+  // The list of turns the sections live in (where it places each turn, what it has built).
+  TurnList* turnList() const { return _list; }
   QWidget* scrollToEndButton() const;
   QPushButton* promptsMenuButton() const { return _promptsButton; }
   AppButton* loginButton() const { return _loginButton; }
@@ -96,6 +98,7 @@ class ChatView : public QWidget {
   void _animateScroll(int target);
   void _setScroll(int value);
   std::optional<int> _headerTop(const QString& headerKey) const;
+  int _headerHeight(const QString& headerKey) const;
   void _followAnchor();
   void _openPromptsMenu();
   void _onMenu();
@@ -142,9 +145,13 @@ class ChatView : public QWidget {
   MessageModelPtr _pinnedTurn;
   bool _pinnedStale = true;  // the pinned turn's header changed: build the copy again
   QPointer<QPropertyAnimation> _scrollAnimation;
-  // The header the list keeps at its top after scrollToPrompt, while what lies above it settles
-  // (a table or image of an earlier answer growing), until the user scrolls.
+  // The header the list keeps at its top after scrollToPrompt, or the answer it keeps 120 px
+  // below it after scrollToContent, while what lies above settles (turns trading estimated
+  // heights for real ones, a table or image of an earlier answer growing), until the user
+  // scrolls.
   QString _anchorKey;
+  static constexpr int kContentAnchorOffset = 120;
+  std::optional<int> _anchorTop() const;
   bool _scrollingByCode = false;
   QWidget* _bottom = nullptr;
   QVBoxLayout* _bottomLayout = nullptr;

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QResizeEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
@@ -14,8 +15,8 @@ namespace {
 // Turns this far above and below the view are built too (at least), so that scrolling finds
 // them rendered.
 constexpr int kMinMargin = 400;
-// Passes of building and measuring per update: each pass can move turns into or out of range.
-constexpr int kMaxPasses = 4;
+// The margin is built a turn per this interval (a frame).
+constexpr int kMarginIntervalMs = 16;
 
 // The answer is rendered and no longer growing: the section has its own height.
 bool resting(const ChatPromptSection* s) {
@@ -29,9 +30,13 @@ TurnList::TurnList(Factory factory, QWidget* parent) : QWidget(parent), factory_
   relayoutTimer_.setInterval(0);
   connect(&relayoutTimer_, &QTimer::timeout, this, &TurnList::relayout);
   marginTimer_.setSingleShot(true);
-  marginTimer_.setInterval(0);
+  marginTimer_.setInterval(kMarginIntervalMs);
   connect(&marginTimer_, &QTimer::timeout, this, [this] {
-    marginBuilds_ = 1;
+    // While the view moves by more than its height a frame (a fling, the scroll bar dragged
+    // fast) a margin built now would be gone the next frame: it waits until the view slows down.
+    const bool flinging = std::abs(windowTop_ - marginWindowTop_) > std::max(windowHeight_, kMinMargin);
+    marginWindowTop_ = windowTop_;
+    marginBuilds_ = flinging ? 0 : 1;
     updateWindow();
     marginBuilds_ = 0;
   });
@@ -151,49 +156,67 @@ bool TurnList::keepsBuilt(const ChatPromptSection* s) const {
 void TurnList::updateWindow() {
   if (inUpdate_) return;
   inUpdate_ = true;
-  bool changed = false;
-  for (int pass = 0; pass < kMaxPasses; ++pass) {
-    const int margin = std::max(windowHeight_, kMinMargin);
-    const int lo = windowTop_ - margin;
-    const int hi = windowTop_ + windowHeight_ + margin;
-    const bool all = entries_.size() <= kAlwaysBuilt;
-    // The first turn that reaches below `lo`.
-    int first = 0;
-    if (!all) {
-      int a = 0, b = int(entries_.size());
-      while (a < b) {
-        const int m = (a + b) / 2;
-        if (tops_[m] + entries_[m].height <= lo)
-          a = m + 1;
-        else
-          b = m;
-      }
-      first = a;
+  // One pass over the heights known now (measured, or estimated for turns not built): what it
+  // builds depends on nothing but them, never on how far an answer got with rendering meanwhile.
+  // Built sections are measured afterwards (relayout, on their layout requests and when their
+  // answers settle), and what that moves into view is built by the update it leads to.
+  const int margin = std::max(windowHeight_, kMinMargin);
+  const int lo = windowTop_ - margin;
+  const int hi = windowTop_ + windowHeight_ + margin;
+  const bool all = entries_.size() <= kAlwaysBuilt;
+  // The first turn that reaches below `lo`.
+  int first = 0;
+  if (!all) {
+    int a = 0, b = int(entries_.size());
+    while (a < b) {
+      const int m = (a + b) / 2;
+      if (tops_[m] + entries_[m].height <= lo)
+        a = m + 1;
+      else
+        b = m;
     }
-    bool built = false;
-    for (int i = 0; i < entries_.size(); ++i) {
-      const bool wanted = all || (i >= first && tops_[i] < hi);
-      Entry& e = entries_[i];
-      if (wanted && !e.section) {
-        // What shows is built now; the margin one turn per turn of the event loop, so that a
-        // long jump does not build a screenful of turns more in one frame.
-        const bool shows = all || (tops_[i] + e.height > windowTop_ && tops_[i] < windowTop_ + windowHeight_);
-        if (!shows && marginBuilds_ <= 0) {
-          marginTimer_.start();
-          continue;
-        }
-        if (!shows) --marginBuilds_;
+    first = a;
+  }
+  bool changed = false;
+  bool built = false;
+  int nearestMargin = -1;  // the margin's turn nearest to the view, not built yet
+  int nearestDistance = 0;
+  for (int i = 0; i < entries_.size(); ++i) {
+    const bool wanted = all || (i >= first && tops_[i] < hi);
+    Entry& e = entries_[i];
+    if (wanted && !e.section) {
+      // What shows is built now; the margin a turn at a time, one a frame, so that scrolling
+      // does not build a screenful of turns more in one frame.
+      const bool shows = all || (tops_[i] + e.height > windowTop_ && tops_[i] < windowTop_ + windowHeight_);
+      if (shows) {
         build(i);
         built = true;
-      } else if (!wanted && e.section && !keepsBuilt(e.section)) {
-        release(e.section);
-        e.section = nullptr;
-        changed = true;
+        continue;
       }
+      const int distance =
+          tops_[i] >= windowTop_ ? tops_[i] - (windowTop_ + windowHeight_) : windowTop_ - (tops_[i] + e.height);
+      if (nearestMargin < 0 || distance < nearestDistance) {
+        nearestMargin = i;
+        nearestDistance = distance;
+      }
+    } else if (!wanted && e.section && !keepsBuilt(e.section)) {
+      release(e.section);
+      e.section = nullptr;
+      changed = true;
     }
-    if (!built) break;
+  }
+  if (nearestMargin >= 0) {
+    if (marginBuilds_ > 0) {
+      --marginBuilds_;
+      build(nearestMargin);
+      built = true;
+    }
+    if (!marginTimer_.isActive()) marginTimer_.start();
+  }
+  if (built) {
     changed = true;
-    relayout();
+    place();
+    scheduleRelayout();
   }
   inUpdate_ = false;
   if (changed) emit laidOut();

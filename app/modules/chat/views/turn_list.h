@@ -6,9 +6,11 @@
 // estimate from the length of their answer; when the estimate of a turn above the view turns into
 // its real height, the view is kept where it was (scrollAdjustNeeded).
 //
-// The turns on screen are built at once; those of the margin one after the other, a turn of the
-// event loop each. A short thread keeps every turn built. The turn whose answer holds the text
-// selection, or the answer text the keyboard is in, is kept built wherever it is.
+// The turns on screen are built at once, from the heights known at that moment (so what is built
+// where does not depend on how far other answers got with rendering); those of the margin one
+// after the other, nearest first, one a frame, and not while the view flies past them. A short thread keeps every turn
+// built. The turn whose answer holds the text selection, or the answer text the keyboard is in, is kept built wherever
+// it is.
 #pragma once
 
 #include <QList>
@@ -98,6 +100,7 @@ class TurnList : public QWidget {
   int windowHeight_ = 0;
   bool inUpdate_ = false;
   QTimer relayoutTimer_;
-  QTimer marginTimer_;    // builds the next turn of the margin
-  int marginBuilds_ = 0;  // turns of the margin the update may build
+  QTimer marginTimer_;       // builds the next turn of the margin
+  int marginBuilds_ = 0;     // turns of the margin the update may build
+  int marginWindowTop_ = 0;  // the view's top when the margin was last looked at
 };
