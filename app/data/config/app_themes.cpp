@@ -130,6 +130,8 @@ AppTheme makeLight() {
   t.promptCloseIcon = QColor(0x515151);
   t.quickChipOutline = QColor(0xF3D8DA);
   t.quickChipText = QColor(0x515151);
+  t.quickToolDivider = QColor(0xF3D8DA);
+  t.quickToolTitle = QColor(0x7A7A7A);
   t.previewBackground = Qt::white;
   t.previewInk = Qt::black;
   t.promptBadge = QColor(0, 0, 0, 204);
@@ -179,6 +181,9 @@ AppTheme makeLight() {
   t.tableBorder = QColor(0xBDBDBD);
   t.tableScrollTrack = QColor(128, 128, 128, 45);
   t.tableScrollThumb = QColor(128, 128, 128, 160);
+  t.tablePlaceholder = QColor(0x9E9E9E);
+  t.typingShimmerBase = QColor(0xE0E0E0);
+  t.typingShimmerHighlight = QColor(0xF5F5F5);
   t.imageSpinner = QColor(0x1DA1F2);
   t.imageBrokenBackground = QColor(0xEEEEEE);
   t.imageBrokenIcon = QColor(0x757575);
@@ -198,6 +203,7 @@ AppTheme makeLight() {
   t.strengthMedium = QColor(0xE9970A);
   t.strengthStrong = QColor(0x4CAF50);
   t.strengthOff = QColor(0xF5F5F5);
+  t.voiceStop = QColor(0xE53935);
   t.strengthLabel = QColor(0x5A5B63);
   t.answerWidgets = AnswerWidgetColors::light();
   return t;

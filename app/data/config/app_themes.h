@@ -74,8 +74,9 @@ struct AppTheme {
   QColor appBarDivider, drawerText, drawerFocusRing, loaderText, loaderMask;
   // The prompt field and its attachments.
   QColor promptBorder, promptHint, promptIconBackground, promptIcon, promptSubmit, promptCloseIcon;
-  QColor quickChipOutline, quickChipText;  // the welcome screen's quick-tool pills
-  QColor previewBackground, previewInk;    // the full-window image preview and its buttons
+  QColor quickChipOutline, quickChipText;   // the welcome screen's quick-tool pills
+  QColor quickToolDivider, quickToolTitle;  // the quick tool's suggestion list: its lines and the grey title
+  QColor previewBackground, previewInk;     // the full-window image preview and its buttons
   QColor promptBadge, promptBadgeIcon, promptBrokenBackground, promptBrokenIcon, promptSpinner, promptCardBorder;
   QColor promptSelection, toolChipFill;
   // Dialogs.
@@ -88,11 +89,15 @@ struct AppTheme {
   QColor cardText, cardDetail, sourceDetail, cardBorder, followUpBackground, tabChip, tabBorder, faviconFallback,
       sourceCardFavicon;
   QColor tableBorder, tableScrollTrack, tableScrollThumb, imageSpinner, imageBrokenBackground, imageBrokenIcon;
+  QColor tablePlaceholder;                           // "Generating table..." before the table shows
+  QColor typingShimmerBase, typingShimmerHighlight;  // the bars while the answer is on its way
   QColor answerErrorBorder, answerErrorBackground, answerErrorText;
   // The account pages: form fields, links, the password strength meter.
   QColor socialButton, socialButtonText, socialSeparator;  // the Continue with ... buttons and their "or"
   QColor fieldBorder, fieldErrorBorder, fieldHint, fieldFill, accountLink, passwordToggle;
   QColor strengthWeak, strengthMedium, strengthStrong, strengthOff, strengthLabel;
+  // Voice mode.
+  QColor voiceStop;  // the stop button while the answer is read out
   // The answer's widgets (places, offers, image results, the viewer); their values are set in
   // answer_widget_colors.cpp, the theme's file for them.
   AnswerWidgetColors answerWidgets;

@@ -204,11 +204,13 @@ class TestVoiceMode : public QObject {
     QVERIFY(engine->spoken[0].endsWith(" Thank you for a question, Let me know if you need anything else."));
     // While the reply is read, the microphone does nothing; Stop ends the reading.
     QTRY_VERIFY(controller.textToSpeech()->speaking());
+    QCOMPARE(view.stopButton()->iconColor(), std::optional<QColor>(appTheme().voiceStop));
     view.micButton()->click();
     QTest::qWait(50);
     QCOMPARE(recognizer->listens, 1);
     view.stopButton()->click();
     QTRY_VERIFY(!controller.textToSpeech()->speaking());
+    QCOMPARE(view.stopButton()->iconColor(), std::optional<QColor>(appTheme().icons));
   }
 
   void blankWordsSendNothing() {

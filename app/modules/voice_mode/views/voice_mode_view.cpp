@@ -23,7 +23,6 @@
 
 namespace {
 QString svg(const char* name) { return assetPath(QStringLiteral("assets/svg/") + QLatin1String(name)); }
-const QColor kStopRed(0xE5, 0x39, 0x35);
 }  // namespace
 
 QString VoiceModeView::spokenReply(const QString& reply) {
@@ -145,7 +144,7 @@ void VoiceModeView::_updateButtons() {
   mic_->setIconPath(svg(listening ? "mic.svg" : "mic_off.svg"));
   mic_->setIconColor(listening ? t.primary : t.icons);
   mic_->setToolTip(listening ? QStringLiteral("Stop listening") : QStringLiteral("Speak"));
-  stop_->setIconColor(speaking ? kStopRed : t.icons);
+  stop_->setIconColor(speaking ? t.voiceStop : t.icons);
 }
 
 QCoro::Task<> VoiceModeView::_onSpeechToText(bool listening) {

@@ -14,7 +14,6 @@
 
 namespace {
 constexpr int kCellInset = 8;
-const QColor kPlaceholderText(0x9E, 0x9E, 0x9E);
 
 QFont cellFont() {
   QFont f(QStringLiteral("Inter"));
@@ -211,7 +210,7 @@ void DelayedTableRenderer::paintEvent(QPaintEvent*) {
   f.setPixelSize(14);
   f.setWeight(QFont::Medium);
   p.setFont(f);
-  p.setPen(kPlaceholderText);
+  p.setPen(AppThemes::of(_dark).tablePlaceholder);
   p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Generating table..."));
 }
 

@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/data/config/theme_service.h"
+
 namespace {
 constexpr int kBarHeight = 5;
 constexpr int kBarRadius = 4;
 constexpr int kBarGap = 3;  // above and below each bar
-const QColor kBase(0xE0, 0xE0, 0xE0);
-const QColor kHighlight(0xF5, 0xF5, 0xF5);
 
 // ease-out: the cubic (0, 0) (0.58, 1)
 qreal easeOut(qreal t) {
@@ -73,9 +73,10 @@ void TypingShimmer::paintEvent(QPaintEvent*) {
   const qreal span = 90;
   const qreal x = -span * 0.5 + sweep * span * 2;
   QLinearGradient g(QPointF(x - span * 0.4, 0), QPointF(x + span * 0.4, 0));
-  g.setColorAt(0, kBase);
-  g.setColorAt(0.5, kHighlight);
-  g.setColorAt(1, kBase);
+  const AppTheme& theme = appTheme();
+  g.setColorAt(0, theme.typingShimmerBase);
+  g.setColorAt(0.5, theme.typingShimmerHighlight);
+  g.setColorAt(1, theme.typingShimmerBase);
   const qreal widths[3] = {width1(t), width2(t), width3(t)};
   qreal y = kBarGap;
   for (qreal w : widths) {

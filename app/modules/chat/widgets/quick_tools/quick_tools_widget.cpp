@@ -24,9 +24,6 @@
 #include "platform/widgets/modal_overlay.h"
 
 namespace {
-const QColor kDivider(0xF3, 0xD8, 0xDA);
-const QColor kTitleGrey(0x7A, 0x7A, 0x7A);
-
 // One dense row: "<title> " in grey, then the suggestion, on one line cut with an ellipsis.
 class SuggestionRow : public QAbstractButton {
  public:
@@ -51,7 +48,7 @@ class SuggestionRow : public QAbstractButton {
     // The whole title when it fits: a width rounded down would cut it to "Brainstor...".
     const int headWidth = std::min(int(std::ceil(QFontMetricsF(titleFont).horizontalAdvance(head))) + 1, box.width());
     p.setFont(titleFont);
-    p.setPen(kTitleGrey);
+    p.setPen(currentTheme().quickToolTitle);
     p.drawText(QRect(box.left(), 0, headWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(titleFont).elidedText(head, Qt::ElideRight, headWidth));
     const QRect rest(box.left() + headWidth, 0, box.width() - headWidth, height());
@@ -75,7 +72,7 @@ class Divider : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setPen(QPen(kDivider, 1));
+    p.setPen(QPen(currentTheme().quickToolDivider, 1));
     p.drawLine(8, 2, width() - 8, 2);
   }
 };
