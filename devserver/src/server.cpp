@@ -324,6 +324,19 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/shareSpaceChat", handle(&Impl::shareSpaceChat));
     on(server, {"POST"}, "/removeChatFromSpace", handle(&Impl::removeChatFromSpace));
     on(server, {"POST"}, "/makeChatPrivate", handle(&Impl::makeChatPrivate));
+    // areas/drive.cpp
+    on(server, {"POST"}, "/varnelbox/drive/list", handle(&Impl::driveList));
+    on(server, {"POST"}, "/varnelbox/trash/list", handle(&Impl::driveTrashList));
+    on(server, {"POST"}, "/varnelbox/share/list", handle(&Impl::driveShareList));
+    on(server, {"POST"}, "/varnelbox/used-storage", handle(&Impl::driveUsedStorage));
+    on(server, {"POST"}, "/varnelbox/create-folder", handle(&Impl::driveCreateFolder));
+    on(server, {"POST"}, "/varnelbox/remove-file", handle(&Impl::driveRemoveFile));
+    on(server, {"POST"}, "/varnelbox/remove-folder", handle(&Impl::driveRemoveFolder));
+    on(server, {"POST"}, "/varnelbox/trash/restore-file", handle(&Impl::driveRestoreFile));
+    on(server, {"POST"}, "/varnelbox/trash/restore-folder", handle(&Impl::driveRestoreFolder));
+    on(server, {"POST"}, "/varnelbox/shareFile", handle(&Impl::driveShare));
+    on(server, {"POST"}, "/varnelbox/file/download", handle(&Impl::driveDownload));
+    on(server, {"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", handle(&Impl::driveFileContent));
     // areas/user_data.cpp
     on(server, {"POST"}, "/app/get-available-coins", handle(&Impl::availableCoins));
     on(server, {"POST"}, "/app/get_coins_data", handle(&Impl::coinsData));

@@ -213,6 +213,31 @@ struct SpaceStore {
   long long nextShareId = 501;
 };
 
+// The drive (areas/drive.cpp): folders and files of each user under the root "root_user_" + the
+// owner's user_id, a trash, and items shared with other accounts by e-mail. Shared items cross
+// users, so the drive lives here rather than on UserState. Seeded for the demo account, with one
+// folder the friend account shares with it.
+struct DriveItem {
+  std::string id;  // "fo-N" for a folder, "fi-N" for a file
+  bool isFolder = false;
+  std::string name;
+  std::string parentId;  // a folder's id, or the owner's root
+  std::string ownerKey;  // SessionCheck::userKey() of the owner
+  std::string ownerEmail;
+  std::string createdAt;             // "yyyy-MM-dd HH:mm:ss", UTC
+  std::string trashedAt;             // "" when not in the trash
+  std::string content;               // a file's bytes
+  std::string key;                   // a file's download key (its download address needs no session)
+  std::set<std::string> sharedWith;  // lower-cased e-mails
+};
+struct DriveStore {
+  DriveStore();
+  std::mutex mutex;
+  std::vector<DriveItem> items;  // in creation order
+  long long nextId = 1;
+  static constexpr long long kMaxStorage = 1LL << 30;  // bytes per user
+};
+
 // The identity-provider stand-ins (areas/identity_providers.cpp): the test mode, the codes
 // handed out and not yet exchanged, and the access tokens issued, by the user they stand for.
 struct ProviderGrant {
@@ -275,6 +300,7 @@ struct Server::Impl {
   DocumentStore documents;
   LeadStore leads;
   SpaceStore spaceStore;
+  DriveStore drive;
   ProviderStore providers;
 
   // --- the route table and the plumbing (server.cpp) ---
@@ -375,6 +401,29 @@ struct Server::Impl {
   std::optional<SavedThread> sharedThreadForMember(const std::string& chatId, const SessionCheck& session);
   void noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid, const std::string& chatId,
                          const std::string& prompt);
+
+  // --- areas/drive.cpp ---
+  // The check of every drive call: a signed-in user who names themself in `userId`. Answers the
+  // refusal itself and returns false when the request does not pass; `email` is the account's
+  // ("" for a token without an account).
+  bool driveCaller(const Incoming& in, httplib::Response& res, const std::string& userId, SessionCheck& session,
+                   std::string& email);
+  enum class DriveListing { drive, trash, shared };
+  void driveListing(const Incoming& in, httplib::Response& res, DriveListing which);
+  // A removal or a restoration of a file or a folder of the caller's.
+  void driveItemChange(const Incoming& in, httplib::Response& res, bool isFolder, bool restore);
+  void driveList(const Incoming& in, httplib::Response& res);
+  void driveTrashList(const Incoming& in, httplib::Response& res);
+  void driveShareList(const Incoming& in, httplib::Response& res);
+  void driveUsedStorage(const Incoming& in, httplib::Response& res);
+  void driveCreateFolder(const Incoming& in, httplib::Response& res);
+  void driveRemoveFile(const Incoming& in, httplib::Response& res);
+  void driveRemoveFolder(const Incoming& in, httplib::Response& res);
+  void driveRestoreFile(const Incoming& in, httplib::Response& res);
+  void driveRestoreFolder(const Incoming& in, httplib::Response& res);
+  void driveShare(const Incoming& in, httplib::Response& res);
+  void driveDownload(const Incoming& in, httplib::Response& res);
+  void driveFileContent(const Incoming& in, httplib::Response& res);
 
   // --- areas/ip_echo.cpp ---
   void ipEcho(const Incoming& in, httplib::Response& res);

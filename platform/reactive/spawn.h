@@ -9,6 +9,16 @@
 
 namespace reactive {
 
+// g++ 12 and temporaries in a co_await: an aggregate (a struct without constructors, built with
+// `Foo{...}`, `Foo(...)`, a bare `{...}` or `{}` for a parameter of such a type, also a defaulted
+// parameter `Foo foo = {}`) or a lambda with captures, made as a temporary anywhere in the full
+// expression that holds a co_await, is destroyed twice: its members with a destructor (a QString,
+// a list, a captured shared pointer) are freed twice and the heap breaks later, somewhere else.
+// Build such a value as a named local before the statement. Classes with constructors of their
+// own (QString(...), QStringLiteral, QJsonObject, HeaderMap, std::function, std::pair) and values
+// returned by a function are not affected; initializer lists (`QJsonObject{{"k", v}}`) do not
+// compile there at all.
+
 using ErrorHandler = std::function<void(std::exception_ptr, const std::string& where)>;
 
 // Installs the handler that receives the failures of spawned tasks (the application's guarded zone).

@@ -141,7 +141,8 @@ class TestApiClient : public QObject {
     QFETCH(int, bodyKind);
     QFETCH(QString, sentType);
     QFETCH(QString, check);
-    const QString tricky = QString::fromUtf8("a&b+c#d=e f Grüße ✓");
+    // "%41" and "%25" are text, not escapes.
+    const QString tricky = QString::fromUtf8("a&b+c#d=e f Grüße ✓ 50%25 %41");
     HeaderMap headers;
     if (contentType == "lower")
       headers.set("content-type", "application/json");

@@ -123,9 +123,14 @@ HttpRequest ApiClient::buildRequest(const QString& method, const QString& path, 
   };
   if (contentType.contains(QLatin1String("application/x-www-form-urlencoded"))) {
     if (const auto* map = std::get_if<FormMap>(&body)) {
-      QUrlQuery q;
-      for (const auto& [key, value] : *map) q.addQueryItem(key, textForm(value));
-      r.body = q.query(QUrl::FullyEncoded).replace("+", "%2B").toUtf8();
+      // Each key and value percent-encoded as a whole: QUrlQuery would take a "%41" typed in a
+      // value for an escape and send "A".
+      QByteArray form;
+      for (const auto& [key, value] : *map) {
+        if (!form.isEmpty()) form += '&';
+        form += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(textForm(value));
+      }
+      r.body = form;
     } else if (const auto* query = std::get_if<QUrlQuery>(&body)) {
       r.body = query->query(QUrl::FullyEncoded).toUtf8();
     } else {
