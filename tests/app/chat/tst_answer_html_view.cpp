@@ -381,6 +381,80 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(total, 40);
   }
 
+  // A paragraph too long to lay out within a frame is cut into pieces at spaces of its own text;
+  // anything shorter, or with nowhere safe to cut, stays one segment.
+  void longBlocksAreCutAtSpaces_data() {
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<bool>("cut");
+    QString plain, marked, noSpace, nested;
+    for (int i = 0; plain.size() < 60000; ++i)
+      plain += QString("Sentence %1 of one long paragraph &amp; more. ").arg(i);
+    for (int i = 0; marked.size() < 60000; ++i)
+      marked += QString(
+                    "Words %1 with <b>some bold words</b> and <a href=\"https://example.com/%1\">a link of "
+                    "several words</a> between. ")
+                    .arg(i);
+    noSpace = QString("x").repeated(60000);
+    nested = "<span>" + plain + "</span>";
+    QTest::newRow("short paragraph") << "<p>" + plain.left(3000) + "</p>" << false;
+    QTest::newRow("huge plain paragraph") << "<p class=\"lead\">" + plain + "</p>" << true;
+    QTest::newRow("huge paragraph with bold and links") << "<p style=\"color: red\">" + marked + "</p>" << true;
+    QTest::newRow("no whitespace") << "<p>" + noSpace + "</p>" << false;
+    QTest::newRow("text only inside one inline element") << "<p>" + nested + "</p>" << false;
+  }
+  void longBlocksAreCutAtSpaces() {
+    QFETCH(QString, block);
+    QFETCH(bool, cut);
+    const QString html = "<p>Before.</p>" + block + "<p>After.</p>";
+    const html::Document doc = AnswerHtml::prepareForRendering(html);
+    const html::Node* original = doc.body()->querySelectorAll("p").at(1);
+    const QList<AnswerSegment> segs = splitAnswer(doc.body());
+    if (!cut) {
+      bool whole = false;
+      for (const AnswerSegment& s : segs) {
+        QVERIFY(!s.continued);
+        whole = whole || s.html.contains(original->outerHtml());
+      }
+      QVERIFY(whole);
+      return;
+    }
+    QList<AnswerSegment> pieces;  // a cut block's pieces are segments of their own
+    for (const AnswerSegment& s : segs)
+      if (!s.html.contains("Before.") && !s.html.contains("After.")) pieces << s;
+    QVERIFY(pieces.size() >= 10);
+    QString joined;
+    int links = 0, bolds = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+      const AnswerSegment& piece = pieces[i];
+      QCOMPARE(piece.continued, i > 0);
+      QVERIFY2(piece.html.size() <= kAnswerBlockSplitLimit, qPrintable(QString::number(piece.html.size())));
+      // Each piece is the block's own element, whole inline elements inside it.
+      const html::Document parsed = html::Document::parseFragment(piece.html);
+      const QList<html::Node*> blocks = parsed.root()->querySelectorAll("p");
+      QCOMPARE(blocks.size(), 1);
+      QCOMPARE(blocks[0]->attribute("class"), original->attribute("class"));
+      QVERIFY(blocks[0]->attribute("style").startsWith(original->attribute("style")));
+      QCOMPARE(blocks[0]->attribute("style").contains("margin-top: 0px"), i > 0);
+      QCOMPARE(blocks[0]->attribute("style").contains("margin-bottom: 0px"), i < pieces.size() - 1);
+      for (const html::Node* a : blocks[0]->querySelectorAll("a")) {
+        QVERIFY(a->textContent() == "a link of several words");
+        ++links;
+      }
+      for (const html::Node* b : blocks[0]->querySelectorAll("b")) {
+        QVERIFY(b->textContent() == "some bold words");
+        ++bolds;
+      }
+      // Cut at a space: a piece ends with one and the next starts with a word.
+      const QString text = blocks[0]->textContent();
+      if (i < pieces.size() - 1) QVERIFY(text.endsWith(u' '));
+      if (i > 0) QVERIFY(!text.front().isSpace());
+      joined += text;
+    }
+    QCOMPARE(joined, original->textContent());
+    QCOMPARE(links, int(original->querySelectorAll("a").size()));
+    QCOMPARE(bolds, int(original->querySelectorAll("b").size()));
+  }
+
   void streamedSplitMatchesAWholeParse_data() {
     QTest::addColumn<QString>("answer");
     QTest::newRow("wrapped sections")
@@ -395,6 +469,11 @@ class TestAnswerHtmlView : public QObject {
                "<ul><li>one</li><li>two <img src=\"https://x/b.png\"></li></ul>" +
                "<div class=\"source-link-list\">first list</div><div class=\"source-link-list\">second list</div>" +
                paragraphs(10, 10) + "<div class=\"scard\">card</div>" + paragraphs(5, 20) + "Tail text";
+    QString longParagraph = "<p>";
+    for (int i = 0; longParagraph.size() < 20000; ++i)
+      longParagraph += QString("Part %1 of a long paragraph with <b>bold</b> words. ").arg(i);
+    QTest::newRow("a paragraph cut in pieces") << "<div class=\"answer\">" + paragraphs(6) + longParagraph + "</p>" +
+                                                      paragraphs(4, 6) + longParagraph + "</p></div>";
     QTest::newRow("many runs, inline text between them")
         << "<div class=\"answer\">" + paragraphs(40) + "loose <b>inline</b> text " + paragraphs(20, 40) +
                "<img src=\"https://x/c.png\">" + paragraphs(15, 60) + "</div>";
@@ -964,6 +1043,35 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(view.selectedText(), "paragraph");
 
     QCOMPARE(view.plainText(), "First paragraph here.\nA\tB\n1\t2\nSecond one.");
+  }
+
+  void aCutParagraphReadsAsOne() {
+    // The pieces of a long paragraph stand one under the other with no margin between them, and
+    // their text copies as the paragraph's: no new line where it was cut.
+    QString text;
+    for (int i = 0; text.size() < 20000; ++i) text += QString("Sentence %1 of one <b>long</b> paragraph. ").arg(i);
+    text.chop(1);
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml("<p>First.</p><p>" + text + "</p><p>Last.</p>");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(waitSettled(view, 20000));
+    const int count = view.segmentCount();
+    QVERIFY(count >= 5);
+    for (int i = 1; i < count - 1; ++i) {
+      const QTextBlockFormat format = textSegment(view, i)->document()->firstBlock().blockFormat();
+      QCOMPARE(format.topMargin(), 0.0);
+      QCOMPARE(format.bottomMargin(), i == count - 2 ? 20.0 : 0.0);
+      QCOMPARE(view.segmentWidget(i)->geometry().top(), view.segmentWidget(i - 1)->geometry().bottom() + 1);
+    }
+    const QString paragraph = html::Document::parseFragment(text).root()->textContent().simplified();
+    QCOMPARE(view.plainText(), "First.\n" + paragraph + "\nLast.");
+    textSegment(view, 1)->setFocus();
+    QTest::keySequence(textSegment(view, 1), QKeySequence::SelectAll);
+    QCOMPARE(view.selectedText(), "First.\n" + paragraph + "\nLast.");
+    QTest::keySequence(textSegment(view, 1), QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), "First.\n" + paragraph + "\nLast.");
   }
 
   void aDragReachesAcrossRuns_data() {

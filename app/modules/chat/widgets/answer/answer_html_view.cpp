@@ -393,6 +393,7 @@ void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg) {
   QFont font(QStringLiteral("Inter"));
   font.setPixelSize(HtmlStyle::bodyFontSize());
   const int width = std::max(1, this->width() - 2 * kSideInset);
+  text->setContinued(seg.continued);
   text->setContent(seg.html, seg.unstyled ? QString() : _css, font, QColor(HtmlStyle::textColor(_dark)), width);
   text->heightForWidth(width);  // laid out now, as part of rendering the segment
 }
@@ -472,7 +473,7 @@ void AnswerHtmlView::showEvent(QShowEvent*) {
 }
 
 QString AnswerHtmlView::plainText() const {
-  QStringList parts;
+  QString out;
   for (const Item& item : _items) {
     QString t;
     if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget))
@@ -480,17 +481,20 @@ QString AnswerHtmlView::plainText() const {
     else if (auto* table = qobject_cast<DelayedTableRenderer*>(item.widget))
       t = table->plainText();
     t = t.trimmed();
-    if (!t.isEmpty()) parts << t;
+    if (!t.isEmpty()) AnswerTextSegment::appendRunText(out, t, item.seg.continued);
   }
-  return parts.join(u'\n');
+  return out;
 }
 
 QString AnswerHtmlView::selectedText() const {
-  QStringList parts;
+  QString out;
+  bool any = false;
   for (const Item& item : _items)
-    if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget); text && text->hasSelection())
-      parts << text->selectedText();
-  return parts.join(u'\n');
+    if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget); text && text->hasSelection()) {
+      AnswerTextSegment::appendRunText(out, text->selectedText(), any && item.seg.continued);
+      any = true;
+    }
+  return out;
 }
 
 AnswerHtmlView* buildHtmlSafely(const QString& html, bool fullImages, QWidget* parent) {

@@ -46,6 +46,111 @@ QString startTag(const html::Node* e) {
   return t + u'>';
 }
 
+// Cut points of a long block: spaces, not the no-break kind.
+bool isCutSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+// Characters a text takes as HTML (as escapeText writes it, near enough to size pieces by).
+int escapedLength(QChar c) {
+  switch (c.unicode()) {
+    case '&':
+      return 5;
+    case '<':
+    case '>':
+      return 4;
+    case 0xa0:
+      return 6;
+    default:
+      return 1;
+  }
+}
+
+// The start tag of a piece of a cut block: the block's own, with the margins that would stand
+// between two pieces taken away.
+QString pieceStartTag(const html::Node* e, bool first, bool last) {
+  QString extra;
+  if (!first) extra += QStringLiteral("margin-top: 0px;");
+  if (!last) extra += QStringLiteral("margin-bottom: 0px;");
+  QString t = u'<' + e->tagName();
+  bool styled = false;
+  for (const html::Attribute& a : e->attributes()) {
+    QString value = a.value;
+    if (a.name == QLatin1String("style")) {
+      styled = true;
+      if (!extra.isEmpty()) value = value.trimmed().isEmpty() ? extra : value.trimmed() + u';' + extra;
+    }
+    t += u' ' + a.name + QStringLiteral("=\"") + html::escapeAttribute(value) + u'"';
+  }
+  if (!styled && !extra.isEmpty()) t += QStringLiteral(" style=\"") + extra + u'"';
+  return t + u'>';
+}
+
+// The HTML of the pieces a long block is laid out in, each about `pieceSize` characters: the block
+// is cut at spaces of the text directly in it, so no word, entity, link or other inline element is
+// cut. Fewer than two pieces (nowhere to cut): the block stays whole.
+QStringList cutLongBlock(const html::Node* e, int pieceSize) {
+  QStringList contents;
+  QString cur;
+  for (int i = 0; i < e->childCount(); ++i) {
+    const html::Node* c = e->childAt(i);
+    if (!c->isText()) {
+      if (c->type() != html::NodeType::Comment) cur += c->outerHtml();
+      continue;
+    }
+    const QString t = c->data();
+    qsizetype from = 0;
+    while (from < t.size()) {
+      // The last space that keeps the piece within its size; failing that, the first space at all.
+      qsizetype cut = -1, firstSpace = -1;
+      qsizetype size = cur.size();
+      bool content = !isBlank(cur);  // a piece is not cut off before it shows anything
+      for (qsizetype k = from; k < t.size(); ++k) {
+        if (!isCutSpace(t[k])) {
+          content = true;
+        } else if (content) {
+          if (size <= pieceSize) cut = k;
+          if (firstSpace < 0) firstSpace = k;
+          if (size > pieceSize) break;
+        }
+        size += escapedLength(t[k]);
+      }
+      if (size <= pieceSize) {  // the rest of the text fits
+        cur += html::escapeText(t.mid(from));
+        break;
+      }
+      if (cut < 0) cut = firstSpace;
+      if (cut < 0) {  // no space left in this text
+        cur += html::escapeText(t.mid(from));
+        break;
+      }
+      // The spaces stay at the end of the piece before the cut.
+      qsizetype end = cut;
+      while (end < t.size() && isCutSpace(t[end])) ++end;
+      cur += html::escapeText(t.mid(from, end - from));
+      if (end >= t.size()) break;  // nothing after the spaces in this text: cut at a later one
+      contents.append(cur);
+      cur.clear();
+      from = end;
+    }
+  }
+  if (!cur.isEmpty() || contents.isEmpty()) contents.append(cur);
+  if (contents.size() < 2) return {};
+  QStringList out;
+  const QString end = QStringLiteral("</") + e->tagName() + u'>';
+  for (qsizetype i = 0; i < contents.size(); ++i)
+    out.append(pieceStartTag(e, i == 0, i == contents.size() - 1) + contents[i] + end);
+  return out;
+}
+
+// A block laid out in pieces when it is long: a paragraph of inline content only (other blocks may
+// draw a box or a marker that would show once per piece).
+bool isCuttableBlock(const html::Node* n) {
+  if (!n->isElement() || n->elementNamespace() != html::Namespace::Html) return false;
+  if (n->tagName() != QLatin1String("p")) return false;
+  for (int i = 0; i < n->childCount(); ++i)
+    if (isBlockElement(n->childAt(i)) || isExtension(n->childAt(i))) return false;
+  return true;
+}
+
 // Deeper than this, a container is kept whole (its tables and images are then not taken out).
 constexpr int kMaxDepth = 48;
 
@@ -65,6 +170,9 @@ struct Piece {
   Chain chain;
   bool isInline = false;
   bool blank = false;  // whitespace-only text
+  // A piece of a long block cut in several: its number (0 the first), -1 for a whole node. Each
+  // piece is a segment of its own.
+  int part = -1;
   QString html;
   std::optional<AnswerSegment> extension;
   const html::Node* node = nullptr;  // in the tree it was made from (valid while that tree lives)
@@ -158,6 +266,16 @@ class Walker {
         p.isInline = !isBlockElement(c);
         p.html = c->outerHtml();
         p.node = c;
+        if (p.html.size() > kAnswerBlockSplitLimit && isCuttableBlock(c)) {
+          const QStringList parts = cutLongBlock(c, kAnswerBlockPieceSize);
+          for (qsizetype k = 0; k < parts.size(); ++k) {
+            Piece part = p;
+            part.html = parts[k];
+            part.part = int(k);
+            out_.append(std::move(part));
+          }
+          if (!parts.isEmpty()) continue;
+        }
         out_.append(std::move(p));
       }
     }
@@ -202,6 +320,7 @@ QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, q
       while (!open.isEmpty()) html += QStringLiteral("</") + open.takeLast().name + u'>';
       AnswerSegment s;
       s.html = std::move(html);
+      s.continued = run.first()->part > 0;
       out.append(std::move(s));
     }
     run.clear();
@@ -214,8 +333,11 @@ QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, q
       out.append(*p.extension);
       continue;
     }
-    // A run ends only between blocks: two inline neighbours stay in one line box.
-    if (!run.isEmpty() && runSize >= limit && !(run.last()->isInline && p.isInline)) closeRun();
+    // A run ends only between blocks: two inline neighbours stay in one line box. A piece of a cut
+    // block is a run of its own.
+    if (!run.isEmpty() &&
+        ((runSize >= limit && !(run.last()->isInline && p.isInline)) || p.part >= 0 || run.last()->part >= 0))
+      closeRun();
     if (run.isEmpty()) runAt = i;
     runSize += int(p.html.size());
     run.append(&p);
@@ -384,6 +506,7 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
     for (qsizetype i = pieces.size() - 1; i >= 0; --i) {
       const Piece& p = pieces[i];
       if (!p.node || !p.node->isElement()) continue;
+      if (p.part > 0) continue;  // a cut block starts over at its first piece
       bool plainChain = true;
       for (const Link& l : p.chain) plainChain = plainChain && l.transparent;
       if (!plainChain) continue;

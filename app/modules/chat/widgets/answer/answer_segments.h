@@ -28,14 +28,25 @@ struct AnswerSegment {
   const html::Node* element = nullptr;
   // text: drawn without the answer style sheet (the error block brings its own look).
   bool unstyled = false;
+  // text: goes on with the paragraph of the text segment before (a piece of one long block): its
+  // text joins that one's with a space, not a new line.
+  bool continued = false;
 
   bool sameContent(const AnswerSegment& other) const {
-    return kind == other.kind && unstyled == other.unstyled && html == other.html;
+    return kind == other.kind && unstyled == other.unstyled && continued == other.continued && html == other.html;
   }
 };
 
 // Runs of text grow up to about this many characters of HTML before a new one starts.
 constexpr int kAnswerSegmentSoftLimit = 3000;
+
+// A paragraph longer than this many characters of HTML is laid out in pieces of about
+// kAnswerBlockPieceSize, each a segment of its own: the text engine lays a paragraph out in one
+// call, and one of 60 KB takes several frames. The pieces are cut at a space in the paragraph's
+// own text (not inside its links or other inline elements) and keep its start tag; the margins
+// between them are taken away, so they read as one paragraph.
+constexpr int kAnswerBlockSplitLimit = 8000;
+constexpr int kAnswerBlockPieceSize = 4000;
 
 // The segments of the children of `root` (the body of an answer prepared for rendering), in
 // document order. Whitespace-only text between blocks makes no segment.

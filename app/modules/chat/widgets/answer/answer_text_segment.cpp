@@ -186,11 +186,32 @@ QString AnswerTextSegment::plainText() const { return cleanSelectedText(doc_->to
 
 QString AnswerTextSegment::selectedText() const { return cleanSelectedText(cursor_.selectedText()); }
 
+void AnswerTextSegment::appendRunText(QString& text, const QString& part, bool continued) {
+  if (text.isEmpty()) {
+    text = part;
+  } else if (continued) {
+    // The pieces were cut at a space, which the text engine drops at either end of a piece.
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace()) --end;
+    text.truncate(end);
+    qsizetype start = 0;
+    while (start < part.size() && part[start].isSpace()) ++start;
+    text += u' ';
+    text += QStringView(part).mid(start);
+  } else {
+    text += u'\n' + part;
+  }
+}
+
 QString AnswerTextSegment::answerSelectedText() const {
-  QStringList parts;
-  for (const AnswerTextSegment* run : runsOf(this))
-    if (run->hasSelection()) parts << run->selectedText();
-  return parts.join(u'\n');
+  QString text;
+  bool any = false;
+  for (const AnswerTextSegment* run : runsOf(this)) {
+    if (!run->hasSelection()) continue;
+    appendRunText(text, run->selectedText(), any && run->continued());
+    any = true;
+  }
+  return text;
 }
 
 void AnswerTextSegment::selectAll() {
@@ -219,7 +240,8 @@ void AnswerTextSegment::copy() const {
   bool any = false;
   for (const AnswerTextSegment* run : runsOf(this)) {
     if (!run->hasSelection()) continue;
-    if (any) out.insertBlock();
+    if (any && !run->continued()) out.insertBlock();
+    if (any && run->continued()) out.insertText(QStringLiteral(" "));
     out.insertFragment(QTextDocumentFragment(run->cursor_));
     any = true;
   }

@@ -42,6 +42,12 @@ class AnswerTextSegment : public QWidget {
   bool hasHeightForWidth() const override { return true; }
 
   QTextDocument* document() const { return doc_; }
+  // This run goes on with the paragraph of the run above (a piece of one long block): their texts
+  // join with a space, not a new line.
+  void setContinued(bool continued) { continued_ = continued; }
+  bool continued() const { return continued_; }
+  // Appends the text of a run to the text of the runs above it.
+  static void appendRunText(QString& text, const QString& part, bool continued);
   QString plainText() const;
 
   bool hasSelection() const { return cursor_.hasSelection(); }
@@ -89,6 +95,7 @@ class AnswerTextSegment : public QWidget {
   QTextCursor cursor_;
   QColor textColor_;
   QString pressedAnchor_;
+  bool continued_ = false;
   bool selecting_ = false;
   bool dragged_ = false;
   QPoint dragGlobalPos_;
