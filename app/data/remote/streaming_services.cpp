@@ -76,8 +76,10 @@ void StreamedResponse::readAvailable() {
   if (!reply_ || end_ != End::none || !onLine_) return;
   QElapsedTimer turn;
   turn.start();
-  // Lines left from the last turn go first; new bytes are read only once they are all handed over.
-  if (!deliver(turn)) {
+  // Lines left from the last turn go first; new bytes are read only on a later turn, once they are
+  // all handed over, so that one turn never hands over more than one batch of bytes.
+  const bool leftOver = nextQueued_ < queued_.size();
+  if (!deliver(turn) || leftOver) {
     scheduleNext();
     return;
   }
