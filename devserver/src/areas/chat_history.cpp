@@ -62,10 +62,19 @@ SavedThread thread(std::string id, std::vector<SavedTurn> turns) {
   return t;
 }
 
-// The demo account's history, dated back from now.
+// The demo account's history, dated back from now by calendar day: `ago(d)` lies floor(d) days back,
+// at a time of that day that falls as the fraction of d grows, so every entry lands in the same date
+// bucket whatever the time of day (a plain now - d days moved "today" into "yesterday" just after
+// midnight), and a larger d is always earlier.
 std::vector<SavedThread> demoHistory() {
   const long long now = nowSeconds();
-  const auto ago = [now](double days) { return now - static_cast<long long>(days * kDay); };
+  const long long startOfToday = now - now % kDay;  // the buckets are counted in UTC days
+  const long long timeOfDay = now - startOfToday;
+  const auto ago = [startOfToday, timeOfDay](double days) {
+    const long long whole = static_cast<long long>(days);
+    const double fraction = days - static_cast<double>(whole);
+    return startOfToday - whole * kDay + static_cast<long long>(static_cast<double>(timeOfDay) * (1.0 - fraction));
+  };
   const std::string rich = std::string(kSourceBlock) + kSourceList +
                            "<h3>Start slowly</h3><p>Begin with <strong>three short runs</strong> a week and walk "
                            "between them when you need to.</p><ul><li>Warm up for five minutes.</li><li>Keep a pace "
