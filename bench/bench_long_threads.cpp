@@ -328,10 +328,9 @@ void threadOf(int turns) {
       evenFrames, percentile(evenStep, 0.5), percentile(evenStep, 1.0), steps.longestMs);
 }
 
-void finishedAnswer(int kb) {
-  Watchdog dog(QStringLiteral("finished answer of %1 KB").arg(kb));
-  Screen screen;
-  const MessageModelPtr turn = finishedTurn(0, answerOfSize(qsizetype(kb) * 1024));
+// Shows one finished turn on `screen` and waits until it has settled; the steps are recorded
+// meanwhile. Returns the wall time in ms.
+double renderFinished(Screen& screen, const MessageModelPtr& turn) {
   steps.reset();
   steps.on = true;
   QElapsedTimer wall;
@@ -341,30 +340,28 @@ void finishedAnswer(int kb) {
   const double totalMs = double(wall.nsecsElapsed()) / 1e6;
   idle(100);
   steps.on = false;
+  return totalMs;
+}
+
+void finishedAnswer(int kb) {
+  Watchdog dog(QStringLiteral("finished answer of %1 KB").arg(kb));
+  Screen screen;
+  const double totalMs = renderFinished(screen, finishedTurn(0, answerOfSize(qsizetype(kb) * 1024)));
   const int segments =
       screen.view->sections().isEmpty() ? 0 : screen.view->sections().first()->answerView()->segmentCount();
   std::printf("finished answer of %d KB (%d segments): rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb,
               segments, totalMs, steps.longestMs);
 }
 
-// One finished answer that is a single paragraph of N KB (no block to cut it at): the case the
-// segments cannot help with, one text laid out in one call.
+// One finished answer that is a single paragraph of N KB (no block boundary between its
+// sentences): the view has to cut the paragraph itself to keep each step within a frame.
 void oneBlock(int kb) {
   Watchdog dog(QStringLiteral("one paragraph of %1 KB").arg(kb));
   Screen screen;
   QString text = QStringLiteral("<p>");
   for (int i = 0; text.size() < qsizetype(kb) * 1024; ++i)
     text += QStringLiteral("Sentence %1 of one long paragraph, with <b>bold</b> words and plain ones. ").arg(i);
-  const MessageModelPtr turn = finishedTurn(0, text + QStringLiteral("</p>"));
-  steps.reset();
-  steps.on = true;
-  QElapsedTimer wall;
-  wall.start();
-  timedCall([&] { screen.controller->messages.set({turn}); });
-  waitUntil([&] { return screen.settled() && !screen.view->sections().isEmpty(); }, 600000);
-  const double totalMs = double(wall.nsecsElapsed()) / 1e6;
-  idle(100);
-  steps.on = false;
+  const double totalMs = renderFinished(screen, finishedTurn(0, text + QStringLiteral("</p>")));
   std::printf("one finished paragraph of %d KB: rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb, totalMs,
               steps.longestMs);
 }
