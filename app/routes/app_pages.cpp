@@ -6,8 +6,8 @@
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/modules/chat_history/views/chat_history_view.h"
 #include "app/modules/chat_history/views/chat_search_view.h"
-#include "app/modules/coin/bindings/coins_history_binding.h"
-#include "app/modules/coin/controllers/coins_controller.h"
+#include "app/modules/coin/bindings/coins_binding.h"
+#include "app/modules/coin/coins_history/coins_history_view.h"
 #include "app/modules/explore_gpt/bindings/explore_gpt_binding.h"
 #include "app/modules/explore_gpt/controllers/explore_gpt_controller.h"
 #include "app/modules/explore_gpt/views/explore_gpt_view.h"
@@ -94,11 +94,7 @@ QList<RouteEntry> AppPages::routes() {
                                  QStringLiteral("Your files and folders, shared files and the trash will be here.")),
        ZurUzireBinding,
        {}},
-      {AppRoutes::coins,
-       later<CoinsHistoryController>(QStringLiteral("Varnel Coins"),
-                                     QStringLiteral("Your coins, their history and your referrals will be here.")),
-       CoinsHistoryBinding,
-       {}},
+      {AppRoutes::coins, [](const RouteSettings&) -> QWidget* { return new CoinsHistoryView; }, CoinsHistoryBinding, {}},
       {AppRoutes::folder,
        [](const RouteSettings& s) -> QWidget* {
          Deps::find<FolderController>(folderTagOf(s));

@@ -338,11 +338,15 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/varnelbox/file/download", handle(&Impl::driveDownload));
     on(server, {"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", handle(&Impl::driveFileContent));
     // areas/user_data.cpp
+    on(server, {"GET"}, "/app/delete_chat_history", handle(&Impl::deleteChatHistory));
+    // areas/coins.cpp
     on(server, {"POST"}, "/app/get-available-coins", handle(&Impl::availableCoins));
     on(server, {"POST"}, "/app/get_coins_data", handle(&Impl::coinsData));
+    on(server, {"GET"}, "/app/redeem_coins", handle(&Impl::redeemCoins));
     on(server, {"POST"}, "/app/generate_referral_link", handle(&Impl::referralLink));
     on(server, {"POST"}, "/app/send_invite_email", handle(&Impl::inviteFriend));
-    on(server, {"GET"}, "/app/delete_chat_history", handle(&Impl::deleteChatHistory));
+    on(server, {"POST"}, "/app/verify_referral_email", handle(&Impl::verifyReferralEmail));
+    on(server, {"POST"}, "/app/verify_referral_otp", handle(&Impl::verifyReferralOtp));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

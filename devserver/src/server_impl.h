@@ -82,12 +82,32 @@ struct Incoming {
 
 // What one signed-in user owns on the server. An area that keeps something per user adds a member
 // here (and says which routes use it); UserStates guards every member with one lock.
+// areas/coins.cpp: one coin transaction, one referred friend.
+struct CoinRow {
+  std::string store;   // HTML: a link to the store, or plain text
+  long long coins = 0;
+  std::string status;  // "1" approved (earned), anything else redeemed
+  std::string date;    // ISO 8601, UTC
+};
+struct ReferralRow {
+  std::string email;
+  std::string id;      // referred_user_id
+  std::string status;  // "0" joined, e-mail not verified; "1" approved; "2" invited, not joined yet
+  std::string date;
+  bool otpSent = false;  // a code was mailed and not used up yet
+  int otpAttempts = 0;   // wrong codes since it was mailed
+};
+
 struct UserState {
-  // areas/user_data.cpp: the coin balance (app/get-available-coins, app/get_coins_data), the
-  // friends invited (app/send_invite_email) and the times the whole history was deleted
-  // (app/delete_chat_history).
+  // areas/coins.cpp: the coin balance (app/get-available-coins, app/get_coins_data; a redeem takes
+  // from it, a verified referral adds to it), the transactions and the friends invited, seeded
+  // once per account (the demo account with its demo rows).
   long long coins = 1500;
-  std::vector<std::string> invited;
+  bool coinsSeeded = false;
+  std::vector<CoinRow> coinHistory;  // newest first
+  std::vector<ReferralRow> referrals;  // newest first
+  int nextReferral = 1;
+  // areas/user_data.cpp: the times the whole history was deleted (app/delete_chat_history).
   int historyDeletions = 0;
   // areas/voice_mode.cpp: the latest questions asked aloud (app/get-prompt-response) and their count.
   std::vector<std::string> voicePrompts;
@@ -377,11 +397,16 @@ struct Server::Impl {
   // --- areas/leads.cpp ---
   void generateLead(const Incoming& in, httplib::Response& res);
   // --- areas/user_data.cpp ---
+  void deleteChatHistory(const Incoming& in, httplib::Response& res);
+
+  // --- areas/coins.cpp ---
   void availableCoins(const Incoming& in, httplib::Response& res);
   void coinsData(const Incoming& in, httplib::Response& res);
+  void redeemCoins(const Incoming& in, httplib::Response& res);
   void referralLink(const Incoming& in, httplib::Response& res);
   void inviteFriend(const Incoming& in, httplib::Response& res);
-  void deleteChatHistory(const Incoming& in, httplib::Response& res);
+  void verifyReferralEmail(const Incoming& in, httplib::Response& res);
+  void verifyReferralOtp(const Incoming& in, httplib::Response& res);
 
   // --- areas/spaces.cpp ---
   void getSpaces(const Incoming& in, httplib::Response& res);

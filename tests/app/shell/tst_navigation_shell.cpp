@@ -20,7 +20,7 @@
 #include "app/modules/chat_history/views/chat_history_view.h"
 #include "app/modules/coin/controllers/coins_controller.h"
 #include "app/modules/coin/repository/coins_repository.h"
-#include "app/modules/coin/views/referral_dialog.h"
+#include "app/modules/coin/widgets/referral_dialog.h"
 #include "app/modules/explore_gpt/controllers/explore_gpt_controller.h"
 #include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
 #include "app/modules/library/controllers/library_controller.h"
@@ -194,13 +194,12 @@ class TestNavigationShell : public QObject {
     }
   }
 
-  // The pages that say what they will hold: the drive, the coins, a folder, the deals, the
+  // The pages that say what they will hold: the drive, a folder, the deals, the
   // cashback pages and the style questionnaire.
   void placeholderPagesFollowTheTheme_data() {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QVariant>("arguments");
     QTest::newRow("drive") << AppRoutes::zurUzire << QVariant();
-    QTest::newRow("coins") << AppRoutes::coins << QVariant();
     QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
     QTest::newRow("deals") << AppRoutes::deals << QVariant();
     QTest::newRow("settings: cashback") << AppRoutes::settingsDeals << QVariant();

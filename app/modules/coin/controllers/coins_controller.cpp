@@ -21,9 +21,13 @@ QCoro::Task<> CoinsHistoryController::fetchCoinData() {
   try {
     auto record = co_await CoinProvider::getCoinData();
     if (!self) co_return;
-    coinData.set(record.value_or(CoinDataModel{}));
+    // Observers hear of it even when the record is the same as before.
+    CoinDataModel next = record ? std::move(*record) : CoinDataModel();
+    coinData.mutate([&next](CoinDataModel& held) { held = std::move(next); });
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error fetching coin data" << e.what();
+  } catch (...) {
+    qDebug().noquote() << "Error fetching coin data";
   }
   if (self) isLoading.set(false);
 }
@@ -55,6 +59,8 @@ QCoro::Task<> CoinsHistoryController::fetchReferralLink() {
     }
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error fetching coin data" << e.what();
+  } catch (...) {
+    qDebug().noquote() << "Error fetching coin data";
   }
   if (self) isLoading.set(false);
 }
@@ -62,8 +68,42 @@ QCoro::Task<> CoinsHistoryController::fetchReferralLink() {
 QCoro::Task<> CoinsHistoryController::sendMail(QString email) {
   QPointer<CoinsHistoryController> self(this);
   sendLabel.set(QStringLiteral("Sending..."));
-  co_await CoinProvider::sendMail(email);
+  try {
+    co_await CoinProvider::sendMail(email);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Error sending mails" << e.what();
+  }
   if (self) sendLabel.set(QStringLiteral("Send Email"));
+}
+
+QCoro::Task<> CoinsHistoryController::sendVerificationMail(QString referredUserId) {
+  try {
+    co_await CoinProvider::sendVerificationMail(referredUserId);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Error sending mails" << e.what();
+  }
+}
+
+QCoro::Task<> CoinsHistoryController::sendOtp(QString referredUserId, QString otp) {
+  QPointer<CoinsHistoryController> self(this);
+  try {
+    co_await CoinProvider::sendOtp(referredUserId, otp);
+    // A friend whose code passed is approved now: the dashboard shows it.
+    if (self) reactive::spawn(fetchCoinData(), "CoinsHistoryController.fetchCoinData");
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Error Otp verification" << e.what();
+  }
+}
+
+QCoro::Task<> CoinsHistoryController::redeemNow() {
+  QPointer<CoinsHistoryController> self(this);
+  isRedeeming.set(true);
+  try {
+    co_await CoinProvider::redeemCoins();
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Error redeeming coins" << e.what();
+  }
+  if (self) isRedeeming.set(false);
 }
 
 void CoinsHistoryController::copyToClipboard() {

@@ -13,6 +13,8 @@ class CoinsHistoryController : public reactive::Controller {
  public:
   reactive::Rx<CoinDataModel> coinData;
   reactive::Rx<bool> isLoading{false};
+  // True while a redeem runs; the dashboard's button ignores taps meanwhile.
+  reactive::Rx<bool> isRedeeming{false};
   reactive::Rx<qint64> availableCoins{0};
   reactive::Rx<QString> copyLabel{QStringLiteral("Copy")};
   reactive::Rx<QString> sendLabel{QStringLiteral("Send Email")};
@@ -25,7 +27,14 @@ class CoinsHistoryController : public reactive::Controller {
   QCoro::Task<> fetchCoinData();
   QCoro::Task<> getCoins();
   QCoro::Task<> fetchReferralLink();
+  // "Sending..." on the send buttons while the invitation runs.
   QCoro::Task<> sendMail(QString email);
+  // Asks for a one-time code for the referred friend.
+  QCoro::Task<> sendVerificationMail(QString referredUserId);
+  // Checks the friend's code, then reloads the dashboard without waiting.
+  QCoro::Task<> sendOtp(QString referredUserId, QString otp);
+  // Redeems the coins; the dashboard and the balance are not reloaded.
+  QCoro::Task<> redeemNow();
   // "Copied!" for two seconds (the caller has put the link on the clipboard).
   void copyToClipboard();
 };

@@ -49,19 +49,58 @@ QCoro::Task<std::optional<QString>> CoinProvider::getReferralLink() {
   co_return link.toString();
 }
 
-QCoro::Task<> CoinProvider::sendMail(QString email) {
+namespace {
+// POSTs `form` url-encoded to `path` and tells the outcome in an information toast: the reply's
+// `message`, or `done` when the reply's `status` is true and `failed` otherwise. Any error of the
+// call shows `failed`; nothing escapes.
+QCoro::Task<> postAndTell(QString path, QUrlQuery form, QString done, QString failed) {
   try {
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("email_id"), email);
     HeaderMap headers;
     headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
-    const QJsonObject reply =
-        (co_await ApiClient::instance().post(QStringLiteral("app/send_invite_email"), form, headers)).toObject();
-    if (reply.value(QStringLiteral("status")) == QJsonValue(true))
-      MyToast::myShowToast(messageOr(reply, QStringLiteral("Invitation Email Sent Successfully")));
+    const QJsonValue reply = co_await ApiClient::instance().post(path, form, headers);
+    const QJsonObject map = reply.toObject();
+    if (map.value(QStringLiteral("status")) == QJsonValue(true))
+      MyToast::myShowToast(messageOr(map, done));
     else
-      MyToast::myShowToast(messageOr(reply, QStringLiteral("Unable to sent email")));
+      MyToast::myShowToast(messageOr(map, failed));
   } catch (const std::exception&) {
-    MyToast::myShowToast(QStringLiteral("Unable to sent email"));
+    MyToast::myShowToast(failed);
   }
+}
+}  // namespace
+
+QCoro::Task<> CoinProvider::redeemCoins() {
+  const QString failed = QStringLiteral("Unable to redeem coins");
+  try {
+    const QJsonValue reply = co_await ApiClient::instance().get(QStringLiteral("app/redeem_coins"));
+    const QJsonObject map = reply.toObject();
+    if (map.value(QStringLiteral("status")) == QJsonValue(true))
+      MyToast::myShowToast(messageOr(map, QStringLiteral("Coins redeemed successfully")));
+    else
+      MyToast::myShowToast(messageOr(map, failed));
+  } catch (const std::exception&) {
+    MyToast::myShowToast(failed);
+  }
+}
+
+QCoro::Task<> CoinProvider::sendMail(QString email) {
+  QUrlQuery form;
+  form.addQueryItem(QStringLiteral("email_id"), email);
+  co_await postAndTell(QStringLiteral("app/send_invite_email"), form,
+                       QStringLiteral("Invitation Email Sent Successfully"), QStringLiteral("Unable to sent email"));
+}
+
+QCoro::Task<> CoinProvider::sendVerificationMail(QString referredUserId) {
+  QUrlQuery form;
+  form.addQueryItem(QStringLiteral("referral_user_id"), referredUserId);
+  co_await postAndTell(QStringLiteral("app/verify_referral_email"), form, QStringLiteral("OTP Sent Successfully"),
+                       QStringLiteral("Unable to sent OTP"));
+}
+
+QCoro::Task<> CoinProvider::sendOtp(QString referredUserId, QString otp) {
+  QUrlQuery form;
+  form.addQueryItem(QStringLiteral("referral_user_id"), referredUserId);
+  form.addQueryItem(QStringLiteral("otp"), otp);
+  co_await postAndTell(QStringLiteral("app/verify_referral_otp"), form, QStringLiteral("OTP verified Successfully"),
+                       QStringLiteral("Unable to verify OTP"));
 }

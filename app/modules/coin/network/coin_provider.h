@@ -17,6 +17,14 @@ class CoinProvider {
   static QCoro::Task<std::optional<QJsonObject>> getAvailableCoins();
   // The referral link when the reply's `status` is true, else nothing.
   static QCoro::Task<std::optional<QString>> getReferralLink();
-  // Invites `email`; tells the user the outcome in a toast. Never fails.
+  // The operations below tell the user the outcome in an information toast (the server's
+  // message, else a fixed text) and never fail.
+  // Redeems the user's redeemable coins.
+  static QCoro::Task<> redeemCoins();
+  // Invites `email`.
   static QCoro::Task<> sendMail(QString email);
+  // Asks the server to mail the referred friend a one-time code.
+  static QCoro::Task<> sendVerificationMail(QString referredUserId);
+  // Checks the code the friend received.
+  static QCoro::Task<> sendOtp(QString referredUserId, QString otp);
 };

@@ -14,7 +14,7 @@
 #include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/coin/repository/coins_repository.h"
-#include "app/modules/coin/views/referral_dialog.h"
+#include "app/modules/coin/widgets/referral_dialog.h"
 #include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
 #include "app/modules/responsive_nav_bar/widgets/custom_navigation_drawer.h"
 #include "app/routes/app_routes.h"

@@ -1,4 +1,4 @@
-#include "app/modules/coin/bindings/coins_history_binding.h"
+#include "app/modules/coin/bindings/coins_binding.h"
 
 #include "app/modules/coin/controllers/coins_controller.h"
 #include "platform/reactive/deps.h"

@@ -1,0 +1,96 @@
+#include "app/modules/coin/coins_history/coins_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "app/data/config/env_config.h"
+#include "app/modules/coin/widgets/coin_widgets.h"
+#include "app/ui/components/common_button.h"
+#include "app/ui/dialogs/app_dialogs.h"
+#include "platform/widgets/svg_icon_button.h"
+
+using namespace coin_widgets;
+
+namespace {
+constexpr int kEarnMax = 500;
+}
+
+QStringList EarnCoinsDialog::lines() {
+  return {
+      QStringLiteral("💰 10 Coins per Click: Explore the All Deals section and click any link."),
+      QStringLiteral("🎁 Signup Bonus: Instantly receive 5,000 Coins when you sign up."),
+      QStringLiteral("📥 Download Bonus: Get an extra 5,000 Coins by installing the ") + EnvConfig::name() +
+          QStringLiteral("GPT Shopping AI Extension or ") + EnvConfig::appName() +
+          QStringLiteral(" App, and logging in."),
+      QStringLiteral("💵 Redeem Rewards: Exchange 20,000 Coins for $20 in your Varnel Wallet (1,000 Coins = $1)."),
+      QStringLiteral("🎉 Referral Bonus: Earn 100 Varnel Coins for every friend you refer."),
+  };
+}
+
+EarnCoinsDialog::EarnCoinsDialog(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("earnCoinsDialog"));
+  setMaximumSize(kEarnMax, kEarnMax);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 24);
+  column->setSpacing(12);
+  auto* header = new QHBoxLayout;
+  auto* title = label(QStringLiteral("Earn Varnel Coins Effortlessly!"), AppTextStyles::style18600Sans(), this);
+  title->setObjectName(QStringLiteral("dialogTitle"));
+  title->setWordWrap(true);
+  header->addWidget(title, 1);
+  auto* close = closeButton(this);
+  connect(close, &QAbstractButton::clicked, this, [this] { AppDialogs::closeDialog(this); });
+  header->addWidget(close, 0, Qt::AlignTop);
+  column->addLayout(header);
+  for (const QString& line : lines()) {
+    auto* l = label(line, AppTextStyles::style14600Sans(), this);
+    l->setObjectName(QStringLiteral("earnLine"));
+    l->setWordWrap(true);
+    column->addWidget(l);
+  }
+}
+
+void EarnCoinsDialog::open(QWidget* context) {
+  AppDialogs::Frame frame;
+  frame.preferredWidth = kEarnMax;
+  AppDialogs::openDialog(new EarnCoinsDialog, frame, context);
+}
+
+OtpDialog::OtpDialog(const QString& email, std::function<void(const QString&)> onSubmit, QWidget* parent)
+    : QWidget(parent), onSubmit_(std::move(onSubmit)) {
+  setObjectName(QStringLiteral("otpDialog"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(16);
+  auto* title = label(QStringLiteral("OTP sent to ") + email, AppTextStyles::style16600Sans(), this);
+  title->setObjectName(QStringLiteral("dialogTitle"));
+  title->setAlignment(Qt::AlignCenter);
+  title->setWordWrap(true);
+  column->addWidget(title);
+  otp_ = field(QStringLiteral("otpField"), QStringLiteral("Enter OTP"), false, this);
+  otp_->setInputMethodHints(Qt::ImhDigitsOnly);
+  otp_->setAccessibleName(QStringLiteral("Enter OTP"));
+  column->addWidget(otp_);
+  auto* submit = filledButton(
+      QStringLiteral("Submit"),
+      [this] {
+        const QString code = otp_->text();
+        auto done = onSubmit_;
+        AppDialogs::closeDialog(this);
+        if (done) done(code);
+      },
+      CommonButton::kFullWidth, 44, this);
+  submit->setObjectName(QStringLiteral("submitButton"));
+  column->addWidget(submit);
+  connect(otp_, &QLineEdit::returnPressed, submit, &QAbstractButton::click);
+}
+
+OtpDialog* OtpDialog::open(const QString& email, std::function<void(const QString&)> onSubmit, QWidget* context) {
+  auto* dialog = new OtpDialog(email, std::move(onSubmit));
+  AppDialogs::Frame frame;
+  frame.preferredWidth = 400;
+  AppDialogs::openDialog(dialog, frame, context);
+  dialog->otp_->setFocus();
+  return dialog;
+}

@@ -1,0 +1,597 @@
+#include "app/modules/coin/coins_history/coins_history_view.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/data/config/env_config.h"
+#include "app/modules/coin/coins_history/coins_dialogs.h"
+#include "app/modules/coin/coins_history/sliver_tab_bar_delegate.h"
+#include "app/modules/coin/controllers/coins_controller.h"
+#include "app/modules/coin/widgets/coin_widgets.h"
+#include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/common_appbar.h"
+#include "app/ui/components/common_button.h"
+#include "app/ui/components/theme_follow.h"
+#include "app/utils/app_utils.h"
+#include "app/utils/int_ext.h"
+#include "app/utils/link_policy.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+#include "platform/widgets/svg_icon_button.h"
+
+using namespace coin_widgets;
+
+namespace {
+
+constexpr int kGap = 16;
+const QString kInfoImage = QStringLiteral("coins-info-icon");
+const QString kInfoLink = QStringLiteral("earn-coins");
+
+// Running text with an inline information icon that is a link; as high as its text.
+class InlineText : public QTextBrowser {
+ public:
+  InlineText(std::function<void()> onIcon, QWidget* parent) : QTextBrowser(parent) {
+    setObjectName(QStringLiteral("introText"));
+    setFrameShape(QFrame::NoFrame);
+    setReadOnly(true);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setFont(AppTextStyles::style14400Sans().font());
+    connect(this, &QTextBrowser::anchorClicked, this, [onIcon = std::move(onIcon)](const QUrl& url) {
+      if (url.toString() == kInfoLink && onIcon) onIcon();
+    });
+    html_ = QStringLiteral("You can earn ") + EnvConfig::appName().toHtmlEscaped() +
+                         QStringLiteral(
+                             " coins by going to All Deals tab and exploring products and taking advantage of "
+                             "promotions and deals. These coins can be turned to cash through PayPal. For other ways "
+                             "to earn coins, please refer to the information <a href=\"") +
+                         kInfoLink + QStringLiteral("\"><img src=\"") + kInfoImage +
+                         QStringLiteral("\" width=\"16\" height=\"16\" style=\"vertical-align: middle\"></a> icon.");
+    applyTheme();
+    setHtml(html_);
+    followTheme(this, [this] {
+      applyTheme();
+      setHtml(html_);
+    });
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QTextBrowser::resizeEvent(e);
+    fit();
+  }
+  void showEvent(QShowEvent* e) override {
+    QTextBrowser::showEvent(e);
+    fit();
+  }
+
+ private:
+  void fit() {
+    document()->setTextWidth(viewport()->width());
+    const int h = int(document()->size().height()) + 2;
+    if (height() != h) setFixedHeight(h);
+  }
+  void applyTheme() {
+    const AppTheme& t = appTheme();
+    QPalette p = palette();
+    p.setColor(QPalette::Text, t.textColor);
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+    document()->addResource(QTextDocument::ImageResource, QUrl(kInfoImage),
+                            AppSvgWidget::pixmap(QStringLiteral("assets/svg/toast_info.svg"), QSize(16, 16),
+                                                 t.textColor, devicePixelRatioF()));
+    document()->setDefaultStyleSheet(QStringLiteral("a { text-decoration: none; }"));
+  }
+  QString html_;
+};
+
+// Tiles of one width-to-height ratio in a fixed number of columns; as high as its rows.
+class TileGrid : public QWidget {
+ public:
+  TileGrid(int columns, double ratio, QWidget* parent) : QWidget(parent), columns_(qMax(1, columns)), ratio_(ratio) {
+    setObjectName(QStringLiteral("counterGrid"));
+    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    p.setHeightForWidth(true);
+    setSizePolicy(p);
+  }
+  void add(QWidget* tile) {
+    tile->setParent(this);
+    tiles_.append(tile);
+    updateGeometry();
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    const int rows = (int(tiles_.size()) + columns_ - 1) / columns_;
+    return rows == 0 ? 0 : rows * tileHeight(width) + (rows - 1) * kGap;
+  }
+  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int w = tileWidth(width()), h = tileHeight(width());
+    for (int i = 0; i < tiles_.size(); ++i)
+      tiles_[i]->setGeometry((i % columns_) * (w + kGap), (i / columns_) * (h + kGap), w, h);
+  }
+
+ private:
+  int tileWidth(int width) const { return qMax(1, (width - (columns_ - 1) * kGap) / columns_); }
+  int tileHeight(int width) const { return int(tileWidth(width) / ratio_); }
+  int columns_;
+  double ratio_;
+  QList<QWidget*> tiles_;
+};
+
+QWidget* counterTile(const QString& name, qint64 count, QWidget* parent) {
+  auto* tile = new QWidget(parent);
+  tile->setObjectName(QStringLiteral("coinTile"));
+  tile->setAccessibleName(name);
+  tile->setAttribute(Qt::WA_StyledBackground);
+  auto apply = [tile] {
+    tile->setStyleSheet(QStringLiteral("#coinTile { border: 1px solid %1; border-radius: 12px; }")
+                            .arg(AppTheme::css(appTheme().cardBorder)));
+  };
+  apply();
+  followTheme(tile, apply);
+  auto* row = new QHBoxLayout(tile);
+  row->setContentsMargins(14, 10, 14, 10);
+  row->setSpacing(8);
+  auto* icon = new AppSvgWidget(EnvConfig::coinAsset(),
+                                AppSvgWidget::Options{.height = 36, .width = 36, .keepOwnColors = true}, tile);
+  row->addWidget(icon, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  row->addStretch(1);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  auto* value = label(NumExt::inIndianFormat(count), AppTextStyles::style20600Sans(), tile);
+  value->setObjectName(QStringLiteral("tileCount"));
+  auto* dollars = label(NumExt::toSmartDollarString(count), AppTextStyles::style14400Sans(), tile, &AppTheme::icons);
+  dollars->setObjectName(QStringLiteral("tileDollars"));
+  auto* caption = label(name, AppTextStyles::style14500Sans(), tile);
+  caption->setObjectName(QStringLiteral("tileLabel"));
+  for (QLabel* l : {value, dollars, caption}) {
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    texts->addWidget(l, 0, Qt::AlignRight);
+  }
+  row->addLayout(texts);
+  return tile;
+}
+
+QLabel* transactionStatus(const std::optional<QString>& status, QWidget* parent) {
+  const bool approved = status == QStringLiteral("1");
+  auto* l = label(approved ? QStringLiteral("Approved") : QStringLiteral("Redeemed"),
+                  AppTextStyles::style12700SansGreen(), parent, &AppTheme::positiveText);
+  l->setObjectName(QStringLiteral("statusLabel"));
+  return l;
+}
+
+QLabel* referralStatus(const std::optional<QString>& status, QWidget* parent) {
+  const bool approved = status == QStringLiteral("1");
+  auto* l = approved ? label(QStringLiteral("Approved"), AppTextStyles::style12700SansGreen(), parent,
+                             &AppTheme::positiveText)
+                     : label(QStringLiteral("Pending"), AppTextStyles::style12700SansOrange(), parent,
+                             &AppTheme::warningText);
+  l->setObjectName(QStringLiteral("statusLabel"));
+  return l;
+}
+
+// The store's name: in the link colour and opening its address on a tap when it has one.
+QWidget* storeName(const CoinsHistory& row, const TextStyle& style, QWidget* parent) {
+  const bool linked = !row.url.isEmpty();
+  auto* l = label(row.store, style, parent, linked ? &AppTheme::link : &AppTheme::textColor);
+  l->setObjectName(QStringLiteral("storeName"));
+  l->setProperty("url", row.url);
+  if (linked) l->setCursor(Qt::PointingHandCursor);
+  return l;
+}
+
+// Where the first-child layout of a page asks its page's navigator to go back.
+void goBackFrom(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+    if (auto* nav = qobject_cast<reactive::Navigator*>(p)) {
+      nav->back();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+CoinsHistoryView::CoinsHistoryView(CoinsHistoryController* controller, QWidget* parent)
+    : QWidget(parent),
+      controller_(controller ? controller : reactive::Deps::find<CoinsHistoryController>()),
+      root_(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("coinsHistoryView"));
+  setAutoFillBackground(true);
+  root_->setContentsMargins(0, 0, 0, 0);
+  root_->setSpacing(0);
+
+  auto* info = infoButton();
+  connect(info, &QAbstractButton::clicked, this, [this] { EarnCoinsDialog::open(this); });
+  QPointer<CoinsHistoryController> c(controller_);
+  redeem_ = filledButton(
+      QStringLiteral("Redeem Now"),
+      [c] {
+        if (!c || c->isRedeeming()) return;
+        reactive::spawn(c->redeemNow(), "CoinsHistoryController.redeemNow");
+      },
+      130, 38);
+  redeem_->setObjectName(QStringLiteral("redeemButton"));
+  CustomAppBar::Options bar;
+  bar.title = QStringLiteral("Coins History");
+  bar.onBack = [this] { goBackFrom(this); };
+  bar.actions = {info, redeem_};
+  root_->addWidget(new CustomAppBar(bar, this));
+
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("coinsScroll"));
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeader(); });
+  root_->addWidget(scroll_, 1);
+
+  controller_->coinData.listen(this, [this](const CoinDataModel&) { rebuild(); });
+  controller_->sendLabel.listen(this, [this](const QString& text) {
+    if (send_) send_->setText(text);
+  });
+  rebuild();
+  applyTheme();
+  followTheme(this, [this] {
+    applyTheme();
+    rebuild();
+  });
+}
+
+QTabBar* CoinsHistoryView::tabBar() const { return header_ ? header_->tabBar() : nullptr; }
+
+void CoinsHistoryView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const FormFactor form = formFactorForWidth(appWindowWidth());
+  const bool narrow = form == FormFactor::phone;
+  const int columns = form == FormFactor::phone ? 2 : form == FormFactor::tablet ? 3 : 4;
+  if (narrow != narrow_ || columns != columns_) rebuild();
+}
+
+bool CoinsHistoryView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == body_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+    QTimer::singleShot(0, this, [this] { pinHeader(); });
+  return QWidget::eventFilter(watched, event);
+}
+
+void CoinsHistoryView::applyTheme() {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, appTheme().pageBackground);
+  setPalette(p);
+}
+
+void CoinsHistoryView::rebuild() {
+  const FormFactor form = formFactorForWidth(appWindowWidth());
+  narrow_ = form == FormFactor::phone;
+  columns_ = form == FormFactor::phone ? 2 : form == FormFactor::tablet ? 3 : 4;
+  const int scrolled = scroll_->verticalScrollBar()->value();
+
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("coinsBody"));
+  body->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(body);
+  const int side = narrow_ ? 16 : 32;
+  column->setContentsMargins(side, 20, side, 24);
+  column->setSpacing(14);
+  column->addWidget(introduction(body));
+  column->addWidget(counterGrid(body));
+  column->addSpacing(8);
+
+  auto* tabBar = new QTabBar;
+  tabBar->setObjectName(QStringLiteral("coinsTabs"));
+  tabBar->addTab(QStringLiteral("Transactions"));
+  tabBar->addTab(QStringLiteral("Referral"));
+  header_ = new SliverTabBarDelegate(tabBar, body);
+  headerSlot_ = new QWidget(body);
+  headerSlot_->setObjectName(QStringLiteral("tabHeaderSlot"));
+  headerSlot_->setFixedHeight(header_->extent());
+  column->addWidget(headerSlot_);
+
+  tabs_ = new QStackedWidget(body);
+  tabs_->setObjectName(QStringLiteral("coinsTabPages"));
+  tabs_->addWidget(transactionsTab());
+  tabs_->addWidget(referralTab());
+  column->addWidget(tabs_);
+  column->addStretch(1);
+  tabBar->setCurrentIndex(currentTab_);
+  showTab(currentTab_);
+  connect(tabBar, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+
+  if (body_) body_->removeEventFilter(this);
+  QWidget* old = scroll_->takeWidget();
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
+  scroll_->setWidget(body);
+  body_ = body;
+  body->installEventFilter(this);
+  header_->raise();
+  // The same place on the page after the rebuild.
+  QTimer::singleShot(0, this, [this, scrolled] {
+    scroll_->verticalScrollBar()->setValue(scrolled);
+    pinHeader();
+  });
+  pinHeader();
+}
+
+void CoinsHistoryView::showTab(int index) {
+  currentTab_ = index;
+  if (!tabs_) return;
+  // The pages that are not shown take no room, so the page is as long as the tab shown.
+  for (int i = 0; i < tabs_->count(); ++i)
+    tabs_->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+  tabs_->setCurrentIndex(index);
+  tabs_->adjustSize();
+  if (body_) body_->updateGeometry();
+}
+
+void CoinsHistoryView::pinHeader() {
+  if (!header_ || !headerSlot_ || !body_) return;
+  const int top = qMax(headerSlot_->y(), scroll_->verticalScrollBar()->value());
+  header_->setGeometry(0, top, body_->width(), headerSlot_->height());
+  // The header reaches over the page's side margins so that nothing shows beside it once pinned.
+  header_->setContentsMargins(headerSlot_->x(), 0, 0, 0);
+  header_->raise();
+}
+
+QWidget* CoinsHistoryView::introduction(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto* welcome = label(QStringLiteral("Welcome to your Coins Dashboard"),
+                        narrow_ ? AppTextStyles::style20600Sans() : AppTextStyles::style24700Sans(), box);
+  welcome->setObjectName(QStringLiteral("welcomeHeading"));
+  welcome->setWordWrap(true);
+  column->addWidget(welcome);
+  column->addWidget(new InlineText([this] { EarnCoinsDialog::open(this); }, box));
+  auto* heading = label(QStringLiteral("Transactions & Coin History"), AppTextStyles::style18600Sans(), box);
+  heading->setObjectName(QStringLiteral("historyHeading"));
+  column->addWidget(heading);
+  return box;
+}
+
+QWidget* CoinsHistoryView::counterGrid(QWidget* parent) {
+  const CoinDataModel& d = controller_->coinData();
+  auto* grid = new TileGrid(columns_, narrow_ ? 1.5 : 2.0, parent);
+  grid->add(counterTile(QStringLiteral("Balance"), d.availableCoins.value_or(0), grid));
+  grid->add(counterTile(QStringLiteral("Redeemable"), d.redeemable.value_or(0), grid));
+  grid->add(counterTile(QStringLiteral("Approved"), d.approved.value_or(0), grid));
+  grid->add(counterTile(QStringLiteral("Redeemed"), d.redeemed.value_or(0), grid));
+  return grid;
+}
+
+QWidget* CoinsHistoryView::transactionsTab() {
+  const QList<CoinsHistory>& rows = controller_->coinData().coinsHistory;
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("transactionsTab"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 12, 0, 0);
+  column->setSpacing(0);
+  auto opener = [](const QString& url) {
+    return [url] {
+      if (!url.isEmpty()) openLink(url);
+    };
+  };
+  if (narrow_) {
+    for (int i = 0; i < rows.size(); ++i) {
+      const CoinsHistory& row = rows[i];
+      auto* item = new TapArea(opener(row.url), page);
+      item->setObjectName(QStringLiteral("transactionRow"));
+      if (!row.url.isEmpty()) item->setCursor(Qt::PointingHandCursor);
+      auto* r = new QHBoxLayout(item);
+      r->setContentsMargins(4, 10, 4, 10);
+      auto* left = new QVBoxLayout;
+      left->setSpacing(2);
+      auto* title = storeName(row, AppTextStyles::style14600Sans(), item);
+      qobject_cast<QLabel*>(title)->setWordWrap(true);
+      left->addWidget(title);
+      auto* date = label(dateText(row.date), AppTextStyles::style12400Sans(), item, &AppTheme::icons);
+      date->setObjectName(QStringLiteral("dateText"));
+      left->addWidget(date);
+      r->addLayout(left, 1);
+      auto* right = new QVBoxLayout;
+      right->setSpacing(2);
+      right->addWidget(coinsLabel(row.coins, item), 0, Qt::AlignRight);
+      right->addWidget(transactionStatus(row.status, item), 0, Qt::AlignRight);
+      r->addLayout(right);
+      column->addWidget(item);
+      if (i + 1 < rows.size()) column->addWidget(divider(page));
+    }
+  } else {
+    auto* table = new GridTable({QStringLiteral("Date"), QStringLiteral("Store"), QStringLiteral("Coins"),
+                                 QStringLiteral("Status")},
+                                page);
+    table->setObjectName(QStringLiteral("transactionsTable"));
+    for (const CoinsHistory& row : rows) {
+      auto* date = label(dateText(row.date), AppTextStyles::style14400Sans(), table);
+      date->setObjectName(QStringLiteral("dateText"));
+      QWidget* store = storeName(row, AppTextStyles::style14500Sans(), table);
+      if (!row.url.isEmpty()) {
+        auto* tap = new TapArea(opener(row.url), table);
+        tap->setCursor(Qt::PointingHandCursor);
+        auto* l = new QHBoxLayout(tap);
+        l->setContentsMargins(0, 0, 0, 0);
+        store->setParent(tap);
+        l->addWidget(store);
+        store = tap;
+      }
+      auto* status = transactionStatus(row.status, table);
+      table->addRow({date, store, coinsLabel(row.coins, table), status});
+    }
+    column->addWidget(table);
+  }
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* CoinsHistoryView::referralTab() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("referralTab"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 16, 0, 0);
+  column->setSpacing(12);
+
+  auto* invite = field(QStringLiteral("inviteEmailField"), QStringLiteral("Enter email"), false, page);
+  invite->setText(inviteEmailController());
+  connect(invite, &QLineEdit::textChanged, this, [this](const QString& t) { inviteEmailController.set(t); });
+  send_ = filledButton(controller_->sendLabel(), [this] { sendInvite(); }, CommonButton::kFullWidth, 44, page);
+  send_->setObjectName(QStringLiteral("sendButton"));
+  connect(invite, &QLineEdit::returnPressed, this, [this] { sendInvite(); });
+  auto* link = field(QStringLiteral("referralLinkField"), QStringLiteral("Copy"), true, page);
+  link->setText(controller_->referralLinkController());
+  controller_->referralLinkController.listen(link, [link](const QString& v) { link->setText(v); });
+  auto* copy = filledButton(controller_->copyLabel(), [this] { copyLink(); }, CommonButton::kFullWidth, 44, page);
+  copy->setObjectName(QStringLiteral("copyButton"));
+  controller_->copyLabel.listen(copy, [copy](const QString& v) { copy->setText(v); });
+  auto* referHeading =
+      label(QStringLiteral("Refer your friends & earn 100 Varnel Coins"), AppTextStyles::style18600Sans(), page);
+  referHeading->setObjectName(QStringLiteral("referHeading"));
+  referHeading->setWordWrap(true);
+
+  if (narrow_) {
+    auto* h1 = label(QStringLiteral("Invite via email"), AppTextStyles::style16600Sans(), page);
+    h1->setObjectName(QStringLiteral("inviteHeading"));
+    column->addWidget(h1);
+    auto* inviteRow = new QHBoxLayout;
+    inviteRow->setSpacing(10);
+    inviteRow->addWidget(invite, 2);
+    inviteRow->addWidget(send_, 1);
+    column->addLayout(inviteRow);
+    auto* h2 = label(QStringLiteral("Invite by sharing the link"), AppTextStyles::style16600Sans(), page);
+    h2->setObjectName(QStringLiteral("linkHeading"));
+    column->addWidget(h2);
+    auto* linkRow = new QHBoxLayout;
+    linkRow->setSpacing(10);
+    linkRow->addWidget(link, 2);
+    linkRow->addWidget(copy, 1);
+    column->addLayout(linkRow);
+    column->addSpacing(8);
+    column->addWidget(referHeading);
+    column->addWidget(narrowReferralList(page));
+  } else {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(invite, 2);
+    row->addWidget(send_, 1);
+    row->addSpacing(6);
+    row->addWidget(link, 2);
+    row->addWidget(copy, 1);
+    column->addLayout(row);
+    column->addSpacing(8);
+    column->addWidget(referHeading);
+    column->addWidget(wideReferralTable(page));
+  }
+  column->addStretch(1);
+  return page;
+}
+
+QWidget* CoinsHistoryView::narrowReferralList(QWidget* parent) {
+  auto* list = new QWidget(parent);
+  list->setObjectName(QStringLiteral("referralList"));
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (const ReferralHistory& row : controller_->coinData().referralHistory) {
+    auto* block = new QWidget(list);
+    block->setObjectName(QStringLiteral("referralRow"));
+    auto* b = new QVBoxLayout(block);
+    b->setContentsMargins(4, 10, 4, 10);
+    b->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    auto* email = label(row.email, AppTextStyles::style14600Sans(), block);
+    email->setObjectName(QStringLiteral("emailText"));
+    first->addWidget(email, 1);
+    first->addWidget(referralStatus(row.status, block));
+    b->addLayout(first);
+    auto* second = new QHBoxLayout;
+    auto* date = label(dateText(row.date), AppTextStyles::style12400Sans(), block, &AppTheme::icons);
+    date->setObjectName(QStringLiteral("dateText"));
+    second->addWidget(date, 1);
+    second->addWidget(coinsLabel(row.coins, block));
+    b->addLayout(second);
+    if (row.status == QStringLiteral("0")) {
+      auto* verify = filledButton(
+          QStringLiteral("Verify Email"), [this, row] { verifyEmail(row); }, 120, 34, block, &AppTheme::warningText,
+          &AppTheme::onAccent);
+      verify->setObjectName(QStringLiteral("verifyEmailButton"));
+      b->addWidget(verify, 0, Qt::AlignLeft);
+    }
+    column->addWidget(block);
+    column->addWidget(divider(list));
+  }
+  return list;
+}
+
+QWidget* CoinsHistoryView::wideReferralTable(QWidget* parent) {
+  auto* table = new GridTable({QStringLiteral("Date"), QStringLiteral("Email"), QStringLiteral("Coins"),
+                               QStringLiteral("Status"), QStringLiteral("Action")},
+                              parent);
+  table->setObjectName(QStringLiteral("referralsTable"));
+  for (const ReferralHistory& row : controller_->coinData().referralHistory) {
+    auto* date = label(dateText(row.date), AppTextStyles::style14400Sans(), table);
+    date->setObjectName(QStringLiteral("dateText"));
+    auto* email = label(row.email, AppTextStyles::style14400Sans(), table);
+    email->setObjectName(QStringLiteral("emailText"));
+    QWidget* action = nullptr;
+    if (row.status == QStringLiteral("1")) {
+      action = referralStatus(row.status, table);
+    } else {
+      auto* holder = new QWidget(table);
+      auto* l = new QHBoxLayout(holder);
+      l->setContentsMargins(10, 6, 10, 6);
+      auto* verify = filledButton(
+          QStringLiteral("Verify Email"), [this, row] { verifyEmail(row); }, 120, 34, holder, &AppTheme::warningText,
+          &AppTheme::onAccent);
+      verify->setObjectName(QStringLiteral("verifyEmailButton"));
+      l->addWidget(verify);
+      action = holder;
+    }
+    table->addRow({date, email, coinsLabel(row.coins, table), referralStatus(row.status, table), action});
+  }
+  return table;
+}
+
+void CoinsHistoryView::verifyEmail(const ReferralHistory& friendRow) {
+  QPointer<CoinsHistoryController> c(controller_);
+  const QString id = friendRow.referredUserId;
+  reactive::spawn(controller_->sendVerificationMail(id), "CoinsHistoryController.sendVerificationMail");
+  OtpDialog::open(
+      friendRow.email,
+      [c, id](const QString& otp) {
+        if (c) reactive::spawn(c->sendOtp(id, otp), "CoinsHistoryController.sendOtp");
+      },
+      this);
+}
+
+void CoinsHistoryView::sendInvite() {
+  const QString email = inviteEmailController();
+  if (email.isEmpty()) return;
+  reactive::spawn(controller_->sendMail(email), "CoinsHistoryController.sendMail");
+}
+
+void CoinsHistoryView::copyLink() {
+  QApplication::clipboard()->setText(controller_->referralLinkController());
+  controller_->copyToClipboard();
+}

@@ -1,0 +1,70 @@
+// The "/coins" page, "Coins History": the four coin counters with their dollar values, how coins
+// are earned, and two tabs: the coin transactions, and the referral tools (invite by e-mail, the
+// referral link, the friends referred with the check of their e-mail). Below 600 px of window
+// width lists and separate rows, from there on tables and one row of tools.
+#pragma once
+
+#include <QPointer>
+#include <QStackedWidget>
+#include <QWidget>
+
+#include "app/modules/coin/coins_history/sliver_tab_bar_delegate.h"
+#include "app/ui/components/common_button.h"
+#include "platform/reactive/rx.h"
+
+class CoinsHistoryController;
+class QScrollArea;
+class QTabBar;
+class QVBoxLayout;
+struct ReferralHistory;
+
+class CoinsHistoryView : public QWidget {
+  Q_OBJECT
+ public:
+  // Uses the registered CoinsHistoryController, or `controller` when given.
+  explicit CoinsHistoryView(CoinsHistoryController* controller = nullptr, QWidget* parent = nullptr);
+
+  // The text of the invite field; it stays between invitations and rebuilds.
+  reactive::Rx<QString> inviteEmailController;
+
+  CoinsHistoryController* controller() const { return controller_; }
+  bool showsNarrowLayout() const { return narrow_; }
+  int tileColumns() const { return columns_; }
+  QTabBar* tabBar() const;
+  CommonButton* redeemButton() const { return redeem_; }
+  QScrollArea* scrollArea() const { return scroll_; }
+  SliverTabBarDelegate* tabHeader() const { return header_; }
+  // Opens the OTP dialog of `friendRow` after asking for its code.
+  void verifyEmail(const ReferralHistory& friendRow);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void rebuild();
+  QWidget* introduction(QWidget* parent);
+  QWidget* counterGrid(QWidget* parent);
+  QWidget* transactionsTab();
+  QWidget* referralTab();
+  QWidget* narrowReferralList(QWidget* parent);
+  QWidget* wideReferralTable(QWidget* parent);
+  void sendInvite();
+  void copyLink();
+  void pinHeader();
+  void showTab(int index);
+  void applyTheme();
+
+  CoinsHistoryController* controller_;
+  QVBoxLayout* root_;
+  CommonButton* redeem_;
+  QScrollArea* scroll_;
+  QPointer<QWidget> body_;
+  QPointer<QWidget> headerSlot_;
+  QPointer<SliverTabBarDelegate> header_;
+  QPointer<QStackedWidget> tabs_;
+  QPointer<CommonButton> send_;
+  bool narrow_ = false;
+  int columns_ = 0;
+  int currentTab_ = 0;
+};
