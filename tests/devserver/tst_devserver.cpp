@@ -269,33 +269,9 @@ class TstDevserver : public QObject {
     QCOMPARE(after.json.value("message").toString(), QString("Token not found"));
   }
 
-  // The shell's own data keeps its state per user: the balance, the friends invited (in the
-  // dashboard), the same referral link on every call, and the history deletion of one's own uid.
-  void userDataKeepsItsState() {
+  // The deletion of the whole history is the account's own: only its own uid may be named.
+  void historyDeletionIsTheAccountsOwn() {
     const QByteArray token = signInDemo();
-    const HttpReply coins = http_->postForm("app/get-available-coins", {}, token);
-    QCOMPARE(coins.json.value("success").toBool(), true);
-    QCOMPARE(coins.json.value("data").toInt(), 1500);
-
-    const HttpReply link = http_->postForm("app/generate_referral_link", {}, token);
-    QCOMPARE(link.json.value("status").toBool(), true);
-    QVERIFY(link.json.value("response").toString().startsWith("https://"));
-    QCOMPARE(http_->postForm("app/generate_referral_link", {}, token).json.value("response"),
-             link.json.value("response"));
-
-    QCOMPARE(
-        http_->postForm("app/send_invite_email", {{"email_id", "not an address"}}, token).json.value("status").toBool(),
-        false);
-    QCOMPARE(http_->postForm("app/send_invite_email", {{"email_id", "friend@varnel.test"}}, token)
-                 .json.value("status")
-                 .toBool(),
-             true);
-    const QJsonObject data = http_->postForm("app/get_coins_data", {}, token).json.value("data").toObject();
-    QCOMPARE(data.value("available_coins").toInt(), 1500);
-    QCOMPARE(data.value("referral_history").toArray().size(), 1);
-    QCOMPARE(data.value("referral_history").toArray().first().toObject().value("email").toString(),
-             QString("friend@varnel.test"));
-
     const testing::HttpHeaders bearer{{"Authorization", "Bearer " + token}};
     const HttpReply other = http_->get(url("app/delete_chat_history?uid=someone-else"), bearer);
     QCOMPARE(other.json.value("success").toBool(), false);

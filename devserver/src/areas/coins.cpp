@@ -31,12 +31,18 @@ QString referralCode(const std::string& userKey) {
       QCryptographicHash::hash(QByteArray::fromStdString(userKey), QCryptographicHash::Sha1).toHex().left(10));
 }
 
+// A friend's id: unique among all accounts.
+std::string referralId(const std::string& userKey, int n) {
+  return "ref-" + referralCode(userKey).left(6).toStdString() + "-" + std::to_string(n);
+}
+
 std::string nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString(); }
 
 std::string grouped(long long n) { return QLocale(QLocale::English).toString(n).toStdString(); }
 
 // The transactions and friends an account starts with.
-void seed(UserState& mine, const std::string& email) {
+void seed(UserState& mine, const SessionCheck& session) {
+  const std::string& email = session.email;
   if (mine.coinsSeeded) return;
   mine.coinsSeeded = true;
   if (email != Sessions::demoEmail) {
@@ -59,9 +65,9 @@ void seed(UserState& mine, const std::string& email) {
       {"Signup Bonus", 5000, "1", "2026-10-14T08:00:00Z"},
   };
   mine.referrals = {
-      {"sam.okafor@example.com", "ref-3", "0", "2026-12-12T10:00:00Z"},
-      {"lee.chen@example.com", "ref-2", "2", "2026-12-11T17:30:00Z"},
-      {"maya.lopez@example.com", "ref-1", "1", "2026-12-09T12:15:00Z"},
+      {"sam.okafor@example.com", referralId(session.userKey(), 3), "0", "2026-12-12T10:00:00Z"},
+      {"lee.chen@example.com", referralId(session.userKey(), 2), "2", "2026-12-11T17:30:00Z"},
+      {"maya.lopez@example.com", referralId(session.userKey(), 1), "1", "2026-12-09T12:15:00Z"},
   };
   mine.nextReferral = 4;
 }
@@ -81,7 +87,7 @@ void Server::Impl::availableCoins(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const long long coins = users.with(session->userKey(), [&](UserState& mine) {
-    seed(mine, session->email);
+    seed(mine, *session);
     return mine.coins;
   });
   QJsonObject reply{{"success", true}, {"message", "Available coins"}, {"data", coins}};
@@ -95,7 +101,7 @@ void Server::Impl::coinsData(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   QJsonObject data = users.with(session->userKey(), [&](UserState& mine) {
-    seed(mine, session->email);
+    seed(mine, *session);
     QJsonArray history;
     long long approved = 0, redeemed = 0, joining = 0;
     for (const auto& row : mine.coinHistory) {
@@ -130,7 +136,7 @@ void Server::Impl::redeemCoins(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
-    seed(mine, session->email);
+    seed(mine, *session);
     const long long amount = mine.coins / kRedeemUnit * kRedeemUnit;
     if (amount <= 0) return statusReply(false, "You need at least " + grouped(kRedeemUnit) + " coins to redeem");
     mine.coins -= amount;
@@ -158,13 +164,13 @@ void Server::Impl::inviteFriend(const Incoming& in, httplib::Response& res) {
   if (!session) return;
   const std::string email = util::toLower(util::trim(in.field("email_id")));
   QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
-    seed(mine, session->email);
+    seed(mine, *session);
     if (!plausibleEmail(email)) return statusReply(false, "Please enter a valid email address");
     if (email == util::toLower(session->email)) return statusReply(false, "You cannot invite yourself");
     for (const auto& r : mine.referrals)
       if (r.email == email) return statusReply(false, "This friend has already been invited");
     mine.referrals.insert(mine.referrals.begin(),
-                          ReferralRow{email, "ref-" + std::to_string(mine.nextReferral++), "0", nowIso()});
+                          ReferralRow{email, referralId(session->userKey(), mine.nextReferral++), "0", nowIso()});
     return statusReply(true, "Invitation Email Sent Successfully");
   });
   addRenewal(reply, *session);
@@ -176,7 +182,7 @@ void Server::Impl::verifyReferralEmail(const Incoming& in, httplib::Response& re
   if (!session) return;
   const std::string id = in.field("referral_user_id");
   QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
-    seed(mine, session->email);
+    seed(mine, *session);
     ReferralRow* r = referralById(mine, id);
     if (!r) return statusReply(false, "Referral not found");
     if (r->status == "1") return statusReply(false, "This referral is already verified");
@@ -197,7 +203,7 @@ void Server::Impl::verifyReferralOtp(const Incoming& in, httplib::Response& res)
   const std::string id = in.field("referral_user_id");
   const std::string otp = util::trim(in.field("otp"));
   QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
-    seed(mine, session->email);
+    seed(mine, *session);
     ReferralRow* r = referralById(mine, id);
     if (!r) return statusReply(false, "Referral not found");
     if (r->status == "1") return statusReply(false, "This referral is already verified");
