@@ -44,6 +44,8 @@ class InlineText : public QTextBrowser {
   InlineText(std::function<void()> onIcon, QWidget* parent) : QTextBrowser(parent) {
     setObjectName(QStringLiteral("introText"));
     setFrameShape(QFrame::NoFrame);
+    // Not a field: none of the application's field outline.
+    setStyleSheet(QStringLiteral("QTextBrowser { border: none; background: transparent; }"));
     setReadOnly(true);
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -432,7 +434,7 @@ QWidget* CoinsHistoryView::transactionsTab() {
         auto* tap = new TapArea(opener(row.url), table);
         tap->setCursor(Qt::PointingHandCursor);
         auto* l = new QHBoxLayout(tap);
-        l->setContentsMargins(0, 0, 0, 0);
+        l->setContentsMargins(12, 10, 12, 10);
         store->setParent(tap);
         l->addWidget(store);
         store = tap;
