@@ -153,7 +153,7 @@ class TestNavigationShell : public QObject {
     row("space", AppRoutes::space, false, [] { return registered<SpaceController>(); });
     row("space detail", AppRoutes::spaceDetail, false, [] { return registered<SpaceDetailController>(); });
     row("drive", AppRoutes::zurUzire, true, [] { return registered<ZurUzireController>(); });
-    row("coins", AppRoutes::coins, true, [] { return registered<CoinsHistoryController>(); });
+    row("coins", AppRoutes::coins, false, [] { return registered<CoinsHistoryController>(); });
     row(
         "folder", AppRoutes::folder, true, [] { return registered<FolderController>("f-1"); },
         QVariantMap{{"tag", "f-1"}});
