@@ -155,6 +155,8 @@ class TestCoinsData : public QObject {
     QTest::newRow("renewed twice: no third request")
         << R"({"success": true, "message": "Access token refreshed.", "access_token": "RENEWED"})" << 2
         << qint64(0) << 2;
+    QTest::newRow("renewed without a token: the stored one stays")
+        << R"({"success": true, "message": "Access token refreshed."})" << 1 << qint64(1500) << 2;
     QTest::newRow("not a success: no renewal")
         << R"({"success": false, "message": "Access token refreshed.", "access_token": "RENEWED"})" << 1 << qint64(0)
         << 1;
@@ -170,6 +172,7 @@ class TestCoinsData : public QObject {
     const QString renewed = http.postMultipart("app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}})
                                 .json.value("data").toObject().value("access_token").toString();
     QVERIFY(!renewed.isEmpty());
+    const QString before = LocalStore::authToken()().value_or(QString());
     override("/app/get-available-coins", first.replace("RENEWED", renewed).toUtf8(), renewals);
 
     CoinsRepository repo;
@@ -180,9 +183,10 @@ class TestCoinsData : public QObject {
     QCOMPARE(repo.isLoading(), false);
     QCOMPARE(loading.count(), 2);
     if (first.contains("true") && first.contains("refreshed")) {
-      QCOMPARE(LocalStore::authToken()().value_or(QString()), renewed);
+      const QString expected = first.contains(renewed) ? renewed : before;
+      QCOMPARE(LocalStore::authToken()().value_or(QString()), expected);
       QCOMPARE(server->requestsTo("/app/get-available-coins").back().header("authorization"),
-               ("Bearer " + renewed).toStdString());
+               ("Bearer " + expected).toStdString());
     }
   }
 
@@ -217,6 +221,10 @@ class TestCoinsData : public QObject {
     runTask(c->fetchCoinData());
     QCOMPARE(c->coinData().availableCoins, std::optional<qint64>(1500));
     QCOMPARE(c->isLoading(), false);
+
+    override("/app/get_coins_data", R"({"success": true, "data": [1, 2]})", 1);
+    runTask(c->fetchCoinData());
+    QCOMPARE(c->coinData().availableCoins, std::optional<qint64>(1500));
 
     override("/app/get_coins_data", R"({"success": true, "message": "nothing"})");
     runTask(c->fetchCoinData());

@@ -31,6 +31,7 @@ QCoro::Task<std::optional<CoinDataModel>> CoinProvider::getCoinData() {
     logW(QStringLiteral("the latest response is ") + compact(reply));
     co_return std::nullopt;
   }
+  if (!data.isObject()) throw std::invalid_argument("data is not an object");
   co_return CoinDataModel::fromJson(data.toObject());
 }
 

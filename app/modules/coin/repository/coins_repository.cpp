@@ -30,7 +30,9 @@ QCoro::Task<> CoinsRepository::getCoins() {
     if (auto n = integer(reply)) {
       coins.set(*n);
     } else if (reply && reply->value(QStringLiteral("message")) == QJsonValue("Access token refreshed.")) {
-      UserProvider::setAuthToken(reply->value(QStringLiteral("access_token")).toString());
+      // A reply without a token leaves the stored one as it is.
+      const QJsonValue token = reply->value(QStringLiteral("access_token"));
+      UserProvider::setAuthToken(token.isString() ? std::optional<QString>(token.toString()) : std::nullopt);
       const auto again = integer(co_await CoinProvider::getAvailableCoins());
       if (!self) co_return;
       if (again) coins.set(*again);
