@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QWheelEvent>
 #include <memory>
 
 #include "app/data/models/coin_data_model.h"
@@ -408,6 +409,12 @@ class TestCoinsScreens : public QObject {
     QTRY_COMPARE(v->tabHeader()->y(), bar->maximum());
     const QPoint onScreen = v->tabHeader()->mapTo(v->scrollArea()->viewport(), QPoint(0, 0));
     QCOMPARE(onScreen.y(), 0);
+    // The wheel over the pinned header is left to the page and does not switch the tab.
+    QWheelEvent wheel(QPointF(20, 10), v->tabHeader()->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v->tabBar(), &wheel);
+    QCOMPARE(v->tabBar()->currentIndex(), 0);
+    QVERIFY(!wheel.isAccepted());
     bar->setValue(0);
     QTRY_COMPARE(v->tabHeader()->y(), natural);
   }

@@ -55,6 +55,7 @@ class InlineText : public QTextBrowser {
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setFont(AppTextStyles::style14400Sans().font());
+    document()->setDocumentMargin(0);
     connect(this, &QTextBrowser::anchorClicked, this, [onIcon = std::move(onIcon)](const QUrl& url) {
       if (url.toString() == kInfoLink && onIcon) onIcon();
     });

@@ -1,5 +1,6 @@
 #include "app/modules/coin/coins_history/sliver_tab_bar_delegate.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QTabBar>
 
@@ -18,8 +19,18 @@ SliverTabBarDelegate::SliverTabBarDelegate(QTabBar* tabBar, QWidget* parent) : Q
   tabBar_->setFont(AppTextStyles::style16500Sans().font());
   row->addWidget(tabBar_, 0, Qt::AlignLeft | Qt::AlignBottom);
   row->addStretch(1);
+  // The wheel scrolls the page, also over the pinned header, instead of switching tabs.
+  tabBar_->installEventFilter(this);
   applyTheme();
   followTheme(this, [this] { applyTheme(); });
+}
+
+bool SliverTabBarDelegate::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tabBar_ && event->type() == QEvent::Wheel) {
+    event->ignore();  // handed on to the page
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 int SliverTabBarDelegate::extent() const { return tabBar_->sizeHint().height(); }

@@ -14,6 +14,9 @@ class SliverTabBarDelegate : public QWidget {
   // The header's height: the tab bar's own.
   int extent() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void applyTheme();
   QTabBar* tabBar_;
