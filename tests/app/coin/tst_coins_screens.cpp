@@ -162,6 +162,7 @@ class TestCoinsScreens : public QObject {
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("narrow");
     QTest::addColumn<int>("columns");
+    QTest::newRow("299: a watch takes the wide layout") << 299 << false << 4;
     QTest::newRow("599") << 599 << true << 2;
     QTest::newRow("600") << 600 << false << 3;
     QTest::newRow("1199") << 1199 << false << 3;
@@ -273,6 +274,7 @@ class TestCoinsScreens : public QObject {
       const auto names = tab->findChildren<QLabel*>("storeName");
       QCOMPARE(names.size(), 3);
       QCOMPARE(names[0]->palette().color(QPalette::WindowText), appTheme().textColor);
+      QCOMPARE(names[0]->textFormat(), Qt::PlainText);  // a store's text is never markup
       QCOMPARE(names[1]->palette().color(QPalette::WindowText), appTheme().link);
       // A click on the row (narrow) or on the store's cell (wide).
       for (QLabel* name : names) QTest::mouseClick(name->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));

@@ -202,7 +202,26 @@ QWidget* storeName(const CoinsHistory& row, const TextStyle& style, QWidget* par
   return l;
 }
 
-// Where the first-child layout of a page asks its page's navigator to go back.
+// The page's layout by the window width: the narrow one for phones, the wide one for every other
+// kind (a watch below 300 px included), with 2 tile columns on a phone, 3 on a tablet, else 4.
+struct PageForm {
+  bool narrow;
+  int columns;
+};
+PageForm pageForm(double width) {
+  if (width < 300) return {false, 4};
+  switch (formFactorForWidth(width)) {
+    case FormFactor::phone:
+      return {true, 2};
+    case FormFactor::tablet:
+      return {false, 3};
+    case FormFactor::desktop:
+      break;
+  }
+  return {false, 4};
+}
+
+// Goes back in the navigator the page sits in.
 void goBackFrom(QWidget* w) {
   for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
     if (auto* nav = qobject_cast<reactive::Navigator*>(p)) {
@@ -265,10 +284,8 @@ QTabBar* CoinsHistoryView::tabBar() const { return header_ ? header_->tabBar() :
 
 void CoinsHistoryView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const FormFactor form = formFactorForWidth(appWindowWidth());
-  const bool narrow = form == FormFactor::phone;
-  const int columns = form == FormFactor::phone ? 2 : form == FormFactor::tablet ? 3 : 4;
-  if (narrow != narrow_ || columns != columns_) rebuild();
+  const PageForm form = pageForm(appWindowWidth());
+  if (form.narrow != narrow_ || form.columns != columns_) rebuild();
 }
 
 bool CoinsHistoryView::eventFilter(QObject* watched, QEvent* event) {
@@ -284,9 +301,9 @@ void CoinsHistoryView::applyTheme() {
 }
 
 void CoinsHistoryView::rebuild() {
-  const FormFactor form = formFactorForWidth(appWindowWidth());
-  narrow_ = form == FormFactor::phone;
-  columns_ = form == FormFactor::phone ? 2 : form == FormFactor::tablet ? 3 : 4;
+  const PageForm form = pageForm(appWindowWidth());
+  narrow_ = form.narrow;
+  columns_ = form.columns;
   const int scrolled = scroll_->verticalScrollBar()->value();
 
   auto* body = new QWidget;

@@ -15,7 +15,10 @@
 namespace coin_widgets {
 
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, ThemeColor color) {
-  auto* l = new QLabel(text, parent);
+  auto* l = new QLabel(parent);
+  // Texts from the backend (stores, addresses) are shown as they are, never as markup.
+  l->setTextFormat(Qt::PlainText);
+  l->setText(text);
   l->setFont(style.font());
   auto apply = [l, color] {
     QPalette p = l->palette();

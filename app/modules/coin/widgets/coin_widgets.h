@@ -23,7 +23,8 @@ namespace coin_widgets {
 // Which entry of the theme a label takes its colour from.
 using ThemeColor = QColor AppTheme::*;
 
-// A label in `style`, coloured by `color` of the applied theme (the text colour by default).
+// A label of plain text in `style`, coloured by `color` of the applied theme (the text colour by
+// default).
 QLabel* label(const QString& text, const TextStyle& style, QWidget* parent = nullptr,
               ThemeColor color = &AppTheme::textColor);
 // A filled button in the text colour, or in `fill` with the label in `ink`. `width` as CommonButton's.
