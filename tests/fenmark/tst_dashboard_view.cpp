@@ -242,6 +242,16 @@ class TestDashboardView : public QObject {
     QVERIFY(c->spoilerController()->isEnabled());
   }
 
+  void thePhoneShowsItsProductsInARow() {
+    DashboardView* view = open(420);
+    DashboardController* c = view->controller();
+    generate(c);
+    QTRY_VERIFY(!c->isGenerating());
+    QTRY_COMPARE(view->productCards().size(), 4);
+    for (fenmark::ProductCard* card : view->productCards()) QTRY_VERIFY(testing::visibleIn(card));
+    QVERIFY(view->productCards().last()->geometry().right() > 4 * 345);
+  }
+
   void productCardsShowWhatTheyHave_data() {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("price");

@@ -36,15 +36,15 @@ DesignLabel* heading(const QString& text, QWidget* parent, bool centred = true) 
 // A row that scrolls sideways, `height` high.
 QScrollArea* sideways(QWidget* row, int height, QWidget* parent) {
   auto* area = new QScrollArea(parent);
+  row->setFixedHeight(height);
+  row->resize(std::max(row->sizeHint().width(), 1), height);
   area->setWidget(row);
   area->setWidgetResizable(false);
   area->setFrameShape(QFrame::NoFrame);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   area->setFixedHeight(height + area->horizontalScrollBar()->sizeHint().height());
-  area->viewport()->setAutoFillBackground(false);
-  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  row->setAttribute(Qt::WA_TranslucentBackground);
+  area->setObjectName(QStringLiteral("designRow"));
   return area;
 }
 
@@ -200,9 +200,12 @@ void DashboardView::_buildDesktop(QWidget* content) {
   connect(typeField_, &QComboBox::activated, this, [this](int index) {
     if (index >= 0) controller_->selectedRoomType.set(typeField_->itemText(index));
   });
-  typeColumn->addWidget(typeField_, 0, Qt::AlignHCenter);
   typeField_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  typeField_->setMinimumWidth(200);
+  auto* fieldRow = new QHBoxLayout;
+  fieldRow->addStretch(0);
+  fieldRow->addWidget(typeField_, 1);
+  fieldRow->addStretch(0);
+  typeColumn->addLayout(fieldRow);
   left->addWidget(_form(typeBox, content));
 
   resultTitle_ = new DesignLabel(QString(), 18, 600, content);
@@ -258,13 +261,11 @@ void DashboardView::_buildDesktop(QWidget* content) {
   listArea->setWidgetResizable(true);
   listArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   productsList_ = new QWidget;
-  productsList_->setAttribute(Qt::WA_TranslucentBackground);
   productsColumn_ = new QVBoxLayout(productsList_);
   productsColumn_->setContentsMargins(0, 0, 0, 0);
   productsColumn_->setSpacing(12);
   listArea->setWidget(productsList_);
-  listArea->viewport()->setAutoFillBackground(false);
-  listArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  listArea->setObjectName(QStringLiteral("designRow"));
   productsArea_ = listArea;
   productsStack->addWidget(listArea, 1);
   right->addWidget(_result(productsBox_, content));
@@ -310,7 +311,6 @@ void DashboardView::_buildPhone(QWidget* content) {
     typeCards_.append(card);
     typeRow->addWidget(card);
   }
-  types->adjustSize();
   formColumn->addWidget(sideways(types, typeHeight, form));
   formColumn->addWidget(heading(QStringLiteral("Select Room Theme"), form, false));
   const int themeHeight = std::max(92, int(su.h(122)));
@@ -325,7 +325,6 @@ void DashboardView::_buildPhone(QWidget* content) {
     themeCards_.append(card);
     themeRow->addWidget(card);
   }
-  themes->adjustSize();
   formColumn->addWidget(sideways(themes, themeHeight, form));
   generate_ = new AppButton(QStringLiteral("Generate"),
                             [this] { reactive::spawn(controller_->generateImage(), "fenmark generateImage"); }, form);
@@ -401,7 +400,11 @@ void DashboardView::_refreshProducts() {
     layout->addWidget(card);
   }
   if (!phone_) layout->addStretch(1);
-  productsList_->adjustSize();
+  if (phone_) {  // the sideways row is as wide as its cards
+    const int n = int(productCards_.size());
+    const int width = n * 345 + std::max(0, n - 1) * layout->spacing();
+    productsList_->setFixedWidth(std::max(width, 1));
+  }
 }
 
 void DashboardView::_applyTheme() {
@@ -411,9 +414,22 @@ void DashboardView::_applyTheme() {
                                "{ background: transparent; }")
                     .arg(t.designPage.name()));
   scroll_->viewport()->setAutoFillBackground(false);
+  // The scrolling rows paint the page's colour under their cards.
+  for (QScrollArea* area : findChildren<QScrollArea*>(QStringLiteral("designRow"))) {
+    for (QWidget* w : {area->viewport(), area->widget()}) {
+      if (!w) continue;
+      QPalette p = w->palette();
+      p.setColor(QPalette::Window, t.designPage);
+      w->setPalette(p);
+      w->setAutoFillBackground(true);
+    }
+  }
   if (typeField_) {
     typeField_->setStyleSheet(QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3; "
                                              "border-radius: 8px; padding: 0 12px; font-size: 14px; }"
+                                             "QComboBox::drop-down { border: none; width: 28px; }"
+                                             "QComboBox::down-arrow { image: url(:/assets/svg/arrow_down.svg); "
+                                             "width: 14px; height: 14px; }"
                                              "QComboBox QAbstractItemView { color: %1; background: %2; "
                                              "selection-background-color: %4; selection-color: %5; }")
                                   .arg(t.designText.name(), t.designPage.name(), t.designBorder.name(),
