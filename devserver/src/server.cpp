@@ -311,6 +311,11 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     // areas/media.cpp
     on(server, {"GET"}, R"(/tiles/.*)", handle(&Impl::mapTile));
     on(server, {"GET"}, R"(/pictures/.*)", handle(&Impl::namedPicture));
+    // areas/design.cpp
+    on(server, {"POST"}, "/app/redesign", handle(&Impl::redesign));
+    on(server, {"GET"}, "/app/redesign/history", handle(&Impl::designHistory));
+    on(server, {"GET"}, R"(/design/results/([^/]*))", handle(&Impl::designResult));
+    on(server, {"GET"}, R"(/design/products/([^/]*))", handle(&Impl::designProduct));
     // areas/voice_mode.cpp (the client puts this path after the base address as it stands: "//app/...")
     on(server, {"POST"}, R"(/+app/get-prompt-response)", handle(&Impl::voicePrompt));
     // areas/spaces.cpp

@@ -275,6 +275,25 @@ struct ProviderStore {
   TokenSigner rogue{"devserver-key-1"};  // the same key id, a key nobody publishes
 };
 
+// The interior-design module (areas/design.cpp): the redesigned pictures by their id (unguessable,
+// so that the picture cache can fetch them without a session) and each user's designs, newest
+// last. Seeded with one design of the demo account.
+struct DesignRecord {
+  std::string id;
+  std::string ownerKey;  // SessionCheck::userKey() of who asked for it
+  std::string roomType, theme;  // as sent (lower case); theme "" when none was chosen
+  std::string fileName, contentType;  // of the uploaded photo, as sent
+  std::string jpeg;                   // the redesigned picture
+  long long createdAt = 0;            // seconds since the epoch, UTC
+};
+struct DesignStore {
+  DesignStore();
+  static constexpr std::size_t kMaxDesigns = 200;  // the oldest go first
+  std::mutex mutex;
+  std::map<std::string, DesignRecord> byId;
+  std::deque<std::string> order;
+};
+
 // Replies that tests put in place of the real ones (Server::overrideReply).
 struct ReplyOverrides {
   // Why `reply` can't be set for `path`, or "" when it can.
@@ -322,6 +341,7 @@ struct Server::Impl {
   SpaceStore spaceStore;
   DriveStore drive;
   ProviderStore providers;
+  DesignStore designs;
 
   // --- the route table and the plumbing (server.cpp) ---
   void configure(ConnectionServer& server, bool backend);
@@ -457,6 +477,11 @@ struct Server::Impl {
   // GET tiles/Z/X/Y.png and GET pictures/NAME.png?w=&h=: generated PNG pictures.
   void mapTile(const Incoming& in, httplib::Response& res);
   void namedPicture(const Incoming& in, httplib::Response& res);
+  // --- areas/design.cpp ---
+  void redesign(const Incoming& in, httplib::Response& res);
+  void designHistory(const Incoming& in, httplib::Response& res);
+  void designResult(const Incoming& in, httplib::Response& res);
+  void designProduct(const Incoming& in, httplib::Response& res);
   // --- areas/voice_mode.cpp ---
   void voicePrompt(const Incoming& in, httplib::Response& res);
 

@@ -1,5 +1,6 @@
 #include "fenmark/app/fenmark_module.h"
 
+#include "app/data/config/app_themes.h"
 #include "app/data/local/store/local_store.h"
 #include "app/ui/components/app_loader.h"
 #include "fenmark/app/data/local/local_store.h"
@@ -24,12 +25,14 @@ QString packageAsset(const QString& asset) {
   return pkg ? QStringLiteral("packages/") + *pkg + "/" + asset : asset;
 }
 
+QString packageResource(const QString& asset) { return QStringLiteral(":/") + packageAsset(asset); }
+
 QCoro::Task<> initializeModule() {
   initLogger();
   isFromVarnel().set(true);
   co_await ::_Store::init();
   LoaderStyle style;
-  style.maskColor = QColor(0, 0, 0, int(0.54 * 255));
+  style.maskColor = AppThemes::lightTheme().designLoaderMask;
   Loader::configure(style);
   UserProvider::loadUser();
   co_await ThemeProvider::getThemeModeFromStore();

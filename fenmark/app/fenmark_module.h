@@ -14,6 +14,8 @@ reactive::Rx<bool>& isFromVarnel();
 std::optional<QString> packageName();
 // An asset of the module, looked up in the module's own package.
 QString packageAsset(const QString& asset);
+// The same as a resource path (":/packages/fenmark/...") for the widgets that read it.
+QString packageResource(const QString& asset);
 
 QCoro::Task<> initializeModule();
 

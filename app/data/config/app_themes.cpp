@@ -134,6 +134,15 @@ AppTheme makeLight() {
   t.quickToolTitle = QColor(0x7A7A7A);
   t.previewBackground = Qt::white;
   t.previewInk = Qt::black;
+  t.designPage = Qt::white;
+  t.designText = QColor(0x1E1E1E);
+  t.designAccent = QColor(0xA2104B);
+  t.designOnAccent = Qt::white;
+  t.designDisabled = QColor(0xA4A4A4);
+  t.designBorder = QColor(0xD9D9D9);
+  t.designTint = QColor(0xA2, 0x10, 0x4B, 31);
+  t.designParticle = Qt::white;
+  t.designLoaderMask = QColor(0, 0, 0, 138);  // black at 54 %
   t.promptBadge = QColor(0, 0, 0, 204);
   t.promptBadgeIcon = Qt::white;
   t.promptBrokenBackground = QColor(0xE0E0E0);
@@ -269,6 +278,9 @@ AppTheme makeDark() {
   t.quickChipText = QColor(0xF3D8DA);
   t.previewBackground = Qt::black;
   t.previewInk = Qt::white;
+  t.designPage = Qt::black;
+  t.designText = QColor(0xF2F2F2);
+  t.designBorder = QColor(0x3A3A3A);
   t.promptSpinner = Qt::white;
   t.promptCardBorder = QColor(0xE9ECEF);
   t.promptSelection = t.accent.lighter(80);

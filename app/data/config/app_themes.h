@@ -77,6 +77,10 @@ struct AppTheme {
   QColor quickChipOutline, quickChipText;   // the welcome screen's quick-tool pills
   QColor quickToolDivider, quickToolTitle;  // the quick tool's suggestion list: its lines and the grey title
   QColor previewBackground, previewInk;     // the full-window image preview and its buttons
+  // The design dashboard: its page and texts, the accent of a selected card and of its filled
+  // buttons, a disabled button, the cards' thin border, a selected type pill, the reveal particles.
+  QColor designPage, designText, designAccent, designOnAccent, designDisabled, designBorder, designTint,
+      designParticle, designLoaderMask;
   QColor promptBadge, promptBadgeIcon, promptBrokenBackground, promptBrokenIcon, promptSpinner, promptCardBorder;
   QColor promptSelection, toolChipFill;
   // Dialogs.

@@ -17,20 +17,12 @@ namespace fenmark {
   static ::_StoreObject<QString> cell(QStringLiteral("auth_token"));
   return cell;
 }
-::_StoreObject<QString>& LocalStore::refreshToken() {
-  static ::_StoreObject<QString> cell(QStringLiteral("refresh_token"));
-  return cell;
-}
 ::_StoreObject<QString>& LocalStore::ipAddress() {
   static ::_StoreObject<QString> cell(QStringLiteral("ip_address"));
   return cell;
 }
 ::_StoreObject<int>& LocalStore::themeMode() {
   static ::_StoreObject<int> cell(QStringLiteral("theme_mode"));
-  return cell;
-}
-::_StoreObject<QString>& LocalStore::currentLocale() {
-  static ::_StoreObject<QString> cell(QStringLiteral("current_locale"));
   return cell;
 }
 

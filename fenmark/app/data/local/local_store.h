@@ -10,10 +10,8 @@ class LocalStore {
  public:
   static ::_StoreObject<QString>& user();           // "user_data", shared with the host
   static ::_StoreObject<QString>& authToken();      // "auth_token", shared with the host
-  static ::_StoreObject<QString>& refreshToken();   // "refresh_token", the module's own
   static ::_StoreObject<QString>& ipAddress();      // "ip_address", the module's own
   static ::_StoreObject<int>& themeMode();          // "theme_mode", shared with the host
-  static ::_StoreObject<QString>& currentLocale();  // "current_locale"
 };
 
 struct UserEntity {

@@ -40,6 +40,15 @@ ErrorKind kindOf(QNetworkReply::NetworkError e) {
   }
 }
 
+// A name or type put into a part's header: no line breaks, quotes escaped, so that it can't end
+// the header or start another.
+QString headerSafe(QString text) {
+  text.remove(QLatin1Char('\r'));
+  text.remove(QLatin1Char('\n'));
+  text.replace(QLatin1Char('"'), QStringLiteral("%22"));
+  return text;
+}
+
 void forcedSignOut() {
   UserProvider::onLogout();
   MyToast::myShowToast(QStringLiteral("Session expired! Please login again"), 2);
@@ -126,17 +135,25 @@ QCoro::Task<ApiResponse> APIService::send(ApiRequest request) {
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     for (const auto& [key, value] : request.form) {
       QHttpPart part;
-      if (value.typeId() == qMetaTypeId<FileRef>()) {
+      if (value.typeId() == qMetaTypeId<MultipartFile>()) {
+        const auto file = value.value<MultipartFile>();
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
+                           .arg(headerSafe(key), headerSafe(file.fileName))
+                           .toUtf8());
+        if (!file.contentType.isEmpty()) part.setHeader(QNetworkRequest::ContentTypeHeader, headerSafe(file.contentType));
+        part.setBody(file.bytes);
+      } else if (value.typeId() == qMetaTypeId<FileRef>()) {
         QString path = value.value<FileRef>().path;
         auto* file = new QFile(path, multipart);
         if (!file->open(QIODevice::ReadOnly)) continue;
         part.setHeader(
             QNetworkRequest::ContentDispositionHeader,
-            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(key, QFileInfo(path).fileName()).toUtf8());
+            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(headerSafe(key), headerSafe(QFileInfo(path).fileName())).toUtf8());
         part.setBodyDevice(file);
       } else {
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(key).toUtf8());
+                       QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(key)).toUtf8());
         part.setBody(value.toString().toUtf8());
       }
       multipart->append(part);

@@ -40,6 +40,14 @@ class HttpClientError : public std::runtime_error {
   std::optional<ApiResponse> response;
 };
 
+// A file part of a multipart form given by its bytes: sent with this file name and content type.
+struct MultipartFile {
+  QByteArray bytes;
+  QString fileName;
+  QString contentType;
+  bool operator==(const MultipartFile&) const = default;
+};
+
 struct ApiRequest {
   QString method;
   QUrl url;
@@ -83,3 +91,5 @@ class AuthRepository {
 };
 
 }  // namespace fenmark
+
+Q_DECLARE_METATYPE(fenmark::MultipartFile)
