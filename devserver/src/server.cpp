@@ -343,6 +343,10 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/app/generate_referral_link", handle(&Impl::referralLink));
     on(server, {"POST"}, "/app/send_invite_email", handle(&Impl::inviteFriend));
     on(server, {"GET"}, "/app/delete_chat_history", handle(&Impl::deleteChatHistory));
+    // areas/cashback.cpp
+    on(server, {"GET"}, "/app/withdrawMoney", handle(&Impl::withdrawMoney));
+    on(server, {"POST"}, "/app/request-payout", handle(&Impl::requestPayout));
+    on(server, {"POST"}, "/app/historyPayout", handle(&Impl::historyPayout));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));
