@@ -48,24 +48,29 @@ QStringList ElidedText::linesAt(int width) const {
   QStringList out;
   if (text_.isEmpty() || width <= 0) return out;
   const QFontMetrics fm(font_);
-  QTextLayout layout(text_, font_);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (out.size() == maxLines_ - 1) {
-      // The last line takes the rest, cut to fit.
-      const QString rest = text_.mid(line.textStart());
-      out << fm.elidedText(rest.simplified(), Qt::ElideRight, width);
-      break;
+  // Each paragraph (a line break ends one) wraps on its own; the last line shown takes the rest.
+  const QStringList paragraphs = text_.split(u'\n');
+  for (int p = 0; p < paragraphs.size() && out.size() < maxLines_; ++p) {
+    const QString& paragraph = paragraphs[p];
+    QTextLayout layout(paragraph, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(width);
+      if (out.size() == maxLines_ - 1) {
+        QString rest = paragraph.mid(line.textStart());
+        for (int q = p + 1; q < paragraphs.size(); ++q) rest += u' ' + paragraphs[q];
+        out << fm.elidedText(rest.simplified(), Qt::ElideRight, width);
+        break;
+      }
+      out << paragraph.mid(line.textStart(), line.textLength()).trimmed();
     }
-    out << text_.mid(line.textStart(), line.textLength()).trimmed();
+    layout.endLayout();
   }
-  layout.endLayout();
   return out;
 }
 
