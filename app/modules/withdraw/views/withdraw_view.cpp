@@ -54,7 +54,7 @@ QFrame* balanceCard(const QString& icon, bool iconFirst, QLabel*& amount, const 
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(12, 12, 12, 12);
   row->setSpacing(8);
-  auto* svg = new AppSvgWidget(icon, AppSvgWidget::Options{28, 28, std::nullopt, BoxFit::contain, true});
+  auto* svg = new AppSvgWidget(icon, AppSvgWidget::Options{28, 28});
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   amount = new QLabel(QStringLiteral("$"));
