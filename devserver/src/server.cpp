@@ -352,6 +352,10 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/app/send_invite_email", handle(&Impl::inviteFriend));
     on(server, {"POST"}, "/app/verify_referral_email", handle(&Impl::verifyReferralEmail));
     on(server, {"POST"}, "/app/verify_referral_otp", handle(&Impl::verifyReferralOtp));
+    // areas/cashback.cpp
+    on(server, {"GET"}, "/app/withdrawMoney", handle(&Impl::withdrawMoney));
+    on(server, {"POST"}, "/app/request-payout", handle(&Impl::requestPayout));
+    on(server, {"POST"}, "/app/historyPayout", handle(&Impl::historyPayout));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

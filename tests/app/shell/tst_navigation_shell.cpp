@@ -164,9 +164,9 @@ class TestNavigationShell : public QObject {
         [] { return registered<DealsController>() && registered<WithdrawController>(); });
     row("settings", AppRoutes::settingsMain, false, [] { return registered<SettingsController>(); });
     row("settings: cashback", AppRoutes::settingsDeals, true, [] { return registered<DealsController>(); });
-    row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, true,
+    row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, false,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
-    row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, true,
+    row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, false,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
     row("faq", AppRoutes::faq, false, [] { return true; });
     row("account deletion", AppRoutes::accountDeletion, false, [] { return registered<DeleteAccountController>(); });
@@ -203,8 +203,6 @@ class TestNavigationShell : public QObject {
     QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
     QTest::newRow("deals") << AppRoutes::deals << QVariant();
     QTest::newRow("settings: cashback") << AppRoutes::settingsDeals << QVariant();
-    QTest::newRow("settings: history and payout") << AppRoutes::settingsHistoryAndPayout << QVariant();
-    QTest::newRow("settings: withdraw") << AppRoutes::settingsWithdraw << QVariant();
     QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
   }
   void placeholderPagesFollowTheTheme() {

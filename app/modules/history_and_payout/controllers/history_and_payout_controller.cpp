@@ -1,0 +1,100 @@
+#include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QUrlQuery>
+#include <algorithm>
+#include <exception>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/modules/chat/models/json_read.h"
+#include "app/modules/history_and_payout/models/history_payout_res.h"
+#include "platform/reactive/spawn.h"
+
+namespace {
+QString errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+QString textOf(const QJsonValue& v) {
+  if (v.isString()) return v.toString();
+  if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+  if (v.isArray()) return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+  return v.toVariant().toString();
+}
+}  // namespace
+
+void HistoryAndPayoutController::onInit() {
+  reactive::spawn(callUserHistoryApi(), "HistoryAndPayoutController.callUserHistoryApi");
+}
+
+void HistoryAndPayoutController::clearLists() {
+  allCashback.set({});
+  withdrawals.set({});
+}
+
+QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() { return load(0); }
+
+QCoro::Task<> HistoryAndPayoutController::load(int renewals) {
+  // The route that owns the controller may close while the request runs.
+  QPointer<HistoryAndPayoutController> self(this);
+  isLoaded.set(false);
+  clearLists();
+  try {
+    QUrlQuery form;
+    const auto& user = UserProvider::user();
+    form.addQueryItem(QStringLiteral("user_id"), user ? user->userId.value_or(QString()) : QString());
+    HeaderMap headers;
+    headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+    headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
+    const ApiBody body = form;
+    const QJsonValue raw = co_await ApiClient::instance().post(QStringLiteral("app/historyPayout"), body, headers);
+    if (!self) co_return;
+    if (raw.isUndefined() || raw.isNull()) {
+      logD(QStringLiteral("Something went wrong"));
+    } else {
+      if (!raw.isObject()) throw JsonFormatError("the reply is not a JSON object");
+      const QJsonObject reply = raw.toObject();
+      const QJsonValue response = reply.value(QStringLiteral("response"));
+      if (const auto token = renewedAccessToken(reply); token && renewals < kMaxTokenRenewals) {
+        UserProvider::setAuthToken(*token);
+        logD(QStringLiteral("Token expired, retrying API with new token..."));
+        co_await load(renewals + 1);
+        if (!self) co_return;
+      } else if (json_read::absent(response) ||
+                 (response.isObject() && json_read::absent(response.toObject().value(QStringLiteral("all_cashback"))))) {
+        const QJsonValue message = reply.value(QStringLiteral("message"));
+        logD(json_read::absent(message) ? QStringLiteral("Something went wrong!!") : textOf(message));
+      } else {
+        const HistoryPayoutRes res = HistoryPayoutRes::fromJson(reply);
+        allCashback.set(res.response->allCashback);
+        withdrawals.mutate([&](QList<AppCashbackWithdrawal>& list) { list.append(res.response->appCashbackWithdrawal); });
+        totalWithdrawal.set(res.response->totalWithdrawal);
+      }
+    }
+  } catch (...) {
+    logE(QStringLiteral("error caught ") + errorText(std::current_exception()));
+  }
+  if (self) isLoaded.set(true);
+}
+
+QPair<int, int> HistoryAndPayoutController::pageRange(int page, int size, int count) {
+  const qint64 from = qint64(std::max(page, 0)) * std::max(size, 1);
+  const qint64 to = std::min<qint64>(from + std::max(size, 1), count);
+  if (from >= count) return {count, count};
+  return {int(from), int(to)};
+}
+
+QList<AllCashback> HistoryAndPayoutController::pageRows() const {
+  const auto [from, to] = pageRange(currentPage(), pageSize(), int(allCashback().size()));
+  return allCashback().mid(from, to - from);
+}

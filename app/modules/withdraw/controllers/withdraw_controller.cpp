@@ -1,0 +1,252 @@
+#include "app/modules/withdraw/controllers/withdraw_controller.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <exception>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/modules/chat/models/json_read.h"
+#include "app/modules/withdraw/models/request_payout_res.h"
+#include "app/modules/withdraw/models/withdraw_money_res.h"
+#include "app/routes/app_routes.h"
+#include "app/ui/components/app_loader.h"
+#include "app/utils/common_toast.h"
+#include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
+
+namespace {
+
+const QString kWithdrawMoney = QStringLiteral("app/withdrawMoney");
+const QString kRequestPayout = QStringLiteral("app/request-payout");
+
+QString errorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+HeaderMap headersFor(const QString& contentType) {
+  HeaderMap headers;
+  headers.set(QStringLiteral("Content-Type"), contentType);
+  headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
+  return headers;
+}
+
+// The reply as a JSON object; an empty body is no reply.
+std::optional<QJsonObject> replyObject(const QJsonValue& reply) {
+  if (reply.isUndefined() || reply.isNull()) return std::nullopt;
+  if (!reply.isObject()) throw JsonFormatError("the reply is not a JSON object");
+  return reply.toObject();
+}
+
+// The reply's `message`: none when it is absent or null; a message that is not a text fails.
+std::optional<QString> messageOf(const QJsonObject& reply) {
+  return json_read::optionalString(reply, "reply", "message");
+}
+
+// An empty message shows no toast.
+void toast(const QString& message) {
+  if (!message.isEmpty()) MyToast::myShowToast(message);
+}
+
+QString formText(const QUrlQuery& form) { return form.toString(QUrl::FullyDecoded); }
+
+}  // namespace
+
+void WithdrawController::FocusNode::requestFocus() const { emit owner_->focusRequested(field_); }
+
+void WithdrawController::onInit() { reactive::spawn(_initApiCall(), "WithdrawController._initApiCall"); }
+
+QCoro::Task<> WithdrawController::_initApiCall() {
+  QPointer<WithdrawController> self(this);
+  co_await clearValues();
+  if (!self) co_return;
+  co_await getWithdrawData();
+}
+
+QCoro::Task<> WithdrawController::clearValues() {
+  amountController.set(QString());
+  receiverController.set(QString());
+  otpController.set(QString());
+  isOtpSent.set(false);
+  co_return;
+}
+
+QCoro::Task<> WithdrawController::getWithdrawData() { return loadBalances(0); }
+
+QCoro::Task<> WithdrawController::loadBalances(int renewals) {
+  // The route that owns the controller may close while a request runs.
+  QPointer<WithdrawController> self(this);
+  isLoading.set(true);
+  try {
+    const HeaderMap headers = headersFor(QStringLiteral("application/json"));
+    const QJsonValue raw = co_await ApiClient::instance().get(kWithdrawMoney, headers);
+    if (!self) co_return;
+    const auto reply = replyObject(raw);
+    if (!reply) throw std::runtime_error("no reply");
+    const QJsonValue status = reply->value(QStringLiteral("status"));
+    if (!status.isBool()) throw JsonFormatError("\"status\" is not a boolean");
+    if (!status.toBool()) {
+      toast(messageOf(*reply).value_or(QString()));
+    } else if (const auto token = renewedAccessToken(*reply); token && renewals < kMaxTokenRenewals) {
+      UserProvider::setAuthToken(*token);
+      logD(QStringLiteral("token expired calling with new token"));
+      co_await loadBalances(renewals + 1);
+      if (self) isLoading.set(false);
+      co_return;
+    } else {
+      const WithdrawMoneyRes res = WithdrawMoneyRes::fromJson(*reply);
+      if (res.status) {
+        pendingCashback.set(QString::number(res.response.pendingCashbackValue));
+        availableCashback.set(QString::number(res.response.availableCashbackValue));
+        allTimeCashback.set(QString::number(res.response.allTimeCashbackValue));
+        logD(QStringLiteral("pending amount is ") + pendingCashback());
+        logD(QStringLiteral("available amount is ") + availableCashback());
+      }
+    }
+  } catch (...) {
+    logE(QStringLiteral("error while getting withdraw status"), errorText(std::current_exception()));
+  }
+  if (self) isLoading.set(false);
+}
+
+bool WithdrawController::isAcceptedAmount(const QString& amount) {
+  // A whole number of at least the minimum; any other text (a fraction, letters) is refused.
+  static const QRegularExpression wholeNumber(QRegularExpression::anchoredPattern(QStringLiteral("\\+?0*([0-9]+)")));
+  const auto match = wholeNumber.match(amount.trimmed());
+  if (!match.hasMatch()) return false;
+  const QString digits = match.captured(1);
+  if (digits.size() > 9) return true;
+  return digits.toLongLong() >= kMinimumWithdrawal;
+}
+
+bool WithdrawController::isAcceptedReceiver(const QString& receiver) {
+  // The whole text must match (no blank before or after, no final line break).
+  static const QRegularExpression address(
+      QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.(com|in)")));
+  if (!address.match(receiver).hasMatch()) return false;
+  for (const char* bad : {"..", ".com.in", ".com.com", ".in.in", ".in.com"})
+    if (receiver.contains(QLatin1String(bad))) return false;
+  return true;
+}
+
+std::optional<WithdrawController::FormProblem> WithdrawController::checkForm() const {
+  if (amountController().isEmpty() || !isAcceptedAmount(amountController()))
+    return FormProblem{QStringLiteral("The minimum withdrawal amount is $10"), Field::amount};
+  if (receiverController().isEmpty()) return FormProblem{QStringLiteral("Please enter a valid paypal id"), Field::receiver};
+  if (!isAcceptedReceiver(receiverController()))
+    return FormProblem{QStringLiteral("Please Enter a Valid Email Address"), Field::receiver};
+  return std::nullopt;
+}
+
+bool WithdrawController::validateForm() {
+  const auto problem = checkForm();
+  if (!problem) return true;
+  toast(problem->message);
+  Loader::dismiss();
+  emit focusRequested(problem->focus);
+  return false;
+}
+
+QCoro::Task<> WithdrawController::withdrawRequest() { return sendPayoutRequest(0); }
+
+QCoro::Task<> WithdrawController::sendPayoutRequest(int renewals) {
+  QPointer<WithdrawController> self(this);
+  try {
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("receiver"), receiverController().trimmed());
+    form.addQueryItem(QStringLiteral("amount"), amountController().trimmed());
+    logD(formText(form));
+    const HeaderMap headers = headersFor(QStringLiteral("application/x-www-form-urlencoded"));
+    const ApiBody body = form;
+    const QJsonValue raw = co_await ApiClient::instance().post(kRequestPayout, body, headers);
+    if (!self) {
+      Loader::dismiss();
+      co_return;
+    }
+    const auto reply = replyObject(raw);
+    if (reply) {
+      if (const auto token = renewedAccessToken(*reply); token && renewals < kMaxTokenRenewals) {
+        UserProvider::setAuthToken(*token);
+        logD(QStringLiteral("Token expired, retrying API with new token..."));
+        co_await sendPayoutRequest(renewals + 1);
+        co_return;
+      }
+    }
+    const QJsonObject map = reply.value_or(QJsonObject());
+    if (map.value(QStringLiteral("success")) != QJsonValue(true) &&
+        map.value(QStringLiteral("status")) != QJsonValue(true)) {
+      const QString message = messageOf(map).value_or(QStringLiteral("Something went wrong"));
+      toast(message);
+      logD(message);
+    } else {
+      const RequestPayoutRes res = RequestPayoutRes::fromJson(map);
+      if (res.status) {
+        const QString granted = QStringLiteral("Please Enter OTP received on");
+        toast(res.message == granted ? granted + QStringLiteral(" your registered email") : res.message);
+        isOtpSent.set(true);
+        otpFocus.requestFocus();
+      }
+    }
+  } catch (...) {
+    logE(QStringLiteral("Error : ") + errorText(std::current_exception()));
+  }
+  Loader::dismiss();
+}
+
+QCoro::Task<> WithdrawController::withdrawOtpSubmit(QString otp) { return sendOtp(std::move(otp), 0); }
+
+QCoro::Task<> WithdrawController::sendOtp(QString otp, int renewals) {
+  QPointer<WithdrawController> self(this);
+  try {
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("receiver"), receiverController().trimmed());
+    form.addQueryItem(QStringLiteral("amount"), amountController().trimmed());
+    // The code itself never goes to the log.
+    logD(formText(form));
+    form.addQueryItem(QStringLiteral("otp_code"), otp);
+    form.addQueryItem(QStringLiteral("reset_otp"), QStringLiteral("0"));
+    const HeaderMap headers = headersFor(QStringLiteral("application/x-www-form-urlencoded"));
+    const ApiBody body = form;
+    const QJsonValue raw = co_await ApiClient::instance().post(kRequestPayout, body, headers);
+    if (!self) {
+      Loader::dismiss();
+      co_return;
+    }
+    const auto reply = replyObject(raw);
+    if (reply) {
+      if (const auto token = renewedAccessToken(*reply); token && renewals < kMaxTokenRenewals) {
+        UserProvider::setAuthToken(*token);
+        logD(QStringLiteral("Token refreshed. Retrying payout request..."));
+        co_await sendOtp(otpController().trimmed(), renewals + 1);
+        co_return;
+      }
+    }
+    const QJsonObject map = reply.value_or(QJsonObject());
+    const QJsonValue status = map.value(QStringLiteral("status"));
+    const bool success = map.value(QStringLiteral("success")) == QJsonValue(true) || status == QJsonValue(true) ||
+                         status == QJsonValue(QStringLiteral("success"));
+    const std::optional<QString> message = messageOf(map);
+    if (success) {
+      toast(message && !message->isEmpty() ? *message : QStringLiteral("Successfully"));
+      Loader::dismiss();
+      if (auto* root = reactive::Navigator::root()) root->offNamed(AppRoutes::responsiveNavBar);
+    } else {
+      toast(message.value_or(QStringLiteral("Something went wrong")));
+      Loader::dismiss();
+    }
+  } catch (...) {
+    logE(QStringLiteral("Error: ") + errorText(std::current_exception()) + QStringLiteral(" & Stack: "));
+    toast(QStringLiteral("An error occurred. Please try again."));
+    Loader::dismiss();
+  }
+}
