@@ -343,6 +343,10 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/app/generate_referral_link", handle(&Impl::referralLink));
     on(server, {"POST"}, "/app/send_invite_email", handle(&Impl::inviteFriend));
     on(server, {"GET"}, "/app/delete_chat_history", handle(&Impl::deleteChatHistory));
+    // areas/deals.cpp
+    on(server, {"POST"}, "/app/dealsData(/[^/]*)?", handle(&Impl::dealsData));
+    on(server, {"POST"}, "/app/store-exit-clicks", handle(&Impl::storeExitClicks));
+    on(server, {"GET"}, "/shop/visit", handle(&Impl::shopVisit));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

@@ -19,4 +19,7 @@ class CoinProvider {
   static QCoro::Task<std::optional<QString>> getReferralLink();
   // Invites `email`; tells the user the outcome in a toast. Never fails.
   static QCoro::Task<> sendMail(QString email);
+  // Reports a visit of `merchant`'s store (its link `redirectUrl` as the deal gave it), then
+  // refreshes the coin balance and reloads the coins dashboard. Failures are logged. Never fails.
+  static QCoro::Task<> storeExitClicks(QString merchant, QString redirectUrl);
 };
