@@ -3,6 +3,7 @@
 // store visit (app/store-exit-clicks, which credits coins for the first visit of each store), and
 // the harmless local page the affiliate links lead to (shop/visit).
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <cctype>
@@ -144,7 +145,7 @@ void Server::Impl::dealsData(const Incoming& in, httplib::Response& res) {
   const std::string base = baseOf(in.request);
 
   QJsonArray categories;
-  QJsonObject byCategory;
+  std::vector<std::pair<QString, QJsonArray>> byCategory;  // in the order of the categories
   int found = 0;
   for (const std::string& name : categoryOrder()) {
     if (!category.empty() && name != category) continue;
@@ -160,17 +161,27 @@ void Server::Impl::dealsData(const Incoming& in, httplib::Response& res) {
     found += int(deals.size());
     if (deals.isEmpty() && !everything) continue;
     categories.append(qs(name));
-    byCategory.insert(qs(name), deals);
+    byCategory.emplace_back(qs(name), deals);
   }
-  QJsonObject reply{
-      {"status", true},
-      {"message", found ? "Deals found" : "No deals found"},
-      {"response", QJsonObject{{"categories", categories},
-                               {"filter", QJsonObject{{"alphabet", qs(*letter)}, {"category", qs(category)}}},
-                               {"deals", byCategory}}},
-  };
+  QJsonObject reply{{"status", true}, {"message", found ? "Deals found" : "No deals found"}};
   if (session) addRenewal(reply, *session);
-  sendJson(res, 200, reply);
+  const QJsonObject response{{"categories", categories},
+                             {"filter", QJsonObject{{"alphabet", qs(*letter)}, {"category", qs(category)}}}};
+  // The deals object is written by hand: a JSON object of Qt's would sort its keys, and the
+  // backend lists them in its own order.
+  std::string deals = "{";
+  for (std::size_t i = 0; i < byCategory.size(); ++i) {
+    const std::string key = QJsonDocument(QJsonArray{byCategory[i].first}).toJson(QJsonDocument::Compact).toStdString();
+    if (i) deals += ',';
+    deals += key.substr(1, key.size() - 2) + ':' +
+             QJsonDocument(byCategory[i].second).toJson(QJsonDocument::Compact).toStdString();
+  }
+  deals += '}';
+  std::string responseText = jsonText(response);
+  responseText.insert(responseText.size() - 1, ",\"deals\":" + deals);
+  std::string text = jsonText(reply);
+  text.insert(text.size() - 1, ",\"response\":" + responseText);
+  sendBody(res, 200, kJsonType, std::move(text));
 }
 
 // POST app/store-exit-clicks (email, merchant, redirect_url, ip): records the visit for the

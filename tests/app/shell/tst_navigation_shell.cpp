@@ -160,10 +160,10 @@ class TestNavigationShell : public QObject {
     row("chat history", AppRoutes::chatHistory, false, [] { return registered<ChatHistoryController>(); });
     row("search chat history", AppRoutes::searchChatHistory, false, [] { return registered<ChatHistoryController>(); });
     row("voice mode", AppRoutes::voiceMode, false, [] { return registered<VoiceModeController>(); });
-    row("deals", AppRoutes::deals, true,
+    row("deals", AppRoutes::deals, false,
         [] { return registered<DealsController>() && registered<WithdrawController>(); });
     row("settings", AppRoutes::settingsMain, false, [] { return registered<SettingsController>(); });
-    row("settings: cashback", AppRoutes::settingsDeals, true, [] { return registered<DealsController>(); });
+    row("settings: cashback", AppRoutes::settingsDeals, false, [] { return registered<DealsController>(); });
     row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, true,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
     row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, true,
@@ -194,16 +194,14 @@ class TestNavigationShell : public QObject {
     }
   }
 
-  // The pages that say what they will hold: the drive, the coins, a folder, the deals, the
-  // cashback pages and the style questionnaire.
+  // The pages that say what they will hold: the drive, the coins, a folder, the cashback pages
+  // and the style questionnaire.
   void placeholderPagesFollowTheTheme_data() {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QVariant>("arguments");
     QTest::newRow("drive") << AppRoutes::zurUzire << QVariant();
     QTest::newRow("coins") << AppRoutes::coins << QVariant();
     QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
-    QTest::newRow("deals") << AppRoutes::deals << QVariant();
-    QTest::newRow("settings: cashback") << AppRoutes::settingsDeals << QVariant();
     QTest::newRow("settings: history and payout") << AppRoutes::settingsHistoryAndPayout << QVariant();
     QTest::newRow("settings: withdraw") << AppRoutes::settingsWithdraw << QVariant();
     QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();

@@ -185,7 +185,7 @@ class SearchOverlay : public QFrame {
 };
 
 widgets::SvgIconButton* arrowButton(const QString& icon, const QString& name, QWidget* parent) {
-  auto* b = new widgets::SvgIconButton(icon, parent);
+  auto* b = new widgets::SvgIconButton(AppSvgWidget::resourcePath(icon), parent);
   b->setObjectName(name);
   b->setAccessibleName(name);
   b->setIconPixelSize({18, 18});

@@ -154,7 +154,7 @@ void DealCard::placeBadge() {
   if (!badge_) return;
   const QString full = QStringLiteral("Up to ") + deal_.cashback + QStringLiteral(" Cashback");
   const QFontMetrics m(badge_->font());
-  const int padding = 12;
+  const int padding = 18;  // the style's 6 px on each side and some room
   const int maxText = qMax(10, width() - 16 - padding);
   const QString shown = m.elidedText(full, Qt::ElideRight, maxText);
   badge_->setText(shown);
