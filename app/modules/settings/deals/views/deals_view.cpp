@@ -154,7 +154,9 @@ class SearchOverlay : public QFrame {
       cards_.append(card);
     }
     column->addStretch(1);
-    scroll_->setWidget(list);  // the previous list is deleted
+    // The previous list may be the one a tap on the overlay is being delivered through.
+    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+    scroll_->setWidget(list);
     applyTheme();
     refresh();
   }
