@@ -13,6 +13,7 @@
 #include "app/modules/explore_gpt/views/explore_gpt_view.h"
 #include "app/modules/history_and_payout/bindings/history_and_payout_binding.h"
 #include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
+#include "app/modules/history_and_payout/views/history_and_payout_view.h"
 #include "app/modules/library/bindings/library_binding.h"
 #include "app/modules/library/controllers/library_controller.h"
 #include "app/modules/library/views/library_view.h"
@@ -46,6 +47,7 @@
 #include "app/modules/voice_mode/views/voice_mode_view.h"
 #include "app/modules/withdraw/bindings/withdraw_binding.h"
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
+#include "app/modules/withdraw/views/withdraw_view.h"
 #include "app/modules/zur_uzire/bindings/zur_uzire_binding.h"
 #include "app/modules/zur_uzire/controllers/folder_controller.h"
 #include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
@@ -123,19 +125,13 @@ QList<RouteEntry> AppPages::routes() {
            {AppRoutes::deals, [](const RouteSettings&) -> QWidget* { return new DealsView; }, DealsBinding, {}},
            {AppRoutes::historyAndPayout,
             [](const RouteSettings&) -> QWidget* {
-              Deps::find<WithdrawController>();
-              Deps::find<HistoryAndPayoutController>();
-              return new PlaceholderPage(QStringLiteral("History & Payout"),
-                                         QStringLiteral("Your cashback history and payouts will be here."));
+              return new HistoryAndPayoutView(Deps::find<HistoryAndPayoutController>(), Deps::find<WithdrawController>());
             },
             HistoryAndPayoutBinding,
             {}},
            {AppRoutes::withdraw,
             [](const RouteSettings&) -> QWidget* {
-              Deps::find<HistoryAndPayoutController>();
-              Deps::find<WithdrawController>();
-              return new PlaceholderPage(QStringLiteral("Withdraw"),
-                                         QStringLiteral("Your cashback balances and withdrawals will be here."));
+              return new WithdrawView(Deps::find<WithdrawController>(), Deps::find<HistoryAndPayoutController>());
             },
             WithdrawBinding,
             {}},

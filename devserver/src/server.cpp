@@ -347,6 +347,10 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/app/dealsData(/[^/]*)?", handle(&Impl::dealsData));
     on(server, {"POST"}, "/app/store-exit-clicks", handle(&Impl::storeExitClicks));
     on(server, {"GET"}, "/shop/visit", handle(&Impl::shopVisit));
+    // areas/cashback.cpp
+    on(server, {"GET"}, "/app/withdrawMoney", handle(&Impl::withdrawMoney));
+    on(server, {"POST"}, "/app/request-payout", handle(&Impl::requestPayout));
+    on(server, {"POST"}, "/app/historyPayout", handle(&Impl::historyPayout));
     // areas/test_endpoints.cpp
     on(server, all, "/test/echo", handle(&Impl::echoRequest));
     on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));

@@ -95,6 +95,10 @@ class Server {
   void clearReplyOverride(const std::string& path);  // every method of `path`
   void clearReplyOverrides();
 
+  // The one-time code of the payout `email` (an account's e-mail) requested last and has not
+  // used yet, as the backend would mail it; "" when none is waiting (areas/cashback.cpp).
+  std::string payoutCode(const std::string& email);
+
   // Names of the scenario files present in the scenarios folder, sorted.
   std::vector<std::string> scenarioNames() const;
 

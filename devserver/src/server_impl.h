@@ -4,6 +4,7 @@
 // member of Server::Impl below, and what belongs to one user hangs on UserState. See README.md.
 #pragma once
 
+#include "devserver/src/areas/cashback_state.h"
 #include "devserver/src/connection.h"
 #include "devserver/src/scenario.h"
 #include "devserver/src/server.h"
@@ -98,6 +99,9 @@ struct UserState {
     std::string merchant, redirectUrl, ip;
   };
   std::vector<StoreVisit> storeVisits;
+  // areas/cashback.cpp: cashback purchases, payouts and the payout awaiting its code
+  // (app/withdrawMoney, app/request-payout, app/historyPayout).
+  CashbackState cashback;
 };
 
 // The state of every user, keyed by SessionCheck::userKey().
@@ -430,6 +434,11 @@ struct Server::Impl {
   void driveShare(const Incoming& in, httplib::Response& res);
   void driveDownload(const Incoming& in, httplib::Response& res);
   void driveFileContent(const Incoming& in, httplib::Response& res);
+
+  // --- areas/cashback.cpp ---
+  void withdrawMoney(const Incoming& in, httplib::Response& res);
+  void requestPayout(const Incoming& in, httplib::Response& res);
+  void historyPayout(const Incoming& in, httplib::Response& res);
 
   // --- areas/ip_echo.cpp ---
   void ipEcho(const Incoming& in, httplib::Response& res);

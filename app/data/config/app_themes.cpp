@@ -204,6 +204,19 @@ AppTheme makeLight() {
   t.strengthStrong = QColor(0x4CAF50);
   t.strengthOff = QColor(0xF5F5F5);
   t.voiceStop = QColor(0xE53935);
+  t.cashbackCard = Qt::white;
+  t.cashbackCardBorder = QColor(0xE4E7EC);
+  t.cashbackNote = QColor(0xF1F2F4);
+  t.cashbackTableHeader = QColor(0xE8EDF7);
+  t.cashbackRowOdd = Qt::white;
+  t.cashbackRowEven = QColor(0xF5F7FB);
+  t.cashbackPending = QColor(0xED933F);
+  t.cashbackAvailable = QColor(0x18AE81);
+  t.cashbackApproved = QColor(0x18AE81);
+  t.cashbackDeclined = QColor(0xDC3545);
+  t.cashbackOtherStatus = Qt::black;
+  t.cashbackResend = QColor(0xDC3545);
+  t.onCashbackResend = Qt::white;
   t.strengthLabel = QColor(0x5A5B63);
   t.answerWidgets = AnswerWidgetColors::light();
   return t;
@@ -299,6 +312,13 @@ AppTheme makeDark() {
   t.imageBrokenBackground = QColor(0x212121);
   t.imageBrokenIcon = QColor(0xBDBDBD);
   t.fieldFill = QColor(255, 255, 255, 0x1A);
+  t.cashbackCard = QColor(0x1E1A24);
+  t.cashbackCardBorder = QColor(0x3A3145);
+  t.cashbackNote = QColor(0x29232F);
+  t.cashbackTableHeader = QColor(0x2E2739);
+  t.cashbackRowOdd = QColor(0x15101B);
+  t.cashbackRowEven = QColor(0x211A29);
+  t.cashbackOtherStatus = Qt::white;
   t.answerWidgets = AnswerWidgetColors::dark();
   return t;
 }

@@ -98,6 +98,11 @@ struct AppTheme {
   QColor strengthWeak, strengthMedium, strengthStrong, strengthOff, strengthLabel;
   // Voice mode.
   QColor voiceStop;  // the stop button while the answer is read out
+  // Cashback (the withdraw and the history & payout pages): the balance cards, the grey note box,
+  // the tables' header and alternating rows, the amounts and the purchase states.
+  QColor cashbackCard, cashbackCardBorder, cashbackNote, cashbackTableHeader, cashbackRowOdd, cashbackRowEven;
+  QColor cashbackPending, cashbackAvailable, cashbackApproved, cashbackDeclined, cashbackOtherStatus;
+  QColor cashbackResend, onCashbackResend;  // the "Resend Otp" button and its label
   // The answer's widgets (places, offers, image results, the viewer); their values are set in
   // answer_widget_colors.cpp, the theme's file for them.
   AnswerWidgetColors answerWidgets;

@@ -164,9 +164,9 @@ class TestNavigationShell : public QObject {
         [] { return registered<DealsController>() && registered<WithdrawController>(); });
     row("settings", AppRoutes::settingsMain, false, [] { return registered<SettingsController>(); });
     row("settings: cashback", AppRoutes::settingsDeals, false, [] { return registered<DealsController>(); });
-    row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, true,
+    row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, false,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
-    row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, true,
+    row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, false,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
     row("faq", AppRoutes::faq, false, [] { return true; });
     row("account deletion", AppRoutes::accountDeletion, false, [] { return registered<DeleteAccountController>(); });
@@ -194,16 +194,14 @@ class TestNavigationShell : public QObject {
     }
   }
 
-  // The pages that say what they will hold: the drive, the coins, a folder, the cashback pages
-  // and the style questionnaire.
+  // The pages that say what they will hold: the drive, the coins, a folder and the style
+  // questionnaire.
   void placeholderPagesFollowTheTheme_data() {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QVariant>("arguments");
     QTest::newRow("drive") << AppRoutes::zurUzire << QVariant();
     QTest::newRow("coins") << AppRoutes::coins << QVariant();
     QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
-    QTest::newRow("settings: history and payout") << AppRoutes::settingsHistoryAndPayout << QVariant();
-    QTest::newRow("settings: withdraw") << AppRoutes::settingsWithdraw << QVariant();
     QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
   }
   void placeholderPagesFollowTheTheme() {

@@ -1,0 +1,42 @@
+// What one user has of the cashback programme (areas/cashback.cpp): the purchases that earn
+// cashback, the payouts made, and the payout waiting for its one-time code. The balances follow
+// from the rows: pending = the pending purchases, available = the approved ones less the payouts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+struct CashbackPurchase {
+  std::string id, commissionId, advertiserName;  // an empty name is the sign-up bonus
+  long long amount = 0;                          // whole dollars
+  std::string status;                            // "0" declined, "1" pending, "2" approved
+  std::string cashbackType, purchaseDate, updatedOn;
+};
+
+struct CashbackPayout {
+  std::string date;  // "yyyy-MM-dd HH:mm:ss", UTC
+  long long amount = 0;
+  std::string transactionId, receiverId, status, statusName;
+};
+
+// A payout request waiting for its code: the code stands for this receiver and amount only.
+struct PendingPayout {
+  std::string receiver;
+  long long amount = 0;
+  std::string code;
+  long long issuedAt = 0;  // seconds since the epoch
+  int wrongCodes = 0;
+};
+
+struct CashbackState {
+  bool seeded = false;
+  std::vector<CashbackPurchase> purchases;  // newest first
+  std::vector<CashbackPayout> payouts;      // newest first
+  bool hasPending = false;
+  PendingPayout pending;
+  long long nextTransaction = 1;
+};
+
+}  // namespace devserver
