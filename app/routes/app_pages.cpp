@@ -27,7 +27,7 @@
 #include "app/modules/settings/account_deletion/controllers/delete_account_controller.h"
 #include "app/modules/settings/account_deletion/views/delete_account_view.h"
 #include "app/modules/settings/deals/bindings/deals_binding.h"
-#include "app/modules/settings/deals/controllers/deals_controller.h"
+#include "app/modules/settings/deals/views/deals_view.h"
 #include "app/modules/settings/main/bindings/settings_binding.h"
 #include "app/modules/settings/main/views/settings_view.h"
 #include "app/modules/settings/profile/faq_screen/faq_view.h"
@@ -113,20 +113,12 @@ QList<RouteEntry> AppPages::routes() {
        [](const RouteSettings&) -> QWidget* { return new VoiceModeView(Deps::find<VoiceModeController>()); },
        VoiceModeBinding,
        {}},
-      {AppRoutes::deals,
-       later<DealsController>(QStringLiteral("Deals"),
-                              QStringLiteral("Store offers with cashback and their links will be here.")),
-       DealsBinding,
-       {}},
+      {AppRoutes::deals, [](const RouteSettings&) -> QWidget* { return new DealsView; }, DealsBinding, {}},
       {AppRoutes::settingsMain,
        [](const RouteSettings&) -> QWidget* { return new SettingsView; },
        SettingsBinding,
        {
-           {AppRoutes::deals,
-            later<DealsController>(QStringLiteral("Cashback"),
-                                   QStringLiteral("Store offers with cashback and their links will be here.")),
-            DealsBinding,
-            {}},
+           {AppRoutes::deals, [](const RouteSettings&) -> QWidget* { return new DealsView; }, DealsBinding, {}},
            {AppRoutes::historyAndPayout,
             [](const RouteSettings&) -> QWidget* {
               return new HistoryAndPayoutView(Deps::find<HistoryAndPayoutController>(), Deps::find<WithdrawController>());

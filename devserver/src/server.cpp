@@ -352,6 +352,10 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/app/send_invite_email", handle(&Impl::inviteFriend));
     on(server, {"POST"}, "/app/verify_referral_email", handle(&Impl::verifyReferralEmail));
     on(server, {"POST"}, "/app/verify_referral_otp", handle(&Impl::verifyReferralOtp));
+    // areas/deals.cpp
+    on(server, {"POST"}, "/app/dealsData(/[^/]*)?", handle(&Impl::dealsData));
+    on(server, {"POST"}, "/app/store-exit-clicks", handle(&Impl::storeExitClicks));
+    on(server, {"GET"}, "/shop/visit", handle(&Impl::shopVisit));
     // areas/cashback.cpp
     on(server, {"GET"}, "/app/withdrawMoney", handle(&Impl::withdrawMoney));
     on(server, {"POST"}, "/app/request-payout", handle(&Impl::requestPayout));

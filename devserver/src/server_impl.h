@@ -113,6 +113,12 @@ struct UserState {
   // areas/voice_mode.cpp: the latest questions asked aloud (app/get-prompt-response) and their count.
   std::vector<std::string> voicePrompts;
   int voicePromptCount = 0;
+  // areas/deals.cpp: the store visits reported (app/store-exit-clicks), oldest first; the first
+  // visit of each store credits coins to `coins`.
+  struct StoreVisit {
+    std::string merchant, redirectUrl, ip;
+  };
+  std::vector<StoreVisit> storeVisits;
   // areas/cashback.cpp: cashback purchases, payouts and the payout awaiting its code
   // (app/withdrawMoney, app/request-payout, app/historyPayout).
   CashbackState cashback;
@@ -493,6 +499,10 @@ struct Server::Impl {
   void designProduct(const Incoming& in, httplib::Response& res);
   // --- areas/voice_mode.cpp ---
   void voicePrompt(const Incoming& in, httplib::Response& res);
+  // --- areas/deals.cpp ---
+  void dealsData(const Incoming& in, httplib::Response& res);
+  void storeExitClicks(const Incoming& in, httplib::Response& res);
+  void shopVisit(const Incoming& in, httplib::Response& res);
 
   // --- areas/identity_providers.cpp ---
   std::string providersBase() const;  // "http://127.0.0.1:PORT" of the providers' port

@@ -160,10 +160,10 @@ class TestNavigationShell : public QObject {
     row("chat history", AppRoutes::chatHistory, false, [] { return registered<ChatHistoryController>(); });
     row("search chat history", AppRoutes::searchChatHistory, false, [] { return registered<ChatHistoryController>(); });
     row("voice mode", AppRoutes::voiceMode, false, [] { return registered<VoiceModeController>(); });
-    row("deals", AppRoutes::deals, true,
+    row("deals", AppRoutes::deals, false,
         [] { return registered<DealsController>() && registered<WithdrawController>(); });
     row("settings", AppRoutes::settingsMain, false, [] { return registered<SettingsController>(); });
-    row("settings: cashback", AppRoutes::settingsDeals, true, [] { return registered<DealsController>(); });
+    row("settings: cashback", AppRoutes::settingsDeals, false, [] { return registered<DealsController>(); });
     row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, false,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
     row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, false,
@@ -201,8 +201,6 @@ class TestNavigationShell : public QObject {
     QTest::addColumn<QVariant>("arguments");
     QTest::newRow("drive") << AppRoutes::zurUzire << QVariant();
     QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
-    QTest::newRow("deals") << AppRoutes::deals << QVariant();
-    QTest::newRow("settings: cashback") << AppRoutes::settingsDeals << QVariant();
     QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
   }
   void placeholderPagesFollowTheTheme() {

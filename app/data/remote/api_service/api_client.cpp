@@ -269,6 +269,11 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, HeaderMap headers, bool use
   std::rethrow_exception(failure);
 }
 
+QCoro::Task<HttpResponse> ApiClient::postRaw(QString path, ApiBody body, HeaderMap headers, bool useDefaultHeaders) {
+  HttpRequest request = buildRequest(QStringLiteral("POST"), path, body, headers, useDefaultHeaders);
+  co_return co_await run(std::move(request), true);
+}
+
 QCoro::Task<QJsonValue> ApiClient::post(QString path, ApiBody body, HeaderMap headers, bool useDefaultHeaders) {
   HttpRequest request = buildRequest(QStringLiteral("POST"), path, body, headers, useDefaultHeaders);
   HttpResponse response = co_await run(std::move(request), true);

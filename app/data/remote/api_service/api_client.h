@@ -34,6 +34,10 @@ class ApiClient {
   QCoro::Task<QJsonValue> get(QString path, HeaderMap headers = {}, bool useInterceptors = true);
   QCoro::Task<HttpResponse> getRaw(QString path, HeaderMap headers = {}, bool useInterceptors = true);
   QCoro::Task<QJsonValue> post(QString path, ApiBody body = {}, HeaderMap headers = {}, bool useDefaultHeaders = true);
+  // The response itself (status, headers, body bytes), for callers that read more than the decoded
+  // value (the order of an object's keys).
+  QCoro::Task<HttpResponse> postRaw(QString path, ApiBody body = {}, HeaderMap headers = {},
+                                    bool useDefaultHeaders = true);
 
   // With a parser: nothing for an empty reply (the parser is not called), else the parser's result.
   template <typename T>

@@ -1,12 +1,19 @@
 #include "app/modules/coin/network/coin_provider.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrlQuery>
 #include <stdexcept>
 
 #include "app/data/config/app_logger.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/modules/coin/controllers/coins_controller.h"
+#include "app/modules/coin/repository/coins_repository.h"
 #include "app/utils/common_toast.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
 
 namespace {
 QString compact(const QJsonValue& v) {
@@ -104,4 +111,30 @@ QCoro::Task<> CoinProvider::sendOtp(QString referredUserId, QString otp) {
   form.addQueryItem(QStringLiteral("otp"), otp);
   co_await postAndTell(QStringLiteral("app/verify_referral_otp"), form, QStringLiteral("OTP verified Successfully"),
                        QStringLiteral("Unable to verify OTP"));
+}
+
+QCoro::Task<> CoinProvider::storeExitClicks(QString merchant, QString redirectUrl) {
+  try {
+    const auto& user = UserProvider::user();
+    const bool signedIn = UserProvider::loggedInRx()() && user;
+    const QString email = signedIn && user->email ? *user->email : QStringLiteral("null");
+    FormMap form;
+    form.append({QStringLiteral("email"), email});
+    form.append({QStringLiteral("merchant"), merchant});
+    form.append({QStringLiteral("redirect_url"), redirectUrl});
+    form.append({QStringLiteral("ip"), LocalStore::ipAddress()().value_or(QString())});
+    HeaderMap headers;
+    headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+    headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
+    const ApiBody body(form);
+    co_await ApiClient::instance().post(QStringLiteral("app/store-exit-clicks"), body, headers);
+    // The balance of the shell, then the dashboard in the background.
+    QPointer<CoinsRepository> coins = reactive::Deps::find<CoinsRepository>();
+    co_await coins->getCoins();
+    reactive::spawn(reactive::Deps::find<CoinsHistoryController>()->fetchCoinData(), "fetchCoinData");
+  } catch (const std::exception& e) {
+    logE(QStringLiteral("Store exit error :") + QString::fromUtf8(e.what()));
+  } catch (...) {
+    logE(QStringLiteral("Store exit error :unknown error"));
+  }
 }

@@ -27,4 +27,7 @@ class CoinProvider {
   static QCoro::Task<> sendVerificationMail(QString referredUserId);
   // Checks the code the friend received.
   static QCoro::Task<> sendOtp(QString referredUserId, QString otp);
+  // Reports a visit of `merchant`'s store (its link `redirectUrl` as the deal gave it), then
+  // refreshes the coin balance and reloads the coins dashboard. Failures are logged. Never fails.
+  static QCoro::Task<> storeExitClicks(QString merchant, QString redirectUrl);
 };

@@ -1,0 +1,273 @@
+#include "app/modules/settings/deals/widgets/deal_cards.h"
+
+#include <QFontMetrics>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "app/data/config/app_themes.h"
+#include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/common_network_image/common_network_image.h"
+#include "app/ui/components/theme_follow.h"
+#include "app/utils/app_texts_styles.h"
+
+QString elideToLines(const QString& text, const QFont& font, int width, int lines) {
+  if (width <= 0 || lines <= 0) return QString();
+  const QFontMetrics metrics(font);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QStringList out;
+  for (int i = 0; i < lines; ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    const int start = line.textStart();
+    if (i == lines - 1) {
+      out << metrics.elidedText(text.mid(start).trimmed(), Qt::ElideRight, width);
+    } else {
+      out << text.mid(start, line.textLength()).trimmed();
+    }
+  }
+  layout.endLayout();
+  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+  return out.join(u'\n');
+}
+
+// ---- ElidedLinesLabel ---------------------------------------------------------------------------
+
+ElidedLinesLabel::ElidedLinesLabel(const QString& text, int lines, QWidget* parent)
+    : QLabel(parent), full_(text), lines_(lines) {
+  setToolTip(text);
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  elide();
+}
+
+QSize ElidedLinesLabel::sizeHint() const {
+  const QFontMetrics m(font());
+  return {m.horizontalAdvance(full_), m.lineSpacing() * lines_};
+}
+
+void ElidedLinesLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  elide();
+}
+
+void ElidedLinesLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange) elide();
+}
+
+void ElidedLinesLabel::elide() {
+  const QString shown = elideToLines(full_, font(), qMax(1, width()), lines_);
+  if (text() != shown) setText(shown);
+}
+
+// ---- DealLogo -----------------------------------------------------------------------------------
+
+DealLogo::DealLogo(const QString& url, QWidget* parent)
+    : QWidget(parent),
+      image_(new CommonNetworkImage(url, 0, 0, 4, CommonNetworkImage::Fit::contain, this)),
+      broken_(new AppSvgWidget(QStringLiteral("assets/svg/broken_image.svg"), AppSvgWidget::Options{28, 28}, this)) {
+  setObjectName(QStringLiteral("dealLogo"));
+  auto* stack = new QStackedLayout(this);
+  stack->setContentsMargins(0, 0, 0, 0);
+  auto* brokenBox = new QWidget(this);
+  auto* brokenRow = new QHBoxLayout(brokenBox);
+  brokenRow->setContentsMargins(0, 0, 0, 0);
+  brokenRow->addWidget(broken_, 0, Qt::AlignCenter);
+  stack->addWidget(image_);
+  stack->addWidget(brokenBox);
+  broken_->setObjectName(QStringLiteral("dealLogoBroken"));
+  connect(image_, &CommonNetworkImage::stateChanged, this, [stack, brokenBox](CommonNetworkImage::State state) {
+    if (state == CommonNetworkImage::State::failed) stack->setCurrentWidget(brokenBox);
+  });
+  if (url.trimmed().isEmpty()) stack->setCurrentWidget(brokenBox);
+}
+
+bool DealLogo::showsBrokenIcon() const { return broken_->isVisibleTo(this); }
+
+// ---- TapCard ------------------------------------------------------------------------------------
+
+TapCard::TapCard(std::function<void()> onTap, QWidget* parent) : QFrame(parent), onTap_(std::move(onTap)) {
+  setCursor(Qt::PointingHandCursor);
+}
+
+// The card takes the press and the release itself, so that they do not reach what it sits on.
+void TapCard::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QFrame::mousePressEvent(event);
+}
+
+void TapCard::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QFrame::mouseReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  if (rect().contains(event->position().toPoint())) tap();
+}
+
+// ---- DealCard -----------------------------------------------------------------------------------
+
+DealCard::DealCard(const Deal& deal, std::function<void()> onTap, QWidget* parent)
+    : TapCard(std::move(onTap), parent),
+      deal_(deal),
+      logo_(new DealLogo(deal.imageUrl, this)),
+      name_(new ElidedLinesLabel(deal.merchant, 2, this)) {
+  setObjectName(QStringLiteral("dealCard"));
+  setAccessibleName(deal.merchant);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 8, 10, 8);
+  row->setSpacing(8);
+  row->addWidget(logo_, 4);
+  row->addWidget(name_, 3);
+  name_->setObjectName(QStringLiteral("dealName"));
+  name_->setAlignment(Qt::AlignCenter);
+  name_->setFont(AppTextStyles::style13500Sans().font());
+  if (!deal.cashback.isEmpty()) {
+    badge_ = new QLabel(this);
+    badge_->setObjectName(QStringLiteral("dealBadge"));
+    badge_->setFont(AppTextStyles::style10600Sans().font());
+    badge_->setToolTip(QStringLiteral("Up to ") + deal.cashback + QStringLiteral(" Cashback"));
+  }
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(10);
+  shadow->setOffset(0, 2);
+  setGraphicsEffect(shadow);
+  followTheme(this, [this] { applyTheme(); });
+  applyTheme();
+}
+
+void DealCard::resizeEvent(QResizeEvent* event) {
+  TapCard::resizeEvent(event);
+  placeBadge();
+}
+
+void DealCard::placeBadge() {
+  if (!badge_) return;
+  const QString full = QStringLiteral("Up to ") + deal_.cashback + QStringLiteral(" Cashback");
+  const QFontMetrics m(badge_->font());
+  const int padding = 18;  // the style's 6 px on each side and some room
+  const int maxText = qMax(10, width() - 16 - padding);
+  const QString shown = m.elidedText(full, Qt::ElideRight, maxText);
+  badge_->setText(shown);
+  const int w = m.horizontalAdvance(shown) + padding, h = m.height() + 4;
+  badge_->setGeometry(width() - w - 4, height() - h - 4, w, h);
+  badge_->raise();
+}
+
+void DealCard::applyTheme() {
+  const AppTheme& t = appTheme();
+  setStyleSheet(QStringLiteral("#dealCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
+                               "#dealName { color: %3; background: transparent; }"
+                               "#dealBadge { background: %4; color: %5; border-radius: 8px; padding: 0 6px; }")
+                    .arg(AppTheme::css(t.menuCardBackground), AppTheme::css(t.cardBorder), AppTheme::css(t.textColor),
+                         AppTheme::css(t.positiveText), AppTheme::css(t.onAccent)));
+  if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) shadow->setColor(t.shadow);
+  placeBadge();
+}
+
+// ---- SearchCard ---------------------------------------------------------------------------------
+
+SearchCard::SearchCard(const Deal& deal, std::function<void()> onTap, QWidget* parent)
+    : TapCard(std::move(onTap), parent),
+      deal_(deal),
+      name_(new ElidedLinesLabel(deal.merchant, 1, this)),
+      offer_(new QLabel(QStringLiteral("Upto ") + deal.cashbackValue + QStringLiteral(" Cashback"), this)) {
+  setObjectName(QStringLiteral("searchCard"));
+  setAccessibleName(deal.merchant);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(12);
+  auto* logo = new DealLogo(deal.imageUrl, this);
+  logo->setFixedSize(72, 40);
+  row->addWidget(logo);
+  auto* upright = new QFrame(this);
+  upright->setFixedWidth(1);
+  row->addWidget(upright);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  name_->setObjectName(QStringLiteral("searchName"));
+  name_->setFont(AppTextStyles::style14500Sans().font());
+  offer_->setObjectName(QStringLiteral("searchOffer"));
+  offer_->setFont(AppTextStyles::style12600Sans().font());
+  texts->addWidget(name_);
+  texts->addWidget(offer_);
+  row->addLayout(texts, 1);
+  column->addLayout(row);
+  auto* under = new QFrame(this);
+  under->setFixedHeight(1);
+  column->addWidget(under);
+  dividers_ = {upright, under};
+  for (QFrame* d : dividers_) d->setObjectName(QStringLiteral("searchDivider"));
+  followTheme(this, [this] { applyTheme(); });
+  applyTheme();
+}
+
+void SearchCard::applyTheme() {
+  const AppTheme& t = appTheme();
+  setStyleSheet(QStringLiteral("#searchCard { background: transparent; }"
+                               "#searchName { color: %1; }"
+                               "#searchOffer { color: %2; }"
+                               "#searchDivider { background: %3; border: none; }")
+                    .arg(AppTheme::css(t.textColor), AppTheme::css(t.positiveText), AppTheme::css(t.divider)));
+}
+
+// ---- DealGrid -----------------------------------------------------------------------------------
+
+DealGrid::DealGrid(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("dealGrid"));
+  QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  p.setHeightForWidth(true);
+  setSizePolicy(p);
+}
+
+void DealGrid::setColumns(int columns) {
+  columns = qMax(1, columns);
+  if (columns == columns_) return;
+  columns_ = columns;
+  updateGeometry();
+  place();
+}
+
+void DealGrid::setCards(const QList<QWidget*>& cards) {
+  for (QWidget* old : cards_) {
+    old->hide();
+    old->deleteLater();
+  }
+  cards_ = cards;
+  for (QWidget* c : cards_) {
+    c->setParent(this);
+    c->show();
+  }
+  updateGeometry();
+  place();
+}
+
+int DealGrid::cellWidth(int width) const { return qMax(1, (width - (columns_ - 1) * kGap) / columns_); }
+
+int DealGrid::heightForWidth(int width) const {
+  const int rows = (int(cards_.size()) + columns_ - 1) / columns_;
+  return rows == 0 ? 0 : rows * (cellWidth(width) / 2) + (rows - 1) * kGap;
+}
+
+void DealGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void DealGrid::place() {
+  const int w = cellWidth(width()), h = w / 2;
+  for (int i = 0; i < cards_.size(); ++i)
+    cards_[i]->setGeometry((i % columns_) * (w + kGap), (i / columns_) * (h + kGap), w, h);
+}
