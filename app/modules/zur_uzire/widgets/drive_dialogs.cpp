@@ -203,8 +203,10 @@ bool ShareDialog::isEmailAddress(const QString& text) {
 }
 
 std::optional<QString> ShareDialog::validateEmail(const std::optional<QString>& value) {
-  if (!value || value->isEmpty()) return QStringLiteral("Please enter an email address");
-  if (!isEmailAddress(*value)) return QStringLiteral("Please enter a valid email address");
+  // Checked as it is sent: without outer blanks.
+  const QString address = value ? value->trimmed() : QString();
+  if (address.isEmpty()) return QStringLiteral("Please enter an email address");
+  if (!isEmailAddress(address)) return QStringLiteral("Please enter a valid email address");
   return std::nullopt;
 }
 
