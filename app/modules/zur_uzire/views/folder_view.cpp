@@ -44,6 +44,7 @@ FolderView::FolderView(const QString& tag, QWidget* parent) : QWidget(parent), c
     bar.actions = {newButton_, gap};
   }
   bar_ = new CustomAppBar(bar, this);
+  bar_->titleLabel()->installEventFilter(this);
   bar_->titleLabel()->setFont(AppTextStyles::style20600Sans().font());
   column->addWidget(bar_);
 
@@ -93,6 +94,19 @@ void FolderView::onNewMenu(const QString& value) {
 void FolderView::showListing() {
   list_->setListing(controller_->folderData());
   stack_->setCurrentIndex(controller_->isLoading() ? 0 : 1);
+}
+
+bool FolderView::eventFilter(QObject* watched, QEvent* event) {
+  // The bar sets its own title font whenever it shows or the theme changes; the folder's name is
+  // larger.
+  if (watched == bar_->titleLabel() && event->type() == QEvent::FontChange) {
+    const QFont wanted = AppTextStyles::style20600Sans().font();
+    if (bar_->titleLabel()->font() != wanted) {
+      bar_->titleLabel()->setFont(wanted);
+      bar_->setTitle(title());
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void FolderView::applyTheme() {

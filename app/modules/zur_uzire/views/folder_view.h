@@ -31,6 +31,9 @@ class FolderView : public QWidget {
   zur_uzire::DriveListView* list() const { return list_; }
   QWidget* currentContent() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void showListing();
   void applyTheme();

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -65,6 +67,25 @@ class TabPill : public QAbstractButton {
   QString asset_;
 };
 
+// Turns the wheel into sideways scrolling of the row of tabs (which shows no scroll bar).
+class SidewaysWheel : public QObject {
+ public:
+  SidewaysWheel(QScrollArea* area) : QObject(area), area_(area) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Wheel) return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    const QPoint delta = wheel->angleDelta();
+    QScrollBar* bar = area_->horizontalScrollBar();
+    bar->setValue(bar->value() - (delta.x() != 0 ? delta.x() : delta.y()) / 2);
+    return true;
+  }
+
+ private:
+  QScrollArea* area_;
+};
+
 }  // namespace
 
 QString ZurUzireView::titleForTab(int tab) {
@@ -108,7 +129,8 @@ ZurUzireView::ZurUzireView(ZurUzireController* controller, QWidget* parent)
   tabScroll->setFrameShape(QFrame::NoFrame);
   tabScroll->setWidgetResizable(true);
   tabScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  tabScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tabScroll->viewport()->installEventFilter(new SidewaysWheel(tabScroll));
   tabScroll->setFixedHeight(48);
   auto* tabRow = new QWidget;
   tabRow->setAutoFillBackground(false);

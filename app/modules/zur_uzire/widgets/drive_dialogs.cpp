@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/data/config/app_themes.h"
@@ -79,6 +80,16 @@ DriveDialog::DriveDialog(const QString& title, QWidget* parent) : QWidget(parent
   column->addWidget(space_widgets::divider(this));
 }
 
+void DriveDialog::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_ || !focusOnShow_) return;
+  shown_ = true;
+  // After the overlay has put the focus where it keeps it while opening.
+  QTimer::singleShot(0, focusOnShow_, [target = QPointer<QWidget>(focusOnShow_)] {
+    if (target) target->setFocus(Qt::PopupFocusReason);
+  });
+}
+
 void DriveDialog::close() {
   if (closed_) return;
   closed_ = true;
@@ -109,7 +120,7 @@ AddFolderDialog::AddFolderDialog(OnReply onCreated, QString parentFolderId, QWid
   row->addWidget(cancel_);
   row->addWidget(create_);
   column->addLayout(row);
-  field_->lineEdit()->setFocus();
+  focusOnShow_ = field_->lineEdit();
 }
 
 QCoro::Task<> AddFolderDialog::create() {
@@ -223,7 +234,7 @@ ShareDialog::ShareDialog(bool isFile, QString itemId, const QString& itemName, Q
   done_->setObjectName(QStringLiteral("doneButton"));
   row->addWidget(done_);
   column->addLayout(row);
-  field_->lineEdit()->setFocus();
+  focusOnShow_ = field_->lineEdit();
 }
 
 QCoro::Task<> ShareDialog::share() {

@@ -36,9 +36,12 @@ class DriveDialog : public QWidget {
   bool isClosed() const { return closed_; }
 
  protected:
+  void showEvent(QShowEvent* event) override;
   QLabel* title_;
   QWidget* close_;
+  QWidget* focusOnShow_ = nullptr;  // takes the keyboard focus when the dialog first shows
   bool closed_ = false;
+  bool shown_ = false;
 };
 
 // "New folder": the name, checked, sent without its outer blanks into `parentFolderId` ("" the top).

@@ -130,8 +130,10 @@ class LetterBadge : public QWidget {
   QString letter_;
 };
 
-AppSvgWidget* icon(const QString& asset, int size, QWidget* parent, const QString& name = {}) {
-  auto* i = new AppSvgWidget(asset, AppSvgWidget::Options{.height = size, .width = size}, parent);
+// `ownColors`: a picture in its own colours (the file-type icons), else tinted like the text.
+AppSvgWidget* icon(const QString& asset, int size, QWidget* parent, const QString& name = {}, bool ownColors = false) {
+  auto* i = new AppSvgWidget(asset, AppSvgWidget::Options{.height = size, .width = size, .keepOwnColors = ownColors},
+                             parent);
   if (!name.isEmpty()) i->setObjectName(name);
   i->setFixedSize(size, size);
   return i;
@@ -491,7 +493,7 @@ DataTile::DataTile(FileElement file, DriveType type, bool phone, OnItemReply onR
     column->setSpacing(8);
     auto* first = new QHBoxLayout;
     first->setSpacing(10);
-    first->addWidget(icon(iconAsset(), 28, this, QStringLiteral("itemIcon")), 0, Qt::AlignTop);
+    first->addWidget(icon(iconAsset(), 28, this, QStringLiteral("itemIcon"), true), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(elided(name, AppTextStyles::style14500Sans(), this, QStringLiteral("itemName")));
@@ -522,7 +524,7 @@ DataTile::DataTile(FileElement file, DriveType type, bool phone, OnItemReply onR
   }
   auto* row = columns(this);
   addColumn(row,
-            cellOf(this, {icon(iconAsset(), 20, this, QStringLiteral("itemIcon")),
+            cellOf(this, {icon(iconAsset(), 20, this, QStringLiteral("itemIcon"), true),
                           elided(QStringLiteral(" ") + name, AppTextStyles::style14400Sans(), this,
                                  QStringLiteral("itemName"))}),
             2);
