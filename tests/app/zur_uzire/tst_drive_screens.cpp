@@ -4,6 +4,9 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QWheelEvent>
+#include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -65,6 +68,11 @@ Folder folderNamed(const QString& id, const QString& name) {
   f.id = id;
   f.name = name;
   return f;
+}
+
+QCoro::Task<> countRefresh(int* count) {
+  co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+  ++*count;
 }
 
 ZurUzireModel listing(QList<Folder> folders, QList<FileElement> files) {
@@ -501,6 +509,32 @@ class TestDriveScreens : public QObject {
     QCOMPARE(list.emptyView()->subtitle(), subtitle);
     list.setListing(listing({folderNamed("a", "A")}, {}));
     QVERIFY(!list.emptyView());
+  }
+
+  // Turning the wheel up at the top of the list (or dragging down there) runs the refresh, once at a
+  // time.
+  void pullingAtTheTopRefreshes() {
+    int refreshed = 0;
+    DriveListView::Callbacks cb;
+    cb.onRefresh = [&refreshed]() -> QCoro::Task<> { return countRefresh(&refreshed); };
+    DriveListView list(DriveType::myDrive, cb);
+    list.resize(700, 400);
+    list.setListing(listing({folderNamed("a", "A")}, {fileNamed("b", "b.txt")}));
+    list.show();
+    QWidget* viewport = list.findChild<QScrollArea*>("driveScroll")->viewport();
+    auto wheel = [viewport](int dy) {
+      QWheelEvent e(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, dy), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      QCoreApplication::sendEvent(viewport, &e);
+    };
+    wheel(120);
+    QCOMPARE(refreshed, 0);
+    wheel(120);
+    QTRY_COMPARE(refreshed, 1);
+    QTRY_VERIFY(!list.isRefreshing());
+    wheel(-120);  // scrolling down starts over
+    wheel(120);
+    QCOMPARE(refreshed, 1);
   }
 
   // A card (phone) and a row (table) of the same files: the owner's badge and name, the icon by

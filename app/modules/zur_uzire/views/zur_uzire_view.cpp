@@ -101,8 +101,16 @@ QString ZurUzireView::titleForTab(int tab) {
   }
 }
 
+namespace {
+// The registered drive controller; one is registered when the page opens where no binding ran.
+ZurUzireController* driveController() {
+  if (auto* c = reactive::Deps::tryFind<ZurUzireController>()) return c;
+  return reactive::Deps::put(new ZurUzireController);
+}
+}  // namespace
+
 ZurUzireView::ZurUzireView(ZurUzireController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller ? controller : reactive::Deps::find<ZurUzireController>()) {
+    : QWidget(parent), controller_(controller ? controller : driveController()) {
   setObjectName(QStringLiteral("zurUzireView"));
   setAutoFillBackground(true);
   auto* column = new QVBoxLayout(this);
