@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -126,7 +127,8 @@ ZurUzireView::ZurUzireView(ZurUzireController* controller, QWidget* parent)
   title_ = new QLabel(bar);
   title_->setObjectName(QStringLiteral("driveTitle"));
   title_->setFont(AppTextStyles::style18500TextFieldSans().font());
-  barRow->addWidget(title_, 1);
+  barRow->addWidget(title_);
+  barRow->addStretch(1);
   newButton_ = new DrivePopupMenuButton([this](const QString& v) { onNewMenu(v); }, bar);
   barRow->addWidget(newButton_);
   column->addWidget(bar);
@@ -262,7 +264,20 @@ QWidget* ZurUzireView::currentTabContent() const {
 
 void ZurUzireView::showSelectedTab() {
   const int tab = controller_->selectedTab();
-  title_->setText(titleForTab(tab));
+  // The title's width follows its text over 300 ms.
+  const QString title = titleForTab(tab);
+  const int from = title_->text().isEmpty() ? -1 : title_->width();
+  const int to = title_->fontMetrics().horizontalAdvance(title) + 4;
+  title_->setText(title);
+  if (from < 0 || from == to || !isVisible()) {
+    title_->setMaximumWidth(to);
+  } else {
+    auto* grow = new QPropertyAnimation(title_, "maximumWidth", title_);
+    grow->setDuration(300);
+    grow->setStartValue(from);
+    grow->setEndValue(to);
+    grow->start(QAbstractAnimation::DeleteWhenStopped);
+  }
   newButton_->setVisible(tab == 1);
   for (int i = 0; i < tabs_.size(); ++i) tabs_[i]->setChecked(i == tab);
   if (tab >= 0 && tab < pages_->count()) pages_->setCurrentIndex(tab);
