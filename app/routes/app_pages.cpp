@@ -49,8 +49,8 @@
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/modules/withdraw/views/withdraw_view.h"
 #include "app/modules/zur_uzire/bindings/zur_uzire_binding.h"
-#include "app/modules/zur_uzire/controllers/folder_controller.h"
-#include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
+#include "app/modules/zur_uzire/views/folder_view.h"
+#include "app/modules/zur_uzire/views/zur_uzire_view.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/placeholder_page.h"
 #include "platform/reactive/deps.h"
@@ -91,19 +91,14 @@ QList<RouteEntry> AppPages::routes() {
        [](const RouteSettings&) -> QWidget* { return new SpaceDetailView; },
        SpaceDetailBinding,
        {}},
-      {AppRoutes::zurUzire,
-       later<ZurUzireController>(QStringLiteral("Drive"),
-                                 QStringLiteral("Your files and folders, shared files and the trash will be here.")),
-       ZurUzireBinding,
-       {}},
+      {AppRoutes::zurUzire, [](const RouteSettings&) -> QWidget* { return new ZurUzireView; }, ZurUzireBinding, {}},
       {AppRoutes::coins, [](const RouteSettings&) -> QWidget* { return new CoinsHistoryView; }, CoinsHistoryBinding, {}},
+      // Also "/folder/" + a tag: one page per open folder.
       {AppRoutes::folder,
-       [](const RouteSettings& s) -> QWidget* {
-         Deps::find<FolderController>(folderTagOf(s));
-         return new PlaceholderPage(QStringLiteral("Folder"), QStringLiteral("This folder's files will be here."));
-       },
+       [](const RouteSettings& s) -> QWidget* { return new FolderView(folderTagOf(s)); },
        FolderBinding,
-       {}},
+       {},
+       /*servesSubNames=*/true},
       {AppRoutes::chatHistory,
        [](const RouteSettings&) -> QWidget* { return new ChatHistoryView(true); },
        ChatHistoryBinding,

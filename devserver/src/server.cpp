@@ -342,6 +342,10 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"POST"}, "/varnelbox/shareFile", handle(&Impl::driveShare));
     on(server, {"POST"}, "/varnelbox/file/download", handle(&Impl::driveDownload));
     on(server, {"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", handle(&Impl::driveFileContent));
+    on(server, {"POST"}, "/varnelbox/upload", handle(&Impl::driveUpload));
+    on(server, {"POST"}, "/varnelbox/upload/initiate", handle(&Impl::driveUploadInitiate));
+    on(server, {"POST"}, "/varnelbox/upload/chunk", handle(&Impl::driveUploadChunk));
+    on(server, {"POST"}, "/varnelbox/upload/complete", handle(&Impl::driveUploadComplete));
     // areas/user_data.cpp
     on(server, {"GET"}, "/app/delete_chat_history", handle(&Impl::deleteChatHistory));
     // areas/coins.cpp

@@ -260,12 +260,24 @@ struct DriveItem {
   std::string key;                   // a file's download key (its download address needs no session)
   std::set<std::string> sharedWith;  // lower-cased e-mails
 };
+// A chunked upload between its initiation and its completion (varnelbox/upload/...).
+struct PendingUpload {
+  std::string ownerKey, ownerEmail, userId;
+  std::string folderId;  // the folder the file goes into (the owner's root for none)
+  std::string name;
+  long long size = 0, chunkSize = 0, totalChunks = 0;
+  std::vector<std::string> chunks;  // received in order; chunks.size() is the next index
+};
 struct DriveStore {
   DriveStore();
   std::mutex mutex;
   std::vector<DriveItem> items;  // in creation order
   long long nextId = 1;
-  static constexpr long long kMaxStorage = 1LL << 30;  // bytes per user
+  std::map<std::string, PendingUpload> uploads;  // by upload id
+  static constexpr long long kMaxStorage = 1LL << 30;            // bytes per user
+  static constexpr long long kSingleUploadMax = 5LL << 20;       // varnelbox/upload takes up to this
+  static constexpr long long kChunkSize = 2LL << 20;             // what the initiation hands out
+  static constexpr std::size_t kMaxPendingUploads = 16;          // per user; the oldest goes first
 };
 
 // The identity-provider stand-ins (areas/identity_providers.cpp): the test mode, the codes
@@ -479,6 +491,10 @@ struct Server::Impl {
   void driveShare(const Incoming& in, httplib::Response& res);
   void driveDownload(const Incoming& in, httplib::Response& res);
   void driveFileContent(const Incoming& in, httplib::Response& res);
+  void driveUpload(const Incoming& in, httplib::Response& res);
+  void driveUploadInitiate(const Incoming& in, httplib::Response& res);
+  void driveUploadChunk(const Incoming& in, httplib::Response& res);
+  void driveUploadComplete(const Incoming& in, httplib::Response& res);
 
   // --- areas/cashback.cpp ---
   void withdrawMoney(const Incoming& in, httplib::Response& res);

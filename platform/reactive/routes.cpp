@@ -31,7 +31,11 @@ const QList<RouteEntry>& RouteTable::routes() { return table().routes; }
 
 const RouteEntry* RouteTable::resolve(const QString& name) {
   auto it = table().flat.constFind(name);
-  return it == table().flat.constEnd() ? nullptr : &it.value();
+  if (it != table().flat.constEnd()) return &it.value();
+  const qsizetype cut = name.lastIndexOf(u'/');
+  if (cut <= 0 || cut == name.size() - 1) return nullptr;
+  it = table().flat.constFind(name.left(cut));
+  return it != table().flat.constEnd() && it->servesSubNames ? &it.value() : nullptr;
 }
 
 }  // namespace reactive

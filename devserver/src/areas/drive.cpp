@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include <optional>
 #include <regex>
 
 namespace devserver {
@@ -92,6 +93,42 @@ bool sharedWith(DriveStore& store, const DriveItem& i, const std::string& email)
     if (at->sharedWith.count(email)) return true;
   }
   return false;
+}
+
+
+// A file name as the drive keeps it: the last part of a path, blanks trimmed; "" for nothing
+// usable (no name, "." or "..").
+std::string bareName(std::string name) {
+  const std::size_t cut = name.find_last_of("/\\");
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  name = util::trim(name);
+  return name == "." || name == ".." ? std::string() : name;
+}
+
+// The bytes the owner's files take, the trash included.
+long long usedBytes(DriveStore& store, const std::string& ownerKey) {
+  long long used = 0;
+  for (const DriveItem& i : store.items) {
+    if (i.ownerKey == ownerKey) used += static_cast<long long>(i.content.size());
+  }
+  return used;
+}
+
+// The folder an upload goes into: the caller's root ("root_user_" + user id) or one of their
+// folders that is not in the trash; "" when `folderId` names neither.
+std::string uploadTarget(DriveStore& store, const std::string& folderId, const std::string& userId,
+                         const std::string& me) {
+  if (folderId == rootOf(userId)) return folderId;
+  const DriveItem* folder = find(store, folderId);
+  if (!folder || !folder->isFolder || folder->ownerKey != me || inTrash(store, *folder)) return {};
+  return folderId;
+}
+
+// A JSON body's member that must be a whole number; nothing otherwise.
+std::optional<long long> jsonInteger(const Incoming& in, const char* key) {
+  const QJsonValue v = QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body)).object().value(key);
+  if (!v.isDouble() || v.toDouble() != double(v.toInteger())) return std::nullopt;
+  return v.toInteger();
 }
 
 }  // namespace
@@ -363,6 +400,163 @@ void Server::Impl::driveFileContent(const Incoming& in, httplib::Response& res) 
     return sendJson(res, 404, failure("File not found"));
   }
   sendBody(res, 200, "application/octet-stream", std::move(content));
+}
+
+// POST varnelbox/upload (multipart: user_id, folder_id, file): a file of up to 5 MiB in one
+// request, into the caller's root or one of their folders.
+void Server::Impl::driveUpload(const Incoming& in, httplib::Response& res) {
+  SessionCheck session;
+  std::string email;
+  const std::string userId = in.field("user_id");
+  if (!driveCaller(in, res, userId, session, email)) return;
+  const httplib::MultipartFormData* file = nullptr;
+  for (const auto& part : in.parts) {
+    if (part.name == "file" && !part.filename.empty()) file = &part;
+  }
+  if (!file) return sendJson(res, 400, failure("No file was sent"));
+  const std::string name = bareName(file->filename);
+  if (name.empty()) return sendJson(res, 400, failure("The file has no name"));
+  const long long size = static_cast<long long>(file->content.size());
+  if (size > DriveStore::kSingleUploadMax) {
+    return sendJson(res, 413, failure("Files over 5 MB go through the chunked upload"));
+  }
+  const std::string me = session.userKey();
+  std::lock_guard lock(drive.mutex);
+  const std::string parent = uploadTarget(drive, in.field("folder_id"), userId, me);
+  if (parent.empty()) return sendJson(res, 404, failure("Folder not found"));
+  if (usedBytes(drive, me) + size > DriveStore::kMaxStorage) {
+    return sendJson(res, 413, failure("Not enough storage left for this file"));
+  }
+  DriveItem item = devserver::item(drive, false, name, parent, me, nowText());
+  item.ownerEmail = email.empty() ? me : email;
+  item.content = file->content;
+  QJsonObject reply{{"success", true}, {"message", "File uploaded successfully"}, {"file_id", qs(item.id)}};
+  drive.items.push_back(std::move(item));
+  addRenewal(reply, session);
+  sendJson(res, 200, reply);
+}
+
+// POST varnelbox/upload/initiate (JSON: fileName, fileSize, user_id, folder_id or null for the
+// root): the upload id, the chunk size the server wants and the number of chunks.
+void Server::Impl::driveUploadInitiate(const Incoming& in, httplib::Response& res) {
+  SessionCheck session;
+  std::string email;
+  const std::string userId = jsonField(in, "user_id");
+  if (!driveCaller(in, res, userId, session, email)) return;
+  const std::string name = bareName(jsonField(in, "fileName"));
+  if (name.empty()) return sendJson(res, 400, failure("fileName is required"));
+  const std::optional<long long> size = jsonInteger(in, "fileSize");
+  if (!size || *size <= 0) return sendJson(res, 400, failure("fileSize must be a positive whole number"));
+  const QJsonValue folder =
+      QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body)).object().value("folder_id");
+  const std::string me = session.userKey();
+  std::lock_guard lock(drive.mutex);
+  const std::string target =
+      folder.isNull() || folder.isUndefined() ? rootOf(userId) : uploadTarget(drive, jsonField(in, "folder_id"), userId, me);
+  if (target.empty()) return sendJson(res, 404, failure("Folder not found"));
+  if (usedBytes(drive, me) + *size > DriveStore::kMaxStorage) {
+    return sendJson(res, 413, failure("Not enough storage left for this file"));
+  }
+  // Only a few unfinished uploads are kept per user: the oldest gives way.
+  std::vector<std::string> mine;
+  for (const auto& [id, pending] : drive.uploads) {
+    if (pending.ownerKey == me) mine.push_back(id);
+  }
+  if (mine.size() >= DriveStore::kMaxPendingUploads) drive.uploads.erase(mine.front());
+  PendingUpload pending;
+  pending.ownerKey = me;
+  pending.ownerEmail = email.empty() ? me : email;
+  pending.userId = userId;
+  pending.folderId = target;
+  pending.name = name;
+  pending.size = *size;
+  pending.chunkSize = DriveStore::kChunkSize;
+  pending.totalChunks = (*size + DriveStore::kChunkSize - 1) / DriveStore::kChunkSize;
+  const std::string uploadId = "up-" + newKey();
+  QJsonObject reply{{"success", true},
+                    {"message", "Upload initiated"},
+                    {"uploadId", qs(uploadId)},
+                    {"chunkSize", pending.chunkSize},
+                    {"totalChunks", pending.totalChunks}};
+  drive.uploads.emplace(uploadId, std::move(pending));
+  addRenewal(reply, session);
+  sendJson(res, 200, reply);
+}
+
+// POST varnelbox/upload/chunk (multipart: uploadId, chunkIndex, user_id, folder_id, chunk): the
+// chunks in order, each of the chunk size (the last one what remains).
+void Server::Impl::driveUploadChunk(const Incoming& in, httplib::Response& res) {
+  SessionCheck session;
+  std::string email;
+  const std::string userId = in.field("user_id");
+  if (!driveCaller(in, res, userId, session, email)) return;
+  std::lock_guard lock(drive.mutex);
+  const auto it = drive.uploads.find(in.field("uploadId"));
+  if (it == drive.uploads.end() || it->second.ownerKey != session.userKey()) {
+    return sendJson(res, 404, failure("Upload not found"));
+  }
+  PendingUpload& pending = it->second;
+  if (in.field("folder_id") != pending.folderId) return sendJson(res, 400, failure("folder_id does not match the upload"));
+  const long long expected = static_cast<long long>(pending.chunks.size());
+  if (in.field("chunkIndex") != std::to_string(expected)) {
+    return sendJson(res, 409, failure("Expected chunk " + std::to_string(expected)));
+  }
+  if (expected >= pending.totalChunks) return sendJson(res, 409, failure("Every chunk has been received"));
+  std::string chunk;
+  bool sent = false;
+  for (const auto& part : in.parts) {
+    if (part.name == "chunk") {
+      chunk = part.content;
+      sent = true;
+    }
+  }
+  const long long want = std::min(pending.chunkSize, pending.size - expected * pending.chunkSize);
+  if (!sent || static_cast<long long>(chunk.size()) != want) {
+    return sendJson(res, 400, failure("Chunk " + std::to_string(expected) + " must hold " + std::to_string(want) +
+                                      " bytes"));
+  }
+  pending.chunks.push_back(std::move(chunk));
+  QJsonObject reply{{"success", true},
+                    {"message", qs("Chunk " + std::to_string(expected) + " received")},
+                    {"received", static_cast<long long>(pending.chunks.size())}};
+  addRenewal(reply, session);
+  sendJson(res, 200, reply);
+}
+
+// POST varnelbox/upload/complete (JSON: uploadId, user_id, folder_id): puts the file together once
+// every chunk is there.
+void Server::Impl::driveUploadComplete(const Incoming& in, httplib::Response& res) {
+  SessionCheck session;
+  std::string email;
+  if (!driveCaller(in, res, jsonField(in, "user_id"), session, email)) return;
+  std::lock_guard lock(drive.mutex);
+  const auto it = drive.uploads.find(jsonField(in, "uploadId"));
+  if (it == drive.uploads.end() || it->second.ownerKey != session.userKey()) {
+    return sendJson(res, 404, failure("Upload not found"));
+  }
+  PendingUpload& pending = it->second;
+  if (jsonField(in, "folder_id") != pending.folderId) {
+    return sendJson(res, 400, failure("folder_id does not match the upload"));
+  }
+  if (static_cast<long long>(pending.chunks.size()) != pending.totalChunks) {
+    return sendJson(res, 409, failure("Chunk " + std::to_string(pending.chunks.size()) + " is missing"));
+  }
+  // The folder may have gone to the trash meanwhile: the file then lands at the top.
+  std::string parent = uploadTarget(drive, pending.folderId, pending.userId, pending.ownerKey);
+  if (parent.empty()) parent = rootOf(pending.userId);
+  if (usedBytes(drive, pending.ownerKey) + pending.size > DriveStore::kMaxStorage) {
+    drive.uploads.erase(it);
+    return sendJson(res, 413, failure("Not enough storage left for this file"));
+  }
+  DriveItem item = devserver::item(drive, false, pending.name, parent, pending.ownerKey, nowText());
+  item.ownerEmail = pending.ownerEmail;
+  item.content.reserve(static_cast<std::size_t>(pending.size));
+  for (const std::string& chunk : pending.chunks) item.content += chunk;
+  drive.uploads.erase(it);
+  QJsonObject reply{{"success", true}, {"message", "File uploaded successfully"}, {"file_id", qs(item.id)}};
+  drive.items.push_back(std::move(item));
+  addRenewal(reply, session);
+  sendJson(res, 200, reply);
 }
 
 }  // namespace devserver

@@ -1,4 +1,4 @@
-// The open-file dialog: lets the user choose one existing file. Tests put a fake in its place.
+// The open-file dialog: lets the user choose one existing file, or several. Tests put a fake in its place.
 #pragma once
 
 #include <QCoroTask>
@@ -15,6 +15,9 @@ class FilePicker {
   // The chosen file's path, or nothing when the user cancelled. `nameFilters` as QFileDialog
   // takes them ("Images (*.png *.jpg)"); empty: any file.
   virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) = 0;
+  // Several existing files at once, in the order the dialog gives them; empty when the user
+  // cancelled or chose nothing. A picker without a multiple choice offers its single one.
+  virtual QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters);
   static FilePicker& instance();
   // nullptr puts the real dialog back.
   static void setInstance(std::shared_ptr<FilePicker> picker);
@@ -24,6 +27,7 @@ class FilePicker {
 class DialogFilePicker : public FilePicker {
  public:
   QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList nameFilters) override;
+  QCoro::Task<QStringList> pickFiles(QString title, QStringList nameFilters) override;
 };
 
 }  // namespace plugins

@@ -421,7 +421,7 @@ class TestLibraryExplore : public QObject {
     explore->onIconTap(DriveType::trash);
     QTRY_VERIFY(!topDialog());
     QCOMPARE(Deps::find<ZurUzireController>(), drive);
-    QCOMPARE(drive->initialPage(), DriveType::trash);
+    QCOMPARE(drive->selectedTab(), int(DriveType::trash));
     QCOMPARE(content->currentRoute(), AppRoutes::zurUzire);
     QCOMPARE(content->depth(), depth);
     QCOMPARE(root->currentRoute(), AppRoutes::responsiveNavBar);

@@ -152,10 +152,10 @@ class TestNavigationShell : public QObject {
     row("library", AppRoutes::library, false, [] { return registered<LibraryController>(); });
     row("space", AppRoutes::space, false, [] { return registered<SpaceController>(); });
     row("space detail", AppRoutes::spaceDetail, false, [] { return registered<SpaceDetailController>(); });
-    row("drive", AppRoutes::zurUzire, true, [] { return registered<ZurUzireController>(); });
+    row("drive", AppRoutes::zurUzire, false, [] { return registered<ZurUzireController>(); });
     row("coins", AppRoutes::coins, false, [] { return registered<CoinsHistoryController>(); });
     row(
-        "folder", AppRoutes::folder, true, [] { return registered<FolderController>("f-1"); },
+        "folder", AppRoutes::folder, false, [] { return registered<FolderController>("f-1"); },
         QVariantMap{{"tag", "f-1"}});
     row("chat history", AppRoutes::chatHistory, false, [] { return registered<ChatHistoryController>(); });
     row("search chat history", AppRoutes::searchChatHistory, false, [] { return registered<ChatHistoryController>(); });
@@ -194,13 +194,11 @@ class TestNavigationShell : public QObject {
     }
   }
 
-  // The pages that say what they will hold: the drive, a folder, the deals, the
+  // The pages that say what they will hold: the
   // cashback pages and the style questionnaire.
   void placeholderPagesFollowTheTheme_data() {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QVariant>("arguments");
-    QTest::newRow("drive") << AppRoutes::zurUzire << QVariant();
-    QTest::newRow("folder") << AppRoutes::folder << QVariant(QVariantMap{{"tag", "f-1"}});
     QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
   }
   void placeholderPagesFollowTheTheme() {

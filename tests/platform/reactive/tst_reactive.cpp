@@ -126,6 +126,23 @@ class TestReactive : public QObject {
     QCOMPARE(nav.stack(), QStringList{"/a"});
   }
 
+  // An entry that serves the names below it opens for "/item/" + any last segment; others don't.
+  void anEntryCanServeTheNamesBelowIt() {
+    RouteTable::set({
+        {"/item", [](const RouteSettings& s) -> QWidget* { return new QLabel(s.name); }, {}, {}, true},
+        {"/plain", [](const RouteSettings&) -> QWidget* { return new QLabel("plain"); }, {}, {}},
+    });
+    QVERIFY(RouteTable::resolve("/item"));
+    QCOMPARE(RouteTable::resolve("/item/42"), RouteTable::resolve("/item"));
+    QVERIFY(!RouteTable::resolve("/item/"));
+    QVERIFY(!RouteTable::resolve("/item/4/2"));
+    QVERIFY(!RouteTable::resolve("/plain/42"));
+    Navigator nav;
+    QVERIFY(nav.push("/item/default_2025-01-05T09:30:00.000"));
+    QCOMPARE(nav.currentRoute(), QString("/item/default_2025-01-05T09:30:00.000"));
+    QCOMPARE(qobject_cast<QLabel*>(nav.currentWidget())->text(), nav.currentRoute());
+  }
+
   // A closed page's views may still run (a layout pass, a signal of a child) until the page is
   // deleted: its controllers are unregistered and closed at once but deleted only with the page.
   void aClosedPagesControllersOutliveItsPage() {

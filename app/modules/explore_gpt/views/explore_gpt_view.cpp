@@ -24,6 +24,7 @@
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon.h"
 #include "platform/widgets/svg_icon_button.h"
@@ -251,7 +252,7 @@ void ExploreGptView::onIconTap(DriveType type) {
   if (dialog_) dialog_->dismiss();
   auto* drive = Deps::tryFind<ZurUzireController>();
   if (!drive) drive = Deps::put(new ZurUzireController);
-  drive->setInitialPage(type);
+  reactive::spawn(drive->setInitialPage(type), "ZurUzireController.setInitialPage");
   if (auto* nav = reactive::Navigator::byId(ResponsiveNavBarController::kNavigatorId))
     nav->offNamed(AppRoutes::zurUzire);
 }

@@ -1,0 +1,171 @@
+#include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include "app/modules/zur_uzire/controllers/drive_upload_batch.h"
+#include "app/modules/zur_uzire/repository/upload_to_drive.h"
+#include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
+#include "app/ui/components/app_loader.h"
+#include "platform/plugins/file_picker/file_picker.h"
+#include "platform/reactive/spawn.h"
+
+namespace drive_upload {
+
+QCoro::Task<> nothing() { co_return; }
+
+QCoro::Task<> pickAndUpload(std::optional<QString> folderId, std::function<QCoro::Task<>()> afterLast) {
+  const QStringList picked = co_await plugins::FilePicker::instance().pickFiles(QStringLiteral("Upload File"), {});
+  if (picked.isEmpty()) co_return;
+  const QString count = QString::number(picked.size());
+  Loader::show(QStringLiteral("Uploading 1 of ") + count);
+  try {
+    for (int i = 0; i < picked.size(); ++i) {
+      if (Loader::isShowing())
+        Loader::messageRx.set(QStringLiteral("Uploading ") + QString::number(i + 1) + QStringLiteral(" of ") + count);
+      co_await UploadToDrive::instance().uploadFile(picked.at(i), folderId);
+    }
+    if (afterLast) co_await afterLast();
+  } catch (const std::exception& e) {
+    Loader::dismiss();
+    qDebug().noquote() << "Error while uploading file:" << e.what();
+  }
+  Loader::dismiss();
+}
+
+}  // namespace drive_upload
+
+void ZurUzireController::onInit() {
+  reactive::Controller::onInit();
+  reactive::spawn(fetchUsedStorage(), "ZurUzireController.fetchUsedStorage");
+  tabController = std::make_unique<DriveTabController>();
+  reactive::spawn(fetchDriveData(), "ZurUzireController.fetchDriveData");
+}
+
+reactive::Rx<ZurUzireModel>& ZurUzireController::dataOf(Listing which) {
+  switch (which) {
+    case Listing::shared:
+      return sharedData;
+    case Listing::trash:
+      return trashData;
+    case Listing::drive:
+      break;
+  }
+  return myDriveData;
+}
+
+reactive::Rx<bool>& ZurUzireController::loadingOf(Listing which) {
+  switch (which) {
+    case Listing::shared:
+      return isSharedLoading;
+    case Listing::trash:
+      return isTrashLoading;
+    case Listing::drive:
+      break;
+  }
+  return isMyDriveLoading;
+}
+
+std::optional<ZurUzireController::Listing> ZurUzireController::listingOfTab(int tab) const {
+  switch (tab) {
+    case 0:
+    case 1:
+      return Listing::drive;
+    case 2:
+      return Listing::shared;
+    case 3:
+      return Listing::trash;
+    default:
+      return std::nullopt;
+  }
+}
+
+QCoro::Task<> ZurUzireController::fetchListing(Listing which, bool forceLoad, bool showLoader) {
+  reactive::Rx<bool>& loading = loadingOf(which);
+  reactive::Rx<ZurUzireModel>& data = dataOf(which);
+  if (loading()) co_return;
+  if (!forceLoad && data().isNotEmpty()) co_return;
+  loading.set(showLoader);
+  QPointer<ZurUzireController> self(this);
+  try {
+    std::optional<ZurUzireModel> listing;
+    switch (which) {
+      case Listing::drive:
+        listing = co_await ZURUzireProvider::fetchDriveData();
+        break;
+      case Listing::shared:
+        listing = co_await ZURUzireProvider::fetchShareDriveData();
+        break;
+      case Listing::trash:
+        listing = co_await ZURUzireProvider::fetchTrashDriveData();
+        break;
+    }
+    if (!self) co_return;
+    if (listing) data.set(std::move(*listing));
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Error while fetching drive data:" << e.what();
+  }
+  if (self) loading.set(false);
+}
+
+QCoro::Task<> ZurUzireController::fetchDriveData(bool forceLoad, bool showLoader) {
+  return fetchListing(Listing::drive, forceLoad, showLoader);
+}
+QCoro::Task<> ZurUzireController::fetchShareDriveData(bool forceLoad, bool showLoader) {
+  return fetchListing(Listing::shared, forceLoad, showLoader);
+}
+QCoro::Task<> ZurUzireController::fetchTrashDriveData(bool forceLoad, bool showLoader) {
+  return fetchListing(Listing::trash, forceLoad, showLoader);
+}
+
+QCoro::Task<> ZurUzireController::fetchUsedStorage() {
+  QPointer<ZurUzireController> self(this);
+  try {
+    std::optional<UsedStorage> storage = co_await ZURUzireProvider::fetchUsedStorage();
+    if (self && storage) usedStorage.set(*storage);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Error while fetching used storage:" << e.what();
+  }
+}
+
+QCoro::Task<> ZurUzireController::fetchDataWithoutLoader(std::optional<QJsonObject> reply,
+                                                         std::optional<int> forcedIndex) {
+  if (!reply) co_return;
+  const std::optional<Listing> which = listingOfTab(forcedIndex.value_or(selectedTab()));
+  if (!which) co_return;
+  co_await fetchListing(*which, /*forceLoad=*/true, /*showLoader=*/false);
+}
+
+namespace {
+template <typename Item>
+void removeById(std::optional<QList<Item>>& list, const QString& id) {
+  if (!list) return;
+  list->removeIf([&](const Item& item) { return item.id && *item.id == id; });
+}
+}  // namespace
+
+void ZurUzireController::deleteFileLocally(const QString& id) {
+  const std::optional<Listing> which = listingOfTab(selectedTab());
+  if (!which) return;
+  dataOf(*which).mutate([&](ZurUzireModel& m) { removeById(m.files, id); });
+}
+
+void ZurUzireController::deleteFolderLocally(const QString& id) {
+  const std::optional<Listing> which = listingOfTab(selectedTab());
+  if (!which) return;
+  dataOf(*which).mutate([&](ZurUzireModel& m) { removeById(m.folders, id); });
+}
+
+QCoro::Task<> ZurUzireController::setInitialPage(DriveType type) {
+  selectedTab.set(int(type));
+  std::optional<QJsonObject> anyReply = QJsonObject();
+  co_await fetchDataWithoutLoader(std::move(anyReply));
+}
+
+QCoro::Task<> ZurUzireController::uploadFile() {
+  QPointer<ZurUzireController> self(this);
+  std::function<QCoro::Task<>()> refetch = [self]() -> QCoro::Task<> {
+    return self ? self->fetchDriveData(/*forceLoad=*/true, /*showLoader=*/false) : drive_upload::nothing();
+  };
+  co_await drive_upload::pickAndUpload(std::nullopt, std::move(refetch));
+}
