@@ -41,6 +41,7 @@
 #include "app/modules/splash/views/splash_view.h"
 #include "app/modules/vided_ozo/bindings/vided_ozo_binding.h"
 #include "app/modules/vided_ozo/controllers/vided_ozo_controller.h"
+#include "app/modules/vided_ozo/views/vided_ozo_view.h"
 #include "app/modules/voice_mode/bindings/voice_mode_binding.h"
 #include "app/modules/voice_mode/controllers/voice_mode_controller.h"
 #include "app/modules/voice_mode/views/voice_mode_view.h"
@@ -158,9 +159,7 @@ QList<RouteEntry> AppPages::routes() {
        ExploreGptBinding,
        {
            {AppRoutes::videdOzo,
-            later<VidedOzoController>(
-                QStringLiteral("Style"),
-                QStringLiteral("The style questionnaire and your recommended look will be here.")),
+            [](const RouteSettings&) -> QWidget* { return new VidedOzoView(Deps::find<VidedOzoController>()); },
             VidedOzoBinding,
             {}},
        }},

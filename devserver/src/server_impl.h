@@ -92,6 +92,10 @@ struct UserState {
   // areas/voice_mode.cpp: the latest questions asked aloud (app/get-prompt-response) and their count.
   std::vector<std::string> voicePrompts;
   int voicePromptCount = 0;
+  // areas/style.cpp: the answers of the user's latest style questionnaire (app/redesignStyle),
+  // as sent (field name to value; the photo as its file name and size), and how many were sent.
+  std::map<std::string, std::string> styleAnswers;
+  int styleRequests = 0;
 };
 
 // The state of every user, keyed by SessionCheck::userKey().
@@ -434,6 +438,8 @@ struct Server::Impl {
   void namedPicture(const Incoming& in, httplib::Response& res);
   // --- areas/voice_mode.cpp ---
   void voicePrompt(const Incoming& in, httplib::Response& res);
+  // --- areas/style.cpp ---
+  void redesignStyle(const Incoming& in, httplib::Response& res);
 
   // --- areas/identity_providers.cpp ---
   std::string providersBase() const;  // "http://127.0.0.1:PORT" of the providers' port

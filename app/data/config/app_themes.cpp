@@ -204,6 +204,12 @@ AppTheme makeLight() {
   t.strengthStrong = QColor(0x4CAF50);
   t.strengthOff = QColor(0xF5F5F5);
   t.voiceStop = QColor(0xE53935);
+  t.styleCard = QColor(0xF5F5F7);
+  t.styleCardBorder = QColor(0xE2E2E6);
+  t.styleChip = Qt::white;
+  t.styleChipBorder = QColor(0xD6D6DC);
+  t.styleChosen = QColor(0, 0, 0, 30);
+  t.styleChosenBorder = Qt::black;
   t.strengthLabel = QColor(0x5A5B63);
   t.answerWidgets = AnswerWidgetColors::light();
   return t;
@@ -299,6 +305,12 @@ AppTheme makeDark() {
   t.imageBrokenBackground = QColor(0x212121);
   t.imageBrokenIcon = QColor(0xBDBDBD);
   t.fieldFill = QColor(255, 255, 255, 0x1A);
+  t.styleCard = QColor(255, 255, 255, 20);
+  t.styleCardBorder = QColor(255, 255, 255, 40);
+  t.styleChip = QColor(255, 255, 255, 8);
+  t.styleChipBorder = QColor(255, 255, 255, 60);
+  t.styleChosen = QColor(255, 255, 255, 40);
+  t.styleChosenBorder = Qt::white;
   t.answerWidgets = AnswerWidgetColors::dark();
   return t;
 }

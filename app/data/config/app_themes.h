@@ -98,6 +98,8 @@ struct AppTheme {
   QColor strengthWeak, strengthMedium, strengthStrong, strengthOff, strengthLabel;
   // Voice mode.
   QColor voiceStop;  // the stop button while the answer is read out
+  // The style questionnaire: the question cards, the choice chips and cards, a chosen one.
+  QColor styleCard, styleCardBorder, styleChip, styleChipBorder, styleChosen, styleChosenBorder;
   // The answer's widgets (places, offers, image results, the viewer); their values are set in
   // answer_widget_colors.cpp, the theme's file for them.
   AnswerWidgetColors answerWidgets;

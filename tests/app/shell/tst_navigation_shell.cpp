@@ -171,7 +171,7 @@ class TestNavigationShell : public QObject {
     row("faq", AppRoutes::faq, false, [] { return true; });
     row("account deletion", AppRoutes::accountDeletion, false, [] { return registered<DeleteAccountController>(); });
     row("explore", AppRoutes::exploreGpt, false, [] { return registered<ExploreGptController>(); });
-    row("style questionnaire", AppRoutes::exploreVidedOzo, true, [] { return registered<VidedOzoController>(); });
+    row("style questionnaire", AppRoutes::exploreVidedOzo, false, [] { return registered<VidedOzoController>(); });
   }
   void everyRouteOpensAPageAndRunsItsBinding() {
     QFETCH(QString, route);
@@ -194,8 +194,8 @@ class TestNavigationShell : public QObject {
     }
   }
 
-  // The pages that say what they will hold: the drive, the coins, a folder, the deals, the
-  // cashback pages and the style questionnaire.
+  // The pages that say what they will hold: the drive, the coins, a folder, the deals and the
+  // cashback pages.
   void placeholderPagesFollowTheTheme_data() {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QVariant>("arguments");
@@ -206,7 +206,6 @@ class TestNavigationShell : public QObject {
     QTest::newRow("settings: cashback") << AppRoutes::settingsDeals << QVariant();
     QTest::newRow("settings: history and payout") << AppRoutes::settingsHistoryAndPayout << QVariant();
     QTest::newRow("settings: withdraw") << AppRoutes::settingsWithdraw << QVariant();
-    QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
   }
   void placeholderPagesFollowTheTheme() {
     QFETCH(QString, route);
