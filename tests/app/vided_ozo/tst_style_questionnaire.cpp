@@ -36,7 +36,8 @@ class FixedPicker : public plugins::FilePicker {
   int calls = 0;
   QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
     ++calls;
-    co_return next;
+    const std::optional<QString> picked = next;
+    co_return picked;
   }
 };
 
@@ -89,7 +90,7 @@ class TestStyleQuestionnaire : public QObject {
                     &c->bottomsSize, &c->dressesSize, &c->jeanWaistSize, &c->womenShoeSize})
       s->set(QStringLiteral("32"));
   }
-  QList<devserver::Request> styleRequests() const { return server->requestsTo("/app/redesignStyle"); }
+  std::vector<devserver::Request> styleRequests() const { return server->requestsTo("/app/redesignStyle"); }
   QStringList toastTexts() const {
     QStringList out;
     for (const auto& t : toasts) out << t.first;
@@ -344,10 +345,11 @@ class TestStyleQuestionnaire : public QObject {
     QFETCH(qint64, bytes);
     QFETCH(bool, taken);
     c->imagePathController = "earlier.jpg";
-    picker->next = fileOf(bytes);
+    const QString path = fileOf(bytes);
+    picker->next = path;
     testing::runTask(c->showImagePicker());
     QCOMPARE(picker->calls, 1);
-    QCOMPARE(c->imagePathController(), taken ? *picker->next : QString("earlier.jpg"));
+    QCOMPARE(c->imagePathController(), taken ? path : QString("earlier.jpg"));
     QCOMPARE(toastTexts(), taken ? QStringList() : QStringList{"Image is too small. Minimum required size is 100KB."});
   }
 
@@ -442,9 +444,9 @@ class TestStyleQuestionnaire : public QObject {
   // --- reading the reply ---
 
   void aReplyReadsItsProducts() {
-    const QJsonObject json = QJsonDocument::fromJson(R"({"status": true, "image": "https://x/look.png",
-        "product_details": [{"id": 7, "price": 19.5, "title_string": "Tee", "redirect_url": null},
-                            {"price": 12, "link_string": "shop"}]})")
+    const QJsonObject json = QJsonDocument::fromJson("{\"status\": true, \"image\": \"https://x/look.png\",\n"
+"        \"product_details\": [{\"id\": 7, \"price\": 19.5, \"title_string\": \"Tee\", \"redirect_url\": null},\n"
+"                            {\"price\": 12, \"link_string\": \"shop\"}]}")
                                  .object();
     const StyleResponseModel r = StyleResponseModel::fromJson(json);
     QCOMPARE(r.status, std::optional<bool>(true));
@@ -461,12 +463,12 @@ class TestStyleQuestionnaire : public QObject {
 
   void aValueOfAnotherTypeFailsTheWholeReply_data() {
     QTest::addColumn<QByteArray>("json");
-    QTest::newRow("price as text") << QByteArray(R"({"product_details": [{"price": "19.5"}]})");
-    QTest::newRow("id with a fraction") << QByteArray(R"({"product_details": [{"id": 1.5}]})");
-    QTest::newRow("number for a text") << QByteArray(R"({"product_details": [{"title_string": 3}]})");
-    QTest::newRow("status as text") << QByteArray(R"({"status": "true"})");
-    QTest::newRow("image as number") << QByteArray(R"({"image": 1})");
-    QTest::newRow("products as object") << QByteArray(R"({"product_details": {}})");
+    QTest::newRow("price as text") << QByteArray("{\"product_details\": [{\"price\": \"19.5\"}]}");
+    QTest::newRow("id with a fraction") << QByteArray("{\"product_details\": [{\"id\": 1.5}]}");
+    QTest::newRow("number for a text") << QByteArray("{\"product_details\": [{\"title_string\": 3}]}");
+    QTest::newRow("status as text") << QByteArray("{\"status\": \"true\"}");
+    QTest::newRow("image as number") << QByteArray("{\"image\": 1}");
+    QTest::newRow("products as object") << QByteArray("{\"product_details\": {}}");
   }
   void aValueOfAnotherTypeFailsTheWholeReply() {
     QFETCH(QByteArray, json);
@@ -509,6 +511,7 @@ class TestStyleQuestionnaire : public QObject {
 
   void aGuestSendsAnEmptyUserId() {
     answerAll("women");
+    c->questionPageController->jumpTo(VidedOzoController::sizes);
     c->continueFromSizes();
     QTRY_COMPARE(c->questionPageController->position(), 9.0);
     const auto requests = styleRequests();
@@ -525,9 +528,9 @@ class TestStyleQuestionnaire : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("not JSON") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>");
     QTest::newRow("price as text") << 200 << QByteArray("application/json")
-                                   << QByteArray(R"({"status":true,"product_details":[{"price":"9"}]})");
+                                   << QByteArray("{\"status\":true,\"product_details\":[{\"price\":\"9\"}]}");
     QTest::newRow("a refusal of the server") << 400 << QByteArray("application/json")
-                                             << QByteArray(R"({"success":false,"message":"gender must be men or women"})");
+                                             << QByteArray("{\"success\":false,\"message\":\"gender must be men or women\"}");
   }
   void aFailedRequestStaysOnTheSizesPageAndSaysSo() {
     QFETCH(int, status);
