@@ -5,8 +5,13 @@
 
 PageController::PageController(int initialPage, double viewportFraction, QObject* parent)
     : QObject(parent), fraction_(viewportFraction), position_(initialPage) {
-  connect(&animation_, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& v) { setPosition(v.toDouble()); });
+  // Only a running move moves the pager: setting up the next move would otherwise report the
+  // values of the last one.
+  connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    if (animation_.state() == QAbstractAnimation::Running) setPosition(v.toDouble());
+  });
+  connect(&animation_, &QVariantAnimation::finished, this,
+          [this] { setPosition(animation_.endValue().toDouble()); });
 }
 
 int PageController::page() const { return int(std::lround(position_)); }

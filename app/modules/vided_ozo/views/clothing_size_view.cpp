@@ -111,6 +111,7 @@ ClothingSizeView::ClothingSizeView(VidedOzoController* controller, QWidget* pare
   card->content()->addWidget(buttons_);
   rebuild();
   if (controller_) controller_->selectedGender.listen(this, [this](const QString&) { rebuild(); });
+  watchContent(content);
   updateSize();
 }
 
@@ -138,6 +139,7 @@ void ClothingSizeView::rebuild() {
     const auto chipRow = [this, body, column](const QList<VidedOzoModel>& options, reactive::Rx<QString>* text) {
       auto* box = new QWidget(body);
       auto* flow = new FlowLayout(8, 6, box);
+      flow->setInset(2 * 12 + 2);
       QList<ChoiceChip*> chips;
       for (const VidedOzoModel& option : options) {
         auto* chip = new ChoiceChip(option.title, box);
@@ -174,6 +176,7 @@ void ClothingSizeView::rebuild() {
     headers_.append(header);
     bodies_.append(body);
   }
+  updateSize();
 }
 
 QList<ChoiceChip*> ClothingSizeView::chipsOf(int group) const {

@@ -86,7 +86,7 @@ void GenderView::refresh() {
 void GenderView::updateSize() {
   VidedOzoPage::updateSize();
   const bool wide = VidedOzoMainCard::wide();
-  row_->setFixedHeight(wide ? 156 : 116);
+  row_->setFixedHeight(wide ? 157 : 116);
   for (PictureCard* c : cards_) {
     c->setFixedSize(wide ? QSize(141, 157) : QSize(97, 116));
     c->setPictureSize(wide ? 80 : 68);
@@ -204,6 +204,7 @@ void ChipsPage::rebuildChips() {
     chips_.append(chip);
     values_.append(value);
   }
+  updateSize();
   refresh();
 }
 

@@ -1,9 +1,11 @@
 #include "app/modules/vided_ozo/views/vided_ozo_page.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/modules/vided_ozo/widgets/flow_layout.h"
 #include "app/modules/vided_ozo/widgets/vided_ozo_main_card.h"
 #include "app/utils/app_texts_styles.h"
 
@@ -28,12 +30,39 @@ VidedOzoMainCard* VidedOzoPage::centredCard() {
   column->addStretch(1);
   scroll_->setWidget(content);
   outer->addWidget(scroll_);
+  watchContent(content);
   return card;
+}
+
+void VidedOzoPage::watchContent(QWidget* content) {
+  content->installEventFilter(this);
+  for (QWidget* w : content->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool VidedOzoPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && !fitPending_) {
+    fitPending_ = true;
+    QMetaObject::invokeMethod(this, [this] { fitCards(); }, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void VidedOzoPage::fitCards() {
+  fitPending_ = false;
+  for (auto* card : findChildren<VidedOzoMainCard*>()) card->fitHeight();
 }
 
 void VidedOzoPage::updateSize() {
   const bool wide = VidedOzoMainCard::wide();
-  for (auto* card : findChildren<VidedOzoMainCard*>()) card->updateSize();
+  for (auto* card : findChildren<VidedOzoMainCard*>()) {
+    card->updateSize();
+    for (QWidget* w : card->findChildren<QWidget*>())
+      if (auto* flow = dynamic_cast<FlowLayout*>(w->layout())) {
+        flow->setWrapWidth(card->contentWidth() - flow->inset());
+        // The layouts above keep the box's last size until told.
+        for (QWidget* up = w; up && up != this; up = up->parentWidget()) up->updateGeometry();
+      }
+  }
   for (auto* row : findChildren<BackContinueRow*>()) row->updateSize();
   for (auto* q : findChildren<QLabel*>(QStringLiteral("videdOzoQuestion")))
     q->setFont((wide ? AppTextStyles::style32700Sans() : AppTextStyles::style20500Sans()).font());

@@ -19,10 +19,17 @@ class VidedOzoPage : public QWidget {
   virtual void updateSize();
 
  protected:
+  // Watches `content` (the scroll area's widget): each new layout of it refits the cards.
+  void watchContent(QWidget* content);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // A page whose card sits in its vertical middle (scrolling when the window is too low).
   VidedOzoMainCard* centredCard();
   QPointer<VidedOzoController> controller_;
   QScrollArea* scroll_ = nullptr;
+
+ private:
+  void fitCards();
+  bool fitPending_ = false;
 };
 
 // The gap under a question (20, 40 from a window of 1200).

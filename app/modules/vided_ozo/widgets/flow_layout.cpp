@@ -21,7 +21,14 @@ void FlowLayout::setGeometry(const QRect& rect) {
   arrange(rect, true);
 }
 
+void FlowLayout::setWrapWidth(int width) {
+  if (wrapWidth_ == width) return;
+  wrapWidth_ = width;
+  invalidate();
+}
+
 QSize FlowLayout::minimumSize() const {
+  if (wrapWidth_ > 0) return {wrapWidth_, heightForWidth(wrapWidth_)};
   QSize size;
   for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
   const QMargins m = contentsMargins();

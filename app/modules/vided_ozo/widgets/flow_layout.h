@@ -18,9 +18,16 @@ class FlowLayout : public QLayout {
   void setGeometry(const QRect& rect) override;
   QSize sizeHint() const override { return minimumSize(); }
   QSize minimumSize() const override;
+  // The width the items wrap at when the layout is measured (the enclosing card's inner width
+  // less `inset`): the card and a scroll area above it ask for a size, not a height for a width.
+  void setInset(int inset) { inset_ = inset; }
+  int inset() const { return inset_; }
+  void setWrapWidth(int width);
 
  private:
   int arrange(const QRect& rect, bool apply) const;
   QList<QLayoutItem*> items_;
   int h_, v_;
+  int inset_ = 0;
+  int wrapWidth_ = 0;
 };

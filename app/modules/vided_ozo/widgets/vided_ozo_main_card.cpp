@@ -1,5 +1,7 @@
 #include "app/modules/vided_ozo/widgets/vided_ozo_main_card.h"
 
+#include <QEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,12 +26,25 @@ VidedOzoMainCard::VidedOzoMainCard(std::optional<int> width, QWidget* parent) : 
   updateSize();
 }
 
+int VidedOzoMainCard::contentWidth() const {
+  const QMargins m = content_->contentsMargins();
+  return width() - m.left() - m.right();
+}
+
 void VidedOzoMainCard::updateSize() {
   const int w = width_ ? *width_ : (wide() ? 700 : 335);
   setFixedWidth(w);
   const int pad = wide() ? 32 : 16;
   content_->setContentsMargins(pad, 24, pad, 24);
+  fitHeight();
   update();
+}
+
+void VidedOzoMainCard::fitHeight() {
+  content_->activate();
+  const int h = std::max(content_->hasHeightForWidth() ? content_->totalHeightForWidth(width()) : 0,
+                         content_->totalMinimumSize().height());
+  if (h > 0 && h != height()) setFixedHeight(h);
 }
 
 void VidedOzoMainCard::paintEvent(QPaintEvent*) {

@@ -22,9 +22,16 @@ class VidedOzoMainCard : public QWidget {
   // Re-reads the window width (radius and width from 1200).
   void updateSize();
   static bool wide();
+  // The width inside the card's padding.
+  int contentWidth() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ public:
+  // Takes the height its content needs at its width (wrapped texts and chips included): the
+  // scroll area above it asks for a size, not a height for a width.
+  void fitHeight();
 
  private:
   std::optional<int> width_;
