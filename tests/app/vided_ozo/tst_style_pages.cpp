@@ -400,6 +400,31 @@ class TestStylePages : public QObject {
     QCOMPARE(opened.size(), 1);
   }
 
+  void aHandSwipeTurnsTheCarouselAndOpensNothing() {
+    VidedOzoView* view = open();
+    VidedOzoController* c = view->controller();
+    StyleResponseModel reply;
+    ProductDetail p;
+    p.redirectUrl = "https://shop.example/p";
+    reply.productDetails = {p, p, p};
+    c->styleResponse = reply;
+    c->questionPageController->jumpTo(VidedOzoController::results);
+    auto* results = at<RecommendedView>(view, 9);
+    QVERIFY(results);
+    ProductCard* card = nullptr;
+    QTRY_VERIFY((card = results->carousel()->pageAt(0) ? results->carousel()->pageAt(0)->findChild<ProductCard*>()
+                                                        : nullptr));
+    const QPoint from = card->rect().center();
+    QTest::mousePress(card, Qt::LeftButton, {}, from);
+    for (int dx = 20; dx <= 200; dx += 20) QTest::mouseMove(card, from - QPoint(dx, 0));
+    QTest::mouseRelease(card, Qt::LeftButton, {}, from - QPoint(200, 0));
+    QTRY_COMPARE(c->recommendedPageController()->position(), 1.0);
+    QVERIFY(opened.isEmpty());  // a swipe is not a tap
+    // The timer keeps its own index: the next tick goes to the card after it.
+    c->_autoSlide();
+    QCOMPARE(c->recommendedIndex, 1);
+  }
+
   void aThemeSwitchRecoloursTheScreen() {
     VidedOzoView* view = open();
     auto* gender = at<GenderView>(view, 0);
