@@ -385,6 +385,7 @@ class TestStylePages : public QObject {
     auto* results = at<RecommendedView>(view, 9);
     QVERIFY(results);
     QCOMPARE(results->sideBySide(), sideBySide);
+    shot(view, QString::number(width) + "-results-layout");
     const QList<ProductCard*> cards = results->productCards();
     QVERIFY(!cards.isEmpty());
     QCOMPARE(cards[0]->priceText(), QString("$19.50"));
