@@ -42,6 +42,7 @@
 #include "app/modules/splash/views/splash_view.h"
 #include "app/modules/vided_ozo/bindings/vided_ozo_binding.h"
 #include "app/modules/vided_ozo/controllers/vided_ozo_controller.h"
+#include "app/modules/vided_ozo/views/vided_ozo_view.h"
 #include "app/modules/voice_mode/bindings/voice_mode_binding.h"
 #include "app/modules/voice_mode/controllers/voice_mode_controller.h"
 #include "app/modules/voice_mode/views/voice_mode_view.h"
@@ -52,24 +53,11 @@
 #include "app/modules/zur_uzire/views/folder_view.h"
 #include "app/modules/zur_uzire/views/zur_uzire_view.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/components/placeholder_page.h"
 #include "platform/reactive/deps.h"
 
 using reactive::Deps;
 using reactive::RouteEntry;
 using reactive::RouteSettings;
-
-namespace {
-// A page that says what it will hold; `Controller` is the one its binding registered (looked up,
-// so that a page never opens without it).
-template <typename Controller>
-std::function<QWidget*(const RouteSettings&)> later(QString title, QString description, QString tag = {}) {
-  return [title, description, tag](const RouteSettings&) -> QWidget* {
-    Deps::find<Controller>(tag);
-    return new PlaceholderPage(title, description);
-  };
-}
-}  // namespace
 
 QList<RouteEntry> AppPages::routes() {
   return {
@@ -137,9 +125,7 @@ QList<RouteEntry> AppPages::routes() {
        ExploreGptBinding,
        {
            {AppRoutes::videdOzo,
-            later<VidedOzoController>(
-                QStringLiteral("Style"),
-                QStringLiteral("The style questionnaire and your recommended look will be here.")),
+            [](const RouteSettings&) -> QWidget* { return new VidedOzoView(Deps::find<VidedOzoController>()); },
             VidedOzoBinding,
             {}},
        }},

@@ -318,6 +318,8 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     on(server, {"GET"}, R"(/design/products/([^/]*))", handle(&Impl::designProduct));
     // areas/voice_mode.cpp (the client puts this path after the base address as it stands: "//app/...")
     on(server, {"POST"}, R"(/+app/get-prompt-response)", handle(&Impl::voicePrompt));
+    // areas/style.cpp
+    on(server, {"POST"}, "/app/redesignStyle", handle(&Impl::redesignStyle));
     // areas/spaces.cpp
     on(server, {"POST"}, "/getSpaces", handle(&Impl::getSpaces));
     on(server, {"POST"}, "/createSpace", handle(&Impl::createSpace));

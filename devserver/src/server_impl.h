@@ -122,6 +122,10 @@ struct UserState {
   // areas/cashback.cpp: cashback purchases, payouts and the payout awaiting its code
   // (app/withdrawMoney, app/request-payout, app/historyPayout).
   CashbackState cashback;
+  // areas/style.cpp: the answers of the user's latest style questionnaire (app/redesignStyle),
+  // as sent (field name to value; the photo as its file name and size), and how many were sent.
+  std::map<std::string, std::string> styleAnswers;
+  int styleRequests = 0;
 };
 
 // The state of every user, keyed by SessionCheck::userKey().
@@ -519,6 +523,8 @@ struct Server::Impl {
   void dealsData(const Incoming& in, httplib::Response& res);
   void storeExitClicks(const Incoming& in, httplib::Response& res);
   void shopVisit(const Incoming& in, httplib::Response& res);
+  // --- areas/style.cpp ---
+  void redesignStyle(const Incoming& in, httplib::Response& res);
 
   // --- areas/identity_providers.cpp ---
   std::string providersBase() const;  // "http://127.0.0.1:PORT" of the providers' port

@@ -226,6 +226,12 @@ AppTheme makeLight() {
   t.cashbackOtherStatus = Qt::black;
   t.cashbackResend = QColor(0xDC3545);
   t.onCashbackResend = Qt::white;
+  t.styleCard = QColor(0xF5F5F7);
+  t.styleCardBorder = QColor(0xE2E2E6);
+  t.styleChip = Qt::white;
+  t.styleChipBorder = QColor(0xD6D6DC);
+  t.styleChosen = QColor(0, 0, 0, 30);
+  t.styleChosenBorder = Qt::black;
   t.strengthLabel = QColor(0x5A5B63);
   t.answerWidgets = AnswerWidgetColors::light();
   return t;
@@ -331,6 +337,12 @@ AppTheme makeDark() {
   t.cashbackRowOdd = QColor(0x15101B);
   t.cashbackRowEven = QColor(0x211A29);
   t.cashbackOtherStatus = Qt::white;
+  t.styleCard = QColor(255, 255, 255, 20);
+  t.styleCardBorder = QColor(255, 255, 255, 40);
+  t.styleChip = QColor(255, 255, 255, 8);
+  t.styleChipBorder = QColor(255, 255, 255, 60);
+  t.styleChosen = QColor(255, 255, 255, 40);
+  t.styleChosenBorder = Qt::white;
   t.answerWidgets = AnswerWidgetColors::dark();
   return t;
 }

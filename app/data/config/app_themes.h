@@ -107,6 +107,8 @@ struct AppTheme {
   QColor cashbackCard, cashbackCardBorder, cashbackNote, cashbackTableHeader, cashbackRowOdd, cashbackRowEven;
   QColor cashbackPending, cashbackAvailable, cashbackApproved, cashbackDeclined, cashbackOtherStatus;
   QColor cashbackResend, onCashbackResend;  // the "Resend Otp" button and its label
+  // The style questionnaire: the question cards, the choice chips and cards, a chosen one.
+  QColor styleCard, styleCardBorder, styleChip, styleChipBorder, styleChosen, styleChosenBorder;
   // The answer's widgets (places, offers, image results, the viewer); their values are set in
   // answer_widget_colors.cpp, the theme's file for them.
   AnswerWidgetColors answerWidgets;

@@ -45,7 +45,6 @@
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_switch.h"
-#include "app/ui/components/placeholder_page.h"
 #include "app/utils/app_utils.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
@@ -137,46 +136,44 @@ class TestNavigationShell : public QObject {
   void everyRouteOpensAPageAndRunsItsBinding_data() {
     QTest::addColumn<QString>("route");
     QTest::addColumn<QVariant>("arguments");
-    QTest::addColumn<bool>("placeholder");
     QTest::addColumn<std::function<bool()>>("bound");
-    auto row = [](const char* name, QString route, bool placeholder, std::function<bool()> bound, QVariant args = {}) {
-      QTest::newRow(name) << route << args << placeholder << bound;
+    auto row = [](const char* name, QString route, std::function<bool()> bound, QVariant args = {}) {
+      QTest::newRow(name) << route << args << bound;
     };
-    row("splash", AppRoutes::splash, false, [] { return registered<SplashController>(); });
-    row("shell", AppRoutes::responsiveNavBar, false, [] {
+    row("splash", AppRoutes::splash, [] { return registered<SplashController>(); });
+    row("shell", AppRoutes::responsiveNavBar, [] {
       return registered<ChatController>("default") && registered<ResponsiveNavBarController>() &&
              registered<CoinsRepository>() && registered<CoinsHistoryController>() &&
              registered<SpaceRepositoryImpl>() && registered<SpaceController>();
     });
-    row("chat without arguments", AppRoutes::chat, false, [] { return registered<ChatController>("default"); });
-    row("library", AppRoutes::library, false, [] { return registered<LibraryController>(); });
-    row("space", AppRoutes::space, false, [] { return registered<SpaceController>(); });
-    row("space detail", AppRoutes::spaceDetail, false, [] { return registered<SpaceDetailController>(); });
-    row("drive", AppRoutes::zurUzire, false, [] { return registered<ZurUzireController>(); });
-    row("coins", AppRoutes::coins, false, [] { return registered<CoinsHistoryController>(); });
+    row("chat without arguments", AppRoutes::chat, [] { return registered<ChatController>("default"); });
+    row("library", AppRoutes::library, [] { return registered<LibraryController>(); });
+    row("space", AppRoutes::space, [] { return registered<SpaceController>(); });
+    row("space detail", AppRoutes::spaceDetail, [] { return registered<SpaceDetailController>(); });
+    row("drive", AppRoutes::zurUzire, [] { return registered<ZurUzireController>(); });
+    row("coins", AppRoutes::coins, [] { return registered<CoinsHistoryController>(); });
     row(
-        "folder", AppRoutes::folder, false, [] { return registered<FolderController>("f-1"); },
+        "folder", AppRoutes::folder, [] { return registered<FolderController>("f-1"); },
         QVariantMap{{"tag", "f-1"}});
-    row("chat history", AppRoutes::chatHistory, false, [] { return registered<ChatHistoryController>(); });
-    row("search chat history", AppRoutes::searchChatHistory, false, [] { return registered<ChatHistoryController>(); });
-    row("voice mode", AppRoutes::voiceMode, false, [] { return registered<VoiceModeController>(); });
-    row("deals", AppRoutes::deals, false,
+    row("chat history", AppRoutes::chatHistory, [] { return registered<ChatHistoryController>(); });
+    row("search chat history", AppRoutes::searchChatHistory, [] { return registered<ChatHistoryController>(); });
+    row("voice mode", AppRoutes::voiceMode, [] { return registered<VoiceModeController>(); });
+    row("deals", AppRoutes::deals,
         [] { return registered<DealsController>() && registered<WithdrawController>(); });
-    row("settings", AppRoutes::settingsMain, false, [] { return registered<SettingsController>(); });
-    row("settings: cashback", AppRoutes::settingsDeals, false, [] { return registered<DealsController>(); });
-    row("settings: history and payout", AppRoutes::settingsHistoryAndPayout, false,
+    row("settings", AppRoutes::settingsMain, [] { return registered<SettingsController>(); });
+    row("settings: cashback", AppRoutes::settingsDeals, [] { return registered<DealsController>(); });
+    row("settings: history and payout", AppRoutes::settingsHistoryAndPayout,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
-    row("settings: withdraw opened directly", AppRoutes::settingsWithdraw, false,
+    row("settings: withdraw opened directly", AppRoutes::settingsWithdraw,
         [] { return registered<HistoryAndPayoutController>() && registered<WithdrawController>(); });
-    row("faq", AppRoutes::faq, false, [] { return true; });
-    row("account deletion", AppRoutes::accountDeletion, false, [] { return registered<DeleteAccountController>(); });
-    row("explore", AppRoutes::exploreGpt, false, [] { return registered<ExploreGptController>(); });
-    row("style questionnaire", AppRoutes::exploreVidedOzo, true, [] { return registered<VidedOzoController>(); });
+    row("faq", AppRoutes::faq, [] { return true; });
+    row("account deletion", AppRoutes::accountDeletion, [] { return registered<DeleteAccountController>(); });
+    row("explore", AppRoutes::exploreGpt, [] { return registered<ExploreGptController>(); });
+    row("style questionnaire", AppRoutes::exploreVidedOzo, [] { return registered<VidedOzoController>(); });
   }
   void everyRouteOpensAPageAndRunsItsBinding() {
     QFETCH(QString, route);
     QFETCH(QVariant, arguments);
-    QFETCH(bool, placeholder);
     QFETCH(std::function<bool()>, bound);
     signIn();
     // The detail page needs the spaces repository that "/space" or the shell registers.
@@ -185,39 +182,6 @@ class TestNavigationShell : public QObject {
     QVERIFY(page);
     QVERIFY(page->widget);
     QVERIFY(bound());
-    if (placeholder) {
-      auto* p = qobject_cast<PlaceholderPage*>(page->widget.data());
-      QVERIFY(p);
-      QVERIFY(!p->description().isEmpty());
-      // Opened over another page, it offers the way back.
-      QVERIFY(root->back());
-    }
-  }
-
-  // The pages that say what they will hold: the
-  // cashback pages and the style questionnaire.
-  void placeholderPagesFollowTheTheme_data() {
-    QTest::addColumn<QString>("route");
-    QTest::addColumn<QVariant>("arguments");
-    QTest::newRow("style questionnaire") << AppRoutes::exploreVidedOzo << QVariant();
-  }
-  void placeholderPagesFollowTheTheme() {
-    QFETCH(QString, route);
-    QFETCH(QVariant, arguments);
-    signIn();
-    reactive::PageHandle* handle = root->push(route, arguments);
-    QVERIFY(handle);
-    auto* page = qobject_cast<PlaceholderPage*>(handle->widget.data());
-    QVERIFY(page);
-    QTRY_VERIFY(page->isVisible());
-    auto* title = page->findChild<QLabel*>("placeholderTitle");
-    auto* description = page->findChild<QLabel*>("placeholderDescription");
-    for (const bool dark : {true, false}) {
-      const AppTheme& t = testing::applyTheme(dark);
-      QCOMPARE(testing::pixelOf(page, {-2, -2}), t.pageBackground.rgb());
-      QCOMPARE(title->palette().color(QPalette::WindowText), t.textColor);
-      QCOMPARE(description->palette().color(QPalette::WindowText), t.icons);
-    }
   }
 
   void foldersWithDifferentTagsHaveTheirOwnControllers() {
