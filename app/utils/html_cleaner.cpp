@@ -491,15 +491,20 @@ QString HtmlCleaner::decodeStreamChunk(const QString& chunk) {
   if (startsWithJsonFence(s)) s.remove(0, 7);
   if (s.startsWith(QLatin1String("```"))) s.remove(0, 3);
   if (s.endsWith(QLatin1String("```"))) s.chop(3);
-  s = trimmed(s);
-  if (startsAndEndsWith(s, u'"')) {
-    if (s.size() < 2) {
-      qDebug().noquote() << QStringLiteral("Decoding stream chunk failed: ") +
-                                QStringLiteral("a lone double quote has no content to unwrap");
-      return chunk;
-    }
-    s = s.mid(1, s.size() - 2);
+  // Trimmed and unwrapped in place: a text of its own (an escape was replaced) is not copied again.
+  qsizetype b = 0, e = s.size();
+  while (b < e && isTrimSpace(s[b].unicode())) ++b;
+  while (e > b && isTrimSpace(s[e - 1].unicode())) --e;
+  if (e - b >= 2 && s[b] == u'"' && s[e - 1] == u'"') {
+    ++b;
+    --e;
+  } else if (e - b == 1 && s[b] == u'"') {
+    qDebug().noquote() << QStringLiteral("Decoding stream chunk failed: ") +
+                              QStringLiteral("a lone double quote has no content to unwrap");
+    return chunk;
   }
+  if (e < s.size()) s.truncate(e);
+  if (b > 0) s.remove(0, b);
   return s;
 }
 // ---------------------------------------------------------------------------------------------
