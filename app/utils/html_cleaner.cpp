@@ -340,6 +340,54 @@ QString splitPStyle(const QString& s) {
   return out;
 }
 
+// Which of the escapes \" \\ \n \r \t the text holds, as bits 0 to 4 (one pass over the text).
+unsigned backslashPairs(QStringView s) {
+  unsigned found = 0;
+  const char16_t* p = s.utf16();
+  const char16_t* const end = p + s.size();
+  for (; p + 1 < end; ++p) {
+    if (*p != u'\\') continue;
+    switch (p[1]) {
+      case u'"':
+        found |= 1u;
+        break;
+      case u'\\':
+        found |= 2u;
+        break;
+      case u'n':
+        found |= 4u;
+        break;
+      case u'r':
+        found |= 8u;
+        break;
+      case u't':
+        found |= 16u;
+        break;
+      default:
+        break;
+    }
+  }
+  return found;
+}
+
+// QString::replace(u"\\" + second, after): every backslash followed by `second`, leftmost
+// first, matches not overlapping.
+void replaceBackslashPair(QString& s, QChar second, QLatin1StringView after) {
+  const QStringView v(s);
+  QString out;
+  out.reserve(s.size());
+  qsizetype from = 0;
+  for (qsizetype i = 0; i + 1 < v.size(); ++i) {
+    if (v[i] != u'\\' || v[i + 1] != second) continue;
+    out += v.mid(from, i - from);
+    out += after;
+    from = i + 2;
+    ++i;
+  }
+  out += v.mid(from);
+  s = std::move(out);
+}
+
 // "```json" at the start, letters in any case (ASCII case folding only, as in ECMAScript).
 bool startsWithJsonFence(const QString& s) {
   if (s.size() < 7 || !s.startsWith(QLatin1String("```"))) return false;
@@ -427,24 +475,36 @@ QString HtmlCleaner::cleanStreamedHTML(const QString& text) {
 }
 
 QString HtmlCleaner::decodeStreamChunk(const QString& chunk) {
+  // The escapes one after the other, each over the result of the one before (which may make or
+  // break pairs of the later ones); only those the text holds, so a long chunk is read once, not
+  // searched five times.
   QString s = chunk;
-  s.replace(QLatin1String("\\\""), QLatin1String("\""));
-  s.replace(QLatin1String("\\\\"), QLatin1String("\\"));
-  s.replace(QLatin1String("\\n"), QLatin1String("\n"));
-  s.replace(QLatin1String("\\r"), QLatin1String("\r"));
-  s.replace(QLatin1String("\\t"), QLatin1String("\t"));
+  static constexpr char16_t kSeconds[] = u"\"\\nrt";
+  static constexpr const char* kDecoded[] = {"\"", "\\", "\n", "\r", "\t"};
+  const QStringView seconds(kSeconds);
+  unsigned pairs = backslashPairs(s);
+  for (qsizetype k = 0; k < seconds.size() && pairs != 0; ++k) {
+    if (!(pairs & (1u << k))) continue;
+    replaceBackslashPair(s, seconds[k], QLatin1StringView(kDecoded[k]));
+    pairs = backslashPairs(s);
+  }
   if (startsWithJsonFence(s)) s.remove(0, 7);
   if (s.startsWith(QLatin1String("```"))) s.remove(0, 3);
   if (s.endsWith(QLatin1String("```"))) s.chop(3);
-  s = trimmed(s);
-  if (startsAndEndsWith(s, u'"')) {
-    if (s.size() < 2) {
-      qDebug().noquote() << QStringLiteral("Decoding stream chunk failed: ") +
-                                QStringLiteral("a lone double quote has no content to unwrap");
-      return chunk;
-    }
-    s = s.mid(1, s.size() - 2);
+  // Trimmed and unwrapped in place: a text of its own (an escape was replaced) is not copied again.
+  qsizetype b = 0, e = s.size();
+  while (b < e && isTrimSpace(s[b].unicode())) ++b;
+  while (e > b && isTrimSpace(s[e - 1].unicode())) --e;
+  if (e - b >= 2 && s[b] == u'"' && s[e - 1] == u'"') {
+    ++b;
+    --e;
+  } else if (e - b == 1 && s[b] == u'"') {
+    qDebug().noquote() << QStringLiteral("Decoding stream chunk failed: ") +
+                              QStringLiteral("a lone double quote has no content to unwrap");
+    return chunk;
   }
+  if (e < s.size()) s.truncate(e);
+  if (b > 0) s.remove(0, b);
   return s;
 }
 // ---------------------------------------------------------------------------------------------

@@ -172,19 +172,22 @@ QString decodeBackslashEscapes(const QString& text) {
 
 const QString& BackslashDecoder::decode(const QString& text) {
   if (known_ && text.size() == raw_.size() && (text.isSharedWith(raw_) || text == raw_)) return out_;
+  // A text without a backslash is its own decoding: kept as it is (shared, not copied), and not
+  // compared with the last one. A streamed answer is such a text as a rule; decoding it into a
+  // string of our own copied the whole answer at every update.
+  if (!text.contains(u'\\')) {
+    out_ = text;
+    rawSafe_ = outSafe_ = text.size();
+    raw_ = text;
+    known_ = true;
+    return out_;
+  }
   // The text continues the last one up to and including its last escape: what was decoded before
   // that escape stays.
   const qsizetype keep = std::min(rawSafe_ + 1, raw_.size());
   const bool continues =
       known_ && text.size() >= raw_.size() && QStringView(text).left(keep) == QStringView(raw_).left(keep);
   qsizetype from = 0;
-  if (!continues && !text.contains(u'\\')) {
-    out_ = text;  // nothing to decode
-    rawSafe_ = outSafe_ = text.size();
-    raw_ = text;
-    known_ = true;
-    return out_;
-  }
   if (continues) {
     out_.truncate(outSafe_);
     from = rawSafe_;

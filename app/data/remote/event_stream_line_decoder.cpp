@@ -119,24 +119,22 @@ void EventStreamLineDecoder::splitLines(const QString& text, QStringList* lines)
 
 namespace {
 
-// `line` without the first occurrence of `prefix`.
-QString withoutFirst(const QString& line, QLatin1StringView prefix) {
+// `line` without the first occurrence of `prefix` (in place when the line is not shared).
+QString withoutFirst(QString line, QLatin1StringView prefix) {
   const qsizetype at = line.indexOf(prefix);
-  if (at < 0) return line;
-  QString out = line;
-  out.remove(at, prefix.size());
-  return out;
+  if (at >= 0) line.remove(at, prefix.size());
+  return line;
 }
 
 }  // namespace
 
-EventStreamFramer::Line EventStreamFramer::read(const QString& line, StreamEvent* event) {
+EventStreamFramer::Line EventStreamFramer::read(QString line, StreamEvent* event) {
   if (line.startsWith(QLatin1StringView("event:"))) {
-    name_ = withoutFirst(line, QLatin1StringView("event: "));
+    name_ = withoutFirst(std::move(line), QLatin1StringView("event: "));
     return Line::eventName;
   }
   if (!line.startsWith(QLatin1StringView("data:"))) return Line::ignored;
-  QString data = withoutFirst(line, QLatin1StringView("data: "));
+  QString data = withoutFirst(std::move(line), QLatin1StringView("data: "));
   if (name_.isEmpty() || data.isEmpty()) return Line::skipped;
   event->name = name_;
   event->data = std::move(data);

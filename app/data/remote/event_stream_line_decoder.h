@@ -47,8 +47,9 @@ class EventStreamFramer {
  public:
   enum class Line { eventName, event, skipped, ignored };
 
-  // Reads one line; fills `event` when the line is an event.
-  Line read(const QString& line, StreamEvent* event);
+  // Reads one line; fills `event` when the line is an event. A line handed over (moved) becomes
+  // the event's data in place: a long line is not copied.
+  Line read(QString line, StreamEvent* event);
   const QString& eventName() const { return name_; }
 
  private:

@@ -104,7 +104,7 @@ void StreamedResponse::readAvailable() {
     const bool ok = decoder_.feed(overAt < 0 ? bytes : bytes.left(overAt), &lines);
     if (!ok || overAt >= 0) {
       // Everything before the fault is handed over, whatever it costs, then the stream ends.
-      queued_ += lines;
+      queued_.append(std::move(lines));
       deliverAll();
       if (!ok)
         finish(End::failed, decoder_.errorString());
@@ -112,7 +112,7 @@ void StreamedResponse::readAvailable() {
         finish(End::failed, QStringLiteral("A line of the answer was longer than %1 bytes").arg(maxLine));
       return;
     }
-    queued_ += lines;
+    queued_.append(std::move(lines));
     if (!deliver(turn)) {
       scheduleNext();
       return;
@@ -136,7 +136,7 @@ bool StreamedResponse::deliver(const QElapsedTimer& turn) {
   while (nextQueued_ < queued_.size()) {
     if (end_ != End::none) return false;
     if (turn.elapsed() >= kBatchBudgetMs) return false;
-    onLine(queued_.at(nextQueued_++));
+    onLine(std::move(queued_[nextQueued_++]));  // the only holder: a long line is not copied
   }
   queued_.clear();
   nextQueued_ = 0;
@@ -145,7 +145,7 @@ bool StreamedResponse::deliver(const QElapsedTimer& turn) {
 
 void StreamedResponse::deliverAll() {
   const auto onLine = onLine_;
-  while (nextQueued_ < queued_.size() && end_ == End::none) onLine(queued_.at(nextQueued_++));
+  while (nextQueued_ < queued_.size() && end_ == End::none) onLine(std::move(queued_[nextQueued_++]));  // the only holder: a long line is not copied
   queued_.clear();
   nextQueued_ = 0;
 }
@@ -180,7 +180,7 @@ void StreamedResponse::completeTransport() {
     finish(End::failed, decoder_.errorString());
     return;
   }
-  queued_ += lines;  // at most one line: what followed the last line end
+  queued_.append(std::move(lines));  // at most one line: what followed the last line end
   deliverAll();
   finish(End::finished, {});
 }
@@ -190,7 +190,7 @@ void StreamedResponse::onIdleTimeout() {
   finish(End::timedOut, QStringLiteral("No data from the server for %1 ms").arg(idleTimeoutMs_));
 }
 
-void StreamedResponse::listen(std::function<void(const QString&)> onLine) {
+void StreamedResponse::listen(std::function<void(QString)> onLine) {
   onLine_ = std::move(onLine);
   if (end_ != End::none) return;
   readAvailable();

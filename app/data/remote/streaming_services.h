@@ -61,7 +61,7 @@ class StreamedResponse : public QObject {
 
   // Hands every line to `onLine` in arrival order, starting with what has already arrived. A
   // line handler may call `cancel`; no line follows then.
-  void listen(std::function<void(const QString&)> onLine);
+  void listen(std::function<void(QString)> onLine);
   // Closes the connection; no further line is handed over.
   void cancel();
 
@@ -92,7 +92,7 @@ class StreamedResponse : public QObject {
 
   QPointer<QNetworkReply> reply_;
   EventStreamLineDecoder decoder_;
-  std::function<void(const QString&)> onLine_;
+  std::function<void(QString)> onLine_;
   QStringList queued_;        // lines cut but not handed over yet
   qsizetype nextQueued_ = 0;  // the first of them still to go
   QTimer idleTimer_;

@@ -106,6 +106,7 @@ class TestHtmlCleaner : public QObject {
   void decodeStreamChunk_data();
   void decodeStreamChunk();
   void decodeStreamChunkReportsLoneQuote();
+  void decodeStreamChunkReplacesEscapesInTurn();
 
   void hyperlinkKeywords_data();
   void hyperlinkKeywords();
@@ -328,6 +329,34 @@ void TestHtmlCleaner::decodeStreamChunk() {
   QFETCH(QString, input);
   QFETCH(QString, expected);
   QCOMPARE(HtmlCleaner::decodeStreamChunk(input), expected);
+}
+
+// The escapes are replaced one kind after the other, each over the result of the one before
+// (a doubled backslash before "n" becomes a line end): every text of up to six characters from
+// the escapes' letters decodes as the five replacements in turn do.
+void TestHtmlCleaner::decodeStreamChunkReplacesEscapesInTurn() {
+  const QString letters = QStringLiteral("\\\"nrtx");
+  auto inTurn = [](QString s) {
+    s.replace(QLatin1String("\\\""), QLatin1String("\""));
+    s.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    s.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    s.replace(QLatin1String("\\r"), QLatin1String("\r"));
+    s.replace(QLatin1String("\\t"), QLatin1String("\t"));
+    return s;
+  };
+  for (int length = 1; length <= 6; ++length) {
+    QList<int> digits(length, 0);
+    for (;;) {
+      QString text = QStringLiteral("<p>");
+      for (int d : digits) text += letters[d];
+      text += QStringLiteral("</p>");
+      const QString got = HtmlCleaner::decodeStreamChunk(text);
+      if (got != inTurn(text)) QFAIL(qPrintable(QStringLiteral("decoded \"%1\" as \"%2\"").arg(text, got)));
+      int k = 0;
+      while (k < length && ++digits[k] == letters.size()) digits[k++] = 0;
+      if (k == length) break;
+    }
+  }
 }
 
 void TestHtmlCleaner::decodeStreamChunkReportsLoneQuote() {

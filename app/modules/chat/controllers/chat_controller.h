@@ -221,7 +221,7 @@ class ChatController : public reactive::Controller {
 
   QCoro::Task<StreamOutcome> handleStreamResponse(std::shared_ptr<Request> request,
                                                   std::shared_ptr<StreamedResponse> response, ToolTypesEnum tool);
-  void handleStreamLine(const std::shared_ptr<Stream>& stream, const QString& line);
+  void handleStreamLine(const std::shared_ptr<Stream>& stream, QString line);
   // The event dispatch: one row per event name.
   enum class EventInput;
   struct EventRow;

@@ -102,8 +102,8 @@ QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(
     if (auto s = weak.lock(); s && self) self->publishAnswer(*s);
   });
 
-  response->listen([this, weak](const QString& line) {
-    if (auto s = weak.lock()) handleStreamLine(s, line);
+  response->listen([this, weak](QString line) {
+    if (auto s = weak.lock()) handleStreamLine(s, std::move(line));
   });
   co_await response->waitForEnd();
   if (life.expired() || stream->stopped) co_return StreamOutcome::stopped;
@@ -185,10 +185,10 @@ const QHash<QString, ChatController::EventRow>& ChatController::eventTable() {
   return table;
 }
 
-void ChatController::handleStreamLine(const std::shared_ptr<Stream>& stream, const QString& line) {
+void ChatController::handleStreamLine(const std::shared_ptr<Stream>& stream, QString line) {
   Stream& s = *stream;
   StreamEvent event;
-  switch (s.framer.read(line, &event)) {
+  switch (s.framer.read(std::move(line), &event)) {
     case EventStreamFramer::Line::eventName:
       debugOut(QStringLiteral("New event received: ") + s.framer.eventName());
       return;

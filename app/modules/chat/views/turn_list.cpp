@@ -26,6 +26,8 @@ bool resting(const ChatPromptSection* s) {
 }  // namespace
 
 TurnList::TurnList(Factory factory, QWidget* parent) : QWidget(parent), factory_(std::move(factory)) {
+  relayoutTimer_.setObjectName(QStringLiteral("turnListRelayout"));
+  marginTimer_.setObjectName(QStringLiteral("turnListMargin"));
   relayoutTimer_.setSingleShot(true);
   relayoutTimer_.setInterval(0);
   connect(&relayoutTimer_, &QTimer::timeout, this, &TurnList::relayout);

@@ -38,6 +38,7 @@ class AnswerRenderQueue {
 
  private:
   AnswerRenderQueue() {
+    tick_.setObjectName(QStringLiteral("answerRenderStep"));  // names the step in traces and benchmarks
     tick_.setSingleShot(true);
     tick_.setInterval(0);
     QObject::connect(&tick_, &QTimer::timeout, [this] { run(); });
@@ -79,6 +80,7 @@ AnswerHtmlView::AnswerHtmlView(QWidget* parent) : QWidget(parent) {
     _restyle();
   });
 
+  _coalesce.setObjectName(QStringLiteral("answerUpdate"));
   _coalesce.setSingleShot(true);
   _coalesce.setTimerType(Qt::PreciseTimer);
   connect(&_coalesce, &QTimer::timeout, this, &AnswerHtmlView::_prepare);

@@ -163,6 +163,7 @@ void AnswerTextSegment::setContent(const QString& html, const QString& styleShee
   doc_->setDefaultFont(font);
   doc_->setDefaultStyleSheet(styleSheet);
   doc_->setHtml(html);
+  glyphsKept_ = false;
   if (!styleSheet.isEmpty()) {
     useStyledHeadingSizes(doc_);
     joinCodeBlocks(doc_);
@@ -319,6 +320,14 @@ void AnswerTextSegment::extendSelectionTo(const QPoint& globalPos) {
 }
 
 void AnswerTextSegment::paintEvent(QPaintEvent* event) {
+  // The text engine lets go of a line's shaped glyphs after drawing it, so every paint (each frame
+  // of a growing answer or of a scroll) shaped the text on screen again. The runs that are drawn
+  // keep them; they go with the text when it is set again.
+  if (!glyphsKept_) {
+    glyphsKept_ = true;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next())
+      if (QTextLayout* layout = b.layout()) layout->setCacheEnabled(true);
+  }
   QPainter painter(this);
   QAbstractTextDocumentLayout::PaintContext ctx;
   ctx.palette = palette();

@@ -96,6 +96,7 @@ class AnswerTextSegment : public QWidget {
   QColor textColor_;
   QString pressedAnchor_;
   bool continued_ = false;
+  bool glyphsKept_ = false;  // the blocks keep their shaped glyphs once drawn
   bool selecting_ = false;
   bool dragged_ = false;
   QPoint dragGlobalPos_;
