@@ -38,6 +38,3 @@ struct NewUserHistoryResponse {
   bool operator==(const NewUserHistoryResponse&) const = default;
 };
 
-// The keys of the object under `key` at the top level of the JSON text `body`, in the order
-// written; empty when there is none or the text is not JSON.
-QStringList keysInWrittenOrder(const QByteArray& body, const QString& key);

@@ -69,6 +69,3 @@ struct DealsResponse {
   bool operator==(const DealsResponse&) const = default;
 };
 
-// The keys of the object reached by following `path` from the top level of the JSON text `body`,
-// in the order written; empty when there is none or the text is not JSON.
-QStringList objectKeysInWrittenOrder(const QByteArray& body, const QStringList& path);
