@@ -449,6 +449,9 @@ class TestWithdraw : public QObject {
     QWidget* body = page()->findChild<QWidget*>("withdrawBody");
     QWidget* card = page()->findChild<QWidget*>("withdrawBalanceCard");
     QVERIFY(body && card);
+    // The payouts table fills from a request of its own, after the balances.
+    const AppTheme& light = testing::applyTheme(false);
+    QTRY_VERIFY(testing::styleSheetsUnder(page()).contains(AppTheme::css(light.cashbackRowEven)));
     for (const bool dark : {true, false}) {
       const AppTheme& t = testing::applyTheme(dark);
       QCOMPARE(testing::pixelOf(page(), body->mapTo(page(), QPoint(4, 4))), t.pageBackground.rgb());
