@@ -10,4 +10,7 @@ class SessionEvents {
   // Runs when the backend says a signed-in user's session has ended, before the sign-out.
   static void setExpiredHandler(Handler handler);
   static void sessionExpired();
+  // While the user's own sign-out is under way, a call that meets the token it revokes is not
+  // news: sessionExpired() then tells nobody.
+  static void setSigningOut(bool signingOut);
 };

@@ -16,6 +16,7 @@
 #include "app/routes/app_routes.h"
 #include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/session_events.h"
 #include "platform/oauth/id_token_verifier.h"
 #include "platform/oauth/installed_app_flow.h"
 #include "platform/oauth/web_authenticator.h"
@@ -206,6 +207,11 @@ QCoro::Task<> AuthRepository::_updateUserInfo(bool isRepeat) {
 
 QCoro::Task<> AuthRepository::logoutApi() {
   BusyOverlay::show();
+  // Calls still under way meet the revoked token: they end the session quietly, not as expired.
+  struct SigningOut {
+    SigningOut() { SessionEvents::setSigningOut(true); }
+    ~SigningOut() { SessionEvents::setSigningOut(false); }
+  } signingOut;
   bool signedOut = false;
   try {
     const FormMap form{{QStringLiteral("email"), signedInEmail()}};

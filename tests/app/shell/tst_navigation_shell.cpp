@@ -14,6 +14,7 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/chat/views/chat_view.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
@@ -575,10 +576,18 @@ class TestNavigationShell : public QObject {
     signIn();
     openShell();
     CustomNavigationDrawer::onAccountMenu("logout");
-    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    // A call of the shell's that reaches the backend after the token is revoked comes back as
+    // expired while the sign-out's own reply is still on its way: that is no news to the user.
+    HttpResponse expired;
+    expired.statusCode = 401;
+    expired.headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    expired.body = "{\"success\":false,\"message\":\"Invalid or expired token\"}";
+    { auto handled = AuthInterceptor().onResponse(expired); }
+    QTRY_COMPARE(toastCount("Logged Out Successfully"), 1);
+    QCOMPARE(root->currentRoute(), AppRoutes::chat);
     QCOMPARE(sent("/app/signout"), std::size_t(1));
     QVERIFY(!UserProvider::isLoggedIn());
-    QCOMPARE(toastCount("Logged Out Successfully"), 1);
+    QCOMPARE(toastCount("Your session has been expired. Please login again."), 0);
     QVERIFY(!registered<ResponsiveNavBarController>());
   }
 
