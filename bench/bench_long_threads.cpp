@@ -30,6 +30,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,6 +79,8 @@ struct Steps {
   QHash<QString, double> longestByName;  // the longest step of each named receiver (a named timer)
   QPointer<QObject> paintTarget;
   qint64 lastPaintNs = -1;  // on `clock`
+  qint64 paintedPx = 0;     // the area of the widget paints in the current step
+  int paintedWidgets = 0;
   QElapsedTimer clock;
   void reset() {
     longestMs = 0;
@@ -100,6 +103,11 @@ class TimedApp : public QApplication {
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     const bool paint = event->type() == QEvent::Paint && receiver == steps.paintTarget;
+    if (event->type() == QEvent::Paint && steps.on) {
+      const QRect r = static_cast<QPaintEvent*>(event)->rect();
+      steps.paintedPx += qint64(r.width()) * r.height();
+      ++steps.paintedWidgets;
+    }
     if (!steps.on || steps.depth > 0) {
       ++steps.depth;
       const bool r = QApplication::notify(receiver, event);
@@ -114,6 +122,8 @@ class TimedApp : public QApplication {
     const int type = int(event->type());
     QElapsedTimer t;
     t.start();
+    steps.paintedPx = 0;
+    steps.paintedWidgets = 0;
     ++steps.depth;
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
@@ -122,7 +132,8 @@ class TimedApp : public QApplication {
     static const int slowMs =
         qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
     if (slowMs >= 0 && ms > slowMs)
-      std::printf("    slow step %7.2f ms: event %d to a %s in a %s\n", ms, type, cls, owner);
+      std::printf("    slow step %7.2f ms: event %d to a %s in a %s \"%s\" (painted %lld kpx in %d widgets)\n", ms,
+                  type, cls, owner, qPrintable(name), (long long)(steps.paintedPx / 1000), steps.paintedWidgets);
     if (!name.isEmpty()) {
       double& named = steps.longestByName[name];
       named = std::max(named, ms);
@@ -351,6 +362,16 @@ void finishedAnswer(int kb) {
       screen.view->sections().isEmpty() ? 0 : screen.view->sections().first()->answerView()->segmentCount();
   std::printf("finished answer of %d KB (%d segments): rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb,
               segments, totalMs, steps.longestMs);
+  // What one frame of the whole window costs once everything is laid out and drawn before.
+  QList<double> paints;
+  for (int i = 0; i < 40; ++i) {
+    QElapsedTimer t;
+    t.start();
+    screen.view->repaint();
+    paints.append(double(t.nsecsElapsed()) / 1e6);
+  }
+  std::printf("  the whole window drawn again: median %6.2f ms, longest %6.2f ms\n", percentile(paints, 0.5),
+              percentile(paints, 1.0));
 }
 
 // One finished answer that is a single paragraph of N KB (no block boundary between its

@@ -381,6 +381,25 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(total, 40);
   }
 
+  void linksAddedAtTheEndLeaveTheRunsWhereTheyWere() {
+    // The keyword links come when the answer ends: the runs stay cut where they were, and only
+    // those that got a link differ (the rest are not rendered again).
+    QString plain = "<div class=\"answer\">" + paragraphs(60) + "</div>";
+    QString linked = plain;
+    linked.replace("walk along the river", "walk along the <a href=\"https://search.example.com/?q=river\">river</a>");
+    linked.replace("Paragraph 7 ", "Paragraph 7 <a href=\"https://search.example.com/?q=seven%20and%20more\">x</a> ");
+    const html::Document a = AnswerHtml::prepareForRendering(plain);
+    const html::Document b = AnswerHtml::prepareForRendering(linked);
+    const QList<AnswerSegment> before = splitAnswer(a.body());
+    const QList<AnswerSegment> after = splitAnswer(b.body());
+    QVERIFY(before.size() >= 4);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+      QCOMPARE(after[i].html.count("<p>"), before[i].html.count("<p>"));
+      QCOMPARE(after[i].html.contains("Paragraph 7 "), before[i].html.contains("Paragraph 7 "));
+    }
+  }
+
   // A paragraph too long to lay out within a frame is cut into pieces at spaces of its own text;
   // anything shorter, or with nowhere safe to cut, stays one segment.
   void longBlocksAreCutAtSpaces_data() {

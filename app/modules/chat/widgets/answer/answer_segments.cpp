@@ -292,12 +292,31 @@ class Walker {
 // so the segments before the last run stay what they are whatever pieces follow: `lastRunAt` gets
 // the index of the last run's first piece (the count of pieces when there is no open run) and
 // `beforeLastRun` the count of segments before it.
+// What a piece weighs in a run: the characters of its text, not of its markup, so that links or
+// emphasis put into an answer when it ends (the keyword links) leave its runs where they were and
+// only the runs they are in are rendered again.
+int textWeight(const QString& html) {
+  int n = 0;
+  bool inTag = false;
+  for (const QChar c : html) {
+    if (inTag) {
+      inTag = c != u'>';
+    } else if (c == u'<') {
+      inTag = true;
+    } else {
+      ++n;
+    }
+  }
+  return n;
+}
+
 QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, qsizetype* lastRunAt = nullptr,
                                  qsizetype* beforeLastRun = nullptr) {
   QList<AnswerSegment> out;
   QList<const Piece*> run;
   qsizetype runAt = 0;
-  int runSize = 0;
+  int runSize = 0;   // text characters
+  int htmlSize = 0;  // and the HTML they come with
   auto closeRun = [&] {
     if (run.isEmpty()) return;
     bool visible = false;
@@ -305,7 +324,7 @@ QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, q
       if (!p->blank) visible = true;
     if (visible) {
       QString html;
-      html.reserve(runSize + 64);
+      html.reserve(htmlSize + 64);
       Chain open;
       for (const Piece* p : run) {
         qsizetype common = 0;
@@ -325,6 +344,7 @@ QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, q
     }
     run.clear();
     runSize = 0;
+    htmlSize = 0;
   };
   for (qsizetype i = 0; i < pieces.size(); ++i) {
     const Piece& p = *pieces[i];
@@ -339,7 +359,8 @@ QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, q
         ((runSize >= limit && !(run.last()->isInline && p.isInline)) || p.part >= 0 || run.last()->part >= 0))
       closeRun();
     if (run.isEmpty()) runAt = i;
-    runSize += int(p.html.size());
+    runSize += textWeight(p.html);
+    htmlSize += int(p.html.size());
     run.append(&p);
   }
   if (lastRunAt) *lastRunAt = run.isEmpty() ? pieces.size() : runAt;

@@ -37,8 +37,9 @@ struct AnswerSegment {
   }
 };
 
-// Runs of text grow up to about this many characters of HTML before a new one starts.
-constexpr int kAnswerSegmentSoftLimit = 3000;
+// Runs of text grow up to about this many characters of text (the HTML around them is not
+// counted) before a new one starts.
+constexpr int kAnswerSegmentSoftLimit = 2000;
 
 // A paragraph longer than this many characters of HTML is laid out in pieces of about
 // kAnswerBlockPieceSize, each a segment of its own: the text engine lays a paragraph out in one
