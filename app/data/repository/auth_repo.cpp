@@ -221,7 +221,9 @@ QCoro::Task<> AuthRepository::logoutApi() {
   } catch (const std::exception& e) {
     logE(QString::fromUtf8(e.what()));
   }
-  if (signedOut) {
+  // A sign-out the backend answers with the session already ended (an expired token) has ended it
+  // all the same: the user is out, as asked.
+  if (signedOut || !UserProvider::isLoggedIn()) {
     UserProvider::onLogout();
     if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::chat);
     MyToast::myShowToast(QStringLiteral("Logged Out Successfully"), kSuccessToast);

@@ -572,9 +572,21 @@ class TestNavigationShell : public QObject {
 
   // ---- leaving the session --------------------------------------------------------------------
 
+  void logoutFromTheAccountMenuReturnsToTheChat_data() {
+    QTest::addColumn<bool>("expiredAlready");
+    QTest::newRow("signed out") << false;
+    QTest::newRow("the session had expired already") << true;
+  }
   void logoutFromTheAccountMenuReturnsToTheChat() {
+    QFETCH(bool, expiredAlready);
     signIn();
     openShell();
+    if (expiredAlready) {
+      devserver::ReplyOverride reply;
+      reply.status = 401;
+      reply.body = "{\"success\":false,\"message\":\"Invalid or expired token\"}";
+      server->overrideReply("/app/signout", reply);
+    }
     CustomNavigationDrawer::onAccountMenu("logout");
     // A call of the shell's that reaches the backend after the token is revoked comes back as
     // expired while the sign-out's own reply is still on its way: that is no news to the user.
