@@ -140,7 +140,7 @@ class TestChatController : public QObject {
   // A long answer (more than the finisher takes at once) in escaped chunks, then its end and keywords.
   static QStringList longAnswerChunks() {
     QStringList chunks;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 60; ++i) {
       QString chunk;
       for (int k = 0; k < 20; ++k)
         chunk += QString("<p class=\\\"n\\\">Paragraph %1: a walk in Central Park.Then the subway home.<\\/p>")
@@ -149,9 +149,13 @@ class TestChatController : public QObject {
     }
     return chunks;
   }
-  static QByteArray longAnswerScenario() {
+  // `oneChunk`: all but the first two chunks in a single message event (an answer of two chunks or
+  // fewer is asked again).
+  static QByteArray longAnswerScenario(bool oneChunk = false) {
     QByteArray text;
-    for (const QString& chunk : longAnswerChunks()) text += "event: message\ndata: \"" + chunk.toUtf8() + "\"\n\n";
+    QStringList chunks = longAnswerChunks();
+    if (oneChunk) chunks = QStringList{chunks[0], chunks[1], chunks.mid(2).join(QString())};
+    for (const QString& chunk : chunks) text += "event: message\ndata: \"" + chunk.toUtf8() + "\"\n\n";
     text += "event: message_complete\ndata: \"done\"\n\n";
     text += "event: keywords\ndata: " + longAnswerKeywords() + "\n\n";
     text += "event: ChatHistoryId\ndata: \"long-1\"\n\n";
@@ -222,6 +226,7 @@ class TestChatController : public QObject {
       writeScenario(QString("richbytes%1").arg(n), "@chunks bytes " + QByteArray::number(n) + "\n" + rich);
     writeScenario("richlines", "@chunks line\n" + rich);
     writeScenario("longend", longAnswerScenario());
+    writeScenario("longone", longAnswerScenario(true));
     writeScenario("three",
                   "event: message\ndata: \"<p>One \"\n\nevent: message\ndata: \"two \\\"2\\\"\"\n\n"
                   "event: message\ndata: \"three<\\/p>\"\n\n");
@@ -664,10 +669,18 @@ class TestChatController : public QObject {
     QVERIFY(a.messages().isEmpty());
   }
 
+  void longAnswerEndsWithTheSameResult_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::newRow("in chunks") << "longend";
+    // Longer than the part of a chunk taken at a time.
+    QTest::newRow("in one chunk") << "longone";
+  }
   void longAnswerEndsWithTheSameResult() {
     // The final clean and the keyword links of a long answer run off the UI thread; the turn shows
     // the streamed text meanwhile and ends as the transforms done in place would leave it.
+    QFETCH(QString, scenario);
     QVERIFY(longAnswerRaw().size() > AnswerFinisher::kOffThreadChars);
+    QVERIFY(longAnswerRaw().size() > 64 * 1024);
     QVERIFY(HtmlCleaner::cleanHtmlContent(longAnswerRaw()) != HtmlCleaner::cleanStreamedHTML(longAnswerRaw()));
     ChatController c;
     QString shownAtEnd;
@@ -678,7 +691,7 @@ class TestChatController : public QObject {
         shownAtEnd = t->answer;
       }
     });
-    ask(c, "longend");
+    ask(c, scenario);
     QCOMPARE(c.messages().size(), 1);
     const MessageModelPtr turn = c.messages().first();
     QTRY_COMPARE_WITH_TIMEOUT(turn->answer, longAnswerFinal(), kWaitMs);

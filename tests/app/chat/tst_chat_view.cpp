@@ -704,7 +704,8 @@ class TestChatView : public QObject {
   void anAnswerNestedTooDeepEndsWithANotice() {
     open();
     std::string deep;
-    for (int i = 0; i < 5000; ++i) deep += "<div>";
+    // Longer than the part of a chunk taken at a time.
+    for (int i = 0; i < 20000; ++i) deep += "<div>";
     deep += "deep";
     devserver::ReplyOverride reply;
     reply.contentType = "text/event-stream";

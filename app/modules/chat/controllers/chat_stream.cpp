@@ -268,10 +268,18 @@ void ChatController::handleMessage(Stream& s, const QString& chunk) {
   try {
     // The application log never holds what the user was answered: the chunk's size only.
     logD(QStringLiteral("🟢 Collecting AI response chunk :() %1 characters").arg(chunk.size()));
-    s.buffer.append(chunk);
-    if (const auto bound = s.bounds.read(s.buffer.text())) {
-      endAtBound(s, *bound);
-      return;
+    // A long chunk is taken a part at a time, each checked against the bounds, so that one that
+    // passes a bound near its start (a hostile nesting, say) is not first copied whole.
+    constexpr qsizetype kPart = 64 * 1024;
+    for (qsizetype at = 0; at == 0 || at < chunk.size(); at += kPart) {
+      if (chunk.size() <= kPart)
+        s.buffer.append(chunk);
+      else
+        s.buffer.append(QStringView(chunk).mid(at, kPart));
+      if (const auto bound = s.bounds.read(s.buffer.text())) {
+        endAtBound(s, *bound);
+        return;
+      }
     }
     s.publisher->request();
   } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 class StreamedAnswerBuffer {
  public:
   void append(const QString& chunk) { text_ += chunk; }
+  void append(QStringView part) { text_ += part; }
   void clear();
   bool isEmpty() const { return text_.isEmpty(); }
   const QString& text() const { return text_; }
