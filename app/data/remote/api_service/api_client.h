@@ -123,8 +123,7 @@ class TokenRenewal {
   bool watchesOwner_ = false;
 };
 
-// The renewed auth token a reply carries at its top level, if any.
-std::optional<QString> renewedAccessToken(const QJsonValue& reply);
+// Stores a renewed auth token for the requests that follow.
 void storeRenewedToken(const QString& token);
 
 namespace token_renewal {

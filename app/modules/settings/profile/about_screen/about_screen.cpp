@@ -4,9 +4,9 @@
 #include <QClipboard>
 #include <QCoroTimer>
 #include <QFile>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
