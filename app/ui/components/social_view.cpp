@@ -8,6 +8,7 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/ui/components/app_button.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
@@ -31,11 +32,10 @@ AppButton* providerButton(const QString& text, const QString& icon, std::functio
   return button;
 }
 
+// The line each side of "or".
 QWidget* line(QWidget* parent) {
-  auto* l = new QWidget(parent);
-  l->setFixedHeight(1);
+  auto* l = new AppDivider(parent, &AppTheme::socialSeparator);
   l->setObjectName(QStringLiteral("socialLine"));
-  l->setAutoFillBackground(true);
   return l;
 }
 }  // namespace
@@ -77,11 +77,6 @@ void SocialView::applyTheme() {
   QPalette p = or_->palette();
   p.setColor(QPalette::WindowText, t.socialButtonText);
   or_->setPalette(p);
-  for (QWidget* l : findChildren<QWidget*>(QStringLiteral("socialLine"))) {
-    QPalette lp = l->palette();
-    lp.setColor(QPalette::Window, t.socialSeparator);
-    l->setPalette(lp);
-  }
 }
 
 // The reply goes to the page's callback, which runs on its own (it is not waited for).

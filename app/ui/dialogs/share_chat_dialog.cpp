@@ -13,6 +13,7 @@
 
 #include "app/data/config/theme_service.h"
 #include "app/data/services/share_service.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
@@ -66,11 +67,7 @@ ShareChatDialog::ShareChatDialog(QString link, ShareService* shareService, QWidg
   header->addWidget(close);
   col->addLayout(header);
   col->addSpacing(14);
-  auto* divider = new QFrame(content);
-  divider->setFrameShape(QFrame::HLine);
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(appTheme().shareDivider)));
-  col->addWidget(divider);
+  col->addWidget(new AppDivider(content, &AppTheme::shareDivider));
   col->addSpacing(14);
 
   // The link box: the link in a borderless field and the "Copy Link" button at its right end.

@@ -1,12 +1,12 @@
 #include "platform/plugins/file_picker/file_picker.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
+
+#include "platform/plugins/file_picker/file_dialog_answer.h"
 
 namespace plugins {
 
@@ -38,37 +38,22 @@ QCoro::Task<QStringList> FilePicker::pickFiles(QString title, QStringList nameFi
 }
 
 QCoro::Task<QStringList> DialogFilePicker::pickFiles(QString title, QStringList nameFilters) {
-  std::unique_ptr<QFileDialog> owned(new QFileDialog(QApplication::activeWindow(), title, QDir::homePath()));
-  QPointer<QFileDialog> dialog = owned.get();
+  std::unique_ptr<QFileDialog> dialog(new QFileDialog(QApplication::activeWindow(), title, QDir::homePath()));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFiles);
   if (!nameFilters.isEmpty()) dialog->setNameFilters(nameFilters);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-  if (!dialog) {
-    owned.release();  // its parent window took it along
-    co_return QStringList{};
-  }
-  if (result != QDialog::Accepted) co_return QStringList{};
-  co_return dialog->selectedFiles();
+  const std::optional<QStringList> chosen = co_await answerOf(std::move(dialog));
+  co_return chosen.value_or(QStringList());
 }
 
 QCoro::Task<std::optional<QString>> DialogFilePicker::pickFile(QString title, QStringList nameFilters) {
-  // The dialog lives until its answer has been read (see DialogFileSaver).
-  std::unique_ptr<QFileDialog> owned(new QFileDialog(QApplication::activeWindow(), title, startFolder()));
-  QPointer<QFileDialog> dialog = owned.get();
+  std::unique_ptr<QFileDialog> dialog(new QFileDialog(QApplication::activeWindow(), title, startFolder()));
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
   dialog->setFileMode(QFileDialog::ExistingFile);
   if (!nameFilters.isEmpty()) dialog->setNameFilters(nameFilters);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-  if (!dialog) {
-    owned.release();  // its parent window took it along
-    co_return std::nullopt;
-  }
-  const QStringList chosen = dialog->selectedFiles();
-  if (result != QDialog::Accepted || chosen.isEmpty()) co_return std::nullopt;
-  co_return chosen.first();
+  const std::optional<QStringList> chosen = co_await answerOf(std::move(dialog));
+  if (!chosen) co_return std::nullopt;
+  co_return chosen->first();
 }
 
 }  // namespace plugins

@@ -1,15 +1,15 @@
 #include "platform/plugins/file_saver/file_saver.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
-#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/plugins/file_picker/file_dialog_answer.h"
 
 namespace plugins {
 
@@ -72,25 +72,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 QCoro::Task<std::optional<QString>> DialogFileSaver::saveFile(QString suggestedName, QString extension, FileKind kind,
                                                               QByteArray bytes) {
-  // The dialog lives until its answer has been read: deleted on close, it would be gone by the
-  // time the awaited signal resumes this task, and the choice with it.
-  std::unique_ptr<QFileDialog> owned(new QFileDialog(QApplication::activeWindow(), QString(),
-                                                     defaultSaveFolder() + u'/' + sanitizeFileName(suggestedName),
-                                                     filterFor(kind, extension)));
-  QPointer<QFileDialog> dialog = owned.get();
+  std::unique_ptr<QFileDialog> dialog(new QFileDialog(QApplication::activeWindow(), QString(),
+                                                      defaultSaveFolder() + u'/' + sanitizeFileName(suggestedName),
+                                                      filterFor(kind, extension)));
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   // A name typed without its extension still gets it, so the file opens as what it is.
   if (!extension.isEmpty()) dialog->setDefaultSuffix(extension);
-  dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
-  if (!dialog) {
-    owned.release();  // its parent window took it along
-    co_return std::nullopt;
-  }
-  const QStringList chosen = dialog->selectedFiles();
-  if (result != QDialog::Accepted || chosen.isEmpty()) co_return std::nullopt;
-  const QString path = chosen.first();
+  const std::optional<QStringList> chosen = co_await answerOf(std::move(dialog));
+  if (!chosen) co_return std::nullopt;
+  const QString path = chosen->first();
   writeFile(path, bytes);
   co_return path;
 }

@@ -24,6 +24,12 @@ using testing::runTask;
 
 namespace {
 QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
+
+// Awaits `task` and says so, for a load the test lets run on its own.
+QCoro::Task<> finish(QCoro::Task<> task, bool* done) {
+  co_await task;
+  *done = true;
+}
 }  // namespace
 
 class TestCoinsData : public QObject {
@@ -236,6 +242,23 @@ class TestCoinsData : public QObject {
     QCOMPARE(c->isLoading(), false);
   }
 
+  // Two loads at once: the later one's record stands even when the earlier one answers last, and
+  // the page loads until the later one has answered.
+  void anEarlierLoadAnsweringLastChangesNothing() {
+    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    CoinsHistoryController* c = controller();
+    override("/app/get_coins_data", "{\"success\": true, \"data\": {\"available_coins\": 7}}", 1, 500);
+    bool earlierDone = false;
+    QCoro::Task<> earlier = finish(c->fetchCoinData(), &earlierDone);
+    QTRY_COMPARE(sent("/app/get_coins_data"), std::size_t(1));  // the slow answer is the earlier one's
+    runTask(c->fetchCoinData());
+    QCOMPARE(c->coinData().availableCoins, std::optional<qint64>(1500));
+    QCOMPARE(c->isLoading(), false);
+    QVERIFY(!earlierDone);
+    QTRY_VERIFY(earlierDone);
+    QCOMPARE(c->coinData().availableCoins, std::optional<qint64>(1500));
+    QCOMPARE(c->isLoading(), false);
+  }
   void referralLink() {
     QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
     CoinsHistoryController* c = controller();

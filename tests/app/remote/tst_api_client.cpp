@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QTemporaryFile>
 #include <QTest>
+#include <functional>
+#include <memory>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
@@ -53,6 +55,27 @@ bool logContains(const QString& text) {
   for (const auto& r : AppLog::instance().records())
     if (r.message.contains(text)) return true;
   return false;
+}
+
+// A callable that answers each send with the next of `replies` (the last one again when they
+// run out) and counts the sends. A coroutine only through a parameter, so nothing dangles.
+QCoro::Task<QJsonValue> answer(QJsonObject reply) { co_return reply; }
+struct Script {
+  QList<QJsonObject> replies;
+  int sent = 0;
+  QCoro::Task<QJsonValue> operator()() {
+    const QJsonObject reply = replies.value(std::min<qsizetype>(sent, replies.size() - 1));
+    ++sent;
+    return answer(reply);
+  }
+};
+QJsonObject renewal(const QString& token, bool status = true) {
+  return QJsonObject{{"status", status}, {"access_token", token}};
+}
+// Closes the owner while the request runs; the reply renews the token.
+QCoro::Task<QJsonValue> closeOwnerThenRenew(std::unique_ptr<QObject>* owner) {
+  owner->reset();
+  co_return QJsonObject{{"access_token", "late"}};
 }
 }  // namespace
 
@@ -303,6 +326,81 @@ class TestApiClient : public QObject {
     runTaskValue(withTokenRenewal(fake));
     QCOMPARE(sent, 2);
     QCOMPARE(LocalStore::authToken()().value_or(""), QString("t2"));
+  }
+
+  void renewalRepeatsUpToItsBound_data() {
+    QTest::addColumn<int>("maxRepeats");
+    QTest::addColumn<int>("tokensInARow");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("no token: one send") << 1 << 0 << 1 << "before";
+    QTest::newRow("one renewal, bound 1") << 1 << 1 << 2 << "t1";
+    QTest::newRow("endless, bound 1: the second token is kept") << 1 << 99 << 2 << "t2";
+    QTest::newRow("three renewals, bound 5") << 5 << 3 << 4 << "t3";
+    QTest::newRow("endless, bound 5") << 5 << 99 << 6 << "t6";
+  }
+  void renewalRepeatsUpToItsBound() {
+    QFETCH(int, maxRepeats);
+    QFETCH(int, tokensInARow);
+    QFETCH(int, sends);
+    QFETCH(QString, stored);
+    UserProvider::setAuthToken(QString("before"));
+    Script script;
+    for (int i = 1; i <= std::min(tokensInARow, 10); ++i) script.replies << renewal(QString("t%1").arg(i));
+    script.replies << QJsonObject{{"status", true}, {"done", true}};
+    if (tokensInARow > 10) script.replies.removeLast();  // every reply renews
+    const TokenRenewal rule(maxRepeats);
+    const QJsonObject reply = runTaskValue(withTokenRenewal(std::ref(script), rule)).toObject();
+    QCOMPARE(script.sent, sends);
+    QCOMPARE(LocalStore::authToken()().value_or(""), stored);
+    QCOMPARE(reply.value("done").toBool(), tokensInARow <= maxRepeats);
+  }
+
+  void renewalFollowsOnlyHonouredReplies() {
+    UserProvider::setAuthToken(QString("before"));
+    Script script;
+    script.replies = {renewal("refused", false), QJsonObject{{"status", true}}};
+    const TokenRenewal rule = TokenRenewal(5).honouring([](const QJsonValue& r) { return r.toObject().value("status") == QJsonValue(true); });
+    const QJsonObject reply = runTaskValue(withTokenRenewal(std::ref(script), rule)).toObject();
+    QCOMPARE(script.sent, 1);
+    QCOMPARE(reply.value("access_token").toString(), QString("refused"));
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("before"));  // a refused reply's token is not taken
+  }
+
+  void renewalWritesItsLogLineBeforeEachRepeat() {
+    Script script;
+    script.replies = {renewal("a"), renewal("b"), QJsonObject{{"status", true}}};
+    const TokenRenewal rule = TokenRenewal(5).logging("renewal under test, repeating");
+    AppLog::instance().clear();
+    runTaskValue(withTokenRenewal(std::ref(script), rule));
+    QCOMPARE(script.sent, 3);
+    int lines = 0;
+    for (const auto& r : AppLog::instance().records()) lines += r.message == "renewal under test, repeating";
+    QCOMPARE(lines, 2);
+  }
+
+  void renewalSendsNothingMoreOnceItsOwnerIsGone() {
+    UserProvider::setAuthToken(QString("before"));
+    // The owner goes while the first request runs: its reply's token is kept, no repeat goes out.
+    auto owner = std::make_unique<QObject>();
+    int sent = 0;
+    auto send = [&sent, &owner]() -> QCoro::Task<QJsonValue> {
+      ++sent;
+      return closeOwnerThenRenew(&owner);
+    };
+    const TokenRenewal rule = TokenRenewal(5).whileAlive(owner.get());
+    runTaskValue(withTokenRenewal(send, rule));
+    QCOMPARE(sent, 1);
+    QCOMPARE(LocalStore::authToken()().value_or(""), QString("late"));
+  }
+  void rawRepliesAreReadByTheirBody() {
+    UserProvider::onLogin(testing::someone(), AuthToken("stale-raw"), RefreshToken("r"));
+    server->setTokenState("stale-raw", devserver::TokenState::renew);
+    server->clearRequests();
+    auto send = [] { return ApiClient::instance().getRaw("test/protected"); };
+    const HttpResponse raw = runTaskValue(withTokenRenewal(send));
+    QCOMPARE(server->requestsTo("/test/protected").size(), size_t(2));
+    QVERIFY(ApiClient::_parseBody(raw).toObject().value("success").toBool());
   }
 
   void expiredSessionSignsTheUserOut_data() {

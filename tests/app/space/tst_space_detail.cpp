@@ -26,6 +26,7 @@
 #include "app/modules/space/space_detail/widgets/thread_list_widget.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/components/tap_area.h"
 #include "app/utils/app_utils.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
@@ -278,7 +279,7 @@ class TestSpaceDetail : public QObject {
     auto* c = view->controller();
     QTRY_VERIFY(!view->threadList()->entries().isEmpty());
     c->promptController.set("half a question");
-    static_cast<space_widgets::TapArea*>(view->threadList()->entries().first())->tap();
+    static_cast<TapArea*>(view->threadList()->entries().first())->tap();
     QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
     const ChatArgs args = Navigator::routeArguments().value<ChatArgs>();
     QCOMPARE(args.prompt, QString());
@@ -377,7 +378,7 @@ class TestSpaceDetail : public QObject {
     SpaceDetailView* view = open(entry("Reading group"));
     QVERIFY(view);
     QTRY_VERIFY(!view->sharedThreadList()->entries().isEmpty());
-    static_cast<space_widgets::TapArea*>(view->sharedThreadList()->entries().first())->tap();
+    static_cast<TapArea*>(view->sharedThreadList()->entries().first())->tap();
     QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
     auto* chat = qobject_cast<ChatView*>(root->currentWidget());
     QVERIFY(chat);

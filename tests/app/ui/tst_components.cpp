@@ -1,12 +1,17 @@
 // The small building blocks as a user meets them: buttons, icons, the app bar, the switch,
-// gradient text and the popup menus, in the light and the dark theme.
+// gradient text, the popup menus, the divider, the tile grid, the tap area and the scrolling
+// page frame, in the light and the dark theme.
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/data/config/theme_service.h"
 #include "app/ui/components/app_button.h"
+#include "app/ui/components/app_divider.h"
+#include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/app_switch.h"
@@ -17,6 +22,9 @@
 #include "app/ui/components/common_svg_icon_button.h"
 #include "app/ui/components/drawer_icon_button.h"
 #include "app/ui/components/gradient_text.h"
+#include "app/ui/components/scroll_page.h"
+#include "app/ui/components/tap_area.h"
+#include "app/ui/components/tile_grid.h"
 #include "app/utils/app_utils.h"
 #include "platform/engine/widget_host.h"
 #include "platform/reactive/navigator.h"
@@ -418,6 +426,123 @@ class TstComponents : public QObject {
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     QCOMPARE(picked.toString(), QStringLiteral("share"));
+  }
+
+  void dividerIsOneThemedLineThatFollowsTheTheme_data() {
+    QTest::addColumn<bool>("named");
+    QTest::newRow("the divider colour") << false;
+    QTest::newRow("another entry of the theme") << true;
+  }
+  void dividerIsOneThemedLineThatFollowsTheTheme() {
+    QFETCH(bool, named);
+    const AppDivider::Colour colour = named ? &AppTheme::shareDivider : &AppTheme::divider;
+    auto* line = named ? new AppDivider(nullptr, colour) : new AppDivider;
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->addWidget(line);
+    Stage stage(holder, 300, 80);
+    QCOMPARE(line->height(), 1);
+    QCOMPARE(line->width(), holder->width() - column->contentsMargins().left() - column->contentsMargins().right());
+    QCOMPARE(pixel(line, {150, 0}).rgb(), (appTheme().*colour).rgb());
+    setDark(true);
+    QVERIFY((appTheme().*colour).rgb() != (AppThemes::of(false).*colour).rgb());
+    QCOMPARE(pixel(line, {150, 0}).rgb(), (appTheme().*colour).rgb());
+  }
+
+  void tileGridIsAsHighAsItsRows_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("tiles");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    // Tile width (width - gaps) / columns, tile height that over the ratio, 16 px between rows.
+    QTest::newRow("four counters in two columns") << 2 << 2.0 << 4 << 616 << 2 * 150 + 16;
+    QTest::newRow("four counters in four columns") << 4 << 1.5 << 4 << 1048 << 166;
+    QTest::newRow("a last row half full") << 3 << 2.5 << 5 << 602 << 2 * 76 + 16;
+    QTest::newRow("one column") << 1 << 2.0 << 3 << 400 << 3 * 200 + 2 * 16;
+    QTest::newRow("no tiles") << 2 << 2.0 << 0 << 600 << 0;
+  }
+  void tileGridIsAsHighAsItsRows() {
+    QFETCH(int, columns);
+    QFETCH(double, ratio);
+    QFETCH(int, tiles);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    TileGrid grid(columns, ratio);
+    for (int i = 0; i < tiles; ++i) grid.add(new QWidget);
+    QCOMPARE(grid.heightForWidth(width), height);
+    grid.resize(width, std::max(height, 1));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    if (tiles == 0) return;
+    const int w = (width - (columns - 1) * TileGrid::kGap) / columns;
+    const QRect last = grid.tiles().last()->geometry();
+    QCOMPARE(last.size(), QSize(w, int(w / ratio)));
+    QCOMPARE(last.bottom(), height - 1);
+    QCOMPARE(last.x(), ((tiles - 1) % columns) * (w + TileGrid::kGap));
+  }
+
+  void tileGridInAColumnGetsTheRoomOfItsRows() {
+    QWidget holder;
+    auto* column = new QVBoxLayout(&holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* grid = new TileGrid(2, 2.0);
+    for (int i = 0; i < 4; ++i) grid->add(new QWidget);
+    column->addWidget(grid);
+    column->addStretch(1);
+    holder.resize(616, 600);
+    holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    QCOMPARE(grid->width(), 616);
+    QCOMPARE(grid->height(), 2 * 150 + 16);
+    // A tile added to a grid on screen takes its cell at once.
+    auto* late = new QWidget;
+    grid->add(late);
+    QCOMPARE(late->geometry(), QRect(0, 2 * (150 + 16), 300, 150));
+  }
+
+  void tapAreaAnswersALeftClickReleasedInside() {
+    int taps = 0;
+    auto* area = new TapArea([&taps] { ++taps; });
+    area->setMinimumSize(100, 40);
+    Stage stage(area, 300, 80);
+    QTest::mouseClick(area, Qt::LeftButton, {}, {50, 20});
+    QCOMPARE(taps, 1);
+    QTest::mouseClick(area, Qt::RightButton, {}, {50, 20});
+    QCOMPARE(taps, 1);
+    QTest::mousePress(area, Qt::LeftButton, {}, {50, 20});
+    QTest::mouseRelease(area, Qt::LeftButton, {}, {area->width() + 20, 20});  // dragged off
+    QCOMPARE(taps, 1);
+    area->setOnTap(nullptr);
+    QTest::mouseClick(area, Qt::LeftButton, {}, {50, 20});  // nothing to run
+    QCOMPARE(taps, 1);
+  }
+
+  void scrollPageShowsTheLoaderOnlyWhileItLoads() {
+    ScrollPage page(QStringLiteral("A Page"), QStringLiteral("pageBody"));
+    auto* text = new QLabel(QStringLiteral("content"));
+    page.column()->addWidget(text);
+    auto* footer = new QLabel(QStringLiteral("footer"));
+    page.addFooter(footer);
+    page.resize(500, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.findChild<CustomAppBar*>()->title(), QStringLiteral("A Page"));
+    QVERIFY(page.isShowingContent());  // a page that never loads
+    QVERIFY(!page.findChild<LoaderWidget*>());
+    page.showLoading(true);
+    QVERIFY(!page.isShowingContent());
+    QVERIFY(page.findChild<LoaderWidget*>()->isVisible());
+    QVERIFY(!text->isVisible() && !footer->isVisible());
+    page.showLoading(false);
+    QVERIFY(page.isShowingContent());
+    QVERIFY(text->isVisible() && footer->isVisible());
+    QCOMPARE(page.body()->objectName(), QStringLiteral("pageBody"));
+    QVERIFY(page.body()->isAncestorOf(text));
+    // The footer stays under the scroll area, not in what scrolls.
+    QVERIFY(!page.body()->isAncestorOf(footer));
+    auto* scroll = page.findChild<QScrollArea*>();
+    QVERIFY(scroll->mapTo(&page, QPoint(0, scroll->height())).y() <= footer->mapTo(&page, QPoint(0, 0)).y());
   }
 };
 

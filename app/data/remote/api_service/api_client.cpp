@@ -329,3 +329,14 @@ std::optional<QString> renewedAccessToken(const QJsonValue& reply) {
 }
 
 void storeRenewedToken(const QString& token) { UserProvider::setAuthToken(token); }
+
+namespace token_renewal {
+
+QJsonValue replyJson(const HttpResponse& reply) { return ApiClient::_parseBody(reply); }
+
+void renewBeforeRepeat(const QString& token, const TokenRenewal& renewal) {
+  storeRenewedToken(token);
+  if (!renewal.logLine().isEmpty()) logD(renewal.logLine());
+}
+
+}  // namespace token_renewal

@@ -6,9 +6,11 @@
 #include <QJsonValue>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "app/data/remote/api_service/http_types.h"
 
@@ -82,17 +84,74 @@ class ApiClient {
 // The renewed auth token a reply carries at its top level, if any.
 std::optional<QString> renewedAccessToken(const QJsonValue& reply);
 
-// The convention of every backend caller: when the reply carries a renewed `access_token`, store
-// it and send the same request once more; a token in the repeated reply is stored, nothing more.
-// `send` is a plain callable returning a fresh QCoro::Task<QJsonValue> each time.
+// How a caller follows renewed tokens (see withTokenRenewal). A class, not an aggregate: build it
+// as a named local before the co_await (see platform/reactive/spawn.h).
+class TokenRenewal {
+ public:
+  // Which replies' tokens count; the others are taken as they are.
+  using Honours = std::function<bool(const QJsonValue& reply)>;
+
+  // At most `maxRepeats` repeats in a row (the usual convention repeats once).
+  explicit TokenRenewal(int maxRepeats = 1) : maxRepeats_(maxRepeats) {}
+  TokenRenewal& honouring(Honours honours) {
+    honours_ = std::move(honours);
+    return *this;
+  }
+  // The debug log line written before each repeat.
+  TokenRenewal& logging(QString line) {
+    logLine_ = std::move(line);
+    return *this;
+  }
+  // No repeat is sent once `owner` is gone (the route that owns a controller may close while a
+  // request runs); the last reply is returned.
+  TokenRenewal& whileAlive(const QObject* owner) {
+    owner_ = owner;
+    watchesOwner_ = true;
+    return *this;
+  }
+
+  int maxRepeats() const { return maxRepeats_; }
+  bool honours(const QJsonValue& reply) const { return !honours_ || honours_(reply); }
+  const QString& logLine() const { return logLine_; }
+  bool ownerGone() const { return watchesOwner_ && !owner_; }
+
+ private:
+  int maxRepeats_;
+  Honours honours_;
+  QString logLine_;
+  QPointer<const QObject> owner_;
+  bool watchesOwner_ = false;
+};
+
+// Stores a renewed auth token for the requests that follow.
 void storeRenewedToken(const QString& token);
+
+namespace token_renewal {
+inline QJsonValue replyJson(const QJsonValue& reply) { return reply; }
+// A raw response is read by its decoded body.
+QJsonValue replyJson(const HttpResponse& reply);
+// Stores the token and writes the renewal's log line.
+void renewBeforeRepeat(const QString& token, const TokenRenewal& renewal);
+}  // namespace token_renewal
+
+// The convention of every backend caller: when an honoured reply carries a renewed `access_token`,
+// store it and send the same request again, up to `renewal.maxRepeats()` times in a row; a token
+// in the last reply, the one returned, is stored too and sends nothing more. `send` is a plain
+// callable returning a fresh QCoro::Task of a QJsonValue or an HttpResponse each time.
 template <typename Send>
-QCoro::Task<QJsonValue> withTokenRenewal(Send send) {
-  QJsonValue reply = co_await send();
-  if (auto token = renewedAccessToken(reply)) {
-    storeRenewedToken(*token);
+auto withTokenRenewal(Send send, TokenRenewal renewal = TokenRenewal()) -> std::invoke_result_t<Send&> {
+  auto reply = co_await send();
+  for (int repeats = 0;; ++repeats) {
+    const QJsonValue json = token_renewal::replyJson(reply);
+    if (!renewal.honours(json)) break;
+    const auto token = renewedAccessToken(json);
+    if (!token) break;
+    if (repeats >= renewal.maxRepeats() || renewal.ownerGone()) {
+      storeRenewedToken(*token);
+      break;
+    }
+    token_renewal::renewBeforeRepeat(*token, renewal);
     reply = co_await send();
-    if (auto again = renewedAccessToken(reply)) storeRenewedToken(*again);
   }
   co_return reply;
 }

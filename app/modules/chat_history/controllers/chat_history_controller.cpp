@@ -12,12 +12,11 @@
 #include "app/data/repository/document_repo.h"
 #include "app/modules/chat_history/repository/chat_history_repository.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/error_text.h"
 #include "platform/html/dom.h"
 #include "platform/reactive/spawn.h"
 
 namespace {
-
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // Backslash escapes undone as in a C string literal: \\ \t \r \n \f \b \v, \uXXXX and \u{X...}.
 // Any other backslash stays as it is.

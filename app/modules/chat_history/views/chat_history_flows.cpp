@@ -11,6 +11,7 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/share_chat_dialog.h"
+#include "app/utils/error_text.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 
@@ -20,8 +21,6 @@ using reactive::Navigator;
 namespace ChatHistoryFlows {
 
 namespace {
-
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // The chat page in the shell's content, whichever page was on top.
 void showChatPage(From from) {

@@ -34,15 +34,7 @@ EarnCoinsDialog::EarnCoinsDialog(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(12);
-  auto* header = new QHBoxLayout;
-  auto* title = label(QStringLiteral("Earn Varnel Coins Effortlessly!"), AppTextStyles::style18600Sans(), this);
-  title->setObjectName(QStringLiteral("dialogTitle"));
-  title->setWordWrap(true);
-  header->addWidget(title, 1);
-  auto* close = closeButton(this);
-  connect(close, &QAbstractButton::clicked, this, [this] { AppDialogs::closeDialog(this); });
-  header->addWidget(close, 0, Qt::AlignTop);
-  column->addLayout(header);
+  column->addLayout(dialogHeader(QStringLiteral("Earn Varnel Coins Effortlessly!"), this));
   for (const QString& line : lines()) {
     auto* l = label(line, AppTextStyles::style14600Sans(), this);
     l->setObjectName(QStringLiteral("earnLine"));

@@ -18,10 +18,13 @@
 #include "app/modules/coin/coins_history/sliver_tab_bar_delegate.h"
 #include "app/modules/coin/controllers/coins_controller.h"
 #include "app/modules/coin/widgets/coin_widgets.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_button.h"
+#include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
+#include "app/ui/components/tile_grid.h"
 #include "app/utils/app_utils.h"
 #include "app/utils/int_ext.h"
 #include "app/utils/link_policy.h"
@@ -34,7 +37,6 @@ using namespace coin_widgets;
 
 namespace {
 
-constexpr int kGap = 16;
 const QString kInfoImage = QStringLiteral("coins-info-icon");
 const QString kInfoLink = QStringLiteral("earn-coins");
 
@@ -102,42 +104,6 @@ class InlineText : public QTextBrowser {
     document()->setDefaultStyleSheet(QStringLiteral("a { text-decoration: none; }"));
   }
   QString html_;
-};
-
-// Tiles of one width-to-height ratio in a fixed number of columns; as high as its rows.
-class TileGrid : public QWidget {
- public:
-  TileGrid(int columns, double ratio, QWidget* parent) : QWidget(parent), columns_(qMax(1, columns)), ratio_(ratio) {
-    setObjectName(QStringLiteral("counterGrid"));
-    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    p.setHeightForWidth(true);
-    setSizePolicy(p);
-  }
-  void add(QWidget* tile) {
-    tile->setParent(this);
-    tiles_.append(tile);
-    updateGeometry();
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
-    const int rows = (int(tiles_.size()) + columns_ - 1) / columns_;
-    return rows == 0 ? 0 : rows * tileHeight(width) + (rows - 1) * kGap;
-  }
-  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const int w = tileWidth(width()), h = tileHeight(width());
-    for (int i = 0; i < tiles_.size(); ++i)
-      tiles_[i]->setGeometry((i % columns_) * (w + kGap), (i / columns_) * (h + kGap), w, h);
-  }
-
- private:
-  int tileWidth(int width) const { return qMax(1, (width - (columns_ - 1) * kGap) / columns_); }
-  int tileHeight(int width) const { return int(tileWidth(width) / ratio_); }
-  int columns_;
-  double ratio_;
-  QList<QWidget*> tiles_;
 };
 
 QWidget* counterTile(const QString& name, qint64 count, QWidget* parent) {
@@ -395,6 +361,7 @@ QWidget* CoinsHistoryView::introduction(QWidget* parent) {
 QWidget* CoinsHistoryView::counterGrid(QWidget* parent) {
   const CoinDataModel& d = controller_->coinData();
   auto* grid = new TileGrid(columns_, narrow_ ? 1.5 : 2.0, parent);
+  grid->setObjectName(QStringLiteral("counterGrid"));
   grid->add(counterTile(QStringLiteral("Balance"), d.availableCoins.value_or(0), grid));
   grid->add(counterTile(QStringLiteral("Redeemable"), d.redeemable.value_or(0), grid));
   grid->add(counterTile(QStringLiteral("Approved"), d.approved.value_or(0), grid));
@@ -437,7 +404,7 @@ QWidget* CoinsHistoryView::transactionsTab() {
       right->addWidget(transactionStatus(row.status, item), 0, Qt::AlignRight);
       r->addLayout(right);
       column->addWidget(item);
-      if (i + 1 < rows.size()) column->addWidget(divider(page));
+      if (i + 1 < rows.size()) column->addWidget(new AppDivider(page));
     }
   } else {
     auto* table = new GridTable({QStringLiteral("Date"), QStringLiteral("Store"), QStringLiteral("Coins"),
@@ -559,7 +526,7 @@ QWidget* CoinsHistoryView::narrowReferralList(QWidget* parent) {
       b->addWidget(verify, 0, Qt::AlignLeft);
     }
     column->addWidget(block);
-    column->addWidget(divider(list));
+    column->addWidget(new AppDivider(list));
   }
   return list;
 }

@@ -17,10 +17,12 @@ void CoinsHistoryController::onInit() {
 // closed (sign-out, session expiry) while the request ran.
 QCoro::Task<> CoinsHistoryController::fetchCoinData() {
   QPointer<CoinsHistoryController> self(this);
+  const int run = ++coinDataRun_;
   isLoading.set(true);
   try {
     auto record = co_await CoinProvider::getCoinData();
-    if (!self) co_return;
+    // A newer load is on its way (the refresh after a checked code): this reply is older than it.
+    if (!self || run != coinDataRun_) co_return;
     // Observers hear of it even when the record is the same as before.
     CoinDataModel next = record ? std::move(*record) : CoinDataModel();
     coinData.mutate([&next](CoinDataModel& held) { held = std::move(next); });
@@ -29,7 +31,7 @@ QCoro::Task<> CoinsHistoryController::fetchCoinData() {
   } catch (...) {
     qDebug().noquote() << "Error fetching coin data";
   }
-  if (self) isLoading.set(false);
+  if (self && run == coinDataRun_) isLoading.set(false);
 }
 
 QCoro::Task<> CoinsHistoryController::getCoins() {

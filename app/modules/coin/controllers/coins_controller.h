@@ -24,6 +24,8 @@ class CoinsHistoryController : public reactive::Controller {
 
   // Loads the dashboard and the available coins without waiting.
   void onInit() override;
+  // Loads the dashboard record. Of loads that overlap, the one asked last stands: an earlier one
+  // that answers later changes nothing.
   QCoro::Task<> fetchCoinData();
   QCoro::Task<> getCoins();
   QCoro::Task<> fetchReferralLink();
@@ -37,4 +39,7 @@ class CoinsHistoryController : public reactive::Controller {
   QCoro::Task<> redeemNow();
   // "Copied!" for two seconds (the caller has put the link on the clipboard).
   void copyToClipboard();
+
+ private:
+  int coinDataRun_ = 0;  // the latest dashboard load
 };

@@ -2,13 +2,13 @@
 
 #include <QDate>
 #include <QGridLayout>
-#include <QMouseEvent>
+#include <QHBoxLayout>
 #include <QPainter>
-#include <QStyleOption>
 
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/theme_follow.h"
+#include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/int_ext.h"
 #include "platform/widgets/svg_icon_button.h"
 
@@ -80,24 +80,21 @@ widgets::SvgIconButton* closeButton(QWidget* parent) {
                     parent);
 }
 
+QHBoxLayout* dialogHeader(const QString& title, QWidget* dialog) {
+  auto* header = new QHBoxLayout;
+  auto* heading = label(title, AppTextStyles::style18600Sans(), dialog);
+  heading->setObjectName(QStringLiteral("dialogTitle"));
+  heading->setWordWrap(true);
+  header->addWidget(heading, 1);
+  auto* close = closeButton(dialog);
+  QObject::connect(close, &QAbstractButton::clicked, dialog, [dialog] { AppDialogs::closeDialog(dialog); });
+  header->addWidget(close, 0, Qt::AlignTop);
+  return header;
+}
+
 widgets::SvgIconButton* infoButton(QWidget* parent) {
   return iconButton(QStringLiteral("assets/svg/toast_info.svg"), QStringLiteral("earnInfoButton"),
                     QStringLiteral("How to earn coins"), parent);
-}
-
-QWidget* divider(QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setObjectName(QStringLiteral("coinDivider"));
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  auto apply = [line] {
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, appTheme().divider);
-    line->setPalette(p);
-  };
-  apply();
-  followTheme(line, apply);
-  return line;
 }
 
 QString coinsText(const std::optional<qint64>& coins) {
@@ -162,21 +159,6 @@ void GridTable::paintEvent(QPaintEvent*) {
     p.drawLine(cellRect.left() - 1, 0, cellRect.left() - 1, height());
   }
   p.drawRect(QRect(0, 0, width() - 1, height() - 1));
-}
-
-TapArea::TapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
-  setAttribute(Qt::WA_StyledBackground);
-}
-
-void TapArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
-}
-
-void TapArea::paintEvent(QPaintEvent*) {
-  QStyleOption option;
-  option.initFrom(this);
-  QPainter painter(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
 }
 
 }  // namespace coin_widgets

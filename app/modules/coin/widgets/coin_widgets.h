@@ -14,6 +14,7 @@
 
 class CommonButton;
 class QGridLayout;
+class QHBoxLayout;
 namespace widgets {
 class SvgIconButton;
 }
@@ -35,11 +36,10 @@ CommonButton* filledButton(const QString& text, std::function<void()> onTap, int
 QLineEdit* field(const QString& name, const QString& hint, bool readOnly, QWidget* parent = nullptr);
 // The X of a dialog's header.
 widgets::SvgIconButton* closeButton(QWidget* parent = nullptr);
+// A dialog's header: the title, wrapped, and the X that closes `dialog`.
+QHBoxLayout* dialogHeader(const QString& title, QWidget* dialog);
 // The information icon that opens the earn-coins dialog.
 widgets::SvgIconButton* infoButton(QWidget* parent = nullptr);
-// A 1 px line in the divider colour.
-QWidget* divider(QWidget* parent = nullptr);
-
 // "1500 ($1.50)", the bracket smaller; without a count "- ( -)".
 QString coinsText(const std::optional<qint64>& coins);
 // The coins text as a label.
@@ -65,23 +65,6 @@ class GridTable : public QWidget {
   QGridLayout* grid_;
   int columns_;
   int rows_ = 0;
-};
-
-// A widget that runs `onTap` on a left click released inside it.
-class TapArea : public QWidget {
-  Q_OBJECT
- public:
-  explicit TapArea(std::function<void()> onTap, QWidget* parent = nullptr);
-  void tap() {
-    if (onTap_) onTap_();
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  std::function<void()> onTap_;
 };
 
 }  // namespace coin_widgets

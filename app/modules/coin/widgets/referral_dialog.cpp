@@ -11,6 +11,7 @@
 #include "app/modules/coin/controllers/coins_controller.h"
 #include "app/modules/coin/widgets/coin_widgets.h"
 #include "app/routes/app_routes.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_texts_styles.h"
@@ -35,16 +36,8 @@ ReferralDialog::ReferralDialog(QWidget* parent)
   column->setContentsMargins(24, 20, 24, 24);
   column->setSpacing(14);
 
-  auto* header = new QHBoxLayout;
-  auto* title = label(heading(), AppTextStyles::style18600Sans(), this);
-  title->setObjectName(QStringLiteral("dialogTitle"));
-  title->setWordWrap(true);
-  header->addWidget(title, 1);
-  auto* close = closeButton(this);
-  connect(close, &QAbstractButton::clicked, this, [this] { AppDialogs::closeDialog(this); });
-  header->addWidget(close, 0, Qt::AlignTop);
-  column->addLayout(header);
-  column->addWidget(divider(this));
+  column->addLayout(dialogHeader(heading(), this));
+  column->addWidget(new AppDivider(this));
 
   link_ = field(QStringLiteral("referralLink"), QStringLiteral("Copy"), true, this);
   link_->setText(controller_->referralLinkController());

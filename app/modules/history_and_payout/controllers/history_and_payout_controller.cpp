@@ -12,19 +12,10 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/modules/history_and_payout/models/history_payout_res.h"
+#include "app/utils/error_text.h"
 #include "platform/reactive/spawn.h"
 
 namespace {
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
-
 QString textOf(const QJsonValue& v) {
   if (v.isString()) return v.toString();
   if (v.isObject()) return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
@@ -42,22 +33,28 @@ void HistoryAndPayoutController::clearLists() {
   withdrawals.set({});
 }
 
-QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() { return load(0); }
+QCoro::Task<QJsonValue> HistoryAndPayoutController::postHistoryRequest() {
+  QUrlQuery form;
+  const auto& user = UserProvider::user();
+  form.addQueryItem(QStringLiteral("user_id"), user ? user->userId.value_or(QString()) : QString());
+  HeaderMap headers;
+  headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+  headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
+  const ApiBody body = form;
+  return ApiClient::instance().post(QStringLiteral("app/historyPayout"), body, headers);
+}
 
-QCoro::Task<> HistoryAndPayoutController::load(int renewals) {
+QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
   // The route that owns the controller may close while the request runs.
   QPointer<HistoryAndPayoutController> self(this);
   isLoaded.set(false);
   clearLists();
   try {
-    QUrlQuery form;
-    const auto& user = UserProvider::user();
-    form.addQueryItem(QStringLiteral("user_id"), user ? user->userId.value_or(QString()) : QString());
-    HeaderMap headers;
-    headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
-    headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
-    const ApiBody body = form;
-    const QJsonValue raw = co_await ApiClient::instance().post(QStringLiteral("app/historyPayout"), body, headers);
+    auto send = [this] { return postHistoryRequest(); };
+    const TokenRenewal renewal = TokenRenewal(kMaxTokenRenewals)
+                                     .logging(QStringLiteral("Token expired, retrying API with new token..."))
+                                     .whileAlive(this);
+    const QJsonValue raw = co_await withTokenRenewal(send, renewal);
     if (!self) co_return;
     if (raw.isUndefined() || raw.isNull()) {
       logD(QStringLiteral("Something went wrong"));
@@ -65,13 +62,8 @@ QCoro::Task<> HistoryAndPayoutController::load(int renewals) {
       if (!raw.isObject()) throw JsonFormatError("the reply is not a JSON object");
       const QJsonObject reply = raw.toObject();
       const QJsonValue response = reply.value(QStringLiteral("response"));
-      if (const auto token = renewedAccessToken(reply); token && renewals < kMaxTokenRenewals) {
-        UserProvider::setAuthToken(*token);
-        logD(QStringLiteral("Token expired, retrying API with new token..."));
-        co_await load(renewals + 1);
-        if (!self) co_return;
-      } else if (json_read::absent(response) ||
-                 (response.isObject() && json_read::absent(response.toObject().value(QStringLiteral("all_cashback"))))) {
+      if (json_read::absent(response) ||
+          (response.isObject() && json_read::absent(response.toObject().value(QStringLiteral("all_cashback"))))) {
         const QJsonValue message = reply.value(QStringLiteral("message"));
         logD(json_read::absent(message) ? QStringLiteral("Something went wrong!!") : textOf(message));
       } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QList>
 
 #include "app/modules/history_and_payout/models/all_cashbacks.h"
@@ -37,5 +38,5 @@ class HistoryAndPayoutController : public reactive::Controller {
   QList<AllCashback> pageRows() const;
 
  private:
-  QCoro::Task<> load(int renewals);
+  QCoro::Task<QJsonValue> postHistoryRequest();
 };

@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/data/config/app_themes.h"
@@ -15,9 +13,8 @@
 #include "app/modules/history_and_payout/widgets/cashback_widgets.h"
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/components/app_loader.h"
-#include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_button.h"
+#include "app/ui/components/scroll_page.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_utils.h"
 #include "platform/reactive/navigator.h"
@@ -35,42 +32,14 @@ QLabel* heading(const QString& text) {
   return label;
 }
 
-void closePage() {
-  if (auto* nav = reactive::Navigator::root()) nav->back();
-}
-
 }  // namespace
 
 HistoryAndPayoutView::HistoryAndPayoutView(HistoryAndPayoutController* controller,
                                            WithdrawController* withdrawController, QWidget* parent)
-    : QWidget(parent), controller_(controller), withdraw_(withdrawController), stack_(new QStackedWidget) {
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(new CustomAppBar(
-      CustomAppBar::Options{QStringLiteral("History & Payout"), QStringLiteral("assets/svg/backIcon.svg"), closePage}));
-  page->addWidget(stack_, 1);
-
-  auto* loading = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading);
-  loadingColumn->addWidget(new LoaderWidget(nullptr, nullptr), 0, Qt::AlignCenter);
-  stack_->addWidget(loading);
-
-  auto* loaded = new QWidget;
-  auto* loadedColumn = new QVBoxLayout(loaded);
-  loadedColumn->setContentsMargins(0, 0, 0, 0);
-  loadedColumn->setSpacing(0);
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  loadedColumn->addWidget(scroll, 1);
-  stack_->addWidget(loaded);
-
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("historyBody"));
-  scroll->setWidget(body);
-  auto* column = new QVBoxLayout(body);
+    : ScrollPage(QStringLiteral("History & Payout"), QStringLiteral("historyBody"), parent),
+      controller_(controller),
+      withdraw_(withdrawController) {
+  QVBoxLayout* column = this->column();
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(16);
 
@@ -165,7 +134,7 @@ HistoryAndPayoutView::HistoryAndPayoutView(HistoryAndPayoutController* controlle
                                         int(controller_->allCashback().size())))
           controller_->currentPage.set(controller_->currentPage() + 1);
       });
-  loadedColumn->addWidget(pager_);
+  addFooter(pager_);
 
   controller_->isLoaded.listen(this, [this](const bool&) { showState(); });
   controller_->allCashback.listen(this, [this](const QList<AllCashback>&) { showTable(); });
@@ -225,7 +194,7 @@ QWidget* HistoryAndPayoutView::buildRow(const QString& date, const QString& name
 }
 
 void HistoryAndPayoutView::showState() {
-  stack_->setCurrentIndex(controller_->isLoaded() ? 1 : 0);
+  showLoading(!controller_->isLoaded());
 }
 
 void HistoryAndPayoutView::showBalances() {
@@ -279,8 +248,6 @@ void HistoryAndPayoutView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   showBalances();
 }
-
-bool HistoryAndPayoutView::isShowingContent() const { return stack_->currentIndex() == 1; }
 
 QStringList HistoryAndPayoutView::balanceTexts() const {
   QStringList out;

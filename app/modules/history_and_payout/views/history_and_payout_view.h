@@ -8,17 +8,17 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/ui/components/scroll_page.h"
 #include "app/utils/app_texts_styles.h"
 
 class CashbackPager;
 class ElidedText;
 class HistoryAndPayoutController;
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 class WithdrawController;
 
-class HistoryAndPayoutView : public QWidget {
+class HistoryAndPayoutView : public ScrollPage {
   Q_OBJECT
  public:
   HistoryAndPayoutView(HistoryAndPayoutController* controller, WithdrawController* withdrawController,
@@ -34,7 +34,6 @@ class HistoryAndPayoutView : public QWidget {
   static QString brandLabel(const QString& name);
   static QColor statusColor(const QString& code);  // by the lower-cased code
 
-  bool isShowingContent() const;
   // The three balance texts as shown ("$" and the amount) and their labels.
   QStringList balanceTexts() const;
   QStringList balanceLabels() const;
@@ -55,7 +54,6 @@ class HistoryAndPayoutView : public QWidget {
 
   HistoryAndPayoutController* controller_;
   WithdrawController* withdraw_;
-  QStackedWidget* stack_;
   QList<QLabel*> amounts_;
   QList<QLabel*> labels_;
   QWidget* learnMore_{};

@@ -16,6 +16,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/error_text.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
@@ -23,16 +24,6 @@ namespace {
 
 const QString kWithdrawMoney = QStringLiteral("app/withdrawMoney");
 const QString kRequestPayout = QStringLiteral("app/request-payout");
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 HeaderMap headersFor(const QString& contentType) {
   HeaderMap headers;
@@ -81,15 +72,20 @@ QCoro::Task<> WithdrawController::clearValues() {
   co_return;
 }
 
-QCoro::Task<> WithdrawController::getWithdrawData() { return loadBalances(0); }
-
-QCoro::Task<> WithdrawController::loadBalances(int renewals) {
+QCoro::Task<> WithdrawController::getWithdrawData() {
   // The route that owns the controller may close while a request runs.
   QPointer<WithdrawController> self(this);
   isLoading.set(true);
   try {
-    const HeaderMap headers = headersFor(QStringLiteral("application/json"));
-    const QJsonValue raw = co_await ApiClient::instance().get(kWithdrawMoney, headers);
+    auto send = [] { return ApiClient::instance().get(kWithdrawMoney, headersFor(QStringLiteral("application/json"))); };
+    // Only a granted reply ("status" true) renews the token; a refusal's message is shown as it is.
+    const TokenRenewal renewal = TokenRenewal(kMaxTokenRenewals)
+                                     .honouring([](const QJsonValue& reply) {
+                                       return reply.toObject().value(QStringLiteral("status")) == QJsonValue(true);
+                                     })
+                                     .logging(QStringLiteral("token expired calling with new token"))
+                                     .whileAlive(this);
+    const QJsonValue raw = co_await withTokenRenewal(send, renewal);
     if (!self) co_return;
     const auto reply = replyObject(raw);
     if (!reply) throw std::runtime_error("no reply");
@@ -97,12 +93,6 @@ QCoro::Task<> WithdrawController::loadBalances(int renewals) {
     if (!status.isBool()) throw JsonFormatError("\"status\" is not a boolean");
     if (!status.toBool()) {
       toast(messageOf(*reply).value_or(QString()));
-    } else if (const auto token = renewedAccessToken(*reply); token && renewals < kMaxTokenRenewals) {
-      UserProvider::setAuthToken(*token);
-      logD(QStringLiteral("token expired calling with new token"));
-      co_await loadBalances(renewals + 1);
-      if (self) isLoading.set(false);
-      co_return;
     } else {
       const WithdrawMoneyRes res = WithdrawMoneyRes::fromJson(*reply);
       if (res.status) {
@@ -157,32 +147,34 @@ bool WithdrawController::validateForm() {
   return false;
 }
 
-QCoro::Task<> WithdrawController::withdrawRequest() { return sendPayoutRequest(0); }
+QCoro::Task<QJsonValue> WithdrawController::postPayout(std::optional<QString> otp) {
+  QUrlQuery form;
+  form.addQueryItem(QStringLiteral("receiver"), receiverController().trimmed());
+  form.addQueryItem(QStringLiteral("amount"), amountController().trimmed());
+  // The code itself never goes to the log.
+  logD(formText(form));
+  if (otp) {
+    form.addQueryItem(QStringLiteral("otp_code"), *otp);
+    form.addQueryItem(QStringLiteral("reset_otp"), QStringLiteral("0"));
+  }
+  const HeaderMap headers = headersFor(QStringLiteral("application/x-www-form-urlencoded"));
+  const ApiBody body = form;
+  return ApiClient::instance().post(kRequestPayout, body, headers);
+}
 
-QCoro::Task<> WithdrawController::sendPayoutRequest(int renewals) {
+QCoro::Task<> WithdrawController::withdrawRequest() {
   QPointer<WithdrawController> self(this);
   try {
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("receiver"), receiverController().trimmed());
-    form.addQueryItem(QStringLiteral("amount"), amountController().trimmed());
-    logD(formText(form));
-    const HeaderMap headers = headersFor(QStringLiteral("application/x-www-form-urlencoded"));
-    const ApiBody body = form;
-    const QJsonValue raw = co_await ApiClient::instance().post(kRequestPayout, body, headers);
+    auto send = [this] { return postPayout(std::nullopt); };
+    const TokenRenewal renewal = TokenRenewal(kMaxTokenRenewals)
+                                     .logging(QStringLiteral("Token expired, retrying API with new token..."))
+                                     .whileAlive(this);
+    const QJsonValue raw = co_await withTokenRenewal(send, renewal);
     if (!self) {
       Loader::dismiss();
       co_return;
     }
-    const auto reply = replyObject(raw);
-    if (reply) {
-      if (const auto token = renewedAccessToken(*reply); token && renewals < kMaxTokenRenewals) {
-        UserProvider::setAuthToken(*token);
-        logD(QStringLiteral("Token expired, retrying API with new token..."));
-        co_await sendPayoutRequest(renewals + 1);
-        co_return;
-      }
-    }
-    const QJsonObject map = reply.value_or(QJsonObject());
+    const QJsonObject map = replyObject(raw).value_or(QJsonObject());
     if (map.value(QStringLiteral("success")) != QJsonValue(true) &&
         map.value(QStringLiteral("status")) != QJsonValue(true)) {
       const QString message = messageOf(map).value_or(QStringLiteral("Something went wrong"));
@@ -203,35 +195,24 @@ QCoro::Task<> WithdrawController::sendPayoutRequest(int renewals) {
   Loader::dismiss();
 }
 
-QCoro::Task<> WithdrawController::withdrawOtpSubmit(QString otp) { return sendOtp(std::move(otp), 0); }
-
-QCoro::Task<> WithdrawController::sendOtp(QString otp, int renewals) {
+QCoro::Task<> WithdrawController::withdrawOtpSubmit(QString otp) {
   QPointer<WithdrawController> self(this);
   try {
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("receiver"), receiverController().trimmed());
-    form.addQueryItem(QStringLiteral("amount"), amountController().trimmed());
-    // The code itself never goes to the log.
-    logD(formText(form));
-    form.addQueryItem(QStringLiteral("otp_code"), otp);
-    form.addQueryItem(QStringLiteral("reset_otp"), QStringLiteral("0"));
-    const HeaderMap headers = headersFor(QStringLiteral("application/x-www-form-urlencoded"));
-    const ApiBody body = form;
-    const QJsonValue raw = co_await ApiClient::instance().post(kRequestPayout, body, headers);
+    // A repeat after a renewed token sends the code as the field holds it then.
+    auto send = [this, otp, repeat = false]() mutable {
+      const QString code = repeat ? otpController().trimmed() : otp;
+      repeat = true;
+      return postPayout(code);
+    };
+    const TokenRenewal renewal = TokenRenewal(kMaxTokenRenewals)
+                                     .logging(QStringLiteral("Token refreshed. Retrying payout request..."))
+                                     .whileAlive(this);
+    const QJsonValue raw = co_await withTokenRenewal(send, renewal);
     if (!self) {
       Loader::dismiss();
       co_return;
     }
-    const auto reply = replyObject(raw);
-    if (reply) {
-      if (const auto token = renewedAccessToken(*reply); token && renewals < kMaxTokenRenewals) {
-        UserProvider::setAuthToken(*token);
-        logD(QStringLiteral("Token refreshed. Retrying payout request..."));
-        co_await sendOtp(otpController().trimmed(), renewals + 1);
-        co_return;
-      }
-    }
-    const QJsonObject map = reply.value_or(QJsonObject());
+    const QJsonObject map = replyObject(raw).value_or(QJsonObject());
     const QJsonValue status = map.value(QStringLiteral("status"));
     const bool success = map.value(QStringLiteral("success")) == QJsonValue(true) || status == QJsonValue(true) ||
                          status == QJsonValue(QStringLiteral("success"));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QString>
 #include <optional>
 
@@ -88,7 +89,6 @@ class WithdrawController : public reactive::Controller {
 
  private:
   QCoro::Task<> _initApiCall();
-  QCoro::Task<> loadBalances(int renewals);
-  QCoro::Task<> sendPayoutRequest(int renewals);
-  QCoro::Task<> sendOtp(QString otp, int renewals);
+  // One payout request for the form's receiver and amount, with the one-time code when given.
+  QCoro::Task<QJsonValue> postPayout(std::optional<QString> otp);
 };

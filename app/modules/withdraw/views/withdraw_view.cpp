@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "app/data/config/app_themes.h"
@@ -17,20 +15,15 @@
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_svg_widget.h"
-#include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/form/payment_textfield.h"
+#include "app/ui/components/scroll_page.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_utils.h"
 #include "app/utils/common_toast.h"
-#include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
 namespace {
-
-void closePage() {
-  if (auto* nav = reactive::Navigator::root()) nav->back();
-}
 
 QLabel* fieldLabel(const QString& text) {
   auto* label = new QLabel(text);
@@ -77,28 +70,10 @@ QFrame* balanceCard(const QString& icon, bool iconFirst, QLabel*& amount, const 
 }  // namespace
 
 WithdrawView::WithdrawView(WithdrawController* controller, HistoryAndPayoutController* history, QWidget* parent)
-    : QWidget(parent), controller_(controller), history_(history), stack_(new QStackedWidget) {
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(new CustomAppBar(
-      CustomAppBar::Options{QStringLiteral("Withdraw Money"), QStringLiteral("assets/svg/backIcon.svg"), closePage}));
-  page->addWidget(stack_, 1);
-
-  auto* loading = new QWidget;
-  auto* loadingColumn = new QVBoxLayout(loading);
-  loadingColumn->addWidget(new LoaderWidget(nullptr, nullptr), 0, Qt::AlignCenter);
-  stack_->addWidget(loading);
-
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  stack_->addWidget(scroll);
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("withdrawBody"));
-  scroll->setWidget(body);
-  auto* column = new QVBoxLayout(body);
+    : ScrollPage(QStringLiteral("Withdraw Money"), QStringLiteral("withdrawBody"), parent),
+      controller_(controller),
+      history_(history) {
+  QVBoxLayout* column = this->column();
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(12);
 
@@ -283,7 +258,7 @@ QWidget* WithdrawView::buildRow(const QString& amount, const TextStyle& amountSt
 QFrame* WithdrawView::_buildEmptyStateCard() { return buildNoPurchasesCard(); }
 
 void WithdrawView::showState() {
-  stack_->setCurrentIndex(controller_->isLoading() ? 0 : 1);
+  showLoading(controller_->isLoading());
   otpSection_->setVisible(controller_->isOtpSent());
 }
 
@@ -349,7 +324,6 @@ void WithdrawView::applyTheme() {
   resend_->setColors(t.cashbackResend, t.onCashbackResend);
 }
 
-bool WithdrawView::isShowingContent() const { return stack_->currentIndex() == 1; }
 bool WithdrawView::showsOtpSection() const { return !otpSection_->isHidden(); }
 bool WithdrawView::showsEmptyState() const { return !emptyCard_->isHidden(); }
 QStringList WithdrawView::shownRowNumbers() const { return shownNumbers_; }

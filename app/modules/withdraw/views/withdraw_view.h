@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+#include "app/ui/components/scroll_page.h"
 #include "app/utils/app_texts_styles.h"
 
 class AppButton;
@@ -15,11 +16,10 @@ class HistoryAndPayoutController;
 class PaymentTextField;
 class QFrame;
 class QLabel;
-class QStackedWidget;
 class QVBoxLayout;
 class WithdrawController;
 
-class WithdrawView : public QWidget {
+class WithdrawView : public ScrollPage {
   Q_OBJECT
  public:
   WithdrawView(WithdrawController* controller, HistoryAndPayoutController* history, QWidget* parent = nullptr);
@@ -43,7 +43,6 @@ class WithdrawView : public QWidget {
   CommonButton* resendButton() const { return resend_; }
   AppButton* submitButton() const { return submit_; }
   CashbackPager* pager() const { return pager_; }
-  bool isShowingContent() const;
   bool showsOtpSection() const;
   bool showsEmptyState() const;
   // The numbers of the payout rows shown now, top to bottom.
@@ -65,7 +64,6 @@ class WithdrawView : public QWidget {
 
   WithdrawController* controller_;
   HistoryAndPayoutController* history_;
-  QStackedWidget* stack_;
   QFrame* pendingCard_{};
   QFrame* availableCard_{};
   QLabel* pendingAmount_{};

@@ -12,6 +12,7 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/error_text.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ QString userId() {
   const auto& user = UserProvider::user();
   return user && user->userId ? *user->userId : QString();
 }
-
-QString errorText(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
 // A diagnostic for the developer: the platform's debug output, not the in-app log.
 void devLog(const QString& line) { qDebug().noquote() << line; }

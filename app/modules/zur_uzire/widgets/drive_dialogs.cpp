@@ -10,6 +10,7 @@
 #include "app/data/config/app_themes.h"
 #include "app/modules/space/main/widgets/space_widgets.h"
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
 #include "app/ui/components/common_button.h"
@@ -77,7 +78,7 @@ DriveDialog::DriveDialog(const QString& title, QWidget* parent) : QWidget(parent
   close_ = close;
   header->addWidget(close, 0, Qt::AlignTop);
   column->addLayout(header);
-  column->addWidget(space_widgets::divider(this));
+  column->addWidget(new AppDivider(this));
 }
 
 void DriveDialog::showEvent(QShowEvent* event) {

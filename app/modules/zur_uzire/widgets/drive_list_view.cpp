@@ -18,6 +18,7 @@
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
 #include "app/modules/zur_uzire/widgets/drive_dialogs.h"
 #include "app/routes/app_routes.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
@@ -508,7 +509,7 @@ DataTile::DataTile(FileElement file, DriveType type, bool phone, OnItemReply onR
     texts->addLayout(meta);
     first->addLayout(texts, 1);
     column->addLayout(first);
-    column->addWidget(space_widgets::divider(this));
+    column->addWidget(new AppDivider(this));
     auto* second = new QHBoxLayout;
     second->setSpacing(10);
     second->addWidget(new LetterBadge(ownerInitial(file_.owner, QStringLiteral("U")), 15, this));
@@ -619,7 +620,7 @@ void DriveListView::rebuild() {
     auto* last = new QWidget(header_);
     last->setFixedWidth(kLastColumn);
     row->addWidget(last);
-    auto* line = space_widgets::divider(header_);
+    auto* line = new AppDivider(header_);
     line->setParent(header_);
     line->setGeometry(0, 55, 4000, 1);
     root_->insertWidget(1, header_);

@@ -67,6 +67,18 @@ QNetworkAccessManager* NetworkImageCache::network() {
   return nam_;
 }
 
+QNetworkReply* NetworkImageCache::download(const QUrl& url) {
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+  request.setMaximumRedirectsAllowed(5);
+  request.setTransferTimeout(AppSettings::httpTimeoutMs());
+  QNetworkReply* reply = network()->get(request);
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+    if (received > kMaxBytes || total > kMaxBytes) reply->abort();
+  });
+  return reply;
+}
+
 QImage NetworkImageCache::decode(const QByteArray& bytes, const QSize& size, Fit fit) {
   if (bytes.isEmpty() || size.isEmpty()) return {};
   QBuffer buffer;
@@ -143,14 +155,7 @@ void NetworkImageCache::load(const QUrl& url, const QSize& decodeSize, QObject* 
   it->append({receiver, decodeSize, fit, std::move(done)});
   if (started) return;
 
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-  request.setMaximumRedirectsAllowed(5);
-  request.setTransferTimeout(AppSettings::httpTimeoutMs());
-  QNetworkReply* reply = network()->get(request);
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-    if (received > kMaxBytes || total > kMaxBytes) reply->abort();
-  });
+  QNetworkReply* reply = download(url);
   connect(reply, &QNetworkReply::finished, this, [this, reply, url] { _finished(reply, url); });
 }
 
@@ -202,14 +207,7 @@ QCoro::Task<QByteArray> NetworkImageCache::bytesOf(QUrl url) {
   if (!isOpenableLink(url)) throw std::runtime_error("Not a web address: " + url.toString().toStdString());
   QByteArray cached = cachedBytes(url);
   if (!cached.isEmpty()) co_return cached;
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-  request.setMaximumRedirectsAllowed(5);
-  request.setTransferTimeout(AppSettings::httpTimeoutMs());
-  QNetworkReply* reply = network()->get(request);
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-    if (received > kMaxBytes || total > kMaxBytes) reply->abort();
-  });
+  QNetworkReply* reply = download(url);
   if (!reply->isFinished()) co_await qCoro(reply, &QNetworkReply::finished);
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -56,6 +56,8 @@ class NetworkImageCache : public QObject {
  private:
   NetworkImageCache();
   void _finished(QNetworkReply* reply, const QUrl& url);
+  // A GET of `url` through the cache, aborted once it passes kMaxBytes; the caller owns the reply.
+  QNetworkReply* download(const QUrl& url);
   void _remember(const QString& key, const QImage& image);
 
   struct Waiter {

@@ -8,14 +8,13 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/data/config/app_themes.h"
 #include "app/modules/settings/account_deletion/controllers/delete_account_controller.h"
 #include "app/ui/components/app_button.h"
-#include "app/ui/components/common_appbar.h"
 #include "app/ui/components/form/wrapped_choice.h"
+#include "app/ui/components/scroll_page.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_texts_styles.h"
@@ -38,21 +37,8 @@ void closePage() {
 }  // namespace
 
 DeleteAccountView::DeleteAccountView(DeleteAccountController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(new CustomAppBar(
-      CustomAppBar::Options{QStringLiteral("Delete Account"), QStringLiteral("assets/svg/backIcon.svg"), closePage}));
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  page->addWidget(scroll, 1);
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("deleteBody"));
-  scroll->setWidget(body);
-  auto* column = new QVBoxLayout(body);
+    : ScrollPage(QStringLiteral("Delete Account"), QStringLiteral("deleteBody"), parent), controller_(controller) {
+  QVBoxLayout* column = this->column();
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(16);
 

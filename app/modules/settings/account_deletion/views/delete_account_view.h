@@ -4,6 +4,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "app/ui/components/scroll_page.h"
+
 class AppButton;
 class DeleteAccountController;
 class QLineEdit;
@@ -13,7 +15,7 @@ namespace widgets {
 class ModalOverlay;
 }
 
-class DeleteAccountView : public QWidget {
+class DeleteAccountView : public ScrollPage {
   Q_OBJECT
  public:
   explicit DeleteAccountView(DeleteAccountController* controller, QWidget* parent = nullptr);

@@ -11,6 +11,7 @@
 #include "app/modules/chat/models/json_read.h"
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/ui/components/app_loader.h"
+#include "app/utils/error_text.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
 
@@ -27,14 +28,11 @@ QString formText(const Form& form) {
   return u'{' + items.join(QStringLiteral(", ")) + u'}';
 }
 
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
+// A reply counts when its "success" or its "status" is true.
+bool counts(const QJsonValue& reply) {
+  const QJsonObject object = reply.toObject();
+  return object.value(QLatin1String("success")) == QJsonValue(true) ||
+         object.value(QLatin1String("status")) == QJsonValue(true);
 }
 
 void appendAll(QList<Deal>& into, const DealsByCategory& byCategory) {
@@ -84,22 +82,16 @@ QCoro::Task<std::optional<DealsController::Reply>> DealsController::send(QString
   headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
   headers.set(QStringLiteral("X-Refresh-Token"), refreshToken);
   const ApiBody body(form);
-  for (int attempt = 0;; ++attempt) {
-    const HttpResponse raw = co_await ApiClient::instance().postRaw(path, body, headers);
-    const QJsonObject reply = ApiClient::_parseBody(raw).toObject();
-    const bool counts = reply.value(QLatin1String("success")) == QJsonValue(true) ||
-                        reply.value(QLatin1String("status")) == QJsonValue(true);
-    if (!counts) co_return std::nullopt;
-    if (const auto token = renewedAccessToken(reply)) {
-      UserProvider::setAuthToken(*token);
-      // The repeated request does the work; a token in its reply is stored and the reply taken.
-      if (attempt == 0) continue;
-    }
-    Reply out;
-    out.json = reply;
-    out.body = raw.body;
-    co_return out;
-  }
+  auto post = [path, body, headers] { return ApiClient::instance().postRaw(path, body, headers); };
+  // The repeated request does the work; a token in its reply is stored and the reply taken.
+  const TokenRenewal renewal = TokenRenewal(1).honouring(counts);
+  const HttpResponse raw = co_await withTokenRenewal(post, renewal);
+  const QJsonObject reply = ApiClient::_parseBody(raw).toObject();
+  if (!counts(reply)) co_return std::nullopt;
+  Reply out;
+  out.json = reply;
+  out.body = raw.body;
+  co_return out;
 }
 
 QCoro::Task<> DealsController::callGetAllDealsApi() {

@@ -4,9 +4,9 @@
 #include <QClipboard>
 #include <QCoroTimer>
 #include <QFile>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -15,12 +15,10 @@
 #include "app/data/config/app_themes.h"
 #include "app/data/config/env_config.h"
 #include "app/ui/components/app_svg_widget.h"
-#include "app/ui/components/common_appbar.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/link_policy.h"
-#include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
 namespace {
@@ -111,24 +109,9 @@ QCoro::Task<> launchEmail(QString subject, QString address) {
   if (!uri.isValid() || !openMailLink(uri)) logI(QStringLiteral("No mail program took the support address"));
 }
 
-AboutScreen::AboutScreen(QWidget* parent) : QWidget(parent) {
+AboutScreen::AboutScreen(QWidget* parent) : ScrollPage(QStringLiteral("About"), QStringLiteral("aboutBody"), parent) {
   const QString brand = EnvConfig::appName();
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(
-      new CustomAppBar(CustomAppBar::Options{QStringLiteral("About"), QStringLiteral("assets/svg/backIcon.svg"), [] {
-                                               if (auto* nav = reactive::Navigator::root()) nav->back();
-                                             }}));
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  page->addWidget(scroll, 1);
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("aboutBody"));
-  scroll->setWidget(body);
-  auto* column = new QVBoxLayout(body);
+  QVBoxLayout* column = this->column();
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(16);
   auto add = [column](QWidget* w) {

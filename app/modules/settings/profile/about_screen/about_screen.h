@@ -6,9 +6,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "app/ui/components/scroll_page.h"
+
 class QLabel;
 
-class AboutScreen : public QWidget {
+class AboutScreen : public ScrollPage {
   Q_OBJECT
  public:
   explicit AboutScreen(QWidget* parent = nullptr);

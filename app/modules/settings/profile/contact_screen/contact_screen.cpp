@@ -13,7 +13,6 @@
 #include "app/data/config/app_themes.h"
 #include "app/data/config/settings_constants.h"
 #include "app/ui/components/app_button.h"
-#include "app/ui/components/common_appbar.h"
 #include "app/ui/components/form/common_dropdown.h"
 #include "app/ui/components/form/common_text_field.h"
 #include "app/ui/components/form/country_code_picker.h"
@@ -21,7 +20,6 @@
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/deps.h"
-#include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
 using Field = ContactController::Field;
@@ -47,7 +45,8 @@ TextStyle sized(TextStyle style, int size) {
 }  // namespace
 
 ContactScreen::ContactScreen(QWidget* parent)
-    : QWidget(parent), controller_(reactive::Deps::put(new ContactController)) {
+    : ScrollPage(QStringLiteral("Contact Us"), QStringLiteral("contactBody"), parent),
+      controller_(reactive::Deps::put(new ContactController)) {
   build();
   applyTheme();
   followTheme(this, [this] { applyTheme(); });
@@ -65,24 +64,7 @@ QWidget* ContactScreen::fieldWidget(Field field) const {
 }
 
 void ContactScreen::build() {
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  auto* bar = new CustomAppBar(
-      CustomAppBar::Options{QStringLiteral("Contact Us"), QStringLiteral("assets/svg/backIcon.svg"), [] {
-                              if (auto* nav = reactive::Navigator::root()) nav->back();
-                            }});
-  page->addWidget(bar);
-
-  scroll_ = new QScrollArea;
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  page->addWidget(scroll_, 1);
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("contactBody"));
-  scroll_->setWidget(body);
-  auto* column = new QVBoxLayout(body);
+  QVBoxLayout* column = this->column();
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(12);
 
@@ -196,7 +178,7 @@ void ContactScreen::build() {
   connect(controller_, &ContactController::focusRequested, this, [this](Field f) {
     QWidget* w = fieldWidget(f);
     w->setFocus(Qt::OtherFocusReason);
-    scroll_->ensureWidgetVisible(w);
+    scrollArea()->ensureWidgetVisible(w);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/modules/settings/profile/contact_screen/contact_controller.h"
+#include "app/ui/components/scroll_page.h"
 
 class AppButton;
 class CommonPhoneField;
@@ -15,7 +16,7 @@ class QScrollArea;
 template <typename T>
 class MyAccountDropdown;
 
-class ContactScreen : public QWidget {
+class ContactScreen : public ScrollPage {
   Q_OBJECT
  public:
   explicit ContactScreen(QWidget* parent = nullptr);
@@ -39,7 +40,6 @@ class ContactScreen : public QWidget {
   void updateSubmit();
 
   ContactController* controller_;
-  QScrollArea* scroll_{};
   CommonTextField* fields_[9]{};
   CommonPhoneField* phone_{};
   MyAccountDropdown<QString>* country_{};

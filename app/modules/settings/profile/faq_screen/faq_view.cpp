@@ -9,10 +9,8 @@
 
 #include "app/data/config/app_themes.h"
 #include "app/data/config/env_config.h"
-#include "app/ui/components/common_appbar.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
-#include "platform/reactive/navigator.h"
 
 namespace {
 // An entry's header: a button as tall as its wrapped question (a push button keeps one line's height).
@@ -69,24 +67,9 @@ const QList<Faq>& allFaqList() {
   return list;
 }
 
-FAQView::FAQView(QWidget* parent) : QWidget(parent) {
-  auto* page = new QVBoxLayout(this);
-  page->setContentsMargins(0, 0, 0, 0);
-  page->setSpacing(0);
-  page->addWidget(
-      new CustomAppBar(CustomAppBar::Options{QStringLiteral("FAQ"), QStringLiteral("assets/svg/backIcon.svg"), [] {
-                                               if (auto* nav = reactive::Navigator::root()) nav->back();
-                                             }}));
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("faqScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  page->addWidget(scroll, 1);
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("faqBody"));
-  scroll->setWidget(body);
-  auto* column = new QVBoxLayout(body);
+FAQView::FAQView(QWidget* parent) : ScrollPage(QStringLiteral("FAQ"), QStringLiteral("faqBody"), parent) {
+  scrollArea()->setObjectName(QStringLiteral("faqScroll"));
+  QVBoxLayout* column = this->column();
   column->setContentsMargins(16, 16, 16, 24);
   column->setSpacing(12);
   auto* heading =
@@ -159,8 +142,7 @@ void FAQView::toggle(int index) {
   expandedIndex_ = expandedIndex_ == index ? -1 : index;
   rebuild();
   if (expandedIndex_ >= 0)
-    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("faqScroll")))
-      scroll->ensureWidgetVisible(answers_[expandedIndex_]);
+    scrollArea()->ensureWidgetVisible(answers_[expandedIndex_]);
 }
 
 void FAQView::rebuild() {

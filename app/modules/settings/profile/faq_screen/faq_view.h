@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "app/ui/components/scroll_page.h"
+
 struct Faq {
   QString question;
   QString answer;
@@ -16,7 +18,7 @@ const QList<Faq>& allFaqList();
 class QLabel;
 class QVBoxLayout;
 
-class FAQView : public QWidget {
+class FAQView : public ScrollPage {
   Q_OBJECT
  public:
   explicit FAQView(QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "app/data/config/app_themes.h"
 #include "app/modules/space/create_or_update/controllers/create_update_dialog_controller.h"
 #include "app/modules/space/main/widgets/space_widgets.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
@@ -73,7 +74,7 @@ CreateUpdateDialog::CreateUpdateDialog(Args args, CreateUpdateDialogController* 
   connect(close, &QAbstractButton::clicked, this, [this] { AppDialogs::closeDialog(this); });
   header->addWidget(close);
   column->addLayout(header);
-  column->addWidget(divider(this));
+  column->addWidget(new AppDivider(this));
   column->addSpacing(4);
 
   column->addWidget(labelWithOptional(QStringLiteral("Title"), false, this));

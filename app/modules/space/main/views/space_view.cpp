@@ -14,7 +14,9 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_appbar.h"
+#include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
+#include "app/ui/components/tile_grid.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
 #include "platform/reactive/deps.h"
@@ -45,50 +47,15 @@ QString timeAgo(const QString& updatedAt, const QDateTime& now) {
 
 namespace {
 
-constexpr int kGap = 16;
 constexpr double kTileRatio = 1.9;  // width to height
 
 QString privacyText(const Space& space) {
   return space.isPublic && *space.isPublic == QLatin1String("0") ? QStringLiteral("Private") : QStringLiteral("Shared");
 }
 
-// Tiles of one width-to-height ratio in a fixed number of columns; as high as its rows.
-class TileGrid : public QWidget {
- public:
-  TileGrid(int columns, QWidget* parent) : QWidget(parent), columns_(qMax(1, columns)) {
-    QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    p.setHeightForWidth(true);
-    setSizePolicy(p);
-  }
-  void add(QWidget* tile) {
-    tile->setParent(this);
-    tiles_.append(tile);
-    updateGeometry();
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override {
-    const int rows = (int(tiles_.size()) + columns_ - 1) / columns_;
-    return rows == 0 ? 0 : rows * tileHeight(width) + (rows - 1) * kGap;
-  }
-  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    const int w = tileWidth(width()), h = tileHeight(width());
-    for (int i = 0; i < tiles_.size(); ++i) {
-      tiles_[i]->setGeometry((i % columns_) * (w + kGap), (i / columns_) * (h + kGap), w, h);
-    }
-  }
-
- private:
-  int tileWidth(int width) const { return qMax(1, (width - (columns_ - 1) * kGap) / columns_); }
-  int tileHeight(int width) const { return int(tileWidth(width) / kTileRatio); }
-  int columns_;
-  QList<QWidget*> tiles_;
-};
-
 TapArea* card(std::function<void()> onTap, const QString& name) {
   auto* c = new TapArea(std::move(onTap));
+  c->setCursor(Qt::PointingHandCursor);
   c->setObjectName(name);
   return c;
 }
@@ -174,7 +141,7 @@ QWidget* SpaceView::desktopLayout() {
   column->addWidget(heading);
 
   const int columns = appWindowWidth() >= 1200 ? 3 : appWindowWidth() >= 600 ? 2 : 1;
-  auto* grid = new TileGrid(columns, body);
+  auto* grid = new TileGrid(columns, kTileRatio, body);
   grid->setObjectName(QStringLiteral("spaceGrid"));
 
   auto* create = card([this] { openCreateDialog(); }, QStringLiteral("createSpaceCard"));

@@ -1,9 +1,7 @@
 #include "app/modules/space/main/widgets/space_widgets.h"
 
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
 
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/app_svg_widget.h"
@@ -11,23 +9,6 @@
 #include "app/utils/app_texts_styles.h"
 
 namespace space_widgets {
-
-TapArea::TapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_StyledBackground);
-}
-
-void TapArea::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
-}
-
-void TapArea::paintEvent(QPaintEvent*) {
-  // Style sheets (background, border, radius) apply to this plain widget subclass too.
-  QStyleOption option;
-  option.initFrom(this);
-  QPainter painter(this);
-  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-}
 
 CircleIcon::CircleIcon(const QString& asset, int diameter, QWidget* parent) : QWidget(parent) {
   setFixedSize(diameter, diameter);
@@ -140,21 +121,6 @@ CommonButton* outlinedButton(const QString& text, std::function<void()> onTap, i
                            .width = width,
                            .textStyle = AppTextStyles::style14600Sans().copyWith(t.textColor)},
                           parent);
-}
-
-QWidget* divider(QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setObjectName(QStringLiteral("spaceDivider"));
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  auto apply = [line] {
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, currentTheme().divider);
-    line->setPalette(p);
-  };
-  apply();
-  followTheme(line, apply);
-  return line;
 }
 
 QLabel* themedLabel(const QString& text, const TextStyle& style, QWidget* parent) {

@@ -1,5 +1,5 @@
-// Small pieces the space screens share: a tappable area, an icon on a round plate, an icon with
-// one line of text, and the line that separates parts of a card.
+// Small pieces the space screens share: an icon on a round plate, an icon with one line of text,
+// the dialogs' close button and buttons.
 #pragma once
 
 #include <QLabel>
@@ -10,24 +10,6 @@ class AppSvgWidget;
 struct TextStyle;
 
 namespace space_widgets {
-
-// A widget that runs `onTap` on a left click released inside it.
-class TapArea : public QWidget {
-  Q_OBJECT
- public:
-  explicit TapArea(std::function<void()> onTap, QWidget* parent = nullptr);
-  void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
-  void tap() {
-    if (onTap_) onTap_();
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  std::function<void()> onTap_;
-};
 
 // An icon centred on a round plate of `diameter`, in the theme's colours.
 class CircleIcon : public QWidget {
@@ -80,8 +62,6 @@ widgets::SvgIconButton* closeButton(QWidget* parent = nullptr);
 // The dialogs' two kinds of button: filled in the text colour, or outlined. `width` as CommonButton's.
 CommonButton* filledButton(const QString& text, std::function<void()> onTap, int width, QWidget* parent = nullptr);
 CommonButton* outlinedButton(const QString& text, std::function<void()> onTap, int width, QWidget* parent = nullptr);
-// A 1 px line in the theme's divider colour.
-QWidget* divider(QWidget* parent = nullptr);
 // A label in `style` and the theme's text colour.
 QLabel* themedLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 // The width of the share and invitation dialogs: the window's below 600, a 2.5th of it below

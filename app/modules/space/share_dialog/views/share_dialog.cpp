@@ -8,6 +8,7 @@
 #include "app/data/config/app_themes.h"
 #include "app/modules/space/main/widgets/space_widgets.h"
 #include "app/modules/space/share_dialog/controllers/share_dialog_controller.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/app_text_form_field.h"
 #include "app/ui/components/theme_follow.h"
@@ -40,7 +41,7 @@ ShareDialog::ShareDialog(OnShare onShare, ShareDialogController* controller, QWi
   connect(close, &QAbstractButton::clicked, this, [this] { AppDialogs::closeDialog(this); });
   header->addWidget(close, 0, Qt::AlignTop);
   column->addLayout(header);
-  column->addWidget(divider(this));
+  column->addWidget(new AppDivider(this));
   column->addSpacing(4);
   column->addWidget(themedLabel(QStringLiteral("Invite contributors"), AppTextStyles::style14500Sans(), this));
 

@@ -15,11 +15,13 @@
 #include "app/modules/space/space_detail/controllers/space_detail_controller.h"
 #include "app/modules/space/space_detail/widgets/thread_list_widget.h"
 #include "app/routes/app_routes.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/common_see_more_text.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
+#include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/login_dialog.h"
@@ -58,7 +60,7 @@ SpaceInvitationDialog::SpaceInvitationDialog(std::function<void()> onAccept, std
   });
   header->addWidget(close);
   column->addLayout(header);
-  column->addWidget(divider(this));
+  column->addWidget(new AppDivider(this));
   auto* line =
       themedLabel(QStringLiteral("You have been invited to contribute"), AppTextStyles::style14400Sans(), this);
   line->setAlignment(Qt::AlignCenter);
@@ -190,6 +192,7 @@ QWidget* SpaceDetailView::tabRow() {
                           wide_ ? QStringLiteral("assets/svg/group.svg") : QStringLiteral("assets/svg/restart.svg")};
   for (int i = 0; i < 2; ++i) {
     auto* t = new TapArea([this, i] { controller_->selectedTabIndex.set(i); }, row);
+    t->setCursor(Qt::PointingHandCursor);
     t->setObjectName(i == 0 ? QStringLiteral("myThreadTab") : QStringLiteral("sharedThreadTab"));
     auto* tl = new QHBoxLayout(t);
     tl->setContentsMargins(wide_ ? 12 : 8, 6, wide_ ? 12 : 8, 6);
@@ -388,7 +391,7 @@ void SpaceDetailView::rebuild() {
     inner->setSpacing(10);
     title_->setFont(AppTextStyles::style22600Sans().font());
     inner->addWidget(tabs_, 1);
-    inner->addWidget(divider(body));
+    inner->addWidget(new AppDivider(body));
     inner->addWidget(tabRow());
     inner->addWidget(title_);
     inner->addWidget(descriptionHost_);

@@ -9,7 +9,9 @@
 
 #include "app/data/config/app_themes.h"
 #include "app/modules/space/main/widgets/space_widgets.h"
+#include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
@@ -94,6 +96,7 @@ ThreadListBase::ThreadListBase(const QList<Entry>& entries, bool isScrollable, c
           if (onTap) onTap(i);
         },
         body);
+    row->setCursor(Qt::PointingHandCursor);
     row->setObjectName(QStringLiteral("threadEntry"));
     auto* rc = new QVBoxLayout(row);
     rc->setContentsMargins(4, 10, 4, 10);
@@ -132,7 +135,7 @@ ThreadListBase::ThreadListBase(const QList<Entry>& entries, bool isScrollable, c
   }
   if (reversed_) std::reverse(rows.begin(), rows.end());
   for (int i = 0; i < rows.size(); ++i) {
-    if (i > 0) column->addWidget(divider(body));
+    if (i > 0) column->addWidget(new AppDivider(body));
     column->addWidget(rows[i]);
   }
   if (!reversed_) column->addStretch(1);
