@@ -27,3 +27,19 @@ double appWindowWidth() {
 void hideKeyboard() {
   if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
 }
+
+namespace {
+constexpr char kBottomOverlap[] = "varnelBottomOverlap";
+}
+
+int bottomOverlap(const QWidget* page) {
+  for (const QWidget* w = page; w; w = w->parentWidget()) {
+    const QVariant v = w->property(kBottomOverlap);
+    if (v.isValid()) return v.toInt();
+  }
+  return 0;
+}
+
+void setBottomOverlap(QWidget* holder, int overlap) {
+  if (holder) holder->setProperty(kBottomOverlap, overlap);
+}

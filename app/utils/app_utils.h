@@ -35,3 +35,10 @@ T responsive(T value, std::optional<T> mobile = std::nullopt, std::optional<T> t
 
 // Removes the input focus from the focused control (ends text entry).
 void hideKeyboard();
+
+// How far a control floating over the bottom of a page reaches into it (the phone layout's coin
+// button, docked in the middle of its bottom bar). A scrolling page keeps that much free below
+// its last row, so the row can scroll clear of the control. 0 for a page outside such a holder.
+int bottomOverlap(const QWidget* page);
+// Set by the shell on the widget that holds its pages.
+void setBottomOverlap(QWidget* holder, int overlap);

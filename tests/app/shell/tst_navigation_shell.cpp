@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -41,6 +44,8 @@
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/modules/zur_uzire/controllers/folder_controller.h"
 #include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
+#include "app/modules/zur_uzire/views/zur_uzire_view.h"
+#include "app/modules/zur_uzire/widgets/drive_list_view.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
@@ -375,6 +380,48 @@ class TestNavigationShell : public QObject {
     QTRY_COMPARE(sent("/app/get_coins_data"), std::size_t(1));
     c->changePage(4);
     QCOMPARE(view->navigator()->currentRoute(), AppRoutes::exploreGpt);
+  }
+
+  // The phone layout's coin button stands half over the bottom of the page: the drive's list,
+  // scrolled to its end, shows its last card whole above the button. Without the bar the list
+  // keeps nothing free.
+  void aScrolledPageEndsAboveTheCoinButton_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("phone") << 420;
+    QTest::newRow("desktop") << 1280;
+  }
+  void aScrolledPageEndsAboveTheCoinButton() {
+    QFETCH(int, width);
+    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    setAppWindowWidthOverride(width);
+    // Low enough that the demo drive's listing scrolls.
+    window->resize(width, 500);
+    root->resize(width, 500);
+    ResponsiveNavBarView* view = openShell();
+    QVERIFY(view);
+    view->navigator()->push(AppRoutes::zurUzire);
+    auto* drive = view->navigator()->findChild<ZurUzireView*>();
+    QVERIFY(drive);
+    zur_uzire::DriveListView* list = drive->listOf(drive->controller()->selectedTab());
+    QTRY_VERIFY(list && list->dataTiles().size() >= 2 && list->isVisible());
+    auto* scroll = list->findChild<QScrollArea*>("driveScroll");
+    if (width < 600) QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QWidget* last = list->dataTiles().last();
+    const int lastBottom = last->mapTo(view, QPoint(0, last->height())).y();
+    const int shownBottom = scroll->viewport()->mapTo(view, QPoint(0, scroll->viewport()->height())).y();
+    QVERIFY(lastBottom <= shownBottom);
+    const int kept = list->findChild<QWidget*>("driveListContent")->layout()->contentsMargins().bottom();
+    if (width < 600) {
+      QVERIFY(testing::visibleIn(view->coinButton()));
+      QTRY_VERIFY(view->coinButton()->geometry().bottom() > view->bottomBar()->geometry().top());
+      QVERIFY2(lastBottom < view->coinButton()->geometry().top(),
+               qPrintable(QString("%1 >= %2").arg(lastBottom).arg(view->coinButton()->geometry().top())));
+    } else {
+      QCOMPARE(kept, 0);
+    }
+    window->resize(1280, 800);
+    root->resize(1280, 800);
   }
 
   void phoneDrawerAccountCardOpensTheSettings() {
