@@ -1,6 +1,7 @@
 #include "app/utils/app_utils.h"
 
 #include <QApplication>
+#include <QEvent>
 
 #include "platform/engine/engine_host.h"
 
@@ -42,4 +43,32 @@ int bottomOverlap(const QWidget* page) {
 
 void setBottomOverlap(QWidget* holder, int overlap) {
   if (holder) holder->setProperty(kBottomOverlap, overlap);
+}
+
+namespace {
+class BottomOverlapFollower : public QObject {
+ public:
+  BottomOverlapFollower(QWidget* page, std::function<void(int)> apply)
+      : QObject(page), page_(page), apply_(std::move(apply)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == page_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize)) {
+      const int now = bottomOverlap(page_);
+      if (now != last_) {
+        last_ = now;
+        if (apply_) apply_(now);
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget* page_;
+  std::function<void(int)> apply_;
+  int last_ = -1;
+};
+}  // namespace
+
+void followBottomOverlap(QWidget* page, std::function<void(int)> apply) {
+  if (!page) return;
+  page->installEventFilter(new BottomOverlapFollower(page, std::move(apply)));
 }

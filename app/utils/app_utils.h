@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <optional>
 
 enum class FormFactor { phone, tablet, desktop };
@@ -42,3 +43,6 @@ void hideKeyboard();
 int bottomOverlap(const QWidget* page);
 // Set by the shell on the widget that holds its pages.
 void setBottomOverlap(QWidget* holder, int overlap);
+// Calls `apply` with bottomOverlap(page) whenever it changes while the page is shown or resized
+// (and once the page is first shown), so the page can keep that much free below its last row.
+void followBottomOverlap(QWidget* page, std::function<void(int)> apply);
