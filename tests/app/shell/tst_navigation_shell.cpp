@@ -47,6 +47,7 @@
 #include "app/modules/zur_uzire/views/zur_uzire_view.h"
 #include "app/modules/zur_uzire/widgets/drive_list_view.h"
 #include "app/routes/app_routes.h"
+#include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_switch.h"
@@ -555,6 +556,14 @@ class TestNavigationShell : public QObject {
       QCOMPARE(titles[0]->palette().color(QPalette::WindowText), t.textColor);
       QVERIFY(shellView->styleSheet().contains(t.panelBackground.name()));
       QCOMPARE(topDialog()->findChild<AppSwitch*>("darkModeSwitch")->value(), dark);
+      // One surface: the frame, and the empty part of the row list under the rows, in the theme's
+      // surface colour.
+      auto* frame = topDialog()->findChild<DialogFrame*>();
+      QVERIFY(frame);
+      QCOMPARE(frame->background(), t.surface);
+      const QImage shot = frame->grab().toImage();
+      const QPoint underRows(shot.width() * 3 / 4, shot.height() - 40);
+      QCOMPARE(QColor(shot.pixel(underRows)), t.surface);
     }
     themeService()->setThemeMode(AppThemeMode::dark);
 
