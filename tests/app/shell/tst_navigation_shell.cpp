@@ -564,6 +564,12 @@ class TestNavigationShell : public QObject {
       const QImage shot = frame->grab().toImage();
       const QPoint underRows(shot.width() * 3 / 4, shot.height() - 40);
       QCOMPARE(QColor(shot.pixel(underRows)), t.surface);
+      // The chosen category's title is white on the dark theme and black on the light one, the
+      // others grey.
+      const auto categories = topDialog()->findChildren<QLabel*>("settingsCategoryLabel");
+      QCOMPARE(categories.size(), 4);
+      QCOMPARE(categories[0]->palette().color(QPalette::WindowText), dark ? QColor(Qt::white) : QColor(Qt::black));
+      QCOMPARE(categories[1]->palette().color(QPalette::WindowText), QColor(0x6C6C80));
     }
     themeService()->setThemeMode(AppThemeMode::dark);
 

@@ -316,15 +316,18 @@ void SettingsView::_buildDesktopContent() {
     entry->setObjectName(QStringLiteral("settingsCategory"));
     entry->setAccessibleName(controller_->categories[i]);
     entry->setAttribute(Qt::WA_StyledBackground);
+    // The chosen category is filled, its title white on the dark theme and black on the light one:
+    // a dark fill on the dark theme, the drawer's light highlight on the light one.
+    const QColor fill = t.dark ? t.dialogCancelBackground : t.drawerHighlight;
     entry->setStyleSheet(
-        selected
-            ? QStringLiteral("#settingsCategory { background: %1; border-radius: 8px; }").arg(t.drawerHighlight.name())
-            : QString());
+        selected ? QStringLiteral("#settingsCategory { background: %1; border-radius: 8px; }").arg(fill.name())
+                 : QString());
     auto* l = new QHBoxLayout(entry);
     l->setContentsMargins(10, 6, 10, 6);
     auto* label = new QLabel(controller_->categories[i], entry);
     label->setFont(AppTextStyles::style14500Sans().font());
-    label->setPalette(textPalette(label, selected ? (t.dark ? t.onDrawerHighlight : t.textColor) : t.secondaryText));
+    label->setObjectName(QStringLiteral("settingsCategoryLabel"));
+    label->setPalette(textPalette(label, selected ? t.textColor : t.secondaryText));
     l->addWidget(label);
     catColumn->addWidget(entry);
   }
