@@ -425,6 +425,31 @@ class TestNavigationShell : public QObject {
     root->resize(1280, 800);
   }
 
+  // The other long pages under the phone bar keep as much free below their ends.
+  void longPagesKeepTheirEndsClearOfTheCoinButton_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("scrollName");
+    QTest::newRow("coins") << AppRoutes::coins << "coinsScroll";
+    QTest::newRow("deals") << AppRoutes::deals << "dealsGridScroll";
+  }
+  void longPagesKeepTheirEndsClearOfTheCoinButton() {
+    QFETCH(QString, route);
+    QFETCH(QString, scrollName);
+    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    setAppWindowWidthOverride(420);
+    window->resize(420, 500);
+    root->resize(420, 500);
+    ResponsiveNavBarView* view = openShell();
+    QVERIFY(view);
+    view->navigator()->push(route);
+    QScrollArea* scroll = nullptr;
+    QTRY_VERIFY((scroll = view->navigator()->findChild<QScrollArea*>(scrollName)) && scroll->isVisible());
+    QCOMPARE(bottomOverlap(scroll), view->coinButton()->height() / 2 + 12);
+    QTRY_VERIFY(scroll->widget()->layout()->contentsMargins().bottom() >= bottomOverlap(scroll));
+    window->resize(1280, 800);
+    root->resize(1280, 800);
+  }
+
   void phoneDrawerAccountCardOpensTheSettings() {
     signIn();
     setAppWindowWidthOverride(400);
