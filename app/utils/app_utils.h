@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <optional>
 
 enum class FormFactor { phone, tablet, desktop };
@@ -35,3 +36,13 @@ T responsive(T value, std::optional<T> mobile = std::nullopt, std::optional<T> t
 
 // Removes the input focus from the focused control (ends text entry).
 void hideKeyboard();
+
+// How far a control floating over the bottom of a page reaches into it (the phone layout's coin
+// button, docked in the middle of its bottom bar). A scrolling page keeps that much free below
+// its last row, so the row can scroll clear of the control. 0 for a page outside such a holder.
+int bottomOverlap(const QWidget* page);
+// Set by the shell on the widget that holds its pages.
+void setBottomOverlap(QWidget* holder, int overlap);
+// Calls `apply` with bottomOverlap(page) whenever it changes while the page is shown or resized
+// (and once the page is first shown), so the page can keep that much free below its last row.
+void followBottomOverlap(QWidget* page, std::function<void(int)> apply);

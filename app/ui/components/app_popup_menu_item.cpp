@@ -73,8 +73,17 @@ widgets::PopupMenuPanel* AppPopupMenu::showBelow(QWidget* anchor, const QList<Ap
                                                  std::function<void(const QVariant&)> onSelected,
                                                  std::function<void()> onClosed, Placement placement) {
   if (!anchor) return nullptr;
-  return showAt(anchor->mapToGlobal(QPoint(0, anchor->height())), entries, std::move(onSelected), std::move(onClosed),
-                placement, anchor);
+  auto* menu = makeMenu(entries, std::move(onSelected), std::move(onClosed), placement, anchor);
+  // Under the anchor's left edge, moved left where the card would pass the window's right edge
+  // (an anchor at the end of a row).
+  const int m = menu->margin();
+  const QSize card = menu->sizeHint() - QSize(2 * m, 2 * m);
+  const QWidget* window = anchor->window();
+  const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+  QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+  at.setX(qBound(inside.left(), at.x(), qMax(inside.left(), inside.right() + 1 - card.width())));
+  menu->popupAt(at);
+  return menu;
 }
 
 widgets::PopupMenuPanel* AppPopupMenu::showAbove(QWidget* anchor, const QList<AppPopupMenuEntry>& entries,

@@ -398,7 +398,8 @@ class TestCoinsScreens : public QObject {
     QTRY_VERIFY(topDialog() && topDialog()->findChild<EarnCoinsDialog*>());
   }
 
-  // The tab header stays at the top of the view once the part above it has scrolled away.
+  // The tab header stays at the top of the view once the part above it has scrolled away; it shows
+  // its tab bar whole.
   void theTabHeaderIsPinned() {
     CoinDataModel record;
     for (int i = 0; i < 60; ++i) record.coinsHistory.append(coinRow(QString("Store %1").arg(i), "", i));
@@ -407,6 +408,9 @@ class TestCoinsScreens : public QObject {
     QTRY_VERIFY(bar->maximum() > 500);
     const int natural = v->tabHeader()->y();
     QVERIFY(natural > 0);
+    // The header holds the whole tab bar, the indicator under the current tab included.
+    QCOMPARE(v->tabBar()->height(), v->tabBar()->sizeHint().height());
+    QVERIFY(v->tabHeader()->rect().contains(v->tabBar()->geometry()));
     bar->setValue(bar->maximum());
     QTRY_COMPARE(v->tabHeader()->y(), bar->maximum());
     const QPoint onScreen = v->tabHeader()->mapTo(v->scrollArea()->viewport(), QPoint(0, 0));

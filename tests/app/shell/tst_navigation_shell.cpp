@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 
@@ -42,7 +45,10 @@
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/modules/zur_uzire/controllers/folder_controller.h"
 #include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
+#include "app/modules/zur_uzire/views/zur_uzire_view.h"
+#include "app/modules/zur_uzire/widgets/drive_list_view.h"
 #include "app/routes/app_routes.h"
+#include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_switch.h"
@@ -378,6 +384,73 @@ class TestNavigationShell : public QObject {
     QCOMPARE(view->navigator()->currentRoute(), AppRoutes::exploreGpt);
   }
 
+  // The phone layout's coin button stands half over the bottom of the page: the drive's list,
+  // scrolled to its end, shows its last card whole above the button. Without the bar the list
+  // keeps nothing free.
+  void aScrolledPageEndsAboveTheCoinButton_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("phone") << 420;
+    QTest::newRow("desktop") << 1280;
+  }
+  void aScrolledPageEndsAboveTheCoinButton() {
+    QFETCH(int, width);
+    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    setAppWindowWidthOverride(width);
+    // Low enough that the demo drive's listing scrolls.
+    window->resize(width, 500);
+    root->resize(width, 500);
+    ResponsiveNavBarView* view = openShell();
+    QVERIFY(view);
+    view->navigator()->push(AppRoutes::zurUzire);
+    auto* drive = view->navigator()->findChild<ZurUzireView*>();
+    QVERIFY(drive);
+    zur_uzire::DriveListView* list = drive->listOf(drive->controller()->selectedTab());
+    QTRY_VERIFY(list && list->dataTiles().size() >= 2 && list->isVisible());
+    auto* scroll = list->findChild<QScrollArea*>("driveScroll");
+    if (width < 600) QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QWidget* last = list->dataTiles().last();
+    const int lastBottom = last->mapTo(view, QPoint(0, last->height())).y();
+    const int shownBottom = scroll->viewport()->mapTo(view, QPoint(0, scroll->viewport()->height())).y();
+    QVERIFY(lastBottom <= shownBottom);
+    const int kept = list->findChild<QWidget*>("driveListContent")->layout()->contentsMargins().bottom();
+    if (width < 600) {
+      QVERIFY(testing::visibleIn(view->coinButton()));
+      QTRY_VERIFY(view->coinButton()->geometry().bottom() > view->bottomBar()->geometry().top());
+      QVERIFY2(lastBottom < view->coinButton()->geometry().top(),
+               qPrintable(QString("%1 >= %2").arg(lastBottom).arg(view->coinButton()->geometry().top())));
+    } else {
+      QCOMPARE(kept, 0);
+    }
+    window->resize(1280, 800);
+    root->resize(1280, 800);
+  }
+
+  // The other long pages under the phone bar keep as much free below their ends.
+  void longPagesKeepTheirEndsClearOfTheCoinButton_data() {
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("scrollName");
+    QTest::newRow("coins") << AppRoutes::coins << "coinsScroll";
+    QTest::newRow("deals") << AppRoutes::deals << "dealsGridScroll";
+  }
+  void longPagesKeepTheirEndsClearOfTheCoinButton() {
+    QFETCH(QString, route);
+    QFETCH(QString, scrollName);
+    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    setAppWindowWidthOverride(420);
+    window->resize(420, 500);
+    root->resize(420, 500);
+    ResponsiveNavBarView* view = openShell();
+    QVERIFY(view);
+    view->navigator()->push(route);
+    QScrollArea* scroll = nullptr;
+    QTRY_VERIFY((scroll = view->navigator()->findChild<QScrollArea*>(scrollName)) && scroll->isVisible());
+    QCOMPARE(bottomOverlap(scroll), view->coinButton()->height() / 2 + 12);
+    QTRY_VERIFY(scroll->widget()->layout()->contentsMargins().bottom() >= bottomOverlap(scroll));
+    window->resize(1280, 800);
+    root->resize(1280, 800);
+  }
+
   void phoneDrawerAccountCardOpensTheSettings() {
     signIn();
     setAppWindowWidthOverride(400);
@@ -509,6 +582,20 @@ class TestNavigationShell : public QObject {
       QCOMPARE(titles[0]->palette().color(QPalette::WindowText), t.textColor);
       QVERIFY(shellView->styleSheet().contains(t.panelBackground.name()));
       QCOMPARE(topDialog()->findChild<AppSwitch*>("darkModeSwitch")->value(), dark);
+      // One surface: the frame, and the empty part of the row list under the rows, in the theme's
+      // surface colour.
+      auto* frame = topDialog()->findChild<DialogFrame*>();
+      QVERIFY(frame);
+      QCOMPARE(frame->background(), t.surface);
+      const QImage shot = frame->grab().toImage();
+      const QPoint underRows(shot.width() * 3 / 4, shot.height() - 40);
+      QCOMPARE(QColor(shot.pixel(underRows)), t.surface);
+      // The chosen category's title is white on the dark theme and black on the light one, the
+      // others grey.
+      const auto categories = topDialog()->findChildren<QLabel*>("settingsCategoryLabel");
+      QCOMPARE(categories.size(), 4);
+      QCOMPARE(categories[0]->palette().color(QPalette::WindowText), dark ? QColor(Qt::white) : QColor(Qt::black));
+      QCOMPARE(categories[1]->palette().color(QPalette::WindowText), QColor(0x6C6C80));
     }
     themeService()->setThemeMode(AppThemeMode::dark);
 

@@ -544,6 +544,33 @@ class TstComponents : public QObject {
     auto* scroll = page.findChild<QScrollArea*>();
     QVERIFY(scroll->mapTo(&page, QPoint(0, scroll->height())).y() <= footer->mapTo(&page, QPoint(0, 0)).y());
   }
+
+  // A menu under a button at the end of a row stays inside the window; under one at the start it
+  // begins at the button's left edge.
+  void aMenuBelowItsButtonStaysInsideTheWindow_data() {
+    QTest::addColumn<int>("buttonX");
+    QTest::newRow("button at the right edge") << 360;
+    QTest::newRow("button at the left edge") << 0;
+  }
+  void aMenuBelowItsButtonStaysInsideTheWindow() {
+    QFETCH(int, buttonX);
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    auto* button = new QWidget(&window);
+    button->setGeometry(buttonX, 10, 40, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto entry = AppPopupMenuItem::build(QStringLiteral("Upload File"), QStringLiteral("upload"));
+    auto* menu = AppPopupMenu::showBelow(button, {entry, entry}, [](const QVariant&) {});
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const int m = menu->margin();
+    const QRect card = menu->geometry().adjusted(m, m, -m, -m);
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    QVERIFY2(card.right() <= inside.right(), qPrintable(QString("%1 > %2").arg(card.right()).arg(inside.right())));
+    QCOMPARE(card.top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    if (buttonX == 0) QCOMPARE(card.left(), button->mapToGlobal(QPoint(0, 0)).x());
+    menu->close();
+  }
 };
 
 QTEST_MAIN(TstComponents)

@@ -24,6 +24,7 @@
 #include "app/ui/components/app_text_form_field.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_network_image/common_network_image.h"
+#include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "platform/plugins/file_picker/file_picker.h"
@@ -264,6 +265,22 @@ class TestStylePages : public QObject {
     click(body->cards()[2]);
     QVERIFY(body->cards()[2]->chosen());
     QCOMPARE(c->selectedBodyType(), QString("Oval"));
+    // Each card shows its title and the whole of its wrapped description, inside the card and
+    // under the title (two lines on the narrow card).
+    const QFont subFont = (width >= 1200 ? AppTextStyles::style15400Roboto() : AppTextStyles::style14400Sans()).font();
+    int twoLines = 0;
+    for (int i = 0; i < body->cards().size(); ++i) {
+      PictureCard* card = body->cards()[i];
+      const QRect title = card->titleRect(), sub = card->subtitleRect();
+      const QString text = VidedOzoConfig::bodyType()[i].subtitle.value_or(QString());
+      const QFontMetrics fm(subFont);
+      const int needed = fm.boundingRect(QRect(0, 0, sub.width(), 10000), Qt::TextWordWrap, text).height();
+      QVERIFY2(sub.height() >= needed, qPrintable(text));
+      QVERIFY2(card->rect().contains(title) && card->rect().contains(sub), qPrintable(text));
+      QVERIFY(title.bottom() < sub.top());
+      if (needed > fm.height()) ++twoLines;
+    }
+    if (width < 1200) QVERIFY(twoLines >= 2);
     shot(view, tag + "-8-body");
     click(body->buttons()->continueButton());
 

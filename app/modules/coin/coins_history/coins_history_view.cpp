@@ -224,6 +224,13 @@ CoinsHistoryView::CoinsHistoryView(CoinsHistoryController* controller, QWidget* 
   bar.onBack = [this] { goBackFrom(this); };
   bar.actions = {info, redeem_};
   root_->addWidget(new CustomAppBar(bar, this));
+  followBottomOverlap(this, [this](int overlap) {
+    overlap_ = overlap;
+    if (!body_) return;
+    QMargins m = body_->layout()->contentsMargins();
+    m.setBottom(kBottomMargin + overlap);
+    body_->layout()->setContentsMargins(m);
+  });
 
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("coinsScroll"));
@@ -277,7 +284,7 @@ void CoinsHistoryView::rebuild() {
   body->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(body);
   const int side = narrow_ ? 16 : 32;
-  column->setContentsMargins(side, 20, side, 24);
+  column->setContentsMargins(side, 20, side, kBottomMargin + overlap_);
   column->setSpacing(14);
   column->addWidget(introduction(body));
   column->addWidget(counterGrid(body));

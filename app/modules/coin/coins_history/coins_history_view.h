@@ -66,5 +66,7 @@ class CoinsHistoryView : public QWidget {
   QPointer<CommonButton> send_;
   bool narrow_ = false;
   int columns_ = 0;
+  static constexpr int kBottomMargin = 24;
+  int overlap_ = 0;  // kept free below the page's end (a control floating over it)
   int currentTab_ = 0;
 };

@@ -33,7 +33,12 @@ bool SliverTabBarDelegate::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-int SliverTabBarDelegate::extent() const { return tabBar_->sizeHint().height(); }
+// The tab bar's height with its style (the tabs' padding and the indicator under the current one),
+// also before it is first shown.
+int SliverTabBarDelegate::extent() const {
+  tabBar_->ensurePolished();
+  return tabBar_->sizeHint().height();
+}
 
 void SliverTabBarDelegate::applyTheme() {
   const AppTheme& t = appTheme();

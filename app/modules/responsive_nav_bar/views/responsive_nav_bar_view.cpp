@@ -37,6 +37,7 @@
 namespace {
 constexpr int kBarHeight = 70;
 constexpr int kCoinButtonSize = 64;
+constexpr int kOverlapGap = 12;  // between a page's last row and the coin button
 
 QString svg(const QString& asset) { return AppSvgWidget::resourcePath(asset); }
 
@@ -286,6 +287,8 @@ void ResponsiveNavBarView::updateLayout() {
   appBar_->setVisible(!phone_);
   bottomBar_->setVisible(bar);
   coinButton_->setVisible(bar);
+  // The coin button stands half over the pages; their last rows keep clear of it.
+  setBottomOverlap(navigator_, bar ? kCoinButtonSize / 2 + kOverlapGap : 0);
   panel_->setVisible(!phone_);
   updateAppBar();
   updatePhoneBar();
@@ -297,7 +300,7 @@ void ResponsiveNavBarView::placeOverlays() {
   navigator_->setGeometry(body_->rect());
   panel_->setGeometry(panelOffset_, 0, kPanelWidth, body_->height());
   panel_->raise();
-  if (coinButton_->isVisible()) {
+  if (!coinButton_->isHidden()) {  // placed before the page is first shown, too
     const int x = bottomBar_->x() + (bottomBar_->width() - kCoinButtonSize) / 2;
     const int y = bottomBar_->y() - kCoinButtonSize / 2;
     coinButton_->setGeometry(x, y, kCoinButtonSize, kCoinButtonSize);

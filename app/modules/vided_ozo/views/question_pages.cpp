@@ -38,15 +38,48 @@ AppTextField* numberField(const QString& name, const QString& hint, FieldValidat
   return new AppTextField(o, parent);
 }
 
+// The head of each of pages 1 to 8: the page's name and the question on top of its card, with
+// the gap under it. Page 3 words its greeting from the first name and has no gap; page 4 asks
+// by gender (ClothingPreferenceView::questionText).
+struct PageHead {
+  const char* name;
+  const char* question;  // none: the page sets the text
+  bool gap;
+};
+enum Page { genderPage, namePage, greetingPage, preferencePage, typePage, heightPage, weightPage, bodyTypePage };
+constexpr PageHead kHeads[] = {
+    {"genderView", "What can we style you for?", true},
+    {"nameView", "What's your first name?", true},
+    {"getStartedView", nullptr, false},
+    {"clothingPreferenceView", nullptr, true},
+    {"clothingTypeView", "What types of clothes are you looking for?", true},
+    {"heightView", "How tall are you?", true},
+    {"weightView", "What's your weight?", true},
+    {"bodyTypeView", "What's your body type?", true},
+};
+
+QString headQuestion(int page) {
+  const char* q = kHeads[page].question;
+  return q ? QString::fromUtf8(q) : QString();
+}
+
+// Names `view`, puts its card in the page's middle with the head on top; returns the card and,
+// in `question`, the question's label.
+VidedOzoMainCard* addHead(QWidget* view, VidedOzoMainCard* card, int page, QLabel** question = nullptr) {
+  view->setObjectName(QString::fromLatin1(kHeads[page].name));
+  QLabel* label = questionLabel(headQuestion(page), card);
+  card->content()->addWidget(label);
+  if (kHeads[page].gap) card->content()->addWidget(questionGap(card));
+  if (question) *question = label;
+  return card;
+}
+
 }  // namespace
 
 // --- 1: gender ---
 
 GenderView::GenderView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
-  setObjectName(QStringLiteral("genderView"));
-  VidedOzoMainCard* card = centredCard();
-  card->content()->addWidget(questionLabel(QStringLiteral("What can we style you for?"), card));
-  card->content()->addWidget(questionGap(card));
+  VidedOzoMainCard* card = addHead(this, centredCard(), genderPage);
   row_ = new QWidget(card);
   auto* row = new QHBoxLayout(row_);
   row->setContentsMargins(0, 0, 0, 0);
@@ -96,10 +129,7 @@ void GenderView::updateSize() {
 // --- 2: first name and photo ---
 
 NameView::NameView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
-  setObjectName(QStringLiteral("nameView"));
-  VidedOzoMainCard* card = centredCard();
-  card->content()->addWidget(questionLabel(QStringLiteral("What's your first name?"), card));
-  card->content()->addWidget(questionGap(card));
+  VidedOzoMainCard* card = addHead(this, centredCard(), namePage);
   form_ = new AppForm(this);
   QPointer<VidedOzoController> c = controller_;
   AppTextFieldOptions n;
@@ -148,10 +178,7 @@ NameView::NameView(VidedOzoController* controller, QWidget* parent) : VidedOzoPa
 // --- 3: greeting ---
 
 GetStartedView::GetStartedView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
-  setObjectName(QStringLiteral("getStartedView"));
-  VidedOzoMainCard* card = centredCard();
-  greeting_ = questionLabel(QString(), card);
-  card->content()->addWidget(greeting_);
+  addHead(this, centredCard(), greetingPage, &greeting_);
   const auto refresh = [this] {
     const QString name = controller_ ? controller_->firstName() : QString();
     greeting_->setText(QStringLiteral("Nice to meet you, ") + name + QStringLiteral(".\nLet's get started..."));
@@ -169,11 +196,9 @@ void GetStartedView::onShown() {
 
 ChipsPage::ChipsPage(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {}
 
-void ChipsPage::build() {
-  VidedOzoMainCard* card = centredCard();
-  question_ = questionLabel(questionText(), card);
-  card->content()->addWidget(question_);
-  card->content()->addWidget(questionGap(card));
+void ChipsPage::build(int page) {
+  VidedOzoMainCard* card = addHead(this, centredCard(), page, &question_);
+  question_->setText(questionText());
   chipBox_ = new QWidget(card);
   flow_ = new FlowLayout(8, 6, chipBox_);
   card->content()->addWidget(chipBox_);
@@ -215,8 +240,7 @@ void ChipsPage::refresh() {
 
 ClothingPreferenceView::ClothingPreferenceView(VidedOzoController* controller, QWidget* parent)
     : ChipsPage(controller, parent) {
-  setObjectName(QStringLiteral("clothingPreferenceView"));
-  build();
+  build(preferencePage);
 }
 QString ClothingPreferenceView::questionText() const {
   return isMen(controller_) ? QStringLiteral("When shopping for clothes, what's important to you?")
@@ -236,10 +260,9 @@ void ClothingPreferenceView::forward() {
 }
 
 ClothingTypeView::ClothingTypeView(VidedOzoController* controller, QWidget* parent) : ChipsPage(controller, parent) {
-  setObjectName(QStringLiteral("clothingTypeView"));
-  build();
+  build(typePage);
 }
-QString ClothingTypeView::questionText() const { return QStringLiteral("What types of clothes are you looking for?"); }
+QString ClothingTypeView::questionText() const { return headQuestion(typePage); }
 const QList<VidedOzoModel>& ClothingTypeView::options() const {
   return isMen(controller_) ? VidedOzoConfig::clothingType() : VidedOzoConfig::clothingTypeForWomen();
 }
@@ -254,10 +277,7 @@ void ClothingTypeView::forward() {
 // --- 6: height ---
 
 HeightView::HeightView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
-  setObjectName(QStringLiteral("heightView"));
-  VidedOzoMainCard* card = centredCard();
-  card->content()->addWidget(questionLabel(QStringLiteral("How tall are you?"), card));
-  card->content()->addWidget(questionGap(card));
+  VidedOzoMainCard* card = addHead(this, centredCard(), heightPage);
   QPointer<VidedOzoController> c = controller_;
   auto* form = new AppForm(this);
   feet_ = numberField(
@@ -293,10 +313,7 @@ HeightView::HeightView(VidedOzoController* controller, QWidget* parent) : VidedO
 // --- 7: weight ---
 
 WeightView::WeightView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
-  setObjectName(QStringLiteral("weightView"));
-  VidedOzoMainCard* card = centredCard();
-  card->content()->addWidget(questionLabel(QStringLiteral("What's your weight?"), card));
-  card->content()->addWidget(questionGap(card));
+  VidedOzoMainCard* card = addHead(this, centredCard(), weightPage);
   QPointer<VidedOzoController> c = controller_;
   auto* form = new AppForm(this);
   lbs_ = numberField(
@@ -320,10 +337,7 @@ WeightView::WeightView(VidedOzoController* controller, QWidget* parent) : VidedO
 // --- 8: body type ---
 
 BodyTypeView::BodyTypeView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
-  setObjectName(QStringLiteral("bodyTypeView"));
-  VidedOzoMainCard* card = centredCard();
-  card->content()->addWidget(questionLabel(QStringLiteral("What's your body type?"), card));
-  card->content()->addWidget(questionGap(card));
+  VidedOzoMainCard* card = addHead(this, centredCard(), bodyTypePage);
   auto* box = new QWidget(card);
   auto* flow = new FlowLayout(24, 24, box);
   for (const VidedOzoModel& item : VidedOzoConfig::bodyType()) {

@@ -70,7 +70,8 @@ class ChipsPage : public VidedOzoPage {
 
  protected:
   ChipsPage(VidedOzoController* controller, QWidget* parent);
-  void build();
+  // `page`: the page's place in the questionnaire, from 0.
+  void build(int page);
   virtual QString questionText() const = 0;
   virtual const QList<VidedOzoModel>& options() const = 0;
   virtual const reactive::RxList<QString>& chosen() const = 0;

@@ -162,19 +162,33 @@ void PictureCard::paintEvent(QPaintEvent*) {
   const int left = 16;
   const QPixmap pix = AppSvgWidget::pixmap(image_, QSize(pictureSize_, pictureSize_), ink, devicePixelRatioF());
   p.drawPixmap(left, (height() - pictureSize_) / 2, pix);
-  const int textLeft = left + pictureSize_ + 20;
-  const QRect area(textLeft, 6, width() - textLeft - 12, height() - 12);
-  const QFontMetrics tf(titleFont_), sf(subtitleFont_);
-  const QRect subRect = sf.boundingRect(QRect(0, 0, area.width(), 1000), Qt::TextWordWrap, subtitle_);
-  const int total = tf.height() + 2 + subRect.height();
-  const int top = area.top() + qMax(0, (area.height() - total) / 2);
+  const QRect title = titleRect(), subtitle = subtitleRect();
   p.setPen(t.textColor);
   p.setFont(titleFont_);
-  p.drawText(QRect(area.left(), top, area.width(), tf.height()), Qt::AlignLeft | Qt::AlignVCenter,
-             tf.elidedText(title_, Qt::ElideRight, area.width()));
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(titleFont_).elidedText(title_, Qt::ElideRight, title.width()));
   p.setFont(subtitleFont_);
-  p.drawText(QRect(area.left(), top + tf.height() + 2, area.width(), area.bottom() - top - tf.height()),
-             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
+  p.drawText(subtitle, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
+}
+
+// The title over the wrapped subtitle, the pair centred in the card's whole height, so that a
+// two-line subtitle fits the narrow card (70 high) in full.
+QRect PictureCard::titleRect() const {
+  const int textLeft = 16 + pictureSize_ + 20;
+  const int textWidth = std::max(0, width() - textLeft - 12);
+  const QFontMetrics tf(titleFont_);
+  const int sub = subtitleRect().height();
+  const int total = tf.height() + (sub > 0 ? kSubtitleGap : 0) + sub;
+  return {textLeft, std::max(0, (height() - total) / 2), textWidth, tf.height()};
+}
+
+QRect PictureCard::subtitleRect() const {
+  const int textLeft = 16 + pictureSize_ + 20;
+  const int textWidth = std::max(0, width() - textLeft - 12);
+  if (subtitle_.isEmpty() || vertical_) return {textLeft, 0, textWidth, 0};
+  const QFontMetrics tf(titleFont_), sf(subtitleFont_);
+  const int sub = sf.boundingRect(QRect(0, 0, textWidth, 10000), Qt::AlignLeft | Qt::TextWordWrap, subtitle_).height();
+  const int top = std::max(0, (height() - tf.height() - kSubtitleGap - sub) / 2) + tf.height() + kSubtitleGap;
+  return {textLeft, top, textWidth, sub};
 }
 
 // --- BackContinueRow ---

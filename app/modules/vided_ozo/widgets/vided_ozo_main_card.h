@@ -70,11 +70,15 @@ class PictureCard : public QAbstractButton {
   void setTitleFont(const QFont& font);
   void setSubtitleFont(const QFont& font);
   QSize sizeHint() const override { return minimumSize(); }
+  // Where a card with the picture beside its texts draws the title and the wrapped subtitle.
+  QRect titleRect() const;
+  QRect subtitleRect() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  static constexpr int kSubtitleGap = 2;
   QString image_, title_, subtitle_;
   bool vertical_;
   bool chosen_ = false;

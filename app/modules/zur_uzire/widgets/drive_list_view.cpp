@@ -628,7 +628,8 @@ void DriveListView::rebuild() {
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("driveListContent"));
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(table_ ? 0 : 12, table_ ? 0 : 4, table_ ? 0 : 12, 0);
+  bottomInset_ = bottomOverlap(this);
+  column->setContentsMargins(table_ ? 0 : 12, table_ ? 0 : 4, table_ ? 0 : 12, bottomInset_);
   column->setSpacing(table_ ? 0 : 10);
   const bool phone = !table_;
   for (const Folder& f : listing_.folders.value_or(QList<Folder>())) {
@@ -670,6 +671,11 @@ void DriveListView::resizeEvent(QResizeEvent* event) {
   if (table != table_) {
     table_ = table;
     rebuild();
+  } else if (content_ && bottomOverlap(this) != bottomInset_) {
+    bottomInset_ = bottomOverlap(this);
+    QMargins m = content_->layout()->contentsMargins();
+    m.setBottom(bottomInset_);
+    content_->layout()->setContentsMargins(m);
   }
 }
 

@@ -192,6 +192,7 @@ class DriveListView : public QWidget {
   QPointer<EmptyView> empty_;
   bool refreshing_ = false;
   int pull_ = 0;
+  int bottomInset_ = 0;  // kept free below the last row (a control floating over the page)
   std::optional<QPoint> pressAt_;
 };
 

@@ -326,6 +326,8 @@ QWidget* DealsView::buildContent() {
   auto* holderColumn = new QVBoxLayout(gridHolder);
   // Room for the cards' shadows.
   holderColumn->setContentsMargins(4, 4, 4, 8);
+  // The last row scrolls clear of a control floating over the page's bottom.
+  followBottomOverlap(this, [holderColumn](int overlap) { holderColumn->setContentsMargins(4, 4, 4, 8 + overlap); });
   grid_ = new DealGrid(gridHolder);
   holderColumn->addWidget(grid_);
   holderColumn->addStretch(1);

@@ -126,6 +126,9 @@ void SettingsView::openAsDialog() {
   AppDialogs::Frame frame;
   frame.barrierDismissible = false;
   frame.radius = 16;
+  // The dialog is one surface: the frame and the row list share the theme's surface colour
+  // (the view keeps the frame's colour with the theme, see _buildDesktopContent).
+  frame.backgroundColor = currentTheme().surface;
   auto* dialog = AppDialogs::openDialog(view, frame, window);
   if (dialog) connect(dialog, &widgets::ModalOverlay::finished, [] { reactive::Deps::remove<SettingsController>(); });
 }
@@ -223,7 +226,10 @@ QWidget* SettingsView::_buildSettingsList(const QList<SettingsListModel>& rows, 
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // The rows lie on the dialog's own surface.
+  scroll->viewport()->setAutoFillBackground(false);
   scroll->setWidget(list);
+  list->setAutoFillBackground(false);  // after setWidget, which turns it on
   return scroll;
 }
 
@@ -290,6 +296,11 @@ void SettingsView::_buildPhone() {
 
 void SettingsView::_buildDesktopContent() {
   const AppTheme& t = currentTheme();
+  for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+    if (auto* frame = qobject_cast<DialogFrame*>(up)) {
+      frame->setBackground(t.surface);
+      break;
+    }
   auto* line = new QHBoxLayout(body_);
   line->setContentsMargins(16, 16, 16, 16);
   line->setSpacing(16);
@@ -305,15 +316,18 @@ void SettingsView::_buildDesktopContent() {
     entry->setObjectName(QStringLiteral("settingsCategory"));
     entry->setAccessibleName(controller_->categories[i]);
     entry->setAttribute(Qt::WA_StyledBackground);
+    // The chosen category is filled, its title white on the dark theme and black on the light one:
+    // a dark fill on the dark theme, the drawer's light highlight on the light one.
+    const QColor fill = t.dark ? t.dialogCancelBackground : t.drawerHighlight;
     entry->setStyleSheet(
-        selected
-            ? QStringLiteral("#settingsCategory { background: %1; border-radius: 8px; }").arg(t.drawerHighlight.name())
-            : QString());
+        selected ? QStringLiteral("#settingsCategory { background: %1; border-radius: 8px; }").arg(fill.name())
+                 : QString());
     auto* l = new QHBoxLayout(entry);
     l->setContentsMargins(10, 6, 10, 6);
     auto* label = new QLabel(controller_->categories[i], entry);
     label->setFont(AppTextStyles::style14500Sans().font());
-    label->setPalette(textPalette(label, selected ? (t.dark ? t.onDrawerHighlight : t.textColor) : t.secondaryText));
+    label->setObjectName(QStringLiteral("settingsCategoryLabel"));
+    label->setPalette(textPalette(label, selected ? t.textColor : t.secondaryText));
     l->addWidget(label);
     catColumn->addWidget(entry);
   }

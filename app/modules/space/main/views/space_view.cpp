@@ -71,6 +71,10 @@ SpaceView::SpaceView(SpaceController* controller, QWidget* parent)
   root_->setContentsMargins(0, 0, 0, 0);
   controller_->spacesResponse.listen(this, [this](const GetSpacesResponse&) { rebuild(); });
   desktop_ = appWindowWidth() >= 1200;
+  followBottomOverlap(this, [this](int overlap) {
+    overlap_ = overlap;
+    if (phoneColumn_) phoneColumn_->setContentsMargins(16, 16, 16, 16 + overlap);
+  });
   rebuild();
   followTheme(this, [this] { rebuild(); });
 }
@@ -211,8 +215,9 @@ QWidget* SpaceView::phoneLayout() {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 16, 16, 16);
+  column->setContentsMargins(16, 16, 16, 16 + overlap_);
   column->setSpacing(12);
+  phoneColumn_ = column;
 
   auto row = [](TapArea* c, const QString& icon, const QString& title, QWidget* second) {
     c->setFixedHeight(68);

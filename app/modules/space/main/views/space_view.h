@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 class SpaceController;
@@ -41,6 +43,9 @@ class SpaceView : public QWidget {
   SpaceController* controller_;
   QVBoxLayout* root_;
   QWidget* content_ = nullptr;
+  // Kept free below the phone list's end (a control floating over the page), and that list.
+  int overlap_ = 0;
+  QPointer<QVBoxLayout> phoneColumn_;
   bool desktop_ = false;
   QList<QWidget*> cards_;
 };
