@@ -19,6 +19,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/chat/views/chat_view.h"
+#include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/modules/chat_history/views/chat_history_view.h"
@@ -447,6 +448,35 @@ class TestNavigationShell : public QObject {
     QTRY_VERIFY((scroll = view->navigator()->findChild<QScrollArea*>(scrollName)) && scroll->isVisible());
     QCOMPARE(bottomOverlap(scroll), view->coinButton()->height() / 2 + 12);
     QTRY_VERIFY(scroll->widget()->layout()->contentsMargins().bottom() >= bottomOverlap(scroll));
+    window->resize(1280, 800);
+    root->resize(1280, 800);
+  }
+
+  // The chat's prompt field, docked at the bottom once there is a conversation, stays above the
+  // coin button too.
+  void theChatsPromptFieldStaysAboveTheCoinButton() {
+    signIn();
+    setAppWindowWidthOverride(420);
+    window->resize(420, 700);
+    root->resize(420, 700);
+    QList<MessageModelPtr> turns{std::make_shared<MessageModel>(
+        "thread-1", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
+        "<p>an answer</p>", "a question", UserType::bot)};
+    ResponsiveNavBarView* view =
+        openShell(QVariantMap{{"global_chat_id", "thread-1"}, {"chat_list", QVariant::fromValue(turns)}});
+    QVERIFY(view);
+    ChatView* chat = nullptr;
+    QTRY_VERIFY((chat = view->navigator()->findChild<ChatView*>()) && chat->isVisible());
+    // The turn shows: the field has moved into the bottom bar.
+    QTRY_VERIFY(!chat->sections().isEmpty());
+    QTRY_VERIFY(chat->promptField() && testing::visibleIn(chat->promptField()));
+    QVERIFY(testing::visibleIn(view->coinButton()));
+    const auto fieldBottom = [&] {
+      QWidget* field = chat->promptField();
+      return field->mapTo(view, QPoint(0, field->height())).y();
+    };
+    QTRY_VERIFY2(fieldBottom() < view->coinButton()->geometry().top(),
+                 qPrintable(QString("%1 >= %2").arg(fieldBottom()).arg(view->coinButton()->geometry().top())));
     window->resize(1280, 800);
     root->resize(1280, 800);
   }

@@ -88,6 +88,7 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
   _buildBottom();
   _buildFloating();
   _buildDrawer();
+  followBottomOverlap(this, [this](int) { _placeOverlays(); });
 
   connect(_controller->messages.notifier(), &reactive::RxNotifier::changed, this, [this] {
     _syncTurns();
@@ -854,7 +855,8 @@ void ChatView::_placeOverlays() {
   const QScopedValueRollback<bool> guard(_placingOverlays, true);
   const QRect area = _content->rect();
   // The bottom bar floats over the list's bottom; the list extends under it.
-  const int bottomOffset = _promptDocked && _layout == ViewEnum::desktop ? 20 : 0;
+  // Under the phone shell's docked coin button it also keeps the room the button takes.
+  const int bottomOffset = (_promptDocked && _layout == ViewEnum::desktop ? 20 : 0) + bottomOverlap(this);
   const int w = area.width();
   _bottom->setFixedWidth(w);
   _bottom->adjustSize();
