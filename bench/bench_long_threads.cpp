@@ -81,6 +81,7 @@ struct Steps {
   qint64 lastPaintNs = -1;  // on `clock`
   qint64 paintedPx = 0;     // the area of the widget paints in the current step
   int paintedWidgets = 0;
+  QStringList frameSteps;  // the steps of the current scroll frame (VARNEL_BENCH_FRAME_MS)
   QElapsedTimer clock;
   void reset() {
     longestMs = 0;
@@ -134,6 +135,13 @@ class TimedApp : public QApplication {
     if (slowMs >= 0 && ms > slowMs)
       std::printf("    slow step %7.2f ms: event %d to a %s in a %s \"%s\" (painted %lld kpx in %d widgets)\n", ms,
                   type, cls, owner, qPrintable(name), (long long)(steps.paintedPx / 1000), steps.paintedWidgets);
+    static const bool listFrames = qEnvironmentVariableIsSet("VARNEL_BENCH_FRAME_MS");
+    if (listFrames && ms >= 0.3)
+      steps.frameSteps.append(QStringLiteral("%1 ms %2 %3%4 (%5 kpx)")
+                                  .arg(ms, 0, 'f', 2)
+                                  .arg(type)
+                                  .arg(QString::fromLatin1(cls), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
+                                  .arg(steps.paintedPx / 1000));
     if (!name.isEmpty()) {
       double& named = steps.longestByName[name];
       named = std::max(named, ms);
@@ -253,6 +261,16 @@ struct Screen {
   }
 };
 
+// VARNEL_BENCH_FRAME_MS=n lists the steps of every scroll frame busy for more than n ms.
+double noteFrame(double busyMs) {
+  static const int over =
+      qEnvironmentVariableIsSet("VARNEL_BENCH_FRAME_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_FRAME_MS") : -1;
+  if (over >= 0 && busyMs > over)
+    std::printf("    frame busy %6.2f ms: %s\n", busyMs, qPrintable(steps.frameSteps.join(QStringLiteral("; "))));
+  steps.frameSteps.clear();
+  return busyMs;
+}
+
 // ---- parts -----------------------------------------------------------------------------------
 
 void threadOf(int turns) {
@@ -286,7 +304,7 @@ void threadOf(int turns) {
   QList<double> perStep;
   int frames = 0;
   QObject::connect(&step, &QTimer::timeout, [&] {
-    if (frames > 0) perStep.append(meter.take());
+    if (frames > 0) perStep.append(noteFrame(meter.take()));
     if (bar->value() >= bar->maximum()) {
       step.stop();
       return;
@@ -309,7 +327,7 @@ void threadOf(int turns) {
   int evenFrames = 0;
   step.disconnect();
   QObject::connect(&step, &QTimer::timeout, [&] {
-    if (evenFrames > 0) evenStep.append(meter.take());
+    if (evenFrames > 0) evenStep.append(noteFrame(meter.take()));
     if (bar->value() >= bar->maximum() || evenFrames >= 400) {
       step.stop();
       return;

@@ -85,6 +85,7 @@ void TurnList::setTurns(const QList<MessageModelPtr>& turns) {
 
 void TurnList::setWindow(int top, int height) {
   if (top == windowTop_ && height == windowHeight_) return;
+  if (top != windowTop_) AnswerHtmlView::noteViewMoved();
   windowTop_ = top;
   windowHeight_ = height;
   updateWindow();

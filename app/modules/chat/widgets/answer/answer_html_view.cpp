@@ -22,6 +22,10 @@
 
 // The rendering work of every answer on screen, done a frame's budget at a time, first come first
 // served. Views that are not shown render at once instead (nobody waits for a frame of theirs).
+// While the user moves the view (a wheel, a fling, the scroll bar dragged) each frame has its own
+// work to do, building and painting what comes into view: rendering then takes at most one budget
+// in any frame's time, so that it never adds up with that work to more than a frame. Otherwise the
+// steps run back to back.
 class AnswerRenderQueue {
  public:
   static AnswerRenderQueue& instance() {
@@ -33,40 +37,103 @@ class AnswerRenderQueue {
     if (view->_queued) return;
     view->_queued = true;
     views_.append(view);
-    if (!tick_.isActive()) tick_.start();
+    if (!tick_.isActive()) tick_.start(0);
+  }
+
+  void viewMoved() {
+    if (!clock_.isValid()) clock_.start();
+    movedAt_ = clock_.elapsed();
+    moved_ = true;
   }
 
  private:
+  struct Run {
+    qint64 endNs;
+    qint64 tookNs;
+  };
+
   AnswerRenderQueue() {
     tick_.setObjectName(QStringLiteral("answerRenderStep"));  // names the step in traces and benchmarks
     tick_.setSingleShot(true);
-    tick_.setInterval(0);
+    tick_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick_, &QTimer::timeout, [this] { run(); });
+    clock_.start();
+  }
+
+  bool moving() {
+    if (moved_ && clock_.elapsed() - movedAt_ > kMovingMs) moved_ = false;
+    return moved_;
+  }
+
+  // Rendering done within the last frame's time; the runs older than that are forgotten.
+  qint64 recentNs(qint64 now) {
+    while (!runs_.isEmpty() && runs_.first().endNs <= now - kFrameNs) runs_.removeFirst();
+    qint64 sum = 0;
+    for (const Run& r : runs_) sum += r.tookNs;
+    return sum;
   }
 
   void run() {
+    const qint64 start = clock_.nsecsElapsed();
+    const bool capped = moving();
+    double budgetMs = AnswerHtmlView::kRenderBudgetMs;
+    // Something rendered in this frame already: a step that does not fit waits for the next one.
+    bool worked = false;
+    if (capped) {
+      const qint64 recent = recentNs(start);
+      budgetMs -= double(recent) / 1e6;
+      worked = recent > 0;
+      if (budgetMs < 1) {
+        waitForRoom(start);
+        return;
+      }
+    } else {
+      runs_.clear();
+    }
     QElapsedTimer clock;
     clock.start();
-    bool worked = false;
     while (!views_.isEmpty()) {
-      if (worked && clock.elapsed() >= AnswerHtmlView::kRenderBudgetMs) break;
+      if (worked && double(clock.nsecsElapsed()) / 1e6 >= budgetMs) break;
       QPointer<AnswerHtmlView> view = views_.first();
       if (!view) {
         views_.removeFirst();
         continue;
       }
-      const bool done = view->_renderStep(&clock, &worked);
+      const bool done = view->_renderStep(&clock, budgetMs, &worked);
       if (!done) break;
       views_.removeFirst();
       view->_queued = false;
       view->_finish();
     }
-    if (!views_.isEmpty()) tick_.start();
+    const qint64 end = clock_.nsecsElapsed();
+    if (capped && worked) runs_.append({end, end - start});
+    if (views_.isEmpty()) return;
+    if (capped)
+      waitForRoom(end);
+    else
+      tick_.start(0);
   }
 
+  // The next step once the oldest rendering of the last frame's time has left it.
+  void waitForRoom(qint64 now) {
+    recentNs(now);
+    const qint64 free = runs_.isEmpty() ? now : runs_.first().endNs + kFrameNs;
+    tick_.start(int(std::max<qint64>(0, (free - now + 999'999) / 1'000'000)));
+  }
+
+  static constexpr qint64 kFrameNs = qint64(AnswerHtmlView::kFrameMs) * 1'000'000;
+  // The view counts as moving this long after it last moved.
+  static constexpr qint64 kMovingMs = 100;
+
   QList<QPointer<AnswerHtmlView>> views_;
+  QList<Run> runs_;  // while moving: the rendering runs of the last frame's time
+  QElapsedTimer clock_;
+  qint64 movedAt_ = 0;
+  bool moved_ = false;
   QTimer tick_;
 };
+
+void AnswerHtmlView::noteViewMoved() { AnswerRenderQueue::instance().viewMoved(); }
 
 AnswerHtmlView::AnswerHtmlView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -234,7 +301,7 @@ void AnswerHtmlView::_apply(QList<AnswerSegment> target, std::shared_ptr<html::D
     // rendered in slices once it shows, never all at once now.
     _waitingForShow = true;
   } else {
-    _renderStep(nullptr, nullptr);
+    _renderStep(nullptr, 0, nullptr);
     _finish();
   }
 }
@@ -282,14 +349,14 @@ RenderCost& renderCost() {
 }
 }  // namespace
 
-bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, bool* worked) {
+bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, double budgetMs, bool* worked) {
   int from = -1;  // the first segment rendered again: the ones above it keep their places
   for (int i = 0; i < _target.size(); ++i) {
     if (i < _items.size() && !_items[i].dirty && _items[i].seg.sameContent(_target[i])) continue;
     // A segment that would take the frame past its budget waits for the next one, unless nothing was
     // rendered in this frame yet (every frame makes progress).
     if (clock && worked && *worked &&
-        double(clock->nsecsElapsed()) / 1e6 + renderCost().predict(_target[i]) > kRenderBudgetMs) {
+        double(clock->nsecsElapsed()) / 1e6 + renderCost().predict(_target[i]) > budgetMs) {
       _relayout(from);
       return false;
     }

@@ -75,6 +75,9 @@ class AnswerHtmlView : public QWidget {
   static constexpr int kStreamStepChars = 8 * 1024;
   // Rendering work per frame, for all answers together.
   static constexpr int kRenderBudgetMs = 5;
+  // The list of answers moved (scrolled): for a moment rendering leaves room in every frame for
+  // what the move brings into view.
+  static void noteViewMoved();
 
   QSize sizeHint() const override;
 
@@ -101,7 +104,7 @@ class AnswerHtmlView : public QWidget {
   // Renders the segments that differ; with a clock, stops before a segment that would take the
   // frame past its budget, once `worked` (shared by the frame's views) says something was rendered
   // in it. True when everything shows the latest HTML.
-  bool _renderStep(const QElapsedTimer* clock, bool* worked);
+  bool _renderStep(const QElapsedTimer* clock, double budgetMs, bool* worked);
   void _rebuild(int index);
   QWidget* _create(const AnswerSegment& seg);
   void _fillText(QWidget* widget, const AnswerSegment& seg);
