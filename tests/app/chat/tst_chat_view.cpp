@@ -760,6 +760,33 @@ class TestChatView : public QObject {
     QCOMPARE(controller()->messages().last()->prompt, QString("And rye bread?"));
   }
 
+  // The field moves between the bottom bar of a thread and the welcome of a new chat as one
+  // field, emptied and without the tool chip it had.
+  void theFieldMovesToTheWelcomeWithoutItsChip() {
+    signIn();
+    open();
+    ask("default");
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->messages().isEmpty() && !controller()->isGenerating(), kWaitMs);
+    QPointer<PromptField> field = view->promptField();
+    QTest::mouseClick(field->toolsButton(), Qt::LeftButton);
+    QPointer<widgets::PopupMenuPanel> menu = field->openMenu();
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu->row(0), Qt::LeftButton);
+    QTRY_VERIFY(field->shownTool() != ToolTypesEnum::none);
+    QTest::keyClicks(field->textEdit(), "half typed");
+    testing::runTask(controller()->newChat());
+    QTRY_VERIFY(controller()->messages().isEmpty());
+    QCOMPARE(view->promptField(), field.data());
+    QCOMPARE(field->shownTool(), ToolTypesEnum::none);
+    QCOMPARE(field->text(), QString());
+    QTRY_VERIFY(field->isVisible());
+    QVERIFY(view->findChild<QWidget*>("welcome")->isAncestorOf(field));
+    // Until the thread's holder is gone, nothing is left of the field there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(field);
+  }
+
   // A tool is used for one question: once it is answered (the multipart road of the image tools,
   // the stream of deep research) the controller's tool is none again and so is the field's chip,
   // also when the question went out with Enter.

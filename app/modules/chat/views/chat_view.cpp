@@ -351,6 +351,7 @@ void ChatView::_buildBody() {
   _stack->setStackingMode(QStackedLayout::StackOne);
 
   _welcome = new QWidget(_content);
+  _welcome->setObjectName(QStringLiteral("welcome"));
   auto* outer = new QVBoxLayout(_welcome);
   outer->addStretch(1);
   auto* column = new QWidget(_welcome);
@@ -462,47 +463,54 @@ void ChatView::_buildBottom() {
 
 void ChatView::_createPromptField(bool docked) {
   if (_prompt && _promptDocked == docked) return;
-  // A field moved between the welcome and the bottom bar starts afresh (without a tool chip), and
-  // takes the keyboard focus over.
-  const bool hadFocus = _prompt && _prompt->isAncestorOf(QApplication::focusWidget());
-  if (_prompt) _prompt->deleteLater();
-  PromptField::Options o;
-  o.textFieldKey = QStringLiteral("prompt_%1").arg(QDateTime::currentMSecsSinceEpoch() * 1000);
-  o.onChanged = [this](const QString& trimmed) {
-    _controller->promptText.set(trimmed);
-    if (_prompt) _controller->promptController.set(_prompt->text());
-  };
   const bool round = !docked || _layout == ViewEnum::desktop;
-  o.borderRadius = round ? PromptCorners::all(20) : PromptCorners::top(20);
-  o.images = _controller->selectedImagePaths();
-  o.pdfs = _controller->selectedPdfBytes();
-  o.isGenerating = _controller->isGenerating();
-  o.onSubmit = [this] {
-    if (_prompt) _controller->promptController.set(_prompt->text());
-    reactive::spawn(_controller->handleSubmit(), "handleSubmit");
-  };
-  o.onUploadSelected = [this](const QString& kind) { _onUploadSelected(kind); };
-  o.onToolSelected = [this](ToolTypesEnum tool) { _onToolSelected(tool); };
-  o.onSpeechResult = [this](const QString& words) {
-    _controller->promptText.set(words);
-    _controller->promptController.set(words);
-  };
-  o.onVoiceMode = [this] { _openVoiceMode(); };
-  o.onRemoveImage = [this] { _controller->removeImage(); };
-  o.onRemovePdf = [this] { _controller->removePdf(); };
-  _prompt = new PromptField(o, this);
-  _prompt->setObjectName(QStringLiteral("promptField"));
+  const PromptCorners corners = round ? PromptCorners::all(20) : PromptCorners::top(20);
+  const bool hadFocus = _prompt && _prompt->isAncestorOf(QApplication::focusWidget());
+  if (!_prompt) {
+    PromptField::Options o;
+    o.textFieldKey = QStringLiteral("prompt_%1").arg(QDateTime::currentMSecsSinceEpoch() * 1000);
+    o.onChanged = [this](const QString& trimmed) {
+      _controller->promptText.set(trimmed);
+      if (_prompt) _controller->promptController.set(_prompt->text());
+    };
+    o.borderRadius = corners;
+    o.images = _controller->selectedImagePaths();
+    o.pdfs = _controller->selectedPdfBytes();
+    o.isGenerating = _controller->isGenerating();
+    o.onSubmit = [this] {
+      if (_prompt) _controller->promptController.set(_prompt->text());
+      reactive::spawn(_controller->handleSubmit(), "handleSubmit");
+    };
+    o.onUploadSelected = [this](const QString& kind) { _onUploadSelected(kind); };
+    o.onToolSelected = [this](ToolTypesEnum tool) { _onToolSelected(tool); };
+    o.onSpeechResult = [this](const QString& words) {
+      _controller->promptText.set(words);
+      _controller->promptController.set(words);
+    };
+    o.onVoiceMode = [this] { _openVoiceMode(); };
+    o.onRemoveImage = [this] { _controller->removeImage(); };
+    o.onRemovePdf = [this] { _controller->removePdf(); };
+    _prompt = new PromptField(o, this);
+    _prompt->setObjectName(QStringLiteral("promptField"));
+  } else {
+    // Moved between the welcome and the bottom bar: the same field, started afresh (no tool chip).
+    _prompt->clearShownTool();
+    _prompt->setBorderRadius(corners);
+  }
   _prompt->setText(_controller->promptController());
   _promptDocked = docked;
-  if (_promptHolder) _promptHolder->deleteLater();
+  // The field leaves its old place before that place goes.
+  QWidget* oldHolder = _promptHolder;
   _promptHolder = nullptr;
   if (docked) {
     _promptHolder = centred(_prompt, _bottom);
     _bottomLayout->insertWidget(0, _promptHolder);
     _promptHolder->show();
   } else {
+    _prompt->setMaximumWidth(QWIDGETSIZE_MAX);
     _welcomeColumn->insertWidget(1, _prompt);
   }
+  if (oldHolder) oldHolder->deleteLater();
   _prompt->show();
   _placeOverlays();
   if (hadFocus) _prompt->focusPrompt();
