@@ -381,23 +381,34 @@ class TestAnswerHtmlView : public QObject {
     QCOMPARE(total, 40);
   }
 
+  // The keyword links come when the answer ends: the runs, and the pieces of a paragraph too long
+  // for one, stay cut where they were, and only those that got a link differ (the rest are not
+  // rendered again).
+  void linksAddedAtTheEndLeaveTheRunsWhereTheyWere_data() {
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<int>("atLeast");
+    QTest::newRow("runs of paragraphs") << "<div class=\"answer\">" + paragraphs(60) + "</div>" << 4;
+    QString sentences;
+    for (int i = 0; sentences.size() < 40000; ++i)
+      sentences += QString("Sentence %1 says the travellers walk along the river at dusk. ").arg(i);
+    QTest::newRow("one long paragraph") << "<div class=\"answer\"><p>" + sentences + "</p></div>" << 8;
+  }
   void linksAddedAtTheEndLeaveTheRunsWhereTheyWere() {
-    // The keyword links come when the answer ends: the runs stay cut where they were, and only
-    // those that got a link differ (the rest are not rendered again).
-    QString plain = "<div class=\"answer\">" + paragraphs(60) + "</div>";
+    QFETCH(QString, plain);
+    QFETCH(int, atLeast);
     QString linked = plain;
     linked.replace("walk along the river", "walk along the <a href=\"https://search.example.com/?q=river\">river</a>");
-    linked.replace("Paragraph 7 ", "Paragraph 7 <a href=\"https://search.example.com/?q=seven%20and%20more\">x</a> ");
+    linked.replace("travellers", "<a href=\"https://search.example.com/?q=travellers%20and%20more\">travellers</a>");
+    QVERIFY(linked != plain);
     const html::Document a = AnswerHtml::prepareForRendering(plain);
     const html::Document b = AnswerHtml::prepareForRendering(linked);
     const QList<AnswerSegment> before = splitAnswer(a.body());
     const QList<AnswerSegment> after = splitAnswer(b.body());
-    QVERIFY(before.size() >= 4);
+    QVERIFY2(before.size() >= atLeast, qPrintable(QString::number(before.size())));
     QCOMPARE(after.size(), before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) {
-      QCOMPARE(after[i].html.count("<p>"), before[i].html.count("<p>"));
-      QCOMPARE(after[i].html.contains("Paragraph 7 "), before[i].html.contains("Paragraph 7 "));
-    }
+    static const QRegularExpression tag("<[^>]*>");
+    for (qsizetype i = 0; i < before.size(); ++i)
+      QCOMPARE(QString(after[i].html).remove(tag), QString(before[i].html).remove(tag));
   }
 
   // A paragraph too long to lay out within a frame is cut into pieces at spaces of its own text;

@@ -84,60 +84,117 @@ QString pieceStartTag(const html::Node* e, bool first, bool last) {
   return t + u'>';
 }
 
-// The HTML of the pieces a long block is laid out in, each about `pieceSize` characters: the block
-// is cut at spaces of the text directly in it, so no word, entity, link or other inline element is
-// cut. Fewer than two pieces (nowhere to cut): the block stays whole.
+// What a piece weighs in a run: the characters of its text, not of its markup, so that links or
+// emphasis put into an answer when it ends (the keyword links) leave its runs where they were and
+// only the runs they are in are rendered again.
+int textWeight(const QString& html) {
+  int n = 0;
+  bool inTag = false;
+  for (const QChar c : html) {
+    if (inTag) {
+      inTag = c != u'>';
+    } else if (c == u'<') {
+      inTag = true;
+    } else {
+      ++n;
+    }
+  }
+  return n;
+}
+
+// The HTML of the pieces a long block is laid out in, each about `pieceSize` characters of text
+// (as `textWeight` counts them): the block is cut after a run of spaces of the text directly in it,
+// so no word, entity, link or other inline element is cut, at the last such place that keeps the
+// piece within its size (failing that, the first one). The markup of links and emphasis weighs
+// nothing, so the keyword links put in when an answer ends leave the cuts where they were. Fewer
+// than two pieces (nowhere to cut): the block stays whole.
 QStringList cutLongBlock(const html::Node* e, int pieceSize) {
-  QStringList contents;
-  QString cur;
+  struct Place {
+    int child;             // the cut comes before this child's text at `offset` (0 for an element)
+    qsizetype offset;
+    qsizetype runWeight;   // the weight before the run of spaces it follows
+    qsizetype weight;      // and after it
+    qsizetype contents;    // characters and elements that show, before it
+  };
+  QList<Place> places;
+  qsizetype weight = 0, contents = 0;
+  bool inRun = false;
+  qsizetype runWeight = 0;
   for (int i = 0; i < e->childCount(); ++i) {
     const html::Node* c = e->childAt(i);
+    if (c->type() == html::NodeType::Comment) continue;
     if (!c->isText()) {
-      if (c->type() != html::NodeType::Comment) cur += c->outerHtml();
+      if (inRun) places.append({i, 0, runWeight, weight, contents});
+      inRun = false;
+      ++contents;
+      weight += textWeight(c->outerHtml());
+      continue;
+    }
+    const QString t = c->data();
+    for (qsizetype k = 0; k < t.size(); ++k) {
+      if (isCutSpace(t[k])) {
+        if (!inRun) runWeight = weight;
+        inRun = true;
+      } else {
+        if (inRun) places.append({i, k, runWeight, weight, contents});
+        inRun = false;
+        ++contents;
+      }
+      weight += escapedLength(t[k]);
+    }
+  }
+  // The places cut at, picked from the start.
+  QList<const Place*> cuts;
+  qsizetype startWeight = 0, startContents = 0;
+  for (qsizetype j = 0; j < places.size() && weight - startWeight > pieceSize;) {
+    qsizetype best = -1;
+    for (; j < places.size(); ++j) {
+      const Place& pl = places[j];
+      if (pl.contents <= startContents) continue;  // a piece is not cut off before it shows anything
+      if (pl.runWeight - startWeight > pieceSize) {
+        if (best < 0) best = j;
+        break;
+      }
+      best = j;
+    }
+    if (best < 0) break;
+    cuts.append(&places[best]);
+    startWeight = places[best].weight;
+    startContents = places[best].contents;
+    j = best + 1;
+  }
+  if (cuts.isEmpty()) return {};
+  QStringList contentsHtml;
+  QString cur;
+  qsizetype next = 0;  // the next cut
+  for (int i = 0; i < e->childCount(); ++i) {
+    const html::Node* c = e->childAt(i);
+    if (c->type() == html::NodeType::Comment) continue;
+    if (!c->isText()) {
+      if (next < cuts.size() && cuts[next]->child == i) {
+        contentsHtml.append(cur);
+        cur.clear();
+        ++next;
+      }
+      cur += c->outerHtml();
       continue;
     }
     const QString t = c->data();
     qsizetype from = 0;
-    while (from < t.size()) {
-      // The last space that keeps the piece within its size; failing that, the first space at all.
-      qsizetype cut = -1, firstSpace = -1;
-      qsizetype size = cur.size();
-      bool content = !isBlank(cur);  // a piece is not cut off before it shows anything
-      for (qsizetype k = from; k < t.size(); ++k) {
-        if (!isCutSpace(t[k])) {
-          content = true;
-        } else if (content) {
-          if (size <= pieceSize) cut = k;
-          if (firstSpace < 0) firstSpace = k;
-          if (size > pieceSize) break;
-        }
-        size += escapedLength(t[k]);
-      }
-      if (size <= pieceSize) {  // the rest of the text fits
-        cur += html::escapeText(t.mid(from));
-        break;
-      }
-      if (cut < 0) cut = firstSpace;
-      if (cut < 0) {  // no space left in this text
-        cur += html::escapeText(t.mid(from));
-        break;
-      }
-      // The spaces stay at the end of the piece before the cut.
-      qsizetype end = cut;
-      while (end < t.size() && isCutSpace(t[end])) ++end;
-      cur += html::escapeText(t.mid(from, end - from));
-      if (end >= t.size()) break;  // nothing after the spaces in this text: cut at a later one
-      contents.append(cur);
+    while (next < cuts.size() && cuts[next]->child == i) {
+      cur += html::escapeText(t.mid(from, cuts[next]->offset - from));
+      contentsHtml.append(cur);
       cur.clear();
-      from = end;
+      from = cuts[next]->offset;
+      ++next;
     }
+    cur += html::escapeText(t.mid(from));
   }
-  if (!cur.isEmpty() || contents.isEmpty()) contents.append(cur);
-  if (contents.size() < 2) return {};
+  contentsHtml.append(cur);
   QStringList out;
   const QString end = QStringLiteral("</") + e->tagName() + u'>';
-  for (qsizetype i = 0; i < contents.size(); ++i)
-    out.append(pieceStartTag(e, i == 0, i == contents.size() - 1) + contents[i] + end);
+  for (qsizetype i = 0; i < contentsHtml.size(); ++i)
+    out.append(pieceStartTag(e, i == 0, i == contentsHtml.size() - 1) + contentsHtml[i] + end);
   return out;
 }
 
@@ -266,7 +323,7 @@ class Walker {
         p.isInline = !isBlockElement(c);
         p.html = c->outerHtml();
         p.node = c;
-        if (p.html.size() > kAnswerBlockSplitLimit && isCuttableBlock(c)) {
+        if (p.html.size() > kAnswerBlockSplitLimit && textWeight(p.html) > kAnswerBlockSplitLimit && isCuttableBlock(c)) {
           const QStringList parts = cutLongBlock(c, kAnswerBlockPieceSize);
           for (qsizetype k = 0; k < parts.size(); ++k) {
             Piece part = p;
@@ -292,24 +349,6 @@ class Walker {
 // so the segments before the last run stay what they are whatever pieces follow: `lastRunAt` gets
 // the index of the last run's first piece (the count of pieces when there is no open run) and
 // `beforeLastRun` the count of segments before it.
-// What a piece weighs in a run: the characters of its text, not of its markup, so that links or
-// emphasis put into an answer when it ends (the keyword links) leave its runs where they were and
-// only the runs they are in are rendered again.
-int textWeight(const QString& html) {
-  int n = 0;
-  bool inTag = false;
-  for (const QChar c : html) {
-    if (inTag) {
-      inTag = c != u'>';
-    } else if (c == u'<') {
-      inTag = true;
-    } else {
-      ++n;
-    }
-  }
-  return n;
-}
-
 QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, qsizetype* lastRunAt = nullptr,
                                  qsizetype* beforeLastRun = nullptr) {
   QList<AnswerSegment> out;

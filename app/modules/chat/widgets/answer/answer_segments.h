@@ -41,7 +41,7 @@ struct AnswerSegment {
 // counted) before a new one starts.
 constexpr int kAnswerSegmentSoftLimit = 2000;
 
-// A paragraph longer than this many characters of HTML is laid out in pieces of about
+// A paragraph longer than this many characters of text (its markup not counted) is laid out in pieces of about
 // kAnswerBlockPieceSize, each a segment of its own: the text engine lays a paragraph out in one
 // call, and one of 60 KB takes several frames. The pieces are cut at a space in the paragraph's
 // own text (not inside its links or other inline elements) and keep its start tag; the margins
