@@ -550,6 +550,35 @@ class TestChatView : public QObject {
     setAppWindowWidthOverride(std::nullopt);
   }
 
+  // The scroll bar is drawn over the list: when the thread grows past the window the answers keep
+  // their width (a bar taking its room laid them all out again, and at the edge of fitting came and
+  // went), and the bar drawn moves the list, and follows it.
+  void theScrollBarLeavesTheListItsWidth() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 600);
+    auto* area = view->findChild<QScrollArea*>("turnList");
+    auto* bar = view->findChild<QScrollBar*>("turnListBar");
+    QVERIFY(area && bar);
+    controller()->messages.set({turnWith("<p>A short answer.</p>")});
+    QTRY_COMPARE(view->sections().size(), 1);
+    QTRY_VERIFY(area->widget()->width() > 0);
+    const int width = area->widget()->width();
+    QCOMPARE(width, area->width());
+    QVERIFY(!bar->isVisible());
+    controller()->messages.set({longTurnWithSources(0), longTurnWithSources(1)});
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY(bar->isVisible());
+    QCOMPARE(area->widget()->width(), width);
+    QCOMPARE(rectIn(bar, view.get()).right(), rectIn(area, view.get()).right());
+    QCOMPARE(bar->maximum(), area->verticalScrollBar()->maximum());
+    bar->setValue(bar->maximum() / 2);
+    QCOMPARE(area->verticalScrollBar()->value(), bar->maximum() / 2);
+    view->scrollToEnd(false);
+    QTRY_COMPARE(bar->value(), area->verticalScrollBar()->value());
+    QVERIFY(bar->value() > bar->maximum() / 2);
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
   // A long thread builds only the turns around the view; scrolling, the "Prompts" menu and the
   // pinned header reach every turn, and an answer reads the same in the list as on its own.
   void aLongThreadBuildsOnlyTheTurnsInView() {

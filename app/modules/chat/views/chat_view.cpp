@@ -375,6 +375,12 @@ void ChatView::_buildBody() {
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A bar that took its width from the list when it appeared would lay every answer out again,
+  // and at the edge of fitting it comes and goes: it is drawn over the list instead.
+  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _bar = new QScrollBar(Qt::Vertical, _scroll);
+  _bar->setObjectName(QStringLiteral("turnListBar"));
+  _bar->hide();
   _list = new TurnList([this](const MessageModelPtr& turn, int position, QWidget* parent) {
     return _makeSection(turn, position, parent);
   });
@@ -412,6 +418,10 @@ void ChatView::_buildBody() {
     _updateWindow();
     _updatePinnedHeader();
   });
+  QScrollBar* inner = _scroll->verticalScrollBar();
+  connect(inner, &QScrollBar::valueChanged, _bar, &QScrollBar::setValue);
+  connect(_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+  connect(inner, &QScrollBar::rangeChanged, _bar, [this] { _placeBar(); });
   connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, alive](int, int max) {
     if (!alive) return;
     _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max);
@@ -905,9 +915,24 @@ void ChatView::showEvent(QShowEvent* event) {
     });
 }
 
+void ChatView::_placeBar() {
+  const QScrollBar* inner = _scroll->verticalScrollBar();
+  _bar->setRange(inner->minimum(), inner->maximum());
+  _bar->setPageStep(inner->pageStep());
+  _bar->setSingleStep(inner->singleStep());
+  _bar->setValue(inner->value());
+  const int w = _bar->sizeHint().width();
+  _bar->setGeometry(_scroll->width() - w, 0, w, _scroll->height());
+  _bar->setVisible(inner->maximum() > inner->minimum());
+  _bar->raise();
+}
+
 bool ChatView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _content && event->type() == QEvent::Resize) _placeOverlays();
-  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) _updateWindow();
+  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) {
+    _placeBar();
+    _updateWindow();
+  }
   if (watched == _bottom && event->type() == QEvent::LayoutRequest && !_placingOverlays) _placeOverlays();
   return QWidget::eventFilter(watched, event);
 }

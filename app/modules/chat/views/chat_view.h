@@ -18,6 +18,7 @@ class QPropertyAnimation;
 class PromptField;
 class QLabel;
 class QScrollArea;
+class QScrollBar;
 class QVBoxLayout;
 class QStackedLayout;
 class TurnList;
@@ -94,6 +95,7 @@ class ChatView : public QWidget {
   void _updatePinnedHeader();
   void _placeOverlays();
   void _settleList();
+  void _placeBar();
   void _updateWindow();
   void _animateScroll(int target);
   void _setScroll(int value);
@@ -137,6 +139,9 @@ class ChatView : public QWidget {
   QVBoxLayout* _welcomeColumn = nullptr;
   QLabel* _heading = nullptr;
   QScrollArea* _scroll = nullptr;
+  // The list's scroll bar, drawn over its right edge: the list keeps its width whether the bar
+  // shows or not (the area's own bar, hidden, holds the range and the position).
+  QScrollBar* _bar = nullptr;
   TurnList* _list = nullptr;
   QWidget* _pinned = nullptr;
   QVBoxLayout* _pinnedLayout = nullptr;

@@ -380,9 +380,11 @@ bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, double budgetMs, bo
 }
 
 void AnswerHtmlView::_finish() {
-  // The rendered segments keep what they need; the parsed answer is let go.
-  _tree.reset();
+  // The rendered segments keep what they need; the parsed answer is let go, off the UI thread (a
+  // long answer's tree takes milliseconds to free).
   for (AnswerSegment& s : _target) s.element = nullptr;
+  if (_tree) QThreadPool::globalInstance()->start([tree = std::move(_tree)]() mutable { tree.reset(); });
+  _tree.reset();
   emit settled();
 }
 
