@@ -167,6 +167,9 @@ double timedCall(F&& f) {
   f();
   --steps.depth;
   const double ms = double(t.nsecsElapsed()) / 1e6;
+  static const int slowMs =
+      qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
+  if (slowMs >= 0 && ms > slowMs) std::printf("    slow step %7.2f ms: a call of the program's own\n", ms);
   if (steps.on) steps.add(ms);
   return ms;
 }
@@ -359,12 +362,13 @@ void threadOf(int turns) {
 
 // Shows one finished turn on `screen` and waits until it has settled; the steps are recorded
 // meanwhile. Returns the wall time in ms.
-double renderFinished(Screen& screen, const MessageModelPtr& turn) {
+double renderFinished(Screen& screen, const MessageModelPtr& turn, double* setMs = nullptr) {
   steps.reset();
   steps.on = true;
   QElapsedTimer wall;
   wall.start();
-  timedCall([&] { screen.controller->messages.set({turn}); });
+  const double set = timedCall([&] { screen.controller->messages.set({turn}); });
+  if (setMs) *setMs = set;
   waitUntil([&] { return screen.settled() && !screen.view->sections().isEmpty(); }, 600000);
   const double totalMs = double(wall.nsecsElapsed()) / 1e6;
   idle(100);
@@ -375,11 +379,14 @@ double renderFinished(Screen& screen, const MessageModelPtr& turn) {
 void finishedAnswer(int kb) {
   Watchdog dog(QStringLiteral("finished answer of %1 KB").arg(kb));
   Screen screen;
-  const double totalMs = renderFinished(screen, finishedTurn(0, answerOfSize(qsizetype(kb) * 1024)));
+  double setMs = 0;
+  const double totalMs = renderFinished(screen, finishedTurn(0, answerOfSize(qsizetype(kb) * 1024)), &setMs);
   const int segments =
       screen.view->sections().isEmpty() ? 0 : screen.view->sections().first()->answerView()->segmentCount();
-  std::printf("finished answer of %d KB (%d segments): rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb,
-              segments, totalMs, steps.longestMs);
+  std::printf(
+      "finished answer of %d KB (%d segments): rendered in %8.2f ms, longest UI-thread step %7.2f ms (showing the "
+      "turn %.2f ms)\n",
+      kb, segments, totalMs, steps.longestMs, setMs);
   // What one frame of the whole window costs once everything is laid out and drawn before.
   QList<double> paints;
   for (int i = 0; i < 40; ++i) {

@@ -257,7 +257,7 @@ void AnswerHtmlView::_prepare() {
     _splitter.reset();
     _parsing = true;
     QPointer<AnswerHtmlView> self(this);
-    QThreadPool::globalInstance()->start([self, html = _html, generation, bounds, maxImages] {
+    auto parse = [self, html = _html, generation, bounds, maxImages] {
       AnswerSplitter splitter;
       auto prepared = std::make_shared<Prepared>(prepareSegments(html, false, splitter, bounds, maxImages));
       QMetaObject::invokeMethod(
@@ -269,6 +269,11 @@ void AnswerHtmlView::_prepare() {
             self->_apply(std::move(prepared->target), std::move(prepared->tree));
           },
           Qt::QueuedConnection);
+    };
+    // Started once the step that asked for it is over: a parse beside it slows it down (both
+    // threads take in fresh memory), and it is often the step that shows the turn.
+    QTimer::singleShot(0, this, [this, generation, parse = std::move(parse)] {
+      if (_generation == generation) QThreadPool::globalInstance()->start(parse);
     });
     return;
   }
