@@ -75,13 +75,18 @@ widgets::PopupMenuPanel* AppPopupMenu::showBelow(QWidget* anchor, const QList<Ap
   if (!anchor) return nullptr;
   auto* menu = makeMenu(entries, std::move(onSelected), std::move(onClosed), placement, anchor);
   // Under the anchor's left edge, moved left where the card would pass the window's right edge
-  // (an anchor at the end of a row).
+  // (an anchor at the end of a row); above the anchor where it would pass the window's bottom (the
+  // drawer's Account button), and moved up as far as it must where it fits neither way.
   const int m = menu->margin();
   const QSize card = menu->sizeHint() - QSize(2 * m, 2 * m);
   const QWidget* window = anchor->window();
   const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
   QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
   at.setX(qBound(inside.left(), at.x(), qMax(inside.left(), inside.right() + 1 - card.width())));
+  if (at.y() + card.height() > inside.bottom() + 1) {
+    const int above = anchor->mapToGlobal(QPoint(0, 0)).y() - card.height();
+    at.setY(above >= inside.top() ? above : qMax(inside.top(), inside.bottom() + 1 - card.height()));
+  }
   menu->popupAt(at);
   return menu;
 }

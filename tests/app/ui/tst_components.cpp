@@ -546,18 +546,21 @@ class TstComponents : public QObject {
   }
 
   // A menu under a button at the end of a row stays inside the window; under one at the start it
-  // begins at the button's left edge.
+  // begins at the button's left edge; under one at the window's bottom it opens above the button.
   void aMenuBelowItsButtonStaysInsideTheWindow_data() {
     QTest::addColumn<int>("buttonX");
-    QTest::newRow("button at the right edge") << 360;
-    QTest::newRow("button at the left edge") << 0;
+    QTest::addColumn<int>("buttonY");
+    QTest::newRow("button at the right edge") << 360 << 10;
+    QTest::newRow("button at the left edge") << 0 << 10;
+    QTest::newRow("button at the bottom") << 0 << 250;
   }
   void aMenuBelowItsButtonStaysInsideTheWindow() {
     QFETCH(int, buttonX);
+    QFETCH(int, buttonY);
     QWidget window;
     window.setGeometry(100, 100, 400, 300);
     auto* button = new QWidget(&window);
-    button->setGeometry(buttonX, 10, 40, 40);
+    button->setGeometry(buttonX, buttonY, 40, 40);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto entry = AppPopupMenuItem::build(QStringLiteral("Upload File"), QStringLiteral("upload"));
@@ -567,7 +570,11 @@ class TstComponents : public QObject {
     const QRect card = menu->geometry().adjusted(m, m, -m, -m);
     const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
     QVERIFY2(card.right() <= inside.right(), qPrintable(QString("%1 > %2").arg(card.right()).arg(inside.right())));
-    QCOMPARE(card.top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    QVERIFY2(card.bottom() <= inside.bottom(), qPrintable(QString("%1 > %2").arg(card.bottom()).arg(inside.bottom())));
+    if (buttonY + 40 + card.height() <= 300)
+      QCOMPARE(card.top(), button->mapToGlobal(QPoint(0, button->height())).y());
+    else
+      QCOMPARE(card.bottom() + 1, button->mapToGlobal(QPoint(0, 0)).y());
     if (buttonX == 0) QCOMPARE(card.left(), button->mapToGlobal(QPoint(0, 0)).x());
     menu->close();
   }
