@@ -68,6 +68,21 @@ namespace {
 
 // ---- measuring ------------------------------------------------------------------------------
 
+// A whole number from the environment, or `otherwise` when it is not set.
+int envInt(const char* name, int otherwise) {
+  return qEnvironmentVariableIsSet(name) ? qEnvironmentVariableIntValue(name) : otherwise;
+}
+// VARNEL_BENCH_SLOW_MS=n lists every step over n ms as it happens; VARNEL_BENCH_FRAME_MS=n lists
+// the steps of every scroll frame busy for more than n ms.
+int slowStepMs() {
+  static const int ms = envInt("VARNEL_BENCH_SLOW_MS", -1);
+  return ms;
+}
+int busyFrameMs() {
+  static const int ms = envInt("VARNEL_BENCH_FRAME_MS", -1);
+  return ms;
+}
+
 // Every top-level event the UI thread handles, timed: the longest is the longest step (input
 // waits at least that long), and paints of a watched widget are noted.
 struct Steps {
@@ -129,14 +144,10 @@ class TimedApp : public QApplication {
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    // VARNEL_BENCH_SLOW_MS=n lists every step over n ms as it happens.
-    static const int slowMs =
-        qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
-    if (slowMs >= 0 && ms > slowMs)
+    if (slowStepMs() >= 0 && ms > slowStepMs())
       std::printf("    slow step %7.2f ms: event %d to a %s in a %s \"%s\" (painted %lld kpx in %d widgets)\n", ms,
                   type, cls, owner, qPrintable(name), (long long)(steps.paintedPx / 1000), steps.paintedWidgets);
-    static const bool listFrames = qEnvironmentVariableIsSet("VARNEL_BENCH_FRAME_MS");
-    if (listFrames && ms >= 0.3)
+    if (busyFrameMs() >= 0 && ms >= 0.3)
       steps.frameSteps.append(QStringLiteral("%1 ms %2 %3%4 (%5 kpx)")
                                   .arg(ms, 0, 'f', 2)
                                   .arg(type)
@@ -167,9 +178,7 @@ double timedCall(F&& f) {
   f();
   --steps.depth;
   const double ms = double(t.nsecsElapsed()) / 1e6;
-  static const int slowMs =
-      qEnvironmentVariableIsSet("VARNEL_BENCH_SLOW_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_SLOW_MS") : -1;
-  if (slowMs >= 0 && ms > slowMs) std::printf("    slow step %7.2f ms: a call of the program's own\n", ms);
+  if (slowStepMs() >= 0 && ms > slowStepMs()) std::printf("    slow step %7.2f ms: a call of the program's own\n", ms);
   if (steps.on) steps.add(ms);
   return ms;
 }
@@ -178,8 +187,7 @@ double timedCall(F&& f) {
 class Watchdog {
  public:
   explicit Watchdog(QString what) : what_(std::move(what)) {
-    const int limit =
-        qEnvironmentVariableIsSet("VARNEL_BENCH_LIMIT_S") ? qEnvironmentVariableIntValue("VARNEL_BENCH_LIMIT_S") : 120;
+    const int limit = envInt("VARNEL_BENCH_LIMIT_S", 120);
     thread_ = std::thread([this, limit] {
       for (int i = 0; i < limit * 10 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (done_) return;
@@ -264,11 +272,9 @@ struct Screen {
   }
 };
 
-// VARNEL_BENCH_FRAME_MS=n lists the steps of every scroll frame busy for more than n ms.
+// Lists the steps of a scroll frame that was busy for long (VARNEL_BENCH_FRAME_MS).
 double noteFrame(double busyMs) {
-  static const int over =
-      qEnvironmentVariableIsSet("VARNEL_BENCH_FRAME_MS") ? qEnvironmentVariableIntValue("VARNEL_BENCH_FRAME_MS") : -1;
-  if (over >= 0 && busyMs > over)
+  if (busyFrameMs() >= 0 && busyMs > busyFrameMs())
     std::printf("    frame busy %6.2f ms: %s\n", busyMs, qPrintable(steps.frameSteps.join(QStringLiteral("; "))));
   steps.frameSteps.clear();
   return busyMs;

@@ -380,6 +380,7 @@ void ChatView::_buildBody() {
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _bar = new QScrollBar(Qt::Vertical, _scroll);
   _bar->setObjectName(QStringLiteral("turnListBar"));
+  _bar->raise();  // over the viewport
   _bar->hide();
   _list = new TurnList([this](const MessageModelPtr& turn, int position, QWidget* parent) {
     return _makeSection(turn, position, parent);
@@ -421,7 +422,7 @@ void ChatView::_buildBody() {
   QScrollBar* inner = _scroll->verticalScrollBar();
   connect(inner, &QScrollBar::valueChanged, _bar, &QScrollBar::setValue);
   connect(_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-  connect(inner, &QScrollBar::rangeChanged, _bar, [this] { _placeBar(); });
+  connect(inner, &QScrollBar::rangeChanged, _bar, [this] { _syncBar(); });
   connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, alive](int, int max) {
     if (!alive) return;
     _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max);
@@ -915,22 +916,22 @@ void ChatView::showEvent(QShowEvent* event) {
     });
 }
 
-void ChatView::_placeBar() {
+void ChatView::_syncBar() {
   const QScrollBar* inner = _scroll->verticalScrollBar();
   _bar->setRange(inner->minimum(), inner->maximum());
   _bar->setPageStep(inner->pageStep());
   _bar->setSingleStep(inner->singleStep());
   _bar->setValue(inner->value());
-  const int w = _bar->sizeHint().width();
-  _bar->setGeometry(_scroll->width() - w, 0, w, _scroll->height());
   _bar->setVisible(inner->maximum() > inner->minimum());
-  _bar->raise();
 }
 
 bool ChatView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _content && event->type() == QEvent::Resize) _placeOverlays();
   if (watched == _scroll->viewport() && event->type() == QEvent::Resize) {
-    _placeBar();
+    // Along the right edge (the page step follows the height, with or without a new range).
+    const int w = _bar->sizeHint().width();
+    _bar->setGeometry(_scroll->width() - w, 0, w, _scroll->height());
+    _syncBar();
     _updateWindow();
   }
   if (watched == _bottom && event->type() == QEvent::LayoutRequest && !_placingOverlays) _placeOverlays();

@@ -95,7 +95,7 @@ class ChatView : public QWidget {
   void _updatePinnedHeader();
   void _placeOverlays();
   void _settleList();
-  void _placeBar();
+  void _syncBar();
   void _updateWindow();
   void _animateScroll(int target);
   void _setScroll(int value);

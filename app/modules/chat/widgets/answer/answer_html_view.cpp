@@ -40,11 +40,7 @@ class AnswerRenderQueue {
     if (!tick_.isActive()) tick_.start(0);
   }
 
-  void viewMoved() {
-    if (!clock_.isValid()) clock_.start();
-    movedAt_ = clock_.elapsed();
-    moved_ = true;
-  }
+  void viewMoved() { movedAt_ = clock_.elapsed(); }
 
  private:
   struct Run {
@@ -60,10 +56,7 @@ class AnswerRenderQueue {
     clock_.start();
   }
 
-  bool moving() {
-    if (moved_ && clock_.elapsed() - movedAt_ > kMovingMs) moved_ = false;
-    return moved_;
-  }
+  bool moving() const { return movedAt_ >= 0 && clock_.elapsed() - movedAt_ <= kMovingMs; }
 
   // Rendering done within the last frame's time; the runs older than that are forgotten.
   qint64 recentNs(qint64 now) {
@@ -128,8 +121,7 @@ class AnswerRenderQueue {
   QList<QPointer<AnswerHtmlView>> views_;
   QList<Run> runs_;  // while moving: the rendering runs of the last frame's time
   QElapsedTimer clock_;
-  qint64 movedAt_ = 0;
-  bool moved_ = false;
+  qint64 movedAt_ = -1;  // on `clock_`; -1: never
   QTimer tick_;
 };
 
@@ -389,7 +381,6 @@ void AnswerHtmlView::_finish() {
   // long answer's tree takes milliseconds to free).
   for (AnswerSegment& s : _target) s.element = nullptr;
   if (_tree) QThreadPool::globalInstance()->start([tree = std::move(_tree)]() mutable { tree.reset(); });
-  _tree.reset();
   emit settled();
 }
 
