@@ -584,6 +584,62 @@ class TestNavigationShell : public QObject {
     QTRY_VERIFY(!topDialog());
   }
 
+  // Every Quick Links row opens its page, from the dialog (600 px and more) and from the phone page;
+  // the dialog closes under the tap that opened the page (it used to free the controller under it).
+  void everyQuickLinkOpensItsPage_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("route");
+    for (int width : {400, 1000})
+      for (const auto& [row, route] : QList<QPair<QString, QString>>{{"About", "/about"},
+                                                                     {"Terms", "/terms"},
+                                                                     {"Privacy", "/privacy"},
+                                                                     {"FAQ", AppRoutes::faq},
+                                                                     {"Contact Us", "/contact"}})
+        QTest::addRow("%s at %d", qPrintable(row), width) << width << row << route;
+  }
+  void everyQuickLinkOpensItsPage() {
+    QFETCH(int, width);
+    QFETCH(QString, row);
+    QFETCH(QString, route);
+    signIn();
+    setAppWindowWidthOverride(width);
+    QWidget* host = nullptr;
+    if (width < 600) {
+      root->push(AppRoutes::settingsMain);
+      host = qobject_cast<SettingsView*>(root->currentWidget());
+    } else {
+      SettingsView::openAsDialog();
+      QTRY_VERIFY(topDialog());
+      host = topDialog()->findChild<SettingsView*>();
+      QWidget* category = nullptr;
+      for (auto* c : host->findChildren<QWidget*>("settingsCategory"))
+        if (c->accessibleName() == QLatin1String("Quick Links")) category = c;
+      QVERIFY(category);
+      QTest::mouseClick(category, Qt::LeftButton);
+      // The rows are rebuilt on the next turn of the event loop.
+      QTRY_VERIFY(!host->findChildren<QLabel*>().isEmpty() && [&] {
+        for (auto* l : host->findChildren<QLabel*>("settingsCategoryTitle"))
+          if (l->text() == QLatin1String("Quick Links")) return true;
+        return false;
+      }());
+    }
+    QVERIFY(host);
+    QWidget* target = nullptr;
+    for (auto* r : host->findChildren<QWidget*>("settingsRow"))
+      for (auto* l : r->findChildren<QLabel*>())
+        if (l->text() == row) target = r;
+    QVERIFY2(target, qPrintable(row));
+    QTest::mouseClick(target, Qt::LeftButton);
+    QTRY_COMPARE(root->currentRoute(), route);
+    QTRY_VERIFY(!topDialog());
+    QVERIFY(root->currentWidget());
+    // The controller went with the dialog, after the tap (the phone page keeps it while it is open).
+    if (width >= 600) QTRY_VERIFY(!registered<SettingsController>());
+    root->back();
+    QTRY_VERIFY(root->currentRoute() != route);
+  }
+
   void darkModeSwitchesTheWholeClientAndIsKept() {
     signIn();
     setAppWindowWidthOverride(1000);

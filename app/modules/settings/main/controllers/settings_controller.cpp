@@ -33,8 +33,9 @@ void SettingsController::openRoute(const QString& route) {
 }
 
 void SettingsController::openScreen(Screen screen) {
-  emit leaving();
+  // The page is asked for before the dialog is told to close: closing it releases this controller.
   emit screenRequested(screen);
+  emit leaving();
 }
 
 void SettingsController::_buildSettingsForDesktop() {

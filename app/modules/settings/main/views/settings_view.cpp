@@ -130,7 +130,18 @@ void SettingsView::openAsDialog() {
   // (the view keeps the frame's colour with the theme, see _buildDesktopContent).
   frame.backgroundColor = currentTheme().surface;
   auto* dialog = AppDialogs::openDialog(view, frame, window);
-  if (dialog) connect(dialog, &widgets::ModalOverlay::finished, [] { reactive::Deps::remove<SettingsController>(); });
+  // The dialog closes from inside one of the controller's own row taps: the controller goes once that
+  // tap has returned, never under it.
+  if (dialog)
+    connect(dialog, &widgets::ModalOverlay::finished, controller, [controller] {
+      QMetaObject::invokeMethod(
+          controller,
+          [controller] {
+            if (reactive::Deps::isRegistered<SettingsController>() && reactive::Deps::find<SettingsController>() == controller)
+              reactive::Deps::remove<SettingsController>();
+          },
+          Qt::QueuedConnection);
+    });
 }
 
 void SettingsView::pushPage(QWidget* page, const QString& name) {
