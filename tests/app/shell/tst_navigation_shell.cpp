@@ -584,22 +584,34 @@ class TestNavigationShell : public QObject {
     QTRY_VERIFY(!topDialog());
   }
 
-  // Every Quick Links row opens its page, from the dialog (600 px and more) and from the phone page;
-  // the dialog closes under the tap that opened the page (it used to free the controller under it).
-  void everyQuickLinkOpensItsPage_data() {
+  // Every row that opens a page opens it, from the dialog (600 px and more: every category) and
+  // from the phone page (its two categories); the dialog closes under the tap that opened the page
+  // (closing it used to free the controller under the tap).
+  void everySettingsRowOpensItsPage_data() {
     QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("row");
     QTest::addColumn<QString>("route");
-    for (int width : {400, 1000})
-      for (const auto& [row, route] : QList<QPair<QString, QString>>{{"About", "/about"},
-                                                                     {"Terms", "/terms"},
-                                                                     {"Privacy", "/privacy"},
-                                                                     {"FAQ", AppRoutes::faq},
-                                                                     {"Contact Us", "/contact"}})
-        QTest::addRow("%s at %d", qPrintable(row), width) << width << row << route;
+    const QList<QPair<QString, QString>> rewards{{"Cashback", AppRoutes::settingsDeals},
+                                                 {"History & Payout", AppRoutes::settingsHistoryAndPayout},
+                                                 {"Withdraw", AppRoutes::settingsWithdraw},
+                                                 {"Coins History", AppRoutes::coins}};
+    const QList<QPair<QString, QString>> links{{"About", "/about"},
+                                               {"Terms", "/terms"},
+                                               {"Privacy", "/privacy"},
+                                               {"FAQ", AppRoutes::faq},
+                                               {"Contact Us", "/contact"}};
+    const QString second = SettingsController().categories[1];
+    for (const auto& [row, route] : rewards) {
+      QTest::addRow("phone: %s", qPrintable(row)) << 400 << QString() << row << route;
+      QTest::addRow("dialog: %s", qPrintable(row)) << 1000 << second << row << route;
+    }
+    for (const auto& [row, route] : links)
+      QTest::addRow("dialog: %s", qPrintable(row)) << 1000 << QString("Quick Links") << row << route;
   }
-  void everyQuickLinkOpensItsPage() {
+  void everySettingsRowOpensItsPage() {
     QFETCH(int, width);
+    QFETCH(QString, category);
     QFETCH(QString, row);
     QFETCH(QString, route);
     signIn();
@@ -612,29 +624,31 @@ class TestNavigationShell : public QObject {
       SettingsView::openAsDialog();
       QTRY_VERIFY(topDialog());
       host = topDialog()->findChild<SettingsView*>();
-      QWidget* category = nullptr;
+      QVERIFY(host);
+      QWidget* entry = nullptr;
       for (auto* c : host->findChildren<QWidget*>("settingsCategory"))
-        if (c->accessibleName() == QLatin1String("Quick Links")) category = c;
-      QVERIFY(category);
-      QTest::mouseClick(category, Qt::LeftButton);
+        if (c->accessibleName() == category) entry = c;
+      QVERIFY(entry);
+      QTest::mouseClick(entry, Qt::LeftButton);
       // The rows are rebuilt on the next turn of the event loop.
-      QTRY_VERIFY(!host->findChildren<QLabel*>().isEmpty() && [&] {
+      QTRY_VERIFY([&] {
         for (auto* l : host->findChildren<QLabel*>("settingsCategoryTitle"))
-          if (l->text() == QLatin1String("Quick Links")) return true;
+          if (l->text() == category) return true;
         return false;
       }());
     }
     QVERIFY(host);
     QWidget* target = nullptr;
-    for (auto* r : host->findChildren<QWidget*>("settingsRow"))
-      for (auto* l : r->findChildren<QLabel*>())
-        if (l->text() == row) target = r;
-    QVERIFY2(target, qPrintable(row));
+    QTRY_VERIFY([&] {
+      for (auto* r : host->findChildren<QWidget*>("settingsRow"))
+        if (r->accessibleName() == row) target = r;
+      return target != nullptr;
+    }());
     QTest::mouseClick(target, Qt::LeftButton);
     QTRY_COMPARE(root->currentRoute(), route);
     QTRY_VERIFY(!topDialog());
     QVERIFY(root->currentWidget());
-    // The controller went with the dialog, after the tap (the phone page keeps it while it is open).
+    // The dialog's controller goes after the tap (the phone page keeps its own while it is open).
     if (width >= 600) QTRY_VERIFY(!registered<SettingsController>());
     root->back();
     QTRY_VERIFY(root->currentRoute() != route);
