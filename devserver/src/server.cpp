@@ -1,10 +1,32 @@
 // The devserver's plumbing: the request capture and log, the reply overrides, the session checks
-// every area shares, start and stop, and configure(): the one table of every route. The handlers
-// live in areas/, one file per area (see README.md).
+// every area shares, start and stop, and the list of areas, each of which registers its own routes
+// (areas/, one header and one file per area; see README.md).
 #include "devserver/src/server.h"
 
+#include "devserver/src/areas/accounts.h"
+#include "devserver/src/areas/answer_actions.h"
+#include "devserver/src/areas/cashback.h"
+#include "devserver/src/areas/chat_history.h"
+#include "devserver/src/areas/chat_stream.h"
+#include "devserver/src/areas/coins.h"
+#include "devserver/src/areas/deals.h"
+#include "devserver/src/areas/design.h"
+#include "devserver/src/areas/drive.h"
+#include "devserver/src/areas/identity_providers.h"
+#include "devserver/src/areas/ip_echo.h"
+#include "devserver/src/areas/leads.h"
+#include "devserver/src/areas/library.h"
+#include "devserver/src/areas/media.h"
+#include "devserver/src/areas/multipart_search.h"
+#include "devserver/src/areas/saved_threads.h"
+#include "devserver/src/areas/spaces.h"
+#include "devserver/src/areas/style.h"
+#include "devserver/src/areas/test_endpoints.h"
+#include "devserver/src/areas/user_data.h"
+#include "devserver/src/areas/voice_mode.h"
 #include "devserver/src/connection.h"
 #include "devserver/src/http_util.h"
+#include "devserver/src/scenario.h"
 #include "devserver/src/server_impl.h"
 #include "devserver/src/session.h"
 
@@ -70,8 +92,6 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr std::size_t kMaxLoggedRequests = 10'000;
 constexpr std::size_t kMaxPayloadBytes = 64 * 1024 * 1024;
-// The override endpoints themselves are never overridden, so that a test can always clear.
-constexpr const char* kOverridePath = "/test/override";
 
 Incoming capture(const httplib::Request& req, std::string body, std::vector<httplib::MultipartFormData> parts) {
   Incoming in;
@@ -156,7 +176,7 @@ bool Server::Impl::answerOverride(const Request& request, httplib::Response& res
   if (request.path == kOverridePath) return false;
   const auto reply = overrides.take(request.method, request.path);
   if (!reply) return false;
-  if (reply->delayMs > 0 && !stopSignal.sleepFor(reply->delayMs, &ConnectionServer::clientGone)) {
+  if (reply->delayMs > 0 && !context.stopSignal.sleepFor(reply->delayMs, &ConnectionServer::clientGone)) {
     res.status = 503;  // the server stops or the client left: nobody reads this
     return true;
   }
@@ -174,9 +194,9 @@ void Server::Impl::record(const Request& request) {
   while (log.size() > kMaxLoggedRequests) log.pop_front();
 }
 
-void Server::Impl::logLine(const std::string& line) {
+void Context::logLine(const std::string& line) {
   if (!options.log) return;
-  std::lock_guard lock(printMutex);
+  std::lock_guard lock(printMutex_);
   options.log(line);
 }
 
@@ -190,7 +210,7 @@ void Server::Impl::on(ConnectionServer& server, const std::vector<std::string>& 
     const Incoming in = capture(req, std::move(body), std::move(parts));
     record(in.request);
     if (!answerOverride(in.request, res)) handler(in, res);
-    logLine(in.request.method + " " + in.request.path + " -> " + std::to_string(res.status));
+    context.logLine(in.request.method + " " + in.request.path + " -> " + std::to_string(res.status));
   };
   const httplib::Server::Handler plain = [finish](const httplib::Request& req, httplib::Response& res) {
     finish(req, res, req.body, {});
@@ -218,7 +238,7 @@ void Server::Impl::on(ConnectionServer& server, const std::vector<std::string>& 
         }
         if (!ok) {
           sendJson(res, 400, failure("Malformed request body"));
-          logLine(req.method + " " + req.path + " -> 400 (malformed body)");
+          context.logLine(req.method + " " + req.path + " -> 400 (malformed body)");
           return;
         }
         finish(req, res, std::move(body), std::move(parts));
@@ -245,8 +265,70 @@ void Server::Impl::on(ConnectionServer& server, const std::vector<std::string>& 
   }
 }
 
-// The route table of both ports: the backend API and the IP echo. An area's routes go here, each
-// with the handler of its file under areas/; ".*" last answers every other path with a JSON 404.
+namespace {
+
+// The routes of one port, as the areas register them.
+class PortRouter : public Router {
+ public:
+  PortRouter(Server::Impl& impl, ConnectionServer& server) : impl_(impl), server_(server) {}
+  void on(const std::vector<std::string>& methods, const std::string& pattern, Handler handler) override {
+    impl_.on(server_, methods, pattern, std::move(handler));
+  }
+  using Router::on;
+
+ private:
+  Server::Impl& impl_;
+  ConnectionServer& server_;
+};
+
+}  // namespace
+
+// The areas, built so that each gets the areas it files into or reads from, and listed in the
+// order of their routes.
+Server::Impl::Impl(Options o) : context(std::move(o)) {
+  auto ipEchoArea = std::make_unique<IpEchoArea>(context);
+  auto providersArea = std::make_unique<IdentityProvidersArea>(context);
+  auto accounts = std::make_unique<AccountsArea>(context, *providersArea);
+  auto library = std::make_unique<LibraryArea>(context);
+  auto history = std::make_unique<ChatHistoryArea>(context, *library);
+  auto spaces = std::make_unique<SpacesArea>(context, *history);
+  auto chatStream = std::make_unique<ChatStreamArea>(context, *history, *spaces);
+  auto multipartSearch = std::make_unique<MultipartSearchArea>(context, *history, *spaces);
+  auto answerActions = std::make_unique<AnswerActionsArea>(context);
+  auto savedThreads = std::make_unique<SavedThreadsArea>(context, *history, *spaces);
+  auto userData = std::make_unique<UserDataArea>(context, *history);
+  auto coins = std::make_unique<CoinsArea>(context);
+  auto deals = std::make_unique<DealsArea>(context, *coins);
+  auto cashbackArea = std::make_unique<CashbackArea>(context);
+  ipEcho = ipEchoArea.get();
+  providers = providersArea.get();
+  cashback = cashbackArea.get();
+
+  areas.push_back(std::move(ipEchoArea));
+  areas.push_back(std::move(providersArea));
+  areas.push_back(std::move(accounts));
+  areas.push_back(std::move(chatStream));
+  areas.push_back(std::move(multipartSearch));
+  areas.push_back(std::move(answerActions));
+  areas.push_back(std::move(history));
+  areas.push_back(std::move(library));
+  areas.push_back(std::move(savedThreads));
+  areas.push_back(std::make_unique<LeadsArea>(context));
+  areas.push_back(std::make_unique<MediaArea>(context));
+  areas.push_back(std::make_unique<DesignArea>(context));
+  areas.push_back(std::make_unique<VoiceModeArea>(context));
+  areas.push_back(std::make_unique<StyleArea>(context));
+  areas.push_back(std::move(spaces));
+  areas.push_back(std::make_unique<DriveArea>(context));
+  areas.push_back(std::move(userData));
+  areas.push_back(std::move(coins));
+  areas.push_back(std::move(deals));
+  areas.push_back(std::move(cashbackArea));
+  areas.push_back(std::make_unique<TestEndpointsArea>(context, overrides));
+}
+
+Server::Impl::~Impl() = default;
+
 void Server::Impl::configure(ConnectionServer& server, bool backend) {
   static const std::vector<std::string> all = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
   server.set_payload_max_length(kMaxPayloadBytes);
@@ -259,129 +341,26 @@ void Server::Impl::configure(ConnectionServer& server, bool backend) {
     } catch (...) {
     }
     sendJson(res, 500, failure("devserver: internal error: " + what));
-    logLine(req.method + " " + req.path + " -> 500 (" + what + ")");
+    context.logLine(req.method + " " + req.path + " -> 500 (" + what + ")");
   });
 
-  auto handle = [this](void (Impl::*member)(const Incoming&, httplib::Response&)) {
-    return [this, member](const Incoming& in, httplib::Response& res) { (this->*member)(in, res); };
-  };
-
-  // areas/ip_echo.cpp
-  on(server, {"GET"}, "/ip", handle(&Impl::ipEcho));
-  if (!backend) {
-    on(server, {"GET"}, "/", handle(&Impl::ipEcho));
-    // areas/identity_providers.cpp
-    on(server, {"GET"}, "/google/auth", handle(&Impl::googleAuthorize));
-    on(server, {"POST"}, "/google/token", handle(&Impl::googleToken));
-    on(server, {"GET"}, "/google/certs", handle(&Impl::providerKeys));
-    on(server, {"GET"}, "/ms/common/oauth2/v2.0/authorize", handle(&Impl::microsoftAuthorize));
-    on(server, {"POST"}, "/ms/common/oauth2/v2.0/token", handle(&Impl::microsoftToken));
-    on(server, {"GET"}, "/ms/common/discovery/v2.0/keys", handle(&Impl::providerKeys));
-    on(server, {"POST"}, R"(/identitytoolkit/v1/accounts:signInWithIdp)", handle(&Impl::credentialSignIn));
-    on(server, {"POST"}, "/test/provider-mode", handle(&Impl::setProviderModeRoute));
-  } else {
-    // areas/accounts.cpp
-    on(server, {"POST"}, "/app/signin", handle(&Impl::signIn));
-    on(server, {"POST"}, "/app/signup", handle(&Impl::signUp));
-    on(server, {"POST"}, "/app/forgot-password", handle(&Impl::forgotPassword));
-    on(server, {"POST"}, "/app/getUserInfoByEmail", handle(&Impl::userInfo));
-    on(server, {"POST"}, "/app/signout", handle(&Impl::signOut));
-    on(server, {"POST"}, "/app/social_register_user", handle(&Impl::socialRegister));
-    // areas/chat_stream.cpp
-    on(server, {"GET"}, "/search", handle(&Impl::search));
-    // areas/multipart_search.cpp
-    on(server, {"POST"}, "/app/search", handle(&Impl::multipartSearch));
-    // areas/answer_actions.cpp
-    on(server, {"POST"}, "/updateLikeDislikeStatus", handle(&Impl::answerFeedback));
-    on(server, {"POST"}, "/getDocument", handle(&Impl::makeDocument));
-    on(server, {"GET"}, "/document_download/([^/]*)", handle(&Impl::downloadDocument));
-    // areas/chat_history.cpp
-    on(server, {"GET"}, "/app/get_user_history/([0-9]+)", handle(&Impl::userHistory));
-    // areas/library.cpp
-    on(server, {"GET"}, "/library", handle(&Impl::libraryList));
-    on(server, {"GET"}, "/delete_image", handle(&Impl::libraryDelete));
-    on(server, {"GET"}, "/library_files/([^/]*)", handle(&Impl::libraryFile));
-    // areas/saved_threads.cpp
-    on(server, {"GET"}, "/app/getchatcontent", handle(&Impl::chatContent));
-    on(server, {"GET"}, "/app/delete_user_chatid", handle(&Impl::deleteChat));
-    on(server, {"GET"}, "/setSharedContent", handle(&Impl::sharedContent));
-    on(server, {"POST"}, "/assignSessionChatToUser", handle(&Impl::assignSessionChat));
-    // areas/leads.cpp
-    on(server, {"POST"}, "/app/generate_lead", handle(&Impl::generateLead));
-    // areas/media.cpp
-    on(server, {"GET"}, R"(/tiles/.*)", handle(&Impl::mapTile));
-    on(server, {"GET"}, R"(/pictures/.*)", handle(&Impl::namedPicture));
-    // areas/design.cpp
-    on(server, {"POST"}, "/app/redesign", handle(&Impl::redesign));
-    on(server, {"GET"}, "/app/redesign/history", handle(&Impl::designHistory));
-    on(server, {"GET"}, R"(/design/results/([^/]*))", handle(&Impl::designResult));
-    on(server, {"GET"}, R"(/design/products/([^/]*))", handle(&Impl::designProduct));
-    // areas/voice_mode.cpp (the client puts this path after the base address as it stands: "//app/...")
-    on(server, {"POST"}, R"(/+app/get-prompt-response)", handle(&Impl::voicePrompt));
-    // areas/style.cpp
-    on(server, {"POST"}, "/app/redesignStyle", handle(&Impl::redesignStyle));
-    // areas/spaces.cpp
-    on(server, {"POST"}, "/getSpaces", handle(&Impl::getSpaces));
-    on(server, {"POST"}, "/createSpace", handle(&Impl::createSpace));
-    on(server, {"POST"}, "/app/viewSpace", handle(&Impl::viewSpace));
-    on(server, {"POST"}, "/editSpaceDetails", handle(&Impl::editSpace));
-    on(server, {"POST"}, "/deleteSpaceDetails", handle(&Impl::deleteSpace));
-    on(server, {"POST"}, "/shareSpace", handle(&Impl::shareSpace));
-    on(server, {"POST"}, "/shareActionPerform", handle(&Impl::shareActionPerform));
-    on(server, {"POST"}, "/shareSpaceChat", handle(&Impl::shareSpaceChat));
-    on(server, {"POST"}, "/removeChatFromSpace", handle(&Impl::removeChatFromSpace));
-    on(server, {"POST"}, "/makeChatPrivate", handle(&Impl::makeChatPrivate));
-    // areas/drive.cpp
-    on(server, {"POST"}, "/varnelbox/drive/list", handle(&Impl::driveList));
-    on(server, {"POST"}, "/varnelbox/trash/list", handle(&Impl::driveTrashList));
-    on(server, {"POST"}, "/varnelbox/share/list", handle(&Impl::driveShareList));
-    on(server, {"POST"}, "/varnelbox/used-storage", handle(&Impl::driveUsedStorage));
-    on(server, {"POST"}, "/varnelbox/create-folder", handle(&Impl::driveCreateFolder));
-    on(server, {"POST"}, "/varnelbox/remove-file", handle(&Impl::driveRemoveFile));
-    on(server, {"POST"}, "/varnelbox/remove-folder", handle(&Impl::driveRemoveFolder));
-    on(server, {"POST"}, "/varnelbox/trash/restore-file", handle(&Impl::driveRestoreFile));
-    on(server, {"POST"}, "/varnelbox/trash/restore-folder", handle(&Impl::driveRestoreFolder));
-    on(server, {"POST"}, "/varnelbox/shareFile", handle(&Impl::driveShare));
-    on(server, {"POST"}, "/varnelbox/file/download", handle(&Impl::driveDownload));
-    on(server, {"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", handle(&Impl::driveFileContent));
-    on(server, {"POST"}, "/varnelbox/upload", handle(&Impl::driveUpload));
-    on(server, {"POST"}, "/varnelbox/upload/initiate", handle(&Impl::driveUploadInitiate));
-    on(server, {"POST"}, "/varnelbox/upload/chunk", handle(&Impl::driveUploadChunk));
-    on(server, {"POST"}, "/varnelbox/upload/complete", handle(&Impl::driveUploadComplete));
-    // areas/user_data.cpp
-    on(server, {"GET"}, "/app/delete_chat_history", handle(&Impl::deleteChatHistory));
-    // areas/coins.cpp
-    on(server, {"POST"}, "/app/get-available-coins", handle(&Impl::availableCoins));
-    on(server, {"POST"}, "/app/get_coins_data", handle(&Impl::coinsData));
-    on(server, {"GET"}, "/app/redeem_coins", handle(&Impl::redeemCoins));
-    on(server, {"POST"}, "/app/generate_referral_link", handle(&Impl::referralLink));
-    on(server, {"POST"}, "/app/send_invite_email", handle(&Impl::inviteFriend));
-    on(server, {"POST"}, "/app/verify_referral_email", handle(&Impl::verifyReferralEmail));
-    on(server, {"POST"}, "/app/verify_referral_otp", handle(&Impl::verifyReferralOtp));
-    // areas/deals.cpp
-    on(server, {"POST"}, "/app/dealsData(/[^/]*)?", handle(&Impl::dealsData));
-    on(server, {"POST"}, "/app/store-exit-clicks", handle(&Impl::storeExitClicks));
-    on(server, {"GET"}, "/shop/visit", handle(&Impl::shopVisit));
-    // areas/cashback.cpp
-    on(server, {"GET"}, "/app/withdrawMoney", handle(&Impl::withdrawMoney));
-    on(server, {"POST"}, "/app/request-payout", handle(&Impl::requestPayout));
-    on(server, {"POST"}, "/app/historyPayout", handle(&Impl::historyPayout));
-    // areas/test_endpoints.cpp
-    on(server, all, "/test/echo", handle(&Impl::echoRequest));
-    on(server, {"GET", "POST"}, "/test/reply", handle(&Impl::replyAsAsked));
-    on(server, {"GET", "POST"}, "/test/protected", handle(&Impl::protectedEndpoint));
-    on(server, {"GET", "POST"}, "/test/stall", handle(&Impl::stall));
-    on(server, {"POST"}, kOverridePath, handle(&Impl::setOverride));
-    on(server, {"DELETE"}, kOverridePath, handle(&Impl::clearOverride));
+  PortRouter router(*this, server);
+  for (const auto& area : areas) {
+    if (backend)
+      area->routes(router);
+    else
+      area->echoRoutes(router);
   }
-  on(server, all, ".*", handle(&Impl::notFound));
+  router.on(all, ".*", [](const Incoming& in, httplib::Response& res) {
+    sendJson(res, 404, failure("Not found: " + in.request.method + " " + in.request.path));
+  });
 }
 
 // --- session checks ---
 
 // The session check of an endpoint that needs a signed-in user. Answers the refusal itself and
 // returns nothing when the request does not pass.
-std::optional<SessionCheck> Server::Impl::requireSession(const Incoming& in, httplib::Response& res) {
+std::optional<SessionCheck> Context::requireSession(const Incoming& in, httplib::Response& res) {
   std::optional<std::string> authorization;
   if (const auto it = in.request.headers.find("authorization"); it != in.request.headers.end()) {
     authorization = it->second;
@@ -405,16 +384,12 @@ std::optional<SessionCheck> Server::Impl::requireSession(const Incoming& in, htt
 
 // A thread call of a guest carries no authorization; one that does must pass the session check.
 // Answers the refusal itself; `ok` is false then.
-std::optional<SessionCheck> Server::Impl::optionalSession(const Incoming& in, httplib::Response& res, bool& ok) {
+std::optional<SessionCheck> Context::optionalSession(const Incoming& in, httplib::Response& res, bool& ok) {
   ok = true;
   if (in.request.headers.find("authorization") == in.request.headers.end()) return std::nullopt;
   auto session = requireSession(in, res);
   ok = session.has_value();
   return session;
-}
-
-void Server::Impl::addRenewal(QJsonObject& reply, const SessionCheck& check) {
-  if (!check.renewedToken.empty()) reply.insert("access_token", qs(check.renewedToken));
 }
 
 // Starts `server` listening on its own thread and waits until it accepts.
@@ -429,7 +404,7 @@ bool Server::Impl::run(ConnectionServer& server, std::thread& thread) {
 }
 
 void Server::Impl::shutdown() {
-  stopSignal.trigger();
+  context.stopSignal.trigger();
   for (ConnectionServer* server : {api.get(), echo.get()}) {
     if (server) server->closeConnections();
   }
@@ -441,7 +416,7 @@ void Server::Impl::shutdown() {
   api.reset();
   echo.reset();
   apiPort = 0;
-  echoPort = 0;
+  context.echoPort = 0;
 }
 
 // --- the public interface ---
@@ -452,15 +427,15 @@ Server::~Server() { stop(); }
 bool Server::start() {
   std::lock_guard lock(d->lifecycle);
   if (d->running) return true;
-  d->stopSignal.reset();
-  d->api = std::make_unique<ConnectionServer>(d->stopSignal);
-  d->echo = std::make_unique<ConnectionServer>(d->stopSignal);
+  d->context.stopSignal.reset();
+  d->api = std::make_unique<ConnectionServer>(d->context.stopSignal);
+  d->echo = std::make_unique<ConnectionServer>(d->context.stopSignal);
   d->configure(*d->api, true);
   d->configure(*d->echo, false);
 
   int apiPort = -1;
-  if (d->options.port > 0) {
-    if (d->api->bind_to_port(kHost, d->options.port)) apiPort = d->options.port;
+  if (d->context.options.port > 0) {
+    if (d->api->bind_to_port(kHost, d->context.options.port)) apiPort = d->context.options.port;
   } else {
     apiPort = d->api->bind_to_any_port(kHost);
   }
@@ -473,7 +448,7 @@ bool Server::start() {
     return false;
   }
   d->apiPort = apiPort;
-  d->echoPort = echoPort;
+  d->context.echoPort = echoPort;
   d->running = true;
   return true;
 }
@@ -489,21 +464,15 @@ int Server::port() const { return d->apiPort; }
 
 std::string Server::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d->apiPort) + "/"; }
 
-std::string Server::ipEchoUrl() const { return "http://127.0.0.1:" + std::to_string(d->echoPort) + "/ip"; }
-
-std::string Server::providersUrl() const { return d->providersBase() + "/"; }
-
-bool Server::setProviderMode(const std::string& mode) {
-  if (!Impl::isProviderMode(mode)) return false;
-  std::lock_guard lock(d->providers.mutex);
-  d->providers.mode = mode;
-  return true;
+std::string Server::ipEchoUrl() const {
+  return "http://127.0.0.1:" + std::to_string(d->context.echoPort) + "/ip";
 }
 
-void Server::setPublicIp(std::string ip) {
-  std::lock_guard lock(d->ipMutex);
-  d->publicIp = std::move(ip);
-}
+std::string Server::providersUrl() const { return d->providers->providersBase() + "/"; }
+
+bool Server::setProviderMode(const std::string& mode) { return d->providers->setProviderMode(mode); }
+
+void Server::setPublicIp(std::string ip) { d->ipEcho->setPublicIp(std::move(ip)); }
 
 std::vector<Request> Server::requests() const {
   std::lock_guard lock(d->logMutex);
@@ -524,11 +493,13 @@ void Server::clearRequests() {
   d->log.clear();
 }
 
-void Server::setTokenState(const std::string& token, TokenState state) { d->sessions.setTokenState(token, state); }
+void Server::setTokenState(const std::string& token, TokenState state) {
+  d->context.sessions.setTokenState(token, state);
+}
 
 void Server::addUser(const std::string& email, const std::string& password, const std::string& uid,
                      const std::string& userId) {
-  d->sessions.addUser(email, password, uid, userId);
+  d->context.sessions.addUser(email, password, uid, userId);
 }
 
 bool Server::overrideReply(const std::string& path, ReplyOverride reply) {
@@ -543,6 +514,8 @@ void Server::clearReplyOverride(const std::string& path) {
 
 void Server::clearReplyOverrides() { d->overrides.clear({}); }
 
-std::vector<std::string> Server::scenarioNames() const { return listScenarios(d->options.scenariosDir); }
+std::string Server::payoutCode(const std::string& email) { return d->cashback->payoutCode(email); }
+
+std::vector<std::string> Server::scenarioNames() const { return listScenarios(d->context.options.scenariosDir); }
 
 }  // namespace devserver

@@ -1,6 +1,7 @@
 // Accounts: sign-in, sign-up, password reset, the account record, sign-out and social sign-in.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/accounts.h"
 
+#include "devserver/src/areas/identity_providers.h"
 #include "devserver/src/http_util.h"
 
 #include <QJsonObject>
@@ -30,7 +31,16 @@ std::size_t utf8Length(const std::string& text) {
 
 }  // namespace
 
-QJsonObject Server::Impl::accountReply(const std::string& message, const UserRecord& user) {
+void AccountsArea::routes(Router& api) {
+  api.on({"POST"}, "/app/signin", this, &AccountsArea::signIn);
+  api.on({"POST"}, "/app/signup", this, &AccountsArea::signUp);
+  api.on({"POST"}, "/app/forgot-password", this, &AccountsArea::forgotPassword);
+  api.on({"POST"}, "/app/getUserInfoByEmail", this, &AccountsArea::userInfo);
+  api.on({"POST"}, "/app/signout", this, &AccountsArea::signOut);
+  api.on({"POST"}, "/app/social_register_user", this, &AccountsArea::socialRegister);
+}
+
+QJsonObject AccountsArea::accountReply(const std::string& message, const UserRecord& user) {
   const IssuedTokens tokens = sessions.issue(user.email);
   QJsonObject data = userJson(user);
   data.insert("access_token", qs(tokens.accessToken));
@@ -38,7 +48,7 @@ QJsonObject Server::Impl::accountReply(const std::string& message, const UserRec
   return QJsonObject{{"success", true}, {"message", qs(message)}, {"data", data}};
 }
 
-void Server::Impl::signIn(const Incoming& in, httplib::Response& res) {
+void AccountsArea::signIn(const Incoming& in, httplib::Response& res) {
   const std::string email = util::trim(in.field("email"));
   const std::string password = in.field("password");
   if (email.empty() || password.empty()) {
@@ -53,7 +63,7 @@ void Server::Impl::signIn(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, accountReply("Login successful", *user));
 }
 
-void Server::Impl::signUp(const Incoming& in, httplib::Response& res) {
+void AccountsArea::signUp(const Incoming& in, httplib::Response& res) {
   const std::string email = util::trim(in.field("email"));
   const std::string password = in.field("password");
   if (!looksLikeEmail(email)) {
@@ -72,7 +82,7 @@ void Server::Impl::signUp(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, accountReply("Account created successfully", *user));
 }
 
-void Server::Impl::forgotPassword(const Incoming& in, httplib::Response& res) {
+void AccountsArea::forgotPassword(const Incoming& in, httplib::Response& res) {
   // The same answer whether or not an account exists, so that the endpoint tells nobody which
   // addresses have one.
   if (!looksLikeEmail(util::trim(in.field("email")))) {
@@ -85,7 +95,7 @@ void Server::Impl::forgotPassword(const Incoming& in, httplib::Response& res) {
                {"message", "If an account exists for this email, we have sent instructions to reset your password."}});
 }
 
-void Server::Impl::userInfo(const Incoming& in, httplib::Response& res) {
+void AccountsArea::userInfo(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   std::string email = util::toLower(util::trim(in.field("email")));
@@ -109,7 +119,7 @@ void Server::Impl::userInfo(const Incoming& in, httplib::Response& res) {
   sendJson(res, status, reply);
 }
 
-void Server::Impl::signOut(const Incoming& in, httplib::Response& res) {
+void AccountsArea::signOut(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   // A session that ends gets no renewed token; the one presented is forgotten.
@@ -118,7 +128,7 @@ void Server::Impl::signOut(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, QJsonObject{{"success", true}, {"message", "Logged out successfully"}});
 }
 
-void Server::Impl::socialRegister(const Incoming& in, httplib::Response& res) {
+void AccountsArea::socialRegister(const Incoming& in, httplib::Response& res) {
   static const std::vector<std::pair<std::string, std::string>> providers = {
       {"google_id", "google"}, {"ms_id", "microsoft"}, {"fb_id", "facebook"}, {"app_id", "apple"}};
   const std::string email = util::trim(in.field("email"));
@@ -131,7 +141,7 @@ void Server::Impl::socialRegister(const Incoming& in, httplib::Response& res) {
     if (id.empty()) continue;
     // A provider's ID token, when the client sends one, must be one of ours and name this id.
     const std::string idToken = in.field("id_token");
-    if (!idToken.empty() && !idTokenNames(idToken, id)) {
+    if (!idToken.empty() && !providers_.idTokenNames(idToken, id)) {
       sendJson(res, 401, failure("The sign-in could not be verified"));
       return;
     }

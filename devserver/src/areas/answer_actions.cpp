@@ -1,5 +1,5 @@
 // What a user does with one answer: like or dislike it, and download it as a document.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/answer_actions.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -83,9 +83,15 @@ std::string pdfOf(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void AnswerActionsArea::routes(Router& api) {
+  api.on({"POST"}, "/updateLikeDislikeStatus", this, &AnswerActionsArea::answerFeedback);
+  api.on({"POST"}, "/getDocument", this, &AnswerActionsArea::makeDocument);
+  api.on({"GET"}, "/document_download/([^/]*)", this, &AnswerActionsArea::downloadDocument);
+}
+
 // Like or dislike of one answer: a JSON body with feedbackType "like" or "dislike" and the
 // user's uid (null for a guest, whom the backend turns away).
-void Server::Impl::answerFeedback(const Incoming& in, httplib::Response& res) {
+void AnswerActionsArea::answerFeedback(const Incoming& in, httplib::Response& res) {
   const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body)).object();
   const QString type = body.value("feedbackType").toString();
   if (type != "like" && type != "dislike") {
@@ -101,7 +107,7 @@ void Server::Impl::answerFeedback(const Incoming& in, httplib::Response& res) {
 
 // A JSON body {prompt, response, format}: a small document of that format is generated and kept
 // for document_download under the name returned.
-void Server::Impl::makeDocument(const Incoming& in, httplib::Response& res) {
+void AnswerActionsArea::makeDocument(const Incoming& in, httplib::Response& res) {
   bool ok = false;
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;
@@ -130,7 +136,7 @@ void Server::Impl::makeDocument(const Incoming& in, httplib::Response& res) {
 }
 
 // Only a name getDocument handed out is served; anything else, a path above all, is not found.
-void Server::Impl::downloadDocument(const Incoming& in, httplib::Response& res) {
+void AnswerActionsArea::downloadDocument(const Incoming& in, httplib::Response& res) {
   const std::string prefix = "/document_download/";
   const std::string name = in.request.path.substr(std::min(in.request.path.size(), prefix.size()));
   const bool wellFormed =

@@ -9,8 +9,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include "devserver/src/areas/cashback.h"
 #include "devserver/src/http_util.h"
-#include "devserver/src/server_impl.h"
 
 namespace devserver {
 
@@ -71,9 +71,9 @@ void seed(CashbackState& state, const std::string& userKey) {
   state.purchases.push_back(bonus);
 }
 
-CashbackState& cashbackOf(UserState& mine, const std::string& userKey) {
-  if (!mine.cashback.seeded) seed(mine.cashback, userKey);
-  return mine.cashback;
+CashbackState& cashbackOf(CashbackState& mine, const std::string& userKey) {
+  if (!mine.seeded) seed(mine, userKey);
+  return mine;
 }
 
 struct Balances {
@@ -133,11 +133,17 @@ QJsonObject refusal(const std::string& message) { return {{"status", false}, {"m
 
 }  // namespace
 
-void Server::Impl::withdrawMoney(const Incoming& in, httplib::Response& res) {
+void CashbackArea::routes(Router& api) {
+  api.on({"GET"}, "/app/withdrawMoney", this, &CashbackArea::withdrawMoney);
+  api.on({"POST"}, "/app/request-payout", this, &CashbackArea::requestPayout);
+  api.on({"POST"}, "/app/historyPayout", this, &CashbackArea::historyPayout);
+}
+
+void CashbackArea::withdrawMoney(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string key = session->userKey();
-  QJsonObject response = users.with(key, [&](UserState& mine) {
+  QJsonObject response = users.with(key, [&](CashbackState& mine) {
     const CashbackState& state = cashbackOf(mine, key);
     const Balances b = balancesOf(state);
     QJsonArray purchases;
@@ -153,7 +159,7 @@ void Server::Impl::withdrawMoney(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::requestPayout(const Incoming& in, httplib::Response& res) {
+void CashbackArea::requestPayout(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string key = session->userKey();
@@ -162,7 +168,7 @@ void Server::Impl::requestPayout(const Incoming& in, httplib::Response& res) {
   const std::string code = util::trim(in.field("otp_code"));
   const bool withCode = in.request.form.count("otp_code") > 0;
   std::string mailed;  // the code to "mail", when one was issued
-  QJsonObject reply = users.with(key, [&](UserState& mine) -> QJsonObject {
+  QJsonObject reply = users.with(key, [&](CashbackState& mine) -> QJsonObject {
     CashbackState& state = cashbackOf(mine, key);
     if (amount < kMinimumPayout) return refusal("The minimum withdrawal amount is $10");
     if (!plausibleReceiver(receiver)) return refusal("Please Enter a Valid Email Address");
@@ -204,14 +210,14 @@ void Server::Impl::requestPayout(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::historyPayout(const Incoming& in, httplib::Response& res) {
+void CashbackArea::historyPayout(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const auto account = sessions.findByEmail(session->email);
   if (account && in.field("user_id") != account->userId)
     return sendJson(res, 403, refusal("You can only see your own cashback history"));
   const std::string key = session->userKey();
-  QJsonObject response = users.with(key, [&](UserState& mine) {
+  QJsonObject response = users.with(key, [&](CashbackState& mine) {
     const CashbackState& state = cashbackOf(mine, key);
     QJsonArray purchases, payouts, approved, pending;
     for (const auto& p : state.purchases) {
@@ -238,9 +244,9 @@ void Server::Impl::historyPayout(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, reply);
 }
 
-std::string Server::payoutCode(const std::string& email) {
+std::string CashbackArea::payoutCode(const std::string& email) {
   const std::string key = util::toLower(email);
-  return d->users.with(key, [&](UserState& mine) {
+  return users.with(key, [&](CashbackState& mine) {
     const CashbackState& state = cashbackOf(mine, key);
     return state.hasPending ? state.pending.code : std::string();
   });

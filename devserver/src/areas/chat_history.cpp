@@ -2,7 +2,9 @@
 // and app/get_user_history lists the threads in date buckets. The demo account starts with a
 // history whose saved answers carry the blocks the client cuts out of them (source cards, the
 // source list, ads, related questions) and one answer stored as a quoted JSON text.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/chat_history.h"
+
+#include "devserver/src/areas/library.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -219,6 +221,10 @@ std::string answerOf(const StreamPlan& plan) {
 
 }  // namespace
 
+void ChatHistoryArea::routes(Router& api) {
+  api.on({"GET"}, "/app/get_user_history/([0-9]+)", this, &ChatHistoryArea::userHistory);
+}
+
 ThreadStore::ThreadStore() {
   for (auto& t : demoHistory()) {
     const std::string id = t.id;
@@ -240,7 +246,7 @@ std::optional<SavedThread> ThreadStore::visible(const std::string& id, const std
   return std::nullopt;
 }
 
-void Server::Impl::userHistory(const Incoming& in, httplib::Response& res) {
+void ChatHistoryArea::userHistory(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   std::vector<SavedThread> mine;
@@ -298,14 +304,14 @@ void Server::Impl::userHistory(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::recordQuestion(const Incoming& in, const std::string& threadId, const StreamPlan& plan) {
+void ChatHistoryArea::recordQuestion(const Incoming& in, const std::string& threadId, const StreamPlan& plan) {
   const Request& r = in.request;
   fileQuestion({r.queryValue("prompt"), answerOf(plan), r.queryValue("uid"), r.queryValue("is_deep_research") == "1",
                 r.queryValue("is_canvas") == "1", r.queryValue("is_image") == "1"},
                threadId);
 }
 
-void Server::Impl::fileQuestion(const AskedQuestion& q, const std::string& threadId) {
+void ChatHistoryArea::fileQuestion(const AskedQuestion& q, const std::string& threadId) {
   if (q.prompt.empty() || !isThreadId(threadId) || ThreadStore::isSampleId(threadId)) return;
   const auto account = sessions.findByUid(q.uid);
   const std::string owner = account ? account->email : std::string();
@@ -328,10 +334,15 @@ void Server::Impl::fileQuestion(const AskedQuestion& q, const std::string& threa
     it->second.updatedAt = asked.at;
     it->second.turns.push_back(std::move(asked));
   }
-  if (account && q.image) recordImage(owner, account->userId, threadId, q.prompt);
+  if (account && q.image) library_.recordImage(owner, account->userId, threadId, q.prompt);
 }
 
-void Server::Impl::forgetHistory(const std::string& userKey) {
+bool ChatHistoryArea::threadExists(const std::string& id) {
+  std::lock_guard lock(threads.mutex);
+  return isThreadId(id) && !threads.deleted.count(id);
+}
+
+void ChatHistoryArea::forgetHistory(const std::string& userKey) {
   std::lock_guard lock(threads.mutex);
   std::erase_if(threads.byId, [&](const auto& entry) { return entry.second.ownerKey == userKey; });
 }

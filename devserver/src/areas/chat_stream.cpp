@@ -1,5 +1,8 @@
 // The streamed answer of GET /search: a scenario file replayed chunk by chunk.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/chat_stream.h"
+
+#include "devserver/src/areas/chat_history.h"
+#include "devserver/src/areas/spaces.h"
 
 #include "devserver/src/http_util.h"
 
@@ -29,11 +32,13 @@ std::vector<std::string> words(const std::string& text) {
 
 }  // namespace
 
+void ChatStreamArea::routes(Router& api) { api.on({"GET"}, "/search", this, &ChatStreamArea::search); }
+
 // The streamed answer: replays the scenario picked by "scenario=NAME", or by a prompt that names a
 // scenario ("short", or "short recover_at=2" with options), else the default one.
-void Server::Impl::search(const Incoming& in, httplib::Response& res) {
+void ChatStreamArea::search(const Incoming& in, httplib::Response& res) {
   const Request& r = in.request;
-  const std::vector<std::string> names = listScenarios(options.scenariosDir);
+  const std::vector<std::string> names = listScenarios(context.options.scenariosDir);
   auto exists = [&names](const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
@@ -71,9 +76,9 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
     name = "default";
   }
 
-  const auto text = readScenario(options.scenariosDir, name);
+  const auto text = readScenario(context.options.scenariosDir, name);
   if (!text) {
-    sendJson(res, 500, failure("Scenario \"" + name + "\" is missing from " + options.scenariosDir));
+    sendJson(res, 500, failure("Scenario \"" + name + "\" is missing from " + context.options.scenariosDir));
     return;
   }
   ScenarioValues values;
@@ -89,9 +94,9 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
     return;
   }
 
-  recordQuestion(in, values.threadId, *plan);
+  history_.recordQuestion(in, values.threadId, *plan);
   if (plan->status == 200) {
-    noteSpaceQuestion(r.queryValue("space_id"), r.queryValue("uid"), values.threadId, values.prompt);
+    spaces_.noteSpaceQuestion(r.queryValue("space_id"), r.queryValue("uid"), values.threadId, values.prompt);
   }
   res.status = plan->status;
   res.set_header("Cache-Control", "no-cache");
@@ -104,13 +109,13 @@ void Server::Impl::search(const Incoming& in, httplib::Response& res) {
 
 // Writes the plan chunk by chunk. Returning false makes httplib close the connection without the
 // closing chunk, which is how a dropped or stalled stream ends.
-bool Server::Impl::play(const StreamPlan& plan, httplib::DataSink& sink) {
+bool ChatStreamArea::play(const StreamPlan& plan, httplib::DataSink& sink) {
   const std::function<bool()> gone = &ConnectionServer::clientGone;
   for (const StreamChunk& chunk : plan.chunks) {
-    if (chunk.delayMs > 0 && !stopSignal.sleepFor(chunk.delayMs, gone)) return false;
+    if (chunk.delayMs > 0 && !context.stopSignal.sleepFor(chunk.delayMs, gone)) return false;
     if (!sink.write(chunk.bytes.data(), chunk.bytes.size())) return false;
   }
-  if (plan.finalDelayMs > 0 && !stopSignal.sleepFor(plan.finalDelayMs, gone)) return false;
+  if (plan.finalDelayMs > 0 && !context.stopSignal.sleepFor(plan.finalDelayMs, gone)) return false;
   switch (plan.ending) {
     case StreamPlan::Ending::complete:
       sink.done();
@@ -118,7 +123,7 @@ bool Server::Impl::play(const StreamPlan& plan, httplib::DataSink& sink) {
     case StreamPlan::Ending::drop:
       return false;
     case StreamPlan::Ending::stall:
-      stopSignal.sleepFor(kMaxStreamStallMs, gone);
+      context.stopSignal.sleepFor(kMaxStreamStallMs, gone);
       return false;
   }
   return false;

@@ -7,8 +7,8 @@
 #include <QJsonArray>
 #include <QLocale>
 
+#include "devserver/src/areas/coins.h"
 #include "devserver/src/http_util.h"
-#include "devserver/src/server_impl.h"
 
 namespace devserver {
 
@@ -41,16 +41,16 @@ std::string nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODa
 std::string grouped(long long n) { return QLocale(QLocale::English).toString(n).toStdString(); }
 
 // The transactions and friends an account starts with.
-void seed(UserState& mine, const SessionCheck& session) {
+void seed(CoinsState& mine, const SessionCheck& session) {
   const std::string& email = session.email;
-  if (mine.coinsSeeded) return;
-  mine.coinsSeeded = true;
+  if (mine.seeded) return;
+  mine.seeded = true;
   if (email != Sessions::demoEmail) {
-    mine.coinHistory.push_back({"Signup Bonus", mine.coins, "1", "2026-01-01T09:00:00Z"});
+    mine.history.push_back({"Signup Bonus", mine.coins, "1", "2026-01-01T09:00:00Z"});
     return;
   }
   // Approved 21,500, redeemed 20,000: the balance of 1,500.
-  mine.coinHistory = {
+  mine.history = {
       {"Referral Bonus: maya.lopez@example.com", 100, "1", "2026-12-10T15:20:00Z"},
       {R"(<a href="https://northwind-outfitters.example/">Northwind Outfitters</a>)", 10, "1",
        "2026-12-08T11:05:00Z"},
@@ -72,7 +72,7 @@ void seed(UserState& mine, const SessionCheck& session) {
   mine.nextReferral = 4;
 }
 
-ReferralRow* referralById(UserState& mine, const std::string& id) {
+ReferralRow* referralById(CoinsState& mine, const std::string& id) {
   for (auto& r : mine.referrals)
     if (r.id == id) return &r;
   return nullptr;
@@ -83,10 +83,24 @@ QJsonObject statusReply(bool ok, const std::string& message) {
 }
 }  // namespace
 
-void Server::Impl::availableCoins(const Incoming& in, httplib::Response& res) {
+void CoinsArea::routes(Router& api) {
+  api.on({"POST"}, "/app/get-available-coins", this, &CoinsArea::availableCoins);
+  api.on({"POST"}, "/app/get_coins_data", this, &CoinsArea::coinsData);
+  api.on({"GET"}, "/app/redeem_coins", this, &CoinsArea::redeemCoins);
+  api.on({"POST"}, "/app/generate_referral_link", this, &CoinsArea::referralLink);
+  api.on({"POST"}, "/app/send_invite_email", this, &CoinsArea::inviteFriend);
+  api.on({"POST"}, "/app/verify_referral_email", this, &CoinsArea::verifyReferralEmail);
+  api.on({"POST"}, "/app/verify_referral_otp", this, &CoinsArea::verifyReferralOtp);
+}
+
+long long CoinsArea::credit(const SessionCheck& session, long long coins) {
+  return users.with(session.userKey(), [&](CoinsState& mine) { return mine.coins += coins; });
+}
+
+void CoinsArea::availableCoins(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
-  const long long coins = users.with(session->userKey(), [&](UserState& mine) {
+  const long long coins = users.with(session->userKey(), [&](CoinsState& mine) {
     seed(mine, *session);
     return mine.coins;
   });
@@ -97,14 +111,14 @@ void Server::Impl::availableCoins(const Incoming& in, httplib::Response& res) {
 
 // The counters: approved is what the approved transactions earned, redeemed what the others took,
 // the balance the account's coins, and redeemable the whole thousands of that balance.
-void Server::Impl::coinsData(const Incoming& in, httplib::Response& res) {
+void CoinsArea::coinsData(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
-  QJsonObject data = users.with(session->userKey(), [&](UserState& mine) {
+  QJsonObject data = users.with(session->userKey(), [&](CoinsState& mine) {
     seed(mine, *session);
     QJsonArray history;
     long long approved = 0, redeemed = 0, joining = 0;
-    for (const auto& row : mine.coinHistory) {
+    for (const auto& row : mine.history) {
       (row.status == "1" ? approved : redeemed) += row.coins;
       if (row.store == "Signup Bonus") joining = row.coins;
       history.append(QJsonObject{{"store", qs(row.store)},
@@ -132,22 +146,22 @@ void Server::Impl::coinsData(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::redeemCoins(const Incoming& in, httplib::Response& res) {
+void CoinsArea::redeemCoins(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
-  QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
+  QJsonObject reply = users.with(session->userKey(), [&](CoinsState& mine) {
     seed(mine, *session);
     const long long amount = mine.coins / kRedeemUnit * kRedeemUnit;
     if (amount <= 0) return statusReply(false, "You need at least " + grouped(kRedeemUnit) + " coins to redeem");
     mine.coins -= amount;
-    mine.coinHistory.insert(mine.coinHistory.begin(), CoinRow{"Varnel Wallet", amount, "2", nowIso()});
+    mine.history.insert(mine.history.begin(), CoinRow{"Varnel Wallet", amount, "2", nowIso()});
     return statusReply(true, grouped(amount) + " coins redeemed to your Varnel Wallet");
   });
   addRenewal(reply, *session);
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::referralLink(const Incoming& in, httplib::Response& res) {
+void CoinsArea::referralLink(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   QJsonObject reply{{"status", true},
@@ -159,11 +173,11 @@ void Server::Impl::referralLink(const Incoming& in, httplib::Response& res) {
 
 // A friend invited joins the referral history at once, as having signed up with the e-mail still
 // to verify.
-void Server::Impl::inviteFriend(const Incoming& in, httplib::Response& res) {
+void CoinsArea::inviteFriend(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string email = util::toLower(util::trim(in.field("email_id")));
-  QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
+  QJsonObject reply = users.with(session->userKey(), [&](CoinsState& mine) {
     seed(mine, *session);
     if (!plausibleEmail(email)) return statusReply(false, "Please enter a valid email address");
     if (email == util::toLower(session->email)) return statusReply(false, "You cannot invite yourself");
@@ -177,11 +191,11 @@ void Server::Impl::inviteFriend(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::verifyReferralEmail(const Incoming& in, httplib::Response& res) {
+void CoinsArea::verifyReferralEmail(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string id = in.field("referral_user_id");
-  QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
+  QJsonObject reply = users.with(session->userKey(), [&](CoinsState& mine) {
     seed(mine, *session);
     ReferralRow* r = referralById(mine, id);
     if (!r) return statusReply(false, "Referral not found");
@@ -197,12 +211,12 @@ void Server::Impl::verifyReferralEmail(const Incoming& in, httplib::Response& re
 
 // The code must have been asked for; five wrong ones use it up. A right one approves the friend
 // and adds the referral bonus.
-void Server::Impl::verifyReferralOtp(const Incoming& in, httplib::Response& res) {
+void CoinsArea::verifyReferralOtp(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string id = in.field("referral_user_id");
   const std::string otp = util::trim(in.field("otp"));
-  QJsonObject reply = users.with(session->userKey(), [&](UserState& mine) {
+  QJsonObject reply = users.with(session->userKey(), [&](CoinsState& mine) {
     seed(mine, *session);
     ReferralRow* r = referralById(mine, id);
     if (!r) return statusReply(false, "Referral not found");
@@ -218,7 +232,7 @@ void Server::Impl::verifyReferralOtp(const Incoming& in, httplib::Response& res)
     r->status = "1";
     r->otpSent = false;
     mine.coins += kReferralBonus;
-    mine.coinHistory.insert(mine.coinHistory.begin(),
+    mine.history.insert(mine.history.begin(),
                             CoinRow{"Referral Bonus: " + r->email, kReferralBonus, "1", nowIso()});
     return statusReply(true, "OTP verified Successfully");
   });

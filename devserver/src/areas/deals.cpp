@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "devserver/src/areas/deals.h"
+
+#include "devserver/src/areas/coins.h"
 #include "devserver/src/http_util.h"
-#include "devserver/src/server_impl.h"
 
 namespace devserver {
 
@@ -125,10 +127,16 @@ std::string queryText(const Request& request, const std::string& key) { return r
 
 }  // namespace
 
+void DealsArea::routes(Router& api) {
+  api.on({"POST"}, "/app/dealsData(/[^/]*)?", this, &DealsArea::dealsData);
+  api.on({"POST"}, "/app/store-exit-clicks", this, &DealsArea::storeExitClicks);
+  api.on({"GET"}, "/shop/visit", this, &DealsArea::shopVisit);
+}
+
 // POST app/dealsData (all deals, or those whose name holds "search") and app/dealsData/LETTER
 // (the stores of one initial), both optionally within "category". Guests may ask; a signed-in
 // user's request is checked.
-void Server::Impl::dealsData(const Incoming& in, httplib::Response& res) {
+void DealsArea::dealsData(const Incoming& in, httplib::Response& res) {
   bool ok = true;
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;
@@ -187,7 +195,7 @@ void Server::Impl::dealsData(const Incoming& in, httplib::Response& res) {
 // POST app/store-exit-clicks (email, merchant, redirect_url, ip): records the visit for the
 // signed-in user (the account of the session, whatever the form's e-mail says); the first visit of
 // a store credits coins to the balance of app/get-available-coins.
-void Server::Impl::storeExitClicks(const Incoming& in, httplib::Response& res) {
+void DealsArea::storeExitClicks(const Incoming& in, httplib::Response& res) {
   bool ok = true;
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;
@@ -203,21 +211,22 @@ void Server::Impl::storeExitClicks(const Incoming& in, httplib::Response& res) {
   } else if (!dealByMerchant(merchant)) {
     reply = QJsonObject{{"status", false}, {"message", "Unknown store"}};
   } else {
-    reply = users.with(session->userKey(), [&](UserState& mine) {
-      const auto visitsBefore =
-          std::count_if(mine.storeVisits.begin(), mine.storeVisits.end(),
-                        [&](const UserState::StoreVisit& v) { return v.merchant == merchant; });
+    long long visitsBefore = 0, totalVisits = 0;
+    users.with(session->userKey(), [&](Mine& mine) {
+      visitsBefore = std::count_if(mine.storeVisits.begin(), mine.storeVisits.end(),
+                                   [&](const StoreVisit& v) { return v.merchant == merchant; });
       mine.storeVisits.push_back({merchant, redirectUrl, in.field("ip")});
-      const long long credited = visitsBefore == 0 ? kFirstVisitCoins : 0;
-      mine.coins += credited;
-      return QJsonObject{{"status", true},
-                         {"message", "Store visit recorded"},
-                         {"data", QJsonObject{{"merchant", qs(merchant)},
-                                              {"visits", qint64(visitsBefore + 1)},
-                                              {"total_visits", qint64(mine.storeVisits.size())},
-                                              {"coins_credited", credited},
-                                              {"available_coins", mine.coins}}}};
+      totalVisits = static_cast<long long>(mine.storeVisits.size());
     });
+    const long long credited = visitsBefore == 0 ? kFirstVisitCoins : 0;
+    const long long balance = coins_.credit(*session, credited);
+    reply = QJsonObject{{"status", true},
+                        {"message", "Store visit recorded"},
+                        {"data", QJsonObject{{"merchant", qs(merchant)},
+                                             {"visits", qint64(visitsBefore + 1)},
+                                             {"total_visits", qint64(totalVisits)},
+                                             {"coins_credited", credited},
+                                             {"available_coins", balance}}}};
   }
   addRenewal(reply, *session);
   sendJson(res, 200, reply);
@@ -225,7 +234,7 @@ void Server::Impl::storeExitClicks(const Incoming& in, httplib::Response& res) {
 
 // GET shop/visit?store=SLUG&shopper=ID: the page an affiliate link opens, a small HTML page
 // naming the store and the shopper id it was given.
-void Server::Impl::shopVisit(const Incoming& in, httplib::Response& res) {
+void DealsArea::shopVisit(const Incoming& in, httplib::Response& res) {
   const SeedDeal* deal = dealBySlug(queryText(in.request, "store"));
   if (!deal) {
     sendBody(res, 404, "text/html; charset=utf-8",

@@ -5,7 +5,7 @@
 // The module's client sends "x-api-key" and its bearer token (or "Bearer null" without one). A
 // missing key gets 403, a token that does not pass 401 with "status" 401 in the body (the module
 // signs itself out on that); both as JSON with a numeric "status", as the module reads them.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/design.h"
 
 #include "devserver/src/http_util.h"
 
@@ -159,6 +159,13 @@ bool isDecodablePicture(const std::string& bytes, QImage& out) {
 
 }  // namespace
 
+void DesignArea::routes(Router& api) {
+  api.on({"POST"}, "/app/redesign", this, &DesignArea::redesign);
+  api.on({"GET"}, "/app/redesign/history", this, &DesignArea::designHistory);
+  api.on({"GET"}, R"(/design/results/([^/]*))", this, &DesignArea::designResult);
+  api.on({"GET"}, R"(/design/products/([^/]*))", this, &DesignArea::designProduct);
+}
+
 DesignStore::DesignStore() {
   // One earlier design of the demo account: a living room in the modern look.
   QImage room(640, 420, QImage::Format_RGB32);
@@ -183,7 +190,7 @@ DesignStore::DesignStore() {
 }
 
 // POST app/redesign (multipart: imageFenmark, room_type, uid, theme).
-void Server::Impl::redesign(const Incoming& in, httplib::Response& res) {
+void DesignArea::redesign(const Incoming& in, httplib::Response& res) {
   if (in.request.header("x-api-key").empty()) {
     sendJson(res, 403, QJsonObject{{"status", 403}, {"message", "API key required"}});
     return;
@@ -249,7 +256,7 @@ void Server::Impl::redesign(const Incoming& in, httplib::Response& res) {
 }
 
 // GET app/redesign/history: the signed-in user's designs, newest first.
-void Server::Impl::designHistory(const Incoming& in, httplib::Response& res) {
+void DesignArea::designHistory(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string base = baseOf(in.request);
@@ -272,7 +279,7 @@ void Server::Impl::designHistory(const Incoming& in, httplib::Response& res) {
 }
 
 // GET design/results/ID.jpg: a redesigned picture (no session: its id is the key).
-void Server::Impl::designResult(const Incoming& in, httplib::Response& res) {
+void DesignArea::designResult(const Incoming& in, httplib::Response& res) {
   static const std::regex pattern(R"(/design/results/([a-z0-9-]{1,64})\.jpg)");
   std::smatch m;
   if (!std::regex_match(in.request.path, m, pattern)) {
@@ -294,7 +301,7 @@ void Server::Impl::designResult(const Incoming& in, httplib::Response& res) {
 }
 
 // GET design/products/SKU: the product's page, where a product card leads.
-void Server::Impl::designProduct(const Incoming& in, httplib::Response& res) {
+void DesignArea::designProduct(const Incoming& in, httplib::Response& res) {
   static const std::regex pattern(R"(/design/products/([a-z0-9-]{1,64}))");
   std::smatch m;
   if (!std::regex_match(in.request.path, m, pattern)) {

@@ -3,8 +3,9 @@
 // another account by e-mail to view, the storage use and downloads. Every call is a POST that
 // names the user in "user_id" (or "owner_id"), who must be the signed-in one. A file's download
 // address carries a key of its own, so that the client fetches it without the session.
+#include "devserver/src/areas/drive.h"
+
 #include "devserver/src/http_util.h"
-#include "devserver/src/server_impl.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -133,6 +134,25 @@ std::optional<long long> jsonInteger(const Incoming& in, const char* key) {
 
 }  // namespace
 
+void DriveArea::routes(Router& api) {
+  api.on({"POST"}, "/varnelbox/drive/list", this, &DriveArea::driveList);
+  api.on({"POST"}, "/varnelbox/trash/list", this, &DriveArea::driveTrashList);
+  api.on({"POST"}, "/varnelbox/share/list", this, &DriveArea::driveShareList);
+  api.on({"POST"}, "/varnelbox/used-storage", this, &DriveArea::driveUsedStorage);
+  api.on({"POST"}, "/varnelbox/create-folder", this, &DriveArea::driveCreateFolder);
+  api.on({"POST"}, "/varnelbox/remove-file", this, &DriveArea::driveRemoveFile);
+  api.on({"POST"}, "/varnelbox/remove-folder", this, &DriveArea::driveRemoveFolder);
+  api.on({"POST"}, "/varnelbox/trash/restore-file", this, &DriveArea::driveRestoreFile);
+  api.on({"POST"}, "/varnelbox/trash/restore-folder", this, &DriveArea::driveRestoreFolder);
+  api.on({"POST"}, "/varnelbox/shareFile", this, &DriveArea::driveShare);
+  api.on({"POST"}, "/varnelbox/file/download", this, &DriveArea::driveDownload);
+  api.on({"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", this, &DriveArea::driveFileContent);
+  api.on({"POST"}, "/varnelbox/upload", this, &DriveArea::driveUpload);
+  api.on({"POST"}, "/varnelbox/upload/initiate", this, &DriveArea::driveUploadInitiate);
+  api.on({"POST"}, "/varnelbox/upload/chunk", this, &DriveArea::driveUploadChunk);
+  api.on({"POST"}, "/varnelbox/upload/complete", this, &DriveArea::driveUploadComplete);
+}
+
 DriveStore::DriveStore() {
   const std::string demo = Sessions::demoEmail, buddy = Sessions::friendEmail;
   const std::string root = rootOf("1001");
@@ -158,7 +178,7 @@ DriveStore::DriveStore() {
   add(item(*this, false, "Planting calendar.txt", gardenId, buddy, at(14)), "March: peas\nApril: beans\n");
 }
 
-bool Server::Impl::driveCaller(const Incoming& in, httplib::Response& res, const std::string& userId,
+bool DriveArea::driveCaller(const Incoming& in, httplib::Response& res, const std::string& userId,
                                SessionCheck& session, std::string& email) {
   auto check = requireSession(in, res);
   if (!check) return false;
@@ -172,7 +192,7 @@ bool Server::Impl::driveCaller(const Incoming& in, httplib::Response& res, const
   return true;
 }
 
-void Server::Impl::driveListing(const Incoming& in, httplib::Response& res, DriveListing which) {
+void DriveArea::driveListing(const Incoming& in, httplib::Response& res, DriveListing which) {
   SessionCheck session;
   std::string email;
   const std::string userId = in.field("user_id");
@@ -226,16 +246,16 @@ void Server::Impl::driveListing(const Incoming& in, httplib::Response& res, Driv
 }
 
 // POST varnelbox/drive/list, varnelbox/trash/list, varnelbox/share/list (user_id, folder_id)
-void Server::Impl::driveList(const Incoming& in, httplib::Response& res) { driveListing(in, res, DriveListing::drive); }
-void Server::Impl::driveTrashList(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveList(const Incoming& in, httplib::Response& res) { driveListing(in, res, DriveListing::drive); }
+void DriveArea::driveTrashList(const Incoming& in, httplib::Response& res) {
   driveListing(in, res, DriveListing::trash);
 }
-void Server::Impl::driveShareList(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveShareList(const Incoming& in, httplib::Response& res) {
   driveListing(in, res, DriveListing::shared);
 }
 
 // POST varnelbox/used-storage (JSON: user_id): the bytes of the caller's files, trash included.
-void Server::Impl::driveUsedStorage(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveUsedStorage(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   if (!driveCaller(in, res, jsonField(in, "user_id"), session, email)) return;
@@ -252,7 +272,7 @@ void Server::Impl::driveUsedStorage(const Incoming& in, httplib::Response& res) 
 }
 
 // POST varnelbox/create-folder (folder_name, parent_id, user_id): parent "" is the root.
-void Server::Impl::driveCreateFolder(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveCreateFolder(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   const std::string userId = in.field("user_id");
@@ -283,7 +303,7 @@ void Server::Impl::driveCreateFolder(const Incoming& in, httplib::Response& res)
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::driveItemChange(const Incoming& in, httplib::Response& res, bool isFolder, bool restore) {
+void DriveArea::driveItemChange(const Incoming& in, httplib::Response& res, bool isFolder, bool restore) {
   SessionCheck session;
   std::string email;
   if (!driveCaller(in, res, in.field("user_id"), session, email)) return;
@@ -323,23 +343,23 @@ void Server::Impl::driveItemChange(const Incoming& in, httplib::Response& res, b
 }
 
 // POST varnelbox/remove-file (file_id, user_id), varnelbox/remove-folder (folder_id, user_id)
-void Server::Impl::driveRemoveFile(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveRemoveFile(const Incoming& in, httplib::Response& res) {
   driveItemChange(in, res, false, false);
 }
-void Server::Impl::driveRemoveFolder(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveRemoveFolder(const Incoming& in, httplib::Response& res) {
   driveItemChange(in, res, true, false);
 }
 // POST varnelbox/trash/restore-file (file_id, user_id), varnelbox/trash/restore-folder (folder_id, user_id)
-void Server::Impl::driveRestoreFile(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveRestoreFile(const Incoming& in, httplib::Response& res) {
   driveItemChange(in, res, false, true);
 }
-void Server::Impl::driveRestoreFolder(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveRestoreFolder(const Incoming& in, httplib::Response& res) {
   driveItemChange(in, res, true, true);
 }
 
 // POST varnelbox/shareFile (JSON: owner_id, target_user, item_id, item_type, permission "view"):
 // {"status": "success"} or {"status": "error", "messages": {"error": TEXT}}.
-void Server::Impl::driveShare(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveShare(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   if (!driveCaller(in, res, jsonField(in, "owner_id"), session, email)) return;
@@ -367,7 +387,7 @@ void Server::Impl::driveShare(const Incoming& in, httplib::Response& res) {
 
 // POST varnelbox/file/download (file_id, user_id): {"download_url", "file_name"} of a file of the
 // caller's or shared with them.
-void Server::Impl::driveDownload(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveDownload(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   if (!driveCaller(in, res, in.field("user_id"), session, email)) return;
@@ -385,7 +405,7 @@ void Server::Impl::driveDownload(const Incoming& in, httplib::Response& res) {
 }
 
 // GET varnelbox/files/ID/KEY: the file's bytes, for the key its download address carries.
-void Server::Impl::driveFileContent(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveFileContent(const Incoming& in, httplib::Response& res) {
   static const std::regex pattern(R"(/varnelbox/files/([a-z0-9-]{1,32})/([0-9a-f]{32}))");
   std::smatch m;
   std::string content;
@@ -404,7 +424,7 @@ void Server::Impl::driveFileContent(const Incoming& in, httplib::Response& res) 
 
 // POST varnelbox/upload (multipart: user_id, folder_id, file): a file of up to 5 MiB in one
 // request, into the caller's root or one of their folders.
-void Server::Impl::driveUpload(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveUpload(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   const std::string userId = in.field("user_id");
@@ -438,7 +458,7 @@ void Server::Impl::driveUpload(const Incoming& in, httplib::Response& res) {
 
 // POST varnelbox/upload/initiate (JSON: fileName, fileSize, user_id, folder_id or null for the
 // root): the upload id, the chunk size the server wants and the number of chunks.
-void Server::Impl::driveUploadInitiate(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveUploadInitiate(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   const std::string userId = jsonField(in, "user_id");
@@ -485,7 +505,7 @@ void Server::Impl::driveUploadInitiate(const Incoming& in, httplib::Response& re
 
 // POST varnelbox/upload/chunk (multipart: uploadId, chunkIndex, user_id, folder_id, chunk): the
 // chunks in order, each of the chunk size (the last one what remains).
-void Server::Impl::driveUploadChunk(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveUploadChunk(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   const std::string userId = in.field("user_id");
@@ -525,7 +545,7 @@ void Server::Impl::driveUploadChunk(const Incoming& in, httplib::Response& res) 
 
 // POST varnelbox/upload/complete (JSON: uploadId, user_id, folder_id): puts the file together once
 // every chunk is there.
-void Server::Impl::driveUploadComplete(const Incoming& in, httplib::Response& res) {
+void DriveArea::driveUploadComplete(const Incoming& in, httplib::Response& res) {
   SessionCheck session;
   std::string email;
   if (!driveCaller(in, res, jsonField(in, "user_id"), session, email)) return;

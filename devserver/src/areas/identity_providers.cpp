@@ -4,7 +4,7 @@
 // sign-in with a provider credential. Consent is given at once for the demo account; a test mode
 // (Server::setProviderMode, POST test/provider-mode) makes them refuse, hang, or hand out tokens
 // that must fail verification.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/identity_providers.h"
 
 #include "devserver/src/http_util.h"
 
@@ -63,20 +63,43 @@ void sendPage(httplib::Response& res, int status, const std::string& title, cons
 
 }  // namespace
 
-std::string Server::Impl::providersBase() const { return "http://127.0.0.1:" + std::to_string(echoPort.load()); }
+// Nothing on the backend port; everything on the second one.
+void IdentityProvidersArea::routes(Router&) {}
 
-std::string Server::Impl::providerMode() {
+void IdentityProvidersArea::echoRoutes(Router& echo) {
+  echo.on({"GET"}, "/google/auth", this, &IdentityProvidersArea::googleAuthorize);
+  echo.on({"POST"}, "/google/token", this, &IdentityProvidersArea::googleToken);
+  echo.on({"GET"}, "/google/certs", this, &IdentityProvidersArea::providerKeys);
+  echo.on({"GET"}, "/ms/common/oauth2/v2.0/authorize", this, &IdentityProvidersArea::microsoftAuthorize);
+  echo.on({"POST"}, "/ms/common/oauth2/v2.0/token", this, &IdentityProvidersArea::microsoftToken);
+  echo.on({"GET"}, "/ms/common/discovery/v2.0/keys", this, &IdentityProvidersArea::providerKeys);
+  echo.on({"POST"}, R"(/identitytoolkit/v1/accounts:signInWithIdp)", this, &IdentityProvidersArea::credentialSignIn);
+  echo.on({"POST"}, "/test/provider-mode", this, &IdentityProvidersArea::setProviderModeRoute);
+}
+
+std::string IdentityProvidersArea::providersBase() const {
+  return "http://127.0.0.1:" + std::to_string(context.echoPort.load());
+}
+
+bool IdentityProvidersArea::setProviderMode(const std::string& mode) {
+  if (!isProviderMode(mode)) return false;
+  std::lock_guard lock(providers.mutex);
+  providers.mode = mode;
+  return true;
+}
+
+std::string IdentityProvidersArea::providerMode() {
   std::lock_guard lock(providers.mutex);
   return providers.mode;
 }
 
-bool Server::Impl::isProviderMode(const std::string& mode) {
+bool IdentityProvidersArea::isProviderMode(const std::string& mode) {
   return std::find(kModes.begin(), kModes.end(), mode) != kModes.end();
 }
 
 // The consent of one authorization request: a code for the demo account, sent back to the
 // redirect URI with the request's state, or what the test mode asks for instead.
-void Server::Impl::authorize(const Incoming& in, httplib::Response& res, const std::string& provider) {
+void IdentityProvidersArea::authorize(const Incoming& in, httplib::Response& res, const std::string& provider) {
   const Request& r = in.request;
   const std::string redirect = r.queryValue("redirect_uri");
   const std::string clientId = r.queryValue("client_id");
@@ -114,7 +137,7 @@ void Server::Impl::authorize(const Incoming& in, httplib::Response& res, const s
   sendPage(res, 302, "Redirecting", "Returning to the application...");
 }
 
-void Server::Impl::exchangeCode(const Incoming& in, httplib::Response& res, const std::string& provider) {
+void IdentityProvidersArea::exchangeCode(const Incoming& in, httplib::Response& res, const std::string& provider) {
   if (in.field("grant_type") != "authorization_code") {
     sendOAuthError(res, 400, "unsupported_grant_type", "Only authorization_code is supported.");
     return;
@@ -181,18 +204,18 @@ void Server::Impl::exchangeCode(const Incoming& in, httplib::Response& res, cons
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::providerKeys(const Incoming&, httplib::Response& res) {
+void IdentityProvidersArea::providerKeys(const Incoming&, httplib::Response& res) {
   sendJson(res, 200, QJsonObject{{"keys", QJsonArray{providers.signer.jwk()}}});
 }
 
-void Server::Impl::googleAuthorize(const Incoming& in, httplib::Response& res) { authorize(in, res, "google"); }
-void Server::Impl::googleToken(const Incoming& in, httplib::Response& res) { exchangeCode(in, res, "google"); }
-void Server::Impl::microsoftAuthorize(const Incoming& in, httplib::Response& res) { authorize(in, res, "microsoft"); }
-void Server::Impl::microsoftToken(const Incoming& in, httplib::Response& res) { exchangeCode(in, res, "microsoft"); }
+void IdentityProvidersArea::googleAuthorize(const Incoming& in, httplib::Response& res) { authorize(in, res, "google"); }
+void IdentityProvidersArea::googleToken(const Incoming& in, httplib::Response& res) { exchangeCode(in, res, "google"); }
+void IdentityProvidersArea::microsoftAuthorize(const Incoming& in, httplib::Response& res) { authorize(in, res, "microsoft"); }
+void IdentityProvidersArea::microsoftToken(const Incoming& in, httplib::Response& res) { exchangeCode(in, res, "microsoft"); }
 
 // accounts:signInWithIdp: the provider's access token (inside "postBody") for a user of the back
 // end, with an ID token of the back end's own.
-void Server::Impl::credentialSignIn(const Incoming& in, httplib::Response& res) {
+void IdentityProvidersArea::credentialSignIn(const Incoming& in, httplib::Response& res) {
   auto refuse = [&res](int status, const std::string& message) {
     sendJson(res, status, QJsonObject{{"error", QJsonObject{{"code", status}, {"message", qs(message)}}}});
   };
@@ -240,7 +263,7 @@ void Server::Impl::credentialSignIn(const Incoming& in, httplib::Response& res) 
                        {"expiresIn", "3600"}});
 }
 
-void Server::Impl::setProviderModeRoute(const Incoming& in, httplib::Response& res) {
+void IdentityProvidersArea::setProviderModeRoute(const Incoming& in, httplib::Response& res) {
   const std::string mode = QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body))
                                .object()
                                .value("mode")
@@ -258,7 +281,7 @@ void Server::Impl::setProviderModeRoute(const Incoming& in, httplib::Response& r
 }
 
 // Whether an ID token sent with a social registration is one the providers here signed, for `id`.
-bool Server::Impl::idTokenNames(const std::string& idToken, const std::string& id) {
+bool IdentityProvidersArea::idTokenNames(const std::string& idToken, const std::string& id) {
   if (!providers.signer.verify(idToken)) return false;
   const auto first = idToken.find('.');
   const auto last = idToken.rfind('.');

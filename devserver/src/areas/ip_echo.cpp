@@ -1,15 +1,27 @@
 // The IP-echo service: the public address the client reports, on the echo port and as GET /ip.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/ip_echo.h"
 
 #include <QJsonObject>
 
 namespace devserver {
 
-void Server::Impl::ipEcho(const Incoming& in, httplib::Response& res) {
+void IpEchoArea::routes(Router& api) { api.on({"GET"}, "/ip", this, &IpEchoArea::ipEcho); }
+
+void IpEchoArea::echoRoutes(Router& echo) {
+  echo.on({"GET"}, "/ip", this, &IpEchoArea::ipEcho);
+  echo.on({"GET"}, "/", this, &IpEchoArea::ipEcho);
+}
+
+void IpEchoArea::setPublicIp(std::string ip) {
+  std::lock_guard lock(mutex_);
+  publicIp_ = std::move(ip);
+}
+
+void IpEchoArea::ipEcho(const Incoming& in, httplib::Response& res) {
   std::string ip;
   {
-    std::lock_guard lock(ipMutex);
-    ip = publicIp;
+    std::lock_guard lock(mutex_);
+    ip = publicIp_;
   }
   if (in.request.queryValue("format") == "json") {
     sendJson(res, 200, QJsonObject{{"ip", qs(ip)}});

@@ -1,7 +1,7 @@
 // The contact form's leads: advertisers and publishers who want to work with the service. A lead
 // is kept by its work e-mail address for the life of the process; a second one from the same
 // address is turned away.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/leads.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -32,9 +32,11 @@ std::string leadProblem(const QJsonObject& lead) {
 
 }  // namespace
 
+void LeadsArea::routes(Router& api) { api.on({"POST"}, "/app/generate_lead", this, &LeadsArea::generateLead); }
+
 // POST app/generate_lead with the lead as a JSON object. Guests may send one; a signed-in caller's
 // token is checked (and renewed) as anywhere else.
-void Server::Impl::generateLead(const Incoming& in, httplib::Response& res) {
+void LeadsArea::generateLead(const Incoming& in, httplib::Response& res) {
   bool ok = true;
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;

@@ -1,7 +1,7 @@
 // The library of generated images: the list of the signed-in user's images, their deletion and
 // the image files. The files are the devserver's own pictures in three forms, so that each way of
 // saving a download can be seen: PNG as image/png, WebP as image/webp and PNG with no content type.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/library.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,6 +29,12 @@ QString serverTime(long long at) {
 
 }  // namespace
 
+void LibraryArea::routes(Router& api) {
+  api.on({"GET"}, "/library", this, &LibraryArea::libraryList);
+  api.on({"GET"}, "/delete_image", this, &LibraryArea::libraryDelete);
+  api.on({"GET"}, "/library_files/([^/]*)", this, &LibraryArea::libraryFile);
+}
+
 LibraryStore::LibraryStore() {
   const long long now = QDateTime::currentSecsSinceEpoch();
   auto& demo = byOwner[Sessions::demoEmail];
@@ -42,7 +48,7 @@ LibraryStore::LibraryStore() {
   }
 }
 
-void Server::Impl::recordImage(const std::string& ownerKey, const std::string& userId, const std::string& chatId,
+void LibraryArea::recordImage(const std::string& ownerKey, const std::string& userId, const std::string& chatId,
                                const std::string& prompt) {
   std::lock_guard lock(library.mutex);
   LibraryImage i;
@@ -57,7 +63,7 @@ void Server::Impl::recordImage(const std::string& ownerKey, const std::string& u
 }
 
 // GET library?user_id=ID: the images of the signed-in user, who must be the one named.
-void Server::Impl::libraryList(const Incoming& in, httplib::Response& res) {
+void LibraryArea::libraryList(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const auto account = sessions.findByEmail(session->email);
@@ -85,7 +91,7 @@ void Server::Impl::libraryList(const Incoming& in, httplib::Response& res) {
 }
 
 // GET delete_image?user_id=ID&image_id=ID: the signed-in user deletes one of their images.
-void Server::Impl::libraryDelete(const Incoming& in, httplib::Response& res) {
+void LibraryArea::libraryDelete(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string id = in.request.queryValue("image_id");
@@ -104,7 +110,7 @@ void Server::Impl::libraryDelete(const Incoming& in, httplib::Response& res) {
 }
 
 // GET library_files/NAME: the picture of NAME (like the image URLs of a storage bucket, no session).
-void Server::Impl::libraryFile(const Incoming& in, httplib::Response& res) {
+void LibraryArea::libraryFile(const Incoming& in, httplib::Response& res) {
   static const std::regex pattern(R"(/library_files/([a-z0-9-]{1,64})(\.png|\.webp)?)");
   std::smatch m;
   if (!std::regex_match(in.request.path, m, pattern)) {

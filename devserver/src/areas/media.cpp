@@ -2,7 +2,7 @@
 // server: map tiles (a grid with "z/x/y" written on it, PNG) and named picture files (a colour and a
 // pattern drawn from the name) as PNG or JPEG by their extension, served with that content type
 // (and as WebP for the library, areas/library.cpp). All may be cached by the client for a day.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/media.h"
 
 #include "devserver/src/http_util.h"
 
@@ -126,7 +126,12 @@ std::optional<std::string> namedPictureWebp(const std::string& name, int width, 
   return bytes;
 }
 
-void Server::Impl::mapTile(const Incoming& in, httplib::Response& res) {
+void MediaArea::routes(Router& api) {
+  api.on({"GET"}, R"(/tiles/.*)", this, &MediaArea::mapTile);
+  api.on({"GET"}, R"(/pictures/.*)", this, &MediaArea::namedPicture);
+}
+
+void MediaArea::mapTile(const Incoming& in, httplib::Response& res) {
   static const std::regex pattern(R"(/tiles/(\d{1,2})/(\d{1,7})/(\d{1,7})\.png)");
   std::smatch m;
   if (!std::regex_match(in.request.path, m, pattern)) {
@@ -141,7 +146,7 @@ void Server::Impl::mapTile(const Incoming& in, httplib::Response& res) {
   sendPicture(res, tile(z, x, y));
 }
 
-void Server::Impl::namedPicture(const Incoming& in, httplib::Response& res) {
+void MediaArea::namedPicture(const Incoming& in, httplib::Response& res) {
   static const std::regex pattern(R"(/pictures/([a-z0-9-]{1,64})\.(png|jpg|jpeg))");
   std::smatch m;
   if (!std::regex_match(in.request.path, m, pattern)) {

@@ -2,7 +2,10 @@
 // The answer comes back whole: a thread id, the answer's HTML (which says what was read from the
 // file part) and, for the image tools, a generated picture: a data URI for "create an image", a
 // picture this server serves for "edit an image". The question is filed in the asker's thread.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/multipart_search.h"
+
+#include "devserver/src/areas/chat_history.h"
+#include "devserver/src/areas/spaces.h"
 
 #include "devserver/src/http_util.h"
 
@@ -28,7 +31,11 @@ std::string kindOf(const std::string& type, const std::string& content) {
 
 }  // namespace
 
-void Server::Impl::multipartSearch(const Incoming& in, httplib::Response& res) {
+void MultipartSearchArea::routes(Router& api) {
+  api.on({"POST"}, "/app/search", this, &MultipartSearchArea::multipartSearch);
+}
+
+void MultipartSearchArea::multipartSearch(const Incoming& in, httplib::Response& res) {
   const std::string prompt = in.field("prompt");
   if (prompt.empty()) {
     sendJson(res, 400, failure("prompt is required"));
@@ -82,7 +89,7 @@ void Server::Impl::multipartSearch(const Incoming& in, httplib::Response& res) {
     reply.insert("chatId", qs(chatId));
   }
   reply.insert("response", qs(html));
-  fileQuestion(
+  history_.fileQuestion(
       {prompt, html, in.field("uid"), in.field("is_deep_research") == "1", in.field("is_canvas") == "1", image},
       chatId);
   sendJson(res, 200, reply);

@@ -1,6 +1,9 @@
 // Saved threads and sharing: a thread's content, its deletion, its share record and the hand-over
 // of a guest's thread to the account that signs in. The threads are filed by areas/chat_history.cpp.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/saved_threads.h"
+
+#include "devserver/src/areas/chat_history.h"
+#include "devserver/src/areas/spaces.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -8,11 +11,6 @@
 #include <QJsonObject>
 
 namespace devserver {
-
-bool Server::Impl::threadExists(const std::string& id) {
-  std::lock_guard lock(threads.mutex);
-  return isThreadId(id) && !threads.deleted.count(id);
-}
 
 namespace {
 
@@ -87,35 +85,42 @@ QJsonObject chatNotFound() {
 
 }  // namespace
 
+void SavedThreadsArea::routes(Router& api) {
+  api.on({"GET"}, "/app/getchatcontent", this, &SavedThreadsArea::chatContent);
+  api.on({"GET"}, "/app/delete_user_chatid", this, &SavedThreadsArea::deleteChat);
+  api.on({"GET"}, "/setSharedContent", this, &SavedThreadsArea::sharedContent);
+  api.on({"POST"}, "/assignSessionChatToUser", this, &SavedThreadsArea::assignSessionChat);
+}
+
 // The thread with its turns, for its owner; a guest's thread for anyone who has its id.
-void Server::Impl::chatContent(const Incoming& in, httplib::Response& res) {
+void SavedThreadsArea::chatContent(const Incoming& in, httplib::Response& res) {
   bool ok = false;
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;
   std::optional<SavedThread> found;
   {
-    std::lock_guard lock(threads.mutex);
-    found = threads.visible(in.request.queryValue("chatId"), session ? session->userKey() : std::string());
+    std::lock_guard lock(history_.threads.mutex);
+    found = history_.threads.visible(in.request.queryValue("chatId"), session ? session->userKey() : std::string());
   }
-  if (!found && session) found = sharedThreadForMember(in.request.queryValue("chatId"), *session);
+  if (!found && session) found = spaces_.sharedThreadForMember(in.request.queryValue("chatId"), *session);
   QJsonObject reply = found ? contentReply(*found) : chatNotFound();
   if (session) addRenewal(reply, *session);
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::deleteChat(const Incoming& in, httplib::Response& res) {
+void SavedThreadsArea::deleteChat(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const std::string id = in.request.queryValue("chatid");
   QJsonObject reply = chatNotFound();
   {
-    std::lock_guard lock(threads.mutex);
-    const auto it = threads.byId.find(id);
-    const bool own = it != threads.byId.end() && it->second.ownerKey == session->userKey();
-    const bool sample = it == threads.byId.end() && ThreadStore::isSampleId(id) && !threads.deleted.count(id);
+    std::lock_guard lock(history_.threads.mutex);
+    const auto it = history_.threads.byId.find(id);
+    const bool own = it != history_.threads.byId.end() && it->second.ownerKey == session->userKey();
+    const bool sample = it == history_.threads.byId.end() && ThreadStore::isSampleId(id) && !history_.threads.deleted.count(id);
     if (own || sample) {
-      if (own) threads.byId.erase(it);
-      threads.deleted.insert(id);
+      if (own) history_.threads.byId.erase(it);
+      history_.threads.deleted.insert(id);
       reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat deleted successfully"}};
     }
   }
@@ -124,15 +129,15 @@ void Server::Impl::deleteChat(const Incoming& in, httplib::Response& res) {
 }
 
 // The share record: the public id of the thread (the thread id itself here).
-void Server::Impl::sharedContent(const Incoming& in, httplib::Response& res) {
+void SavedThreadsArea::sharedContent(const Incoming& in, httplib::Response& res) {
   bool ok = false;
   const auto session = optionalSession(in, res, ok);
   if (!ok) return;
   const std::string id = in.request.queryValue("chatId");
   bool found = false;
   {
-    std::lock_guard lock(threads.mutex);
-    found = threads.visible(id, session ? session->userKey() : std::string()).has_value();
+    std::lock_guard lock(history_.threads.mutex);
+    found = history_.threads.visible(id, session ? session->userKey() : std::string()).has_value();
   }
   QJsonObject reply = found ? QJsonObject{{"status", true}, {"message", "Shared"}, {"chatId", qs(id)}}
                             : QJsonObject{{"status", false}, {"message", "Chat not found"}};
@@ -141,7 +146,7 @@ void Server::Impl::sharedContent(const Incoming& in, httplib::Response& res) {
 }
 
 // A multipart form with uid, sessionChatId and temp_sess_id, from a signed-in user.
-void Server::Impl::assignSessionChat(const Incoming& in, httplib::Response& res) {
+void SavedThreadsArea::assignSessionChat(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   QJsonObject reply;
@@ -149,9 +154,9 @@ void Server::Impl::assignSessionChat(const Incoming& in, httplib::Response& res)
     reply = QJsonObject{{"success", false}, {"message", "uid, sessionChatId and temp_sess_id are required"}};
   } else {
     // The guest's thread becomes the account's.
-    std::lock_guard lock(threads.mutex);
-    const auto it = threads.byId.find(in.field("sessionChatId"));
-    if (it != threads.byId.end() && it->second.ownerKey.empty()) it->second.ownerKey = session->userKey();
+    std::lock_guard lock(history_.threads.mutex);
+    const auto it = history_.threads.byId.find(in.field("sessionChatId"));
+    if (it != history_.threads.byId.end() && it->second.ownerKey.empty()) it->second.ownerKey = session->userKey();
     reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat saved to your account"}};
   }
   addRenewal(reply, *session);

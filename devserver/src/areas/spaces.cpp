@@ -3,8 +3,10 @@
 // it; members share threads into the space. Every route needs a signed-in user. The list, the
 // create, the invitation routes and the thread routes read multipart or url-encoded forms; edit
 // and delete read a JSON object.
+#include "devserver/src/areas/spaces.h"
+
+#include "devserver/src/areas/chat_history.h"
 #include "devserver/src/http_util.h"
-#include "devserver/src/server_impl.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -240,7 +242,7 @@ namespace {
 // The frame of every space route: the session check, then `f(session, status)` under the lock of
 // the spaces gives the reply, which goes out with a renewed token when one is due.
 template <typename F>
-void answer(Server::Impl& impl, const Incoming& in, httplib::Response& res, F&& f) {
+void answer(SpacesArea& impl, const Incoming& in, httplib::Response& res, F&& f) {
   const auto session = impl.requireSession(in, res);
   if (!session) return;
   int status = 200;
@@ -249,7 +251,7 @@ void answer(Server::Impl& impl, const Incoming& in, httplib::Response& res, F&& 
     std::lock_guard lock(impl.spaceStore.mutex);
     reply = f(*session, status);
   }
-  Server::Impl::addRenewal(reply, *session);
+  Area::addRenewal(reply, *session);
   sendJson(res, status, reply);
 }
 
@@ -267,15 +269,15 @@ SpaceThread* threadOf(SpaceRecord& space, const std::string& chatId) {
 
 // Whether `userKey` may put the saved thread `chatId` into a space: a thread of their own, a
 // guest's thread or a sample thread (what the user can read by its id).
-bool readableBy(Server::Impl& impl, const std::string& chatId, const std::string& userKey) {
-  std::lock_guard lock(impl.threads.mutex);
-  return impl.threads.visible(chatId, userKey).has_value();
+bool readableBy(SpacesArea& impl, const std::string& chatId, const std::string& userKey) {
+  std::lock_guard lock(impl.history.threads.mutex);
+  return impl.history.threads.visible(chatId, userKey).has_value();
 }
 
 // The thread routes name the space by its record id ("space_id" holds the "id" of the space) and
 // are for its members. `f(space, session, status)` runs once the request passed those checks.
 template <typename F>
-void threadRoute(Server::Impl& impl, const Incoming& in, httplib::Response& res, F&& f) {
+void threadRoute(SpacesArea& impl, const Incoming& in, httplib::Response& res, F&& f) {
   answer(impl, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     if (in.field("space_id").empty() || in.field("chat_id").empty()) {
       return refuse(status, 400, "space_id and chat_id are required");
@@ -290,7 +292,20 @@ void threadRoute(Server::Impl& impl, const Incoming& in, httplib::Response& res,
 
 }  // namespace
 
-void Server::Impl::getSpaces(const Incoming& in, httplib::Response& res) {
+void SpacesArea::routes(Router& api) {
+  api.on({"POST"}, "/getSpaces", this, &SpacesArea::getSpaces);
+  api.on({"POST"}, "/createSpace", this, &SpacesArea::createSpace);
+  api.on({"POST"}, "/app/viewSpace", this, &SpacesArea::viewSpace);
+  api.on({"POST"}, "/editSpaceDetails", this, &SpacesArea::editSpace);
+  api.on({"POST"}, "/deleteSpaceDetails", this, &SpacesArea::deleteSpace);
+  api.on({"POST"}, "/shareSpace", this, &SpacesArea::shareSpace);
+  api.on({"POST"}, "/shareActionPerform", this, &SpacesArea::shareActionPerform);
+  api.on({"POST"}, "/shareSpaceChat", this, &SpacesArea::shareSpaceChat);
+  api.on({"POST"}, "/removeChatFromSpace", this, &SpacesArea::removeChatFromSpace);
+  api.on({"POST"}, "/makeChatPrivate", this, &SpacesArea::makeChatPrivate);
+}
+
+void SpacesArea::getSpaces(const Incoming& in, httplib::Response& res) {
   answer(*this, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     if (in.field("uid").empty() || in.field("user_id").empty()) {
       return refuse(status, 400, "uid and user_id are required");
@@ -303,7 +318,7 @@ void Server::Impl::getSpaces(const Incoming& in, httplib::Response& res) {
   });
 }
 
-void Server::Impl::createSpace(const Incoming& in, httplib::Response& res) {
+void SpacesArea::createSpace(const Incoming& in, httplib::Response& res) {
   answer(*this, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     const std::string title = util::trim(in.field("spaceTitle"));
     const std::string spaceId = in.field("space_id");
@@ -319,7 +334,7 @@ void Server::Impl::createSpace(const Incoming& in, httplib::Response& res) {
   });
 }
 
-void Server::Impl::viewSpace(const Incoming& in, httplib::Response& res) {
+void SpacesArea::viewSpace(const Incoming& in, httplib::Response& res) {
   answer(*this, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     if (in.field("space_id").empty()) return refuse(status, 400, "space_id is required");
     SpaceRecord* space = byPublicKey(spaceStore.spaces, in.field("space_id"));
@@ -331,7 +346,7 @@ void Server::Impl::viewSpace(const Incoming& in, httplib::Response& res) {
   });
 }
 
-void Server::Impl::editSpace(const Incoming& in, httplib::Response& res) {
+void SpacesArea::editSpace(const Incoming& in, httplib::Response& res) {
   const Fields f = Fields::jsonBody(in);
   answer(*this, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     const std::string title = util::trim(f("title"));
@@ -349,7 +364,7 @@ void Server::Impl::editSpace(const Incoming& in, httplib::Response& res) {
   });
 }
 
-void Server::Impl::deleteSpace(const Incoming& in, httplib::Response& res) {
+void SpacesArea::deleteSpace(const Incoming& in, httplib::Response& res) {
   const Fields f = Fields::jsonBody(in);
   answer(*this, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     const std::string id = f("id");
@@ -363,7 +378,7 @@ void Server::Impl::deleteSpace(const Incoming& in, httplib::Response& res) {
 }
 
 // The invited address is trimmed and compared without regard to case.
-void Server::Impl::shareSpace(const Incoming& in, httplib::Response& res) {
+void SpacesArea::shareSpace(const Incoming& in, httplib::Response& res) {
   answer(*this, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     const std::string email = util::toLower(util::trim(in.field("sharespaceemail")));
     if (in.field("spaceid").empty() || email.empty()) {
@@ -391,7 +406,7 @@ void Server::Impl::shareSpace(const Incoming& in, httplib::Response& res) {
 }
 
 // Accepts or declines the signed-in user's own invitation (the e-mail of the form is not trusted).
-void Server::Impl::shareActionPerform(const Incoming& in, httplib::Response& res) {
+void SpacesArea::shareActionPerform(const Incoming& in, httplib::Response& res) {
   answer(*this, in, res, [&](const SessionCheck& session, int& status) -> QJsonObject {
     const std::string action = in.field("action");
     if (in.field("share_id").empty() || in.field("space_master_id").empty() || action.empty()) {
@@ -410,8 +425,8 @@ void Server::Impl::shareActionPerform(const Incoming& in, httplib::Response& res
   });
 }
 
-void Server::Impl::shareSpaceChat(const Incoming& in, httplib::Response& res) {
-  const bool exists = threadExists(in.field("chat_id"));  // a deleted thread can't be shared
+void SpacesArea::shareSpaceChat(const Incoming& in, httplib::Response& res) {
+  const bool exists = history.threadExists(in.field("chat_id"));  // a deleted thread can't be shared
   threadRoute(*this, in, res, [&](SpaceRecord& space, const SessionCheck& session, int& status) -> QJsonObject {
     if (!exists) return refuse(status, 404, "Chat not found");
     const std::string chatId = in.field("chat_id");
@@ -432,7 +447,7 @@ void Server::Impl::shareSpaceChat(const Incoming& in, httplib::Response& res) {
   });
 }
 
-void Server::Impl::removeChatFromSpace(const Incoming& in, httplib::Response& res) {
+void SpacesArea::removeChatFromSpace(const Incoming& in, httplib::Response& res) {
   threadRoute(*this, in, res, [&](SpaceRecord& space, const SessionCheck& session, int& status) -> QJsonObject {
     const std::string chatId = in.field("chat_id");
     SpaceThread* thread = threadOf(space, chatId);
@@ -445,7 +460,7 @@ void Server::Impl::removeChatFromSpace(const Incoming& in, httplib::Response& re
   });
 }
 
-void Server::Impl::makeChatPrivate(const Incoming& in, httplib::Response& res) {
+void SpacesArea::makeChatPrivate(const Incoming& in, httplib::Response& res) {
   threadRoute(*this, in, res, [&](SpaceRecord& space, const SessionCheck& session, int& status) -> QJsonObject {
     SpaceThread* thread = threadOf(space, in.field("chat_id"));
     if (!thread || thread->authorKey != session.userKey()) {
@@ -456,7 +471,7 @@ void Server::Impl::makeChatPrivate(const Incoming& in, httplib::Response& res) {
   });
 }
 
-std::optional<SavedThread> Server::Impl::sharedThreadForMember(const std::string& chatId, const SessionCheck& session) {
+std::optional<SavedThread> SpacesArea::sharedThreadForMember(const std::string& chatId, const SessionCheck& session) {
   std::optional<SpaceThread> shared;
   {
     std::lock_guard lock(spaceStore.mutex);
@@ -470,9 +485,9 @@ std::optional<SavedThread> Server::Impl::sharedThreadForMember(const std::string
   }
   if (!shared) return std::nullopt;
   {
-    std::lock_guard lock(threads.mutex);
-    if (threads.deleted.count(chatId)) return std::nullopt;
-    if (const auto it = threads.byId.find(chatId); it != threads.byId.end()) return it->second;
+    std::lock_guard lock(history.threads.mutex);
+    if (history.threads.deleted.count(chatId)) return std::nullopt;
+    if (const auto it = history.threads.byId.find(chatId); it != history.threads.byId.end()) return it->second;
   }
   // A thread the space knows only by its record (the seeded ones): its question and answer.
   SavedThread t;
@@ -489,7 +504,7 @@ std::optional<SavedThread> Server::Impl::sharedThreadForMember(const std::string
   return t;
 }
 
-void Server::Impl::noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid,
+void SpacesArea::noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid,
                                      const std::string& chatId, const std::string& prompt) {
   if (encryptedSpaceId.empty() || !isThreadId(chatId)) return;
   const auto user = sessions.findByUid(uid);

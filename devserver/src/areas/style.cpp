@@ -3,7 +3,7 @@
 // checked; the reply is a recommended look (a generated picture) with products picked from the
 // clothing types asked for. A signed-in user's latest answers are kept; a request that names a
 // user id must come from that user's session, and a guest names none.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/style.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -93,7 +93,9 @@ QList<Product> productsFor(const QString& type, bool men) {
 
 }  // namespace
 
-void Server::Impl::redesignStyle(const Incoming& in, httplib::Response& res) {
+void StyleArea::routes(Router& api) { api.on({"POST"}, "/app/redesignStyle", this, &StyleArea::redesignStyle); }
+
+void StyleArea::redesignStyle(const Incoming& in, httplib::Response& res) {
   bool sessionOk = true;
   const auto session = optionalSession(in, res, sessionOk);
   if (!sessionOk) return;
@@ -157,11 +159,11 @@ void Server::Impl::redesignStyle(const Incoming& in, httplib::Response& res) {
 
   int asked = 1;
   if (session) {
-    asked = users.with(session->userKey(), [&](UserState& mine) {
-      mine.styleAnswers.clear();
-      for (const auto& [k, v] : in.request.form) mine.styleAnswers[k] = v;
-      mine.styleAnswers["imageVidedOZO"] = photo->filename + " (" + std::to_string(photo->content.size()) + " bytes)";
-      return ++mine.styleRequests;
+    asked = users.with(session->userKey(), [&](Mine& mine) {
+      mine.answers.clear();
+      for (const auto& [k, v] : in.request.form) mine.answers[k] = v;
+      mine.answers["imageVidedOZO"] = photo->filename + " (" + std::to_string(photo->content.size()) + " bytes)";
+      return ++mine.requests;
     });
   }
 

@@ -1,6 +1,6 @@
 // Endpoints for the tests of the HTTP client: the request echoed, a reply as asked, a protected
-// endpoint, a stalled reply, the reply overrides over HTTP, and the JSON 404 of unknown paths.
-#include "devserver/src/server_impl.h"
+// endpoint, a stalled reply and the reply overrides over HTTP.
+#include "devserver/src/areas/test_endpoints.h"
 
 #include "devserver/src/http_util.h"
 
@@ -14,7 +14,17 @@
 
 namespace devserver {
 
-void Server::Impl::echoRequest(const Incoming& in, httplib::Response& res) {
+void TestEndpointsArea::routes(Router& api) {
+  static const std::vector<std::string> all = {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"};
+  api.on(all, "/test/echo", this, &TestEndpointsArea::echoRequest);
+  api.on({"GET", "POST"}, "/test/reply", this, &TestEndpointsArea::replyAsAsked);
+  api.on({"GET", "POST"}, "/test/protected", this, &TestEndpointsArea::protectedEndpoint);
+  api.on({"GET", "POST"}, "/test/stall", this, &TestEndpointsArea::stall);
+  api.on({"POST"}, kOverridePath, this, &TestEndpointsArea::setOverride);
+  api.on({"DELETE"}, kOverridePath, this, &TestEndpointsArea::clearOverride);
+}
+
+void TestEndpointsArea::echoRequest(const Incoming& in, httplib::Response& res) {
   const Request& r = in.request;
   QJsonArray query;
   for (const auto& [key, value] : r.query) query.append(QJsonObject{{"key", qs(key)}, {"value", qs(value)}});
@@ -47,7 +57,7 @@ void Server::Impl::echoRequest(const Incoming& in, httplib::Response& res) {
                        {"files", files}});
 }
 
-void Server::Impl::replyAsAsked(const Incoming& in, httplib::Response& res) {
+void TestEndpointsArea::replyAsAsked(const Incoming& in, httplib::Response& res) {
   const Request& r = in.request;
   const std::string statusText = r.queryValue("status");
   const long long status = statusText.empty() ? 200 : util::parseNonNegative(statusText, -1);
@@ -65,7 +75,7 @@ void Server::Impl::replyAsAsked(const Incoming& in, httplib::Response& res) {
   sendBody(res, static_cast<int>(status), type, std::move(body));
 }
 
-void Server::Impl::protectedEndpoint(const Incoming& in, httplib::Response& res) {
+void TestEndpointsArea::protectedEndpoint(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   QJsonObject data{{"method", qs(in.request.method)},
@@ -75,9 +85,9 @@ void Server::Impl::protectedEndpoint(const Incoming& in, httplib::Response& res)
   sendJson(res, 200, reply);
 }
 
-void Server::Impl::stall(const Incoming& in, httplib::Response& res) {
+void TestEndpointsArea::stall(const Incoming& in, httplib::Response& res) {
   const long long ms = std::min(util::parseNonNegative(in.request.queryValue("ms"), 0), kMaxStallMs);
-  if (!stopSignal.sleepFor(ms, &ConnectionServer::clientGone)) {
+  if (!context.stopSignal.sleepFor(ms, &ConnectionServer::clientGone)) {
     res.status = 503;  // the server stops or the client left: nobody reads this
     return;
   }
@@ -86,7 +96,7 @@ void Server::Impl::stall(const Incoming& in, httplib::Response& res) {
 
 // A JSON body {path, method, status, type, body, location, times, delay_ms}: from now on `path`
 // answers so (see Server::overrideReply); only path is required.
-void Server::Impl::setOverride(const Incoming& in, httplib::Response& res) {
+void TestEndpointsArea::setOverride(const Incoming& in, httplib::Response& res) {
   QJsonParseError parseError;
   const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body), &parseError);
   if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -115,13 +125,9 @@ void Server::Impl::setOverride(const Incoming& in, httplib::Response& res) {
 }
 
 // DELETE test/override?path=P clears the overrides of P; without a path, every override.
-void Server::Impl::clearOverride(const Incoming& in, httplib::Response& res) {
+void TestEndpointsArea::clearOverride(const Incoming& in, httplib::Response& res) {
   overrides.clear(in.request.queryValue("path"));
   sendJson(res, 200, QJsonObject{{"success", true}, {"message", "ok"}});
-}
-
-void Server::Impl::notFound(const Incoming& in, httplib::Response& res) {
-  sendJson(res, 404, failure("Not found: " + in.request.method + " " + in.request.path));
 }
 
 }  // namespace devserver

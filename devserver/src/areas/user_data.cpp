@@ -1,12 +1,16 @@
 // The user's own data that belongs to no other area: the deletion of the whole chat history.
+#include "devserver/src/areas/user_data.h"
 
-#include "devserver/src/http_util.h"
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/chat_history.h"
 
 namespace devserver {
 
+void UserDataArea::routes(Router& api) {
+  api.on({"GET"}, "/app/delete_chat_history", this, &UserDataArea::deleteChatHistory);
+}
+
 // Only the account's own uid may be named; the count of deletions is the user's state.
-void Server::Impl::deleteChatHistory(const Incoming& in, httplib::Response& res) {
+void UserDataArea::deleteChatHistory(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const auto account = sessions.findByEmail(session->email);
@@ -15,8 +19,8 @@ void Server::Impl::deleteChatHistory(const Incoming& in, httplib::Response& res)
   if (!account || uid.empty() || uid != account->uid) {
     reply = QJsonObject{{"success", false}, {"message", "You can only delete your own chat history"}};
   } else {
-    users.with(session->userKey(), [](UserState& mine) { ++mine.historyDeletions; });
-    forgetHistory(session->userKey());
+    users.with(session->userKey(), [](Mine& mine) { ++mine.historyDeletions; });
+    history_.forgetHistory(session->userKey());
     reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "Chat history deleted successfully"}};
   }
   addRenewal(reply, *session);

@@ -2,7 +2,7 @@
 // words the client recognised) answers with the prompt as understood and a short spoken reply.
 // Only signed-in users may call it; each user's questions are kept (the latest few) so that a
 // later reply can refer back to how many were asked.
-#include "devserver/src/server_impl.h"
+#include "devserver/src/areas/voice_mode.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -24,7 +24,12 @@ QString replyFor(const QString& prompt, int asked) {
 }
 }  // namespace
 
-void Server::Impl::voicePrompt(const Incoming& in, httplib::Response& res) {
+// The client puts this path after the base address as it stands: "//app/...".
+void VoiceModeArea::routes(Router& api) {
+  api.on({"POST"}, R"(/+app/get-prompt-response)", this, &VoiceModeArea::voicePrompt);
+}
+
+void VoiceModeArea::voicePrompt(const Incoming& in, httplib::Response& res) {
   const auto session = requireSession(in, res);
   if (!session) return;
   const QString prompt = QString::fromStdString(in.field("prompt")).trimmed();
@@ -32,10 +37,10 @@ void Server::Impl::voicePrompt(const Incoming& in, httplib::Response& res) {
     sendJson(res, 200, failure("Prompt is required"));
     return;
   }
-  const int asked = users.with(session->userKey(), [&](UserState& mine) {
-    mine.voicePrompts.push_back(prompt.toStdString());
-    if (mine.voicePrompts.size() > 20) mine.voicePrompts.erase(mine.voicePrompts.begin());
-    return ++mine.voicePromptCount;
+  const int asked = users.with(session->userKey(), [&](Mine& mine) {
+    mine.prompts.push_back(prompt.toStdString());
+    if (mine.prompts.size() > 20) mine.prompts.erase(mine.prompts.begin());
+    return ++mine.count;
   });
   QJsonObject reply{{"success", true},
                     {"status", "success"},

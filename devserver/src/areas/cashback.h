@@ -1,7 +1,11 @@
-// What one user has of the cashback programme (areas/cashback.cpp): the purchases that earn
-// cashback, the payouts made, and the payout waiting for its one-time code. The balances follow
-// from the rows: pending = the pending purchases, available = the approved ones less the payouts.
+// The cashback side of the rewards: the user's balances, the payout to a PayPal receiver in two
+// steps (the request mails a one-time code, the same request with the code pays out), and the
+// history of cashback purchases and payouts. What one user has: the purchases that earn cashback,
+// the payouts made, and the payout waiting for its one-time code. The balances follow from the
+// rows: pending = the pending purchases, available = the approved ones less the payouts.
 #pragma once
+
+#include "devserver/src/area.h"
 
 #include <string>
 #include <vector>
@@ -37,6 +41,23 @@ struct CashbackState {
   bool hasPending = false;
   PendingPayout pending;
   long long nextTransaction = 1;
+};
+
+class CashbackArea : public Area {
+ public:
+  using Area::Area;
+  void routes(Router& api) override;
+
+  // The one-time code of the payout `email` requested last and has not used yet; "" when none
+  // is waiting (Server::payoutCode).
+  std::string payoutCode(const std::string& email);
+
+ private:
+  void withdrawMoney(const Incoming& in, httplib::Response& res);
+  void requestPayout(const Incoming& in, httplib::Response& res);
+  void historyPayout(const Incoming& in, httplib::Response& res);
+
+  PerUser<CashbackState> users;
 };
 
 }  // namespace devserver
