@@ -14,12 +14,11 @@ QFont TextStyle::font() const {
 }
 
 QString TextStyle::css() const {
-  QString out = QStringLiteral("font-family: '%1'; font-size: %2px; font-weight: %3; line-height: %4;")
+  QString out = QStringLiteral("font-family: '%1'; font-size: %2px; font-weight: %3; line-height: %4%;")
                     .arg(family)
                     .arg(size)
                     .arg(weight)
-                    .arg(height * 100, 0, 'f', 0) +
-                QStringLiteral("%;");
+                    .arg(height * 100, 0, 'f', 0);
   if (color) out += QStringLiteral(" color: %1;").arg(color->name(QColor::HexArgb));
   return out;
 }

@@ -115,6 +115,7 @@ void _wireFacades() {
         std::make_shared<web_auth::WebEngineAuthenticator>(QStringLiteral("Sign in with Microsoft")));
 #endif
   ShareService::setShareSheet(&ShareSheet::open);
+  ShareService::setImageSheet(&ShareSheet::openImage);
   SessionEvents::setExpiredHandler([] {
     appSnackbar(QStringLiteral("Your session has been expired. Please login again."));
     if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::chat);

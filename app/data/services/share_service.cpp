@@ -1,7 +1,17 @@
 #include "app/data/services/share_service.h"
 
 #include <QDebug>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QStandardPaths>
 #include <exception>
 
 #include "app/data/config/env_config.h"
@@ -12,6 +22,11 @@ namespace {
 
 ShareService::ShareSheet& shareSheetHook() {
   static ShareService::ShareSheet hook;
+  return hook;
+}
+
+ShareService::ImageSheet& imageSheetHook() {
+  static ShareService::ImageSheet hook;
   return hook;
 }
 
@@ -89,7 +104,51 @@ QCoro::Task<> ShareService::shareText(QString text) {
   co_return;
 }
 
-QCoro::Task<> ShareService::shareFile(QString path) { co_await shareText(QDir::toNativeSeparators(path)); }
+void ShareService::setImageSheet(ImageSheet sheet) { imageSheetHook() = std::move(sheet); }
+
+QString ShareService::sharedFolder() {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (base.isEmpty()) base = QDir::tempPath();
+  return base + QStringLiteral("/shared");
+}
+
+QString ShareService::_keepSharedCopy(const QString& path, const QByteArray& bytes) {
+  const QString dir = sharedFolder();
+  if (!QDir().mkpath(dir)) return {};
+  QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix.isEmpty()) suffix = QStringLiteral("jpg");
+  const QString name = QStringLiteral("varnel-image-%1.%2")
+                           .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")), suffix);
+  const QString target = dir + QLatin1Char('/') + name;
+  QSaveFile out(target);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return {};
+  // One shared picture at a time: the earlier ones go now that a new one is on the clipboard.
+  for (const QFileInfo& old : QDir(dir).entryInfoList(QDir::Files))
+    if (old.fileName() != name) QFile::remove(old.absoluteFilePath());
+  return target;
+}
+
+QCoro::Task<> ShareService::shareFile(QString path) {
+  QFile file(path);
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer);
+  const QImage image = bytes.isEmpty() ? QImage() : reader.read();
+  if (image.isNull()) {
+    co_await shareText(QDir::toNativeSeparators(path));
+    co_return;
+  }
+  const QString kept = _keepSharedCopy(path, bytes);
+  auto* mime = new QMimeData;
+  mime->setImageData(image);
+  if (!kept.isEmpty()) mime->setUrls({QUrl::fromLocalFile(kept)});
+  QGuiApplication::clipboard()->setMimeData(mime);
+  if (imageSheetHook())
+    imageSheetHook()(kept, image);
+  else
+    MyToast::myShowToast(QStringLiteral("Image copied"));
+}
 
 void ShareService::_launchUri(const QUrl& uri, const QString& link) {
   try {

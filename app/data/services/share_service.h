@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -21,8 +22,13 @@ class ShareService : public QObject {
   QCoro::Task<> shareToLinkedIn(QString link);
   // Offers `text` in the share sheet.
   QCoro::Task<> shareText(QString text);
-  // Offers one local file in the share sheet (its path, to copy into whatever takes it).
+  // Shares one local file. A picture is shared as itself: a copy of it that stays until the next
+  // share is put on the clipboard (the image and the copy's file address, so both image programs
+  // and file managers take it) and the picture sheet shows it; any other file is offered in the
+  // share sheet by its path.
   QCoro::Task<> shareFile(QString path);
+  // Where shared pictures are kept (one at a time).
+  static QString sharedFolder();
 
   // The share pages, with the link as one percent-encoded query value.
   static QUrl whatsAppUri(const QString& link);
@@ -34,8 +40,14 @@ class ShareService : public QObject {
   // (nullptr: nothing is offered, the text goes to the debug output).
   using ShareSheet = std::function<void(const QString& text)>;
   static void setShareSheet(ShareSheet sheet);
+  // What shows a shared picture (the kept copy's path and the picture): start-up installs the
+  // picture sheet, tests a recorder (nullptr: only the clipboard and a toast).
+  using ImageSheet = std::function<void(const QString& path, const QImage& image)>;
+  static void setImageSheet(ImageSheet sheet);
 
  private:
   void _launchUri(const QUrl& uri, const QString& link);
   void _shareFallback(const QString& link);
+  // Keeps a copy of the picture at `path` as the one shared picture; empty when it could not.
+  static QString _keepSharedCopy(const QString& path, const QByteArray& bytes);
 };

@@ -92,7 +92,20 @@ widgets::ModalOverlay* AppDialogs::openDialog(QWidget* content, Frame frame, QWi
   o.maskColor = frame.barrierColor;
   o.barrierDismissible = frame.barrierDismissible;
   o.backDismissible = frame.backDismissible;
-  o.insets = frame.insets;
+  // Whatever the caller's insets, a dialog keeps room for its content: at least 300 px (more when
+  // its content needs more), never more than the window less 16 px at each side.
+  const auto base = frame.insets;
+  QPointer<DialogFrame> sized(card);
+  o.insets = [base, sized](const QSize& size) {
+    QMargins m = base ? base(size) : QMargins(40, 24, 40, 24);
+    const int need = qMin(qMax(kDialogMinWidth, sized ? sized->minimumSizeHint().width() : 0), size.width() - 32);
+    if (size.width() - m.left() - m.right() < need) {
+      const int side = qMax(16, (size.width() - need) / 2);
+      m.setLeft(qMin(m.left(), side));
+      m.setRight(qMin(m.right(), side));
+    }
+    return m;
+  };
   o.backdropBlurSigma = frame.backdropBlurSigma;
   o.layer = frame.layer;
   auto* overlay = new widgets::ModalOverlay(window, card, o);

@@ -44,6 +44,9 @@ class DialogFrame : public QWidget {
 class AppDialogs {
  public:
   // How a dialog is framed and placed.
+  // The least width of a dialog where the window has room for it.
+  static constexpr int kDialogMinWidth = 300;
+
   struct Frame {
     std::optional<QColor> backgroundColor{};  // none: the theme's dialogFrame
     qreal radius = 12;

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace plugins {
 namespace {
@@ -50,6 +51,14 @@ bool UrlLauncher::openMail(const QUrl& url) {
     qWarning().noquote() << "Refused to open a mail address that is not one plain mailbox";
     return false;
   }
+  if (opener()) return opener()(url);
+  return QDesktopServices::openUrl(url);
+}
+
+bool UrlLauncher::openLocalFolder(const QString& dir) {
+  const QFileInfo info(dir);
+  if (dir.isEmpty() || !info.isDir()) return false;
+  const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
   if (opener()) return opener()(url);
   return QDesktopServices::openUrl(url);
 }

@@ -25,6 +25,10 @@ class UrlLauncher {
   // refused or no mail program took it.
   static bool openMail(const QUrl& url);
 
+  // Shows a folder of this machine in the system's file manager. False when `dir` is not an
+  // existing folder or nothing took it.
+  static bool openLocalFolder(const QString& dir);
+
   // Tests put a fake in place of the system (nullptr: the system again). The fake sees only
   // addresses that passed the scheme check.
   using Opener = std::function<bool(const QUrl& url)>;

@@ -12,6 +12,9 @@
 #include "app/ui/dialogs/force_update.h"
 #include "app/ui/dialogs/limit_reach_dialog.h"
 #include "app/ui/dialogs/login_dialog.h"
+#include "app/ui/dialogs/share_chat_dialog.h"
+#include "app/data/services/share_service.h"
+#include "app/modules/zur_uzire/widgets/drive_dialogs.h"
 #include "platform/engine/widget_host.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/navigator.h"
@@ -140,6 +143,62 @@ class TstDialogs : public QObject {
     // Everything stands inside the frame.
     for (QWidget* w : {static_cast<QWidget*>(confirm), static_cast<QWidget*>(cancel)})
       QVERIFY(frame->rect().contains(w->mapTo(frame, w->rect().bottomRight())));
+    dialog->dismiss();
+  }
+
+  // Every dialog keeps a width its content fits, whatever its own insets ask for: at least 300 px
+  // or the window less 32 px; nothing in it is cut or runs into its neighbour.
+  void dialogsKeepTheirContentWhole_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("width");
+    for (const char* kind : {"confirmation", "login", "limit", "new folder", "remove", "share file", "share chat"})
+      for (int width : {320, 400, 1280}) QTest::addRow("%s at %d", kind, width) << QString(kind) << width;
+  }
+  void dialogsKeepTheirContentWhole() {
+    QFETCH(QString, kind);
+    QFETCH(int, width);
+    window_->resize(width, 800);
+    ShareService share;
+    ModalOverlay* dialog = nullptr;
+    if (kind == "confirmation")
+      dialog = AppDialogs::openConfirmationDialog(QStringLiteral("Delete Confirmation"), QStringLiteral("Are you sure?"));
+    else if (kind == "login")
+      dialog = showLogInDialog([] {}, window_, false, width < 1200 ? ViewEnum::phone : ViewEnum::desktop);
+    else if (kind == "limit")
+      dialog = showLimitReachDialog([] {});
+    else if (kind == "new folder")
+      dialog = zur_uzire::showAddFolderDialog({});
+    else if (kind == "remove")
+      dialog = zur_uzire::showDeleteDataDialog(false, {});
+    else if (kind == "share file")
+      dialog = zur_uzire::showShareFileDialog(true, QStringLiteral("f-1"), QStringLiteral("notes.txt"));
+    else
+      dialog = ShareChatDialog::open(QStringLiteral("https://varnel.ai/share/t-1"), &share);
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->content()->isVisible());
+    QWidget* content = dialog->content();
+    // (A dialog whose content asks for less stays as narrow as that.)
+    QVERIFY2(content->width() >= qMin(qMin(AppDialogs::kDialogMinWidth, width - 32), content->sizeHint().width()),
+             qPrintable(QString::number(content->width())));
+    QVERIFY(content->geometry().left() >= 0 && content->geometry().right() < width);
+    const QRect inside = content->rect().adjusted(-1, -1, 1, 1);
+    QList<QPair<QRect, QWidget*>> buttons;
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+      if (!w->isVisible() || w->size().isEmpty()) continue;
+      const QRect r(w->mapTo(content, QPoint(0, 0)), w->size());
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        if (label->text().isEmpty()) continue;
+        QVERIFY2(inside.contains(r), qPrintable(label->text()));
+        if (!label->wordWrap())
+          QVERIFY2(label->width() >= label->sizeHint().width() - 1, qPrintable(label->text()));
+      } else if (qobject_cast<QAbstractButton*>(w)) {
+        QVERIFY2(inside.contains(r), qPrintable(w->objectName()));
+        for (const auto& [other, who] : buttons)
+          if (!who->isAncestorOf(w) && !w->isAncestorOf(who))
+            QVERIFY2(!other.intersects(r), qPrintable(w->objectName() + " / " + who->objectName()));
+        buttons.append({r, w});
+      }
+    }
     dialog->dismiss();
   }
 

@@ -2,7 +2,12 @@
 // no browser can open them, the copied link, and the dialog's buttons.
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -11,6 +16,7 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/services/share_service.h"
 #include "app/ui/dialogs/share_chat_dialog.h"
+#include "app/ui/dialogs/share_sheet.h"
 #include "app/utils/common_toast.h"
 #include "platform/engine/widget_host.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
@@ -31,6 +37,7 @@ class TstShareDialog : public QObject {
   QList<QUrl> opened_;
   bool browserWorks_ = true;
   QStringList sheet_;
+  QList<QPair<QString, QImage>> pictures_;
   QStringList toasts_;
   ShareService service_;
 
@@ -56,6 +63,8 @@ class TstShareDialog : public QObject {
       return browserWorks_;
     });
     ShareService::setShareSheet([this](const QString& text) { sheet_ << text; });
+    pictures_.clear();
+    ShareService::setImageSheet([this](const QString& path, const QImage& image) { pictures_.append({path, image}); });
   }
   void cleanup() {
     engine::setCurrentHost(nullptr);
@@ -63,6 +72,70 @@ class TstShareDialog : public QObject {
     window_ = nullptr;
     plugins::UrlLauncher::setOpenerForTests(nullptr);
     ShareService::setShareSheet(nullptr);
+    ShareService::setImageSheet(nullptr);
+  }
+
+  // A picture is shared as itself: the image and a kept copy's address on the clipboard, the copy
+  // staying until the next share (each share its own file), the picture in the sheet.
+  void aPictureIsSharedAsTheImageItself() {
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    const QString source = dir.filePath("shared_image.jpg");
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(source, "JPG"));
+    testing::runTask(service_.shareFile(source));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(mime && mime->hasImage());
+    QCOMPARE(qvariant_cast<QImage>(mime->imageData()).size(), QSize(40, 30));
+    QCOMPARE(mime->urls().size(), 1);
+    const QString first = mime->urls().first().toLocalFile();
+    QVERIFY(QFileInfo(first).isFile());
+    QVERIFY(first.startsWith(ShareService::sharedFolder()));
+    QCOMPARE(pictures_.size(), 1);
+    QCOMPARE(pictures_[0].first, first);
+    QCOMPARE(pictures_[0].second.size(), QSize(40, 30));
+    QVERIFY(sheet_.isEmpty());
+
+    // The same temporary file written again for a second picture: a new copy, the first one gone.
+    QImage blue(20, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(blue.save(source, "JPG"));
+    QTest::qWait(2);
+    testing::runTask(service_.shareFile(source));
+    const QString second = QGuiApplication::clipboard()->mimeData()->urls().value(0).toLocalFile();
+    QVERIFY(second != first);
+    QVERIFY(QFileInfo(second).isFile());
+    QVERIFY(!QFileInfo::exists(first));
+    QCOMPARE(QImage(second).size(), QSize(20, 20));
+
+    // Anything that is not a picture is offered by its path, as before.
+    const QString text = dir.filePath("notes.txt");
+    QFile f(text);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a picture");
+    f.close();
+    testing::runTask(service_.shareFile(text));
+    QCOMPARE(sheet_, QStringList{QDir::toNativeSeparators(text)});
+  }
+
+  // The picture sheet shows the picture, says what was done, and opens the kept copy's folder.
+  void thePictureSheetShowsThePictureAndOpensItsFolder() {
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("varnel-image.png");
+    QImage green(60, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QVERIFY(green.save(kept));
+    ShareSheet::openImage(kept, green);
+    ModalOverlay* overlay = nullptr;
+    QTRY_VERIFY((overlay = ModalOverlay::topmost(window_)));
+    auto* picture = overlay->findChild<QLabel*>("shareSheetPicture");
+    QVERIFY(picture && !picture->pixmap().isNull());
+    QVERIFY(overlay->findChild<QLabel*>("shareSheetText")->text().startsWith("Image copied"));
+    QTest::mouseClick(overlay->findChild<QPushButton*>("shareSheetOpenFolder"), Qt::LeftButton);
+    QCOMPARE(opened_.size(), 1);
+    QCOMPARE(opened_.first(), QUrl::fromLocalFile(QFileInfo(dir.path()).absoluteFilePath()));
+    QTRY_VERIFY(!ModalOverlay::topmost(window_));
   }
 
   // Each network's page gets the whole link as one query value, "&" and "#" included.
