@@ -114,18 +114,25 @@ class TestLibraryExplore : public QObject {
   void listStatuses_data() {
     QTest::addColumn<QByteArray>("body");  // empty: the backend's own reply
     QTest::addColumn<int>("status");
-    QTest::newRow("the demo's images") << QByteArray() << int(LibraryStatus::success);
-    QTest::newRow("an empty list") << QByteArray("{\"status\":\"error\",\"images\":[]}") << int(LibraryStatus::empty);
-    QTest::newRow("no images key") << QByteArray("{\"status\":\"success\"}") << int(LibraryStatus::empty);
-    QTest::newRow("a mistyped field") << QByteArray("{\"images\":[{\"id\":7}]}") << int(LibraryStatus::error);
-    QTest::newRow("no reply") << QByteArray(" ") << int(LibraryStatus::error);
+    QTest::addColumn<int>("code");  // the reply's HTTP status
+    QTest::newRow("the demo's images") << QByteArray() << int(LibraryStatus::success) << 200;
+    QTest::newRow("an empty list") << QByteArray("{\"status\":\"error\",\"images\":[]}") << int(LibraryStatus::empty)
+                                   << 200;
+    QTest::newRow("no images key") << QByteArray("{\"status\":\"success\"}") << int(LibraryStatus::empty) << 200;
+    QTest::newRow("a mistyped field") << QByteArray("{\"images\":[{\"id\":7}]}") << int(LibraryStatus::error) << 200;
+    QTest::newRow("no reply") << QByteArray(" ") << int(LibraryStatus::error) << 200;
+    // An error reply is the error state, never the empty one.
+    QTest::newRow("a server error") << QByteArray("{\"success\":false,\"message\":\"Internal error\"}")
+                                    << int(LibraryStatus::error) << 500;
   }
   void listStatuses() {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
+    QFETCH(int, code);
     signIn();
     if (!body.isEmpty()) {
       devserver::ReplyOverride reply;
+      reply.status = code;
       reply.body = body.trimmed().toStdString();
       server->overrideReply("/library", reply);
     }

@@ -12,6 +12,7 @@
 
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
+#include "app/modules/zur_uzire/controllers/drive_upload_batch.h"
 #include "app/modules/zur_uzire/controllers/folder_controller.h"
 #include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
@@ -19,6 +20,7 @@
 #include "app/modules/zur_uzire/views/zur_uzire_view.h"
 #include "app/modules/zur_uzire/widgets/drive_dialogs.h"
 #include "app/modules/zur_uzire/widgets/drive_list_view.h"
+#include "app/modules/zur_uzire/widgets/upload_progress_card.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
@@ -285,12 +287,13 @@ class TestDriveScreens : public QObject {
     signInDemo();
     ZurUzireController* c = driveController();
     server->clearRequests();
-    bool loaderShown = false;
-    QMetaObject::Connection watch = Loader::messageRx.listen(this, [&](const QString&) { loaderShown = true; });
+    bool progressShown = false;
+    QMetaObject::Connection watch =
+        drive_upload::state().active.listen(this, [&](bool) { progressShown = true; });
     runTask(c->uploadFile());
     disconnect(watch);
     QCOMPARE(picker->asked, 1);
-    QVERIFY(!loaderShown && !Loader::isShowing());
+    QVERIFY(!progressShown && !drive_upload::state().active());
     QCOMPARE(sent("/varnelbox/upload") + sent("/varnelbox/drive/list"), 0);
   }
 
@@ -300,7 +303,7 @@ class TestDriveScreens : public QObject {
     server->clearRequests();
     picker->answer = {makeFile("a.txt", "a"), makeFile("b.txt", "bb"), makeFile("c.txt", "ccc")};
     QStringList shown;
-    QMetaObject::Connection watch = Loader::messageRx.listen(this, [&](const QString& m) {
+    QMetaObject::Connection watch = drive_upload::state().message.listen(this, [&](const QString& m) {
       shown << m;
       // The listing is refetched once, after the last file.
       if (sent("/varnelbox/drive/list") != 0) shown << "refetched too early";
@@ -311,7 +314,7 @@ class TestDriveScreens : public QObject {
     QCOMPARE(sent("/varnelbox/upload"), 3);
     QCOMPARE(sent("/varnelbox/drive/list"), 1);
     QCOMPARE(fileNames(c->myDriveData()), (QStringList{"a.txt", "b.txt", "c.txt"}));
-    QVERIFY(!Loader::isShowing());
+    QVERIFY(!drive_upload::state().active());
   }
 
   // A file that cannot be read stops the batch: the rest is not sent and nothing is refetched.
@@ -323,7 +326,36 @@ class TestDriveScreens : public QObject {
     runTask(c->uploadFile());
     QCOMPARE(sent("/varnelbox/upload"), 1);
     QCOMPARE(sent("/varnelbox/drive/list"), 0);
-    QVERIFY(!Loader::isShowing());
+    QVERIFY(!drive_upload::state().active());
+  }
+
+  // A large upload runs in the background: the page shows "Uploading 1 of 1" and a percentage that
+  // moves, the window takes input meanwhile, and Cancel stops the chunks, says so and refetches.
+  void aLargeUploadShowsProgressAndCanBeCancelled() {
+    signInFresh();
+    ZurUzireView* view = openDrive();
+    QVERIFY(view);
+    server->clearRequests();
+    picker->answer = {makeFile("large.bin", QByteArray(13 * 1024 * 1024, 'z'))};
+    QString shown;
+    bool windowTookInput = false;
+    QMetaObject::Connection watch = drive_upload::state().percent.listen(this, [&](int percent) {
+      if (percent == 0 || !shown.isEmpty()) return;
+      // After the first of seven chunks: the window is not blocked, and Cancel is there.
+      shown = view->uploadCard()->message() + u' ' + view->uploadCard()->percentText();
+      windowTookInput = !Loader::isShowing() && view->uploadCard()->isVisible();
+      QTest::mouseClick(view->uploadCard()->cancelButton(), Qt::LeftButton);
+    });
+    runTask(view->controller()->uploadFile());
+    disconnect(watch);
+    QVERIFY(windowTookInput);
+    QCOMPARE(shown, QStringLiteral("Uploading 1 of 1 15%"));
+    QCOMPARE(sent("/varnelbox/upload/chunk"), 1);
+    QCOMPARE(sent("/varnelbox/upload/complete"), 0);
+    QVERIFY(app.toasts().contains(qMakePair(QStringLiteral("Upload cancelled"), 4)));
+    QCOMPARE(sent("/varnelbox/drive/list"), 1);
+    QVERIFY(!view->uploadCard()->isVisible());
+    QVERIFY(!drive_upload::state().active());
   }
 
   void aFolderListsThroughTheEndpointOfItsView_data() {
@@ -404,6 +436,44 @@ class TestDriveScreens : public QObject {
     QCOMPARE(again->field()->text(), QStringLiteral("Plans"));
     QCOMPARE(app.toasts().last(), (QPair<QString, int>{"A folder of that name already exists here", 2}));
     Q_UNUSED(userId);
+  }
+
+  // Enter in a dialog's field does what its main button does (the share field's hint says so), and
+  // a message under the field goes once what is typed passes.
+  void enterInTheFieldSubmits_data() {
+    QTest::addColumn<bool>("share");
+    QTest::newRow("new folder") << false;
+    QTest::newRow("share") << true;
+  }
+  void enterInTheFieldSubmits() {
+    QFETCH(bool, share);
+    signInDemo();
+    QList<DriveReply> created;
+    if (share)
+      showShareFileDialog(true, "fi-4", "Notes.txt");
+    else
+      showAddFolderDialog([&](const DriveReply& r) { created << r; });
+    DriveDialog* dialog = share ? static_cast<DriveDialog*>(openDialog<ShareDialog>())
+                                : static_cast<DriveDialog*>(openDialog<AddFolderDialog>());
+    QVERIFY(dialog);
+    AppTextField* field = share ? static_cast<ShareDialog*>(dialog)->field() : static_cast<AddFolderDialog*>(dialog)->field();
+    const std::string path = share ? "/varnelbox/shareFile" : "/varnelbox/create-folder";
+    server->clearRequests();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QCOMPARE(field->errorText(),
+             share ? QStringLiteral("Please enter an email address") : QStringLiteral("Please enter a folder name"));
+    QTest::keyClicks(field->lineEdit(), share ? "friend@varnel" : "Trips");
+    // The folder name passes with its first letter; the address only once it is whole.
+    QCOMPARE(field->errorText(), share ? QStringLiteral("Please enter a valid email address") : QString());
+    if (share) QTest::keyClicks(field->lineEdit(), ".test");
+    QVERIFY(field->errorText().isEmpty());
+    QCOMPARE(sent(path), 0);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+    QTRY_COMPARE(sent(path), 1);
+    QTRY_VERIFY(!topDialog());
+    QVERIFY(app.toasts().contains(share ? qMakePair(QStringLiteral("File shared successfully"), 1)
+                                        : qMakePair(QStringLiteral("Folder created successfully"), 1)));
+    QCOMPARE(created.size(), share ? 0 : 1);
   }
 
   void theShareTitleNamesTheItem_data() {
@@ -509,6 +579,28 @@ class TestDriveScreens : public QObject {
     QCOMPARE(list.emptyView()->subtitle(), subtitle);
     list.setListing(listing({folderNamed("a", "A")}, {}));
     QVERIFY(!list.emptyView());
+  }
+
+  // A listing the backend answered with an error shows the failure and a retry, never the empty
+  // state; the retry brings the listing.
+  void aFailedListingIsNotDrawnAsEmpty() {
+    signInFresh();
+    devserver::ReplyOverride broken;
+    broken.status = 500;
+    broken.body = R"({"success":false,"message":"Internal error"})";
+    broken.times = 1;
+    server->overrideReply("/varnelbox/drive/list", broken);
+    reactive::PageHandle* page = root->push(AppRoutes::zurUzire);
+    auto* view = qobject_cast<ZurUzireView*>(page->widget.data());
+    QVERIFY(view);
+    DriveListView* list = view->listOf(0);
+    QTRY_VERIFY(list->failureView());
+    QVERIFY(!list->emptyView());
+    QCOMPARE(list->failureView()->title(), QStringLiteral("Something went wrong"));
+    QVERIFY(app.toasts().contains(qMakePair(QStringLiteral("Something went wrong"), 2)));
+    QTest::mouseClick(list->failureView()->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(list->emptyView());  // a fresh account's drive is empty
+    QVERIFY(!list->failureView());
   }
 
   // Turning the wheel up at the top of the list (or dragging down there) runs the refresh, once at a

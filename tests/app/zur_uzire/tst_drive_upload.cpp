@@ -169,7 +169,8 @@ class TestDriveUpload : public QObject {
               debugLog.contains("Chunk 2/3 uploaded. Progress: 66.66666666666667%"));
       QVERIFY(debugLog.contains("Chunk 3/3 uploaded. Progress: 100.0%"));
       QVERIFY(debugLog.contains("File upload completed successfully! 🎉"));
-      QVERIFY(toasts.isEmpty());
+      // Told as a small upload is.
+      QCOMPARE(toasts, (QList<QPair<QString, int>>{{"File uploaded successfully", 1}}));
     }
     const FileElement file = listed("upload.bin", folderId);
     QVERIFY(file.id);
@@ -187,7 +188,8 @@ class TestDriveUpload : public QObject {
     QVERIFY(debugLog.contains("Failed to initiate upload."));
   }
 
-  // An empty reply to a chunk ends the upload there: no further chunk, no completion, no toast.
+  // An empty reply to a chunk ends the upload there: no further chunk, no completion; the failure
+  // is told.
   void anEmptyChunkReplyStopsTheUpload() {
     QMetaObject::Connection hook =
         connect(&AppLog::instance(), &AppLog::recordAdded, this, [this](const LogRecord& r) {
@@ -201,7 +203,7 @@ class TestDriveUpload : public QObject {
     QCOMPARE(sent("/varnelbox/upload/chunk"), 2);
     QCOMPARE(sent("/varnelbox/upload/complete"), 0);
     QVERIFY(debugLog.contains("Failed to upload chunk 1."));
-    QVERIFY(toasts.isEmpty());
+    QCOMPARE(toasts, (QList<QPair<QString, int>>{{"Failed to upload file", 2}}));
     QVERIFY(!listed("big.bin").id);
   }
 
@@ -213,7 +215,43 @@ class TestDriveUpload : public QObject {
     runTask(UploadToDrive::instance().uploadFile(makeFile("big.bin", pattern(5 * MiB + 10))));
     QCOMPARE(sent("/varnelbox/upload/chunk"), 3);
     QCOMPARE(sent("/varnelbox/upload/complete"), 1);
-    // The server never got the chunks, so the file is not there.
+    // The server never got the chunks, so the file is not there, and its refused completion says
+    // so.
+    QVERIFY(!listed("big.bin").id);
+    QCOMPARE(toasts, (QList<QPair<QString, int>>{{"Chunk 0 is missing", 2}}));
+    QVERIFY(debugLog.contains("Failed to complete file upload."));
+  }
+
+  // The initiation's keys go out in their order, byte for byte; the completion's too.
+  void theJsonKeysKeepTheirOrder() {
+    runTask(UploadToDrive::instance().uploadFile(makeFile("order.bin", pattern(5 * MiB + 1)), QStringLiteral("fo-1")));
+    QCOMPARE(QByteArray::fromStdString(server->requestsTo("/varnelbox/upload/initiate").front().body),
+             QByteArray(R"({"fileName":"order.bin","fileSize":5242881,"user_id":"1001","folder_id":"fo-1"})"));
+    const std::string done = server->requestsTo("/varnelbox/upload/complete").front().body;
+    QVERIFY2(QByteArray::fromStdString(done).startsWith(R"({"uploadId":")") &&
+                 QByteArray::fromStdString(done).endsWith(R"(","user_id":"1001","folder_id":"fo-1"})"),
+             done.c_str());
+    runTask(UploadToDrive::instance().uploadFile(makeFile("root.bin", pattern(5 * MiB + 1))));
+    QCOMPARE(QByteArray::fromStdString(server->requestsTo("/varnelbox/upload/initiate").back().body),
+             QByteArray(R"({"fileName":"root.bin","fileSize":5242881,"user_id":"1001","folder_id":null})"));
+  }
+
+  // A cancel set while a chunk is on its way sends no further chunk and no completion, and tells
+  // nothing itself (the batch does).
+  void aCancelledUploadStopsBetweenChunks() {
+    UploadControl control;
+    control.cancelled = std::make_shared<bool>(false);
+    QList<qint64> progress;
+    auto cancelled = control.cancelled;
+    control.onProgress = [&progress, cancelled](qint64 sent, qint64) {
+      progress << sent;
+      if (progress.size() == 2) *cancelled = true;  // after the first chunk
+    };
+    runTask(UploadToDrive::instance().uploadFile(makeFile("big.bin", pattern(5 * MiB + 10)), std::nullopt, control));
+    QCOMPARE(progress, (QList<qint64>{0, 2 * MiB}));
+    QCOMPARE(sent("/varnelbox/upload/chunk"), 1);
+    QCOMPARE(sent("/varnelbox/upload/complete"), 0);
+    QVERIFY(toasts.isEmpty());
     QVERIFY(!listed("big.bin").id);
   }
 
@@ -282,10 +320,14 @@ class TestDriveUpload : public QObject {
     QVERIFY(details && details->uploadId);
     QCOMPARE(details->chunkSize.value_or(0), 2 * MiB);
     QCOMPARE(details->totalChunks.value_or(0), qint64(2));
-    // Chunk 1 before chunk 0: refused, but a reply with a body, so the client goes on.
+    // Chunk 1 before chunk 0: refused, but a reply with a body, so the client goes on; the
+    // completion then is refused (409 "Chunk 0 is missing") and does not count as done.
     QVERIFY(runTaskValue(
         UploadToDrive::instance()._uploadChunk(*details->uploadId, 1, pattern(MiB), "root_user_1001", "1001")));
-    QVERIFY(runTaskValue(UploadToDrive::instance()._completeUpload(*details->uploadId, "root_user_1001", "1001")));
+    QString refusal;
+    QVERIFY(!runTaskValue(
+        UploadToDrive::instance()._completeUpload(*details->uploadId, "root_user_1001", "1001", &refusal)));
+    QCOMPARE(refusal, QStringLiteral("Chunk 0 is missing"));
     QVERIFY(!listed("order.bin").id);
   }
 

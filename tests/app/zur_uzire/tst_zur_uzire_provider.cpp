@@ -346,10 +346,36 @@ class TestZurUzireProvider : public QObject {
   void nobodySignedInSendsAnEmptyUserId() {
     UserProvider::onLogout();
     server->clearRequests();
-    QCOMPARE(run("drive", {}), QStringLiteral("|"));  // the backend's refusal reads as an empty listing
+    QCOMPARE(run("drive", {}), QStringLiteral("null"));  // the backend's refusal (401) is no listing
     const auto sent = server->requestsTo("/varnelbox/drive/list");
     QCOMPARE(sent.size(), std::size_t(1));
     QCOMPARE(sentFields(sent.front(), false), (QStringList{"user_id=", "folder_id=root_user_"}));
+  }
+
+  // An error status is a failure, never an empty listing; the answers the backend gives for a
+  // folder it does not know too.
+  void anErrorReplyIsNoListing_data() {
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::newRow("drive, 500") << "drive" << "/varnelbox/drive/list" << 500;
+    QTest::newRow("shared, 503") << "shared" << "/varnelbox/share/list" << 503;
+    QTest::newRow("trash, 500") << "trash" << "/varnelbox/trash/list" << 500;
+  }
+  void anErrorReplyIsNoListing() {
+    QFETCH(QString, op);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    devserver::ReplyOverride over;
+    over.status = status;
+    over.body = R"({"success":false,"message":"Internal error"})";
+    over.times = 1;
+    QVERIFY(server->overrideReply(path.toStdString(), over));
+    QCOMPARE(run(op, {}), QStringLiteral("null"));
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.front().text, QStringLiteral("Something went wrong"));
+    toasts.clear();
+    QCOMPARE(run("drive", {"fo-unknown"}), QStringLiteral("null"));  // 404 "Folder not found"
   }
 
   void downloadSavesTheFileUnderItsBareName() {
@@ -361,9 +387,27 @@ class TestZurUzireProvider : public QObject {
     QVERIFY(saved.readAll().startsWith("Things to do:"));
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.front().text, "File saved to " + QDir::toNativeSeparators(saved.fileName()));
-    // The file itself is fetched without the session.
+    // The file itself is fetched with a plain request: no session, no JSON asked for.
     QVERIFY(QString::fromStdString(server->requests().back().path).startsWith("/varnelbox/files/fi-4/"));
     QVERIFY(server->requests().back().header("authorization").empty());
+    QVERIFY(server->requests().back().header("accept").find("json") == std::string::npos);
+    // A second download keeps the first: "Notes (1).txt", and the toast says where it went.
+    toasts.clear();
+    testing::runTask(ZURUzireProvider::downloadFile(QStringLiteral("fi-4")));
+    const QString second = QDir(folder).filePath("Notes (1).txt");
+    QVERIFY(QFile::exists(second));
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.front().text, "File saved to " + QDir::toNativeSeparators(second));
+    QFile::remove(second);
+  }
+
+  // With the backend gone the user is told, not only the debug output.
+  void aDownloadWithoutABackendIsTold() {
+    server->stop();
+    testing::runTask(ZURUzireProvider::downloadFile(QStringLiteral("fi-4")));
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.front().text, QStringLiteral("Failed to download file"));
+    QCOMPARE(toasts.front().type, 2);
   }
 
   void downloadRefusals_data() {
@@ -380,6 +424,9 @@ class TestZurUzireProvider : public QObject {
                                        << "Download failed.";
     QTest::newRow("a folder part in the name is dropped")
         << R"({"download_url":"BASEvarnelbox/files/fi-4/KEY","file_name":"../../evil.txt"})"
+        << "File saved to ";
+    QTest::newRow("a device name of Windows")
+        << R"({"download_url":"BASEvarnelbox/files/fi-4/KEY","file_name":"CON"})"
         << "File saved to ";
   }
   void downloadRefusals() {
@@ -401,10 +448,11 @@ class TestZurUzireProvider : public QObject {
     const QDir downloads(ZURUzireProvider::downloadFolder());
     QVERIFY(!QFile::exists(downloads.filePath("../evil.txt")));
     QVERIFY(!QFile::exists(downloads.filePath("../../evil.txt")));
-    if (toast.startsWith("File saved"))
-      QCOMPARE(
-          toasts.front().text,
-          "File saved to " + QDir::toNativeSeparators(QDir(ZURUzireProvider::downloadFolder()).filePath("evil.txt")));
+    if (toast.startsWith("File saved")) {
+      const QString expected = reply.contains("CON") ? "_CON" : "evil.txt";
+      QCOMPARE(toasts.front().text, "File saved to " + QDir::toNativeSeparators(downloads.filePath(expected)));
+      QFile::remove(downloads.filePath(expected));
+    }
   }
 
   void defaultSaveName() {

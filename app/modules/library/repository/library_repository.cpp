@@ -2,12 +2,11 @@
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/data/services/file_download.h"
 #include "app/utils/common_toast.h"
 
 namespace {
@@ -15,7 +14,12 @@ QString enc(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncodi
 }  // namespace
 
 QCoro::Task<std::optional<LibraryListResponse>> LibraryRepositoryImpl::getLibraryImages(QString userId) {
-  const QJsonValue reply = co_await ApiClient::instance().get(QStringLiteral("library?user_id=") + enc(userId));
+  const HttpResponse response =
+      co_await ApiClient::instance().getRaw(QStringLiteral("library?user_id=") + enc(userId));
+  // An error status is a failure (the error state), never an empty library.
+  if (response.statusCode >= 400)
+    throw std::runtime_error("the library request failed with HTTP status " + std::to_string(response.statusCode));
+  const QJsonValue reply = ApiClient::_parseBody(response);
   if (reply.isUndefined() || reply.isNull()) co_return std::nullopt;
   co_return LibraryListResponse::fromJson(reply.toObject());
 }
@@ -59,37 +63,33 @@ QString LibraryRepositoryImpl::saveName(const QString& fileName, const QString& 
   return name;
 }
 
-QString LibraryRepositoryImpl::downloadFolder() {
-  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  if (!downloads.isEmpty()) return downloads;
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString LibraryRepositoryImpl::downloadFolder() { return file_download::downloadFolder(); }
 
 QCoro::Task<> LibraryRepositoryImpl::downloadImage(QString url, QString fileName) {
-  try {
-    const HttpResponse response = co_await ApiClient::instance().getRaw(url, {}, /*useInterceptors=*/false);
-    if (response.statusCode != 200) {
-      MyToast::myShowToast(QStringLiteral("Download failed."), 2);
-      logE(QStringLiteral("❌ HTTP error: ") + QString::number(response.statusCode));
+  // The picture's own address, fetched as it stands and written to disk as it arrives; the name
+  // follows the reply's content type, and a taken name gets the next free one.
+  file_download::NameFor nameFor = [fileName](const QString& contentType) -> QString {
+    if (contentType.trimmed().isEmpty()) return {};
+    return saveName(fileName, _getExtensionFromContentType(contentType).value_or(QStringLiteral("file")));
+  };
+  const file_download::Outcome outcome =
+      co_await file_download::fetchInto(QUrl(url), downloadFolder(), std::move(nameFor));
+  switch (outcome.result) {
+    case file_download::Result::saved:
+      MyToast::myShowToast(QStringLiteral("File saved to ") + QDir::toNativeSeparators(outcome.path), 1);
       co_return;
-    }
-    const QString contentType = response.headers.get(QStringLiteral("content-type")).value_or(QString());
-    const QString extension = _getExtensionFromContentType(contentType).value_or(QStringLiteral("file"));
-    const QString name = saveName(fileName, extension);
-    if (contentType.trimmed().isEmpty()) {
+    case file_download::Result::notOk:
+      MyToast::myShowToast(QStringLiteral("Download failed."), 2);
+      logE(QStringLiteral("❌ HTTP error: ") + QString::number(outcome.status));
+      co_return;
+    case file_download::Result::refused:
       MyToast::myShowToast(QStringLiteral("Unknown content type."), 2);
       logE(QStringLiteral("❌ Missing content-type header"));
       co_return;
-    }
-    const QString folder = downloadFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) throw std::runtime_error("no folder to save into");
-    const QString path = QDir(folder).filePath(name);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
-      throw std::runtime_error(file.errorString().toStdString());
-    MyToast::myShowToast(QStringLiteral("File saved to ") + QDir::toNativeSeparators(path), 1);
-  } catch (const std::exception& e) {
-    logE(QStringLiteral("❌ File download error: ") + QString::fromUtf8(e.what()));
-    MyToast::myShowToast(QStringLiteral("Download failed."), 2);
+    case file_download::Result::incomplete:
+    case file_download::Result::failed:
+      break;
   }
+  logE(QStringLiteral("❌ File download error: ") + outcome.error);
+  MyToast::myShowToast(QStringLiteral("Download failed."), 2);
 }

@@ -21,9 +21,10 @@ class LibraryRepositoryImpl : public LibraryRepository {
   QCoro::Task<std::optional<LibraryListResponse>> getLibraryImages(QString userId) override;
   // GET delete_image?user_id=…&image_id=…; nothing for an empty reply.
   QCoro::Task<std::optional<LibraryDeleteResponse>> deleteImage(QString imageId, QString userId) override;
-  // Fetches `url` as it stands and writes it into the Downloads folder (the documents folder
-  // when there is none) under `fileName` made safe and given the extension of its content
-  // type. Every outcome is told as a toast; never throws.
+  // Fetches `url` as it stands (a plain GET) and writes it into the Downloads folder (the
+  // documents folder when there is none) under `fileName` made safe and given the extension of
+  // its content type, or the next free "name (1).ext" when that is taken; a reply shorter than it
+  // announced leaves nothing. Every outcome is told as a toast; never throws.
   QCoro::Task<> downloadImage(QString url, QString fileName) override;
 
   // The extension of a media type ("image/png; q=1" -> "png"), or nothing for an unknown one.

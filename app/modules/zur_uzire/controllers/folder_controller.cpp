@@ -43,14 +43,18 @@ QCoro::Task<> FolderController::fetchFolderData(bool forceLoad, bool showLoader)
   if (!forceLoad && folderData().isNotEmpty()) co_return;
   isLoading.set(showLoader);
   QPointer<FolderController> self(this);
+  bool failed = true;
   try {
     std::optional<ZurUzireModel> listing = co_await getFetchMethod();
     if (!self) co_return;
+    failed = !listing;
     if (listing) folderData.set(std::move(*listing));
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error while fetching drive data:" << e.what();
   }
-  if (self) isLoading.set(false);
+  if (!self) co_return;
+  hasFailed.set(failed);
+  isLoading.set(false);
 }
 
 void FolderController::deleteFileLocally(const QString& id) {

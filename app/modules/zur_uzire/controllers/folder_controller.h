@@ -22,6 +22,8 @@ class FolderController : public reactive::Controller {
   reactive::Rx<Folder> folder;
   reactive::Rx<ZurUzireModel> folderData;
   reactive::Rx<bool> isLoading{false};
+  // The last fetch brought nothing (an error reply, no backend).
+  reactive::Rx<bool> hasFailed{false};
 
   // Reads the route's arguments ("folder", "driveType"), then starts the listing.
   void onInit() override;

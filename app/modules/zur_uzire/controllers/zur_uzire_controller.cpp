@@ -6,7 +6,7 @@
 #include "app/modules/zur_uzire/controllers/drive_upload_batch.h"
 #include "app/modules/zur_uzire/repository/upload_to_drive.h"
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/common_toast.h"
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/reactive/spawn.h"
 
@@ -14,23 +14,51 @@ namespace drive_upload {
 
 QCoro::Task<> nothing() { co_return; }
 
+UploadState& state() {
+  static UploadState upload;
+  return upload;
+}
+
+void UploadState::cancel() {
+  if (!active() || !cancelled) return;
+  *cancelled = true;
+  cancelling.set(true);
+}
+
 QCoro::Task<> pickAndUpload(std::optional<QString> folderId, std::function<QCoro::Task<>()> afterLast) {
+  UploadState& upload = state();
+  if (upload.active()) {
+    MyToast::myShowToast(QStringLiteral("An upload is already running"), 4);
+    co_return;
+  }
   const QStringList picked = co_await plugins::FilePicker::instance().pickFiles(QStringLiteral("Upload File"), {});
-  if (picked.isEmpty()) co_return;
+  if (picked.isEmpty() || upload.active()) co_return;
   const QString count = QString::number(picked.size());
-  Loader::show(QStringLiteral("Uploading 1 of ") + count);
+  const auto cancelled = std::make_shared<bool>(false);
+  upload.cancelled = cancelled;
+  upload.cancelling.set(false);
+  upload.percent.set(0);
+  upload.message.set(QStringLiteral("Uploading 1 of ") + count);
+  upload.active.set(true);
+  UploadControl control;
+  control.cancelled = cancelled;
+  control.onProgress = [](qint64 sent, qint64 total) {
+    state().percent.set(total > 0 ? int(sent * 100 / total) : 100);
+  };
   try {
-    for (int i = 0; i < picked.size(); ++i) {
-      if (Loader::isShowing())
-        Loader::messageRx.set(QStringLiteral("Uploading ") + QString::number(i + 1) + QStringLiteral(" of ") + count);
-      co_await UploadToDrive::instance().uploadFile(picked.at(i), folderId);
+    for (int i = 0; i < picked.size() && !*cancelled; ++i) {
+      upload.percent.set(0);
+      upload.message.set(QStringLiteral("Uploading ") + QString::number(i + 1) + QStringLiteral(" of ") + count);
+      co_await UploadToDrive::instance().uploadFile(picked.at(i), folderId, control);
     }
+    if (*cancelled) MyToast::myShowToast(QStringLiteral("Upload cancelled"), 4);
     if (afterLast) co_await afterLast();
   } catch (const std::exception& e) {
-    Loader::dismiss();
     qDebug().noquote() << "Error while uploading file:" << e.what();
   }
-  Loader::dismiss();
+  upload.active.set(false);
+  upload.cancelling.set(false);
+  upload.cancelled.reset();
 }
 
 }  // namespace drive_upload
@@ -66,6 +94,18 @@ reactive::Rx<bool>& ZurUzireController::loadingOf(Listing which) {
   return isMyDriveLoading;
 }
 
+reactive::Rx<bool>& ZurUzireController::failedOf(Listing which) {
+  switch (which) {
+    case Listing::shared:
+      return sharedFailed;
+    case Listing::trash:
+      return trashFailed;
+    case Listing::drive:
+      break;
+  }
+  return myDriveFailed;
+}
+
 std::optional<ZurUzireController::Listing> ZurUzireController::listingOfTab(int tab) const {
   switch (tab) {
     case 0:
@@ -87,6 +127,7 @@ QCoro::Task<> ZurUzireController::fetchListing(Listing which, bool forceLoad, bo
   if (!forceLoad && data().isNotEmpty()) co_return;
   loading.set(showLoader);
   QPointer<ZurUzireController> self(this);
+  bool failed = true;
   try {
     std::optional<ZurUzireModel> listing;
     switch (which) {
@@ -101,11 +142,14 @@ QCoro::Task<> ZurUzireController::fetchListing(Listing which, bool forceLoad, bo
         break;
     }
     if (!self) co_return;
+    failed = !listing;
     if (listing) data.set(std::move(*listing));
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error while fetching drive data:" << e.what();
   }
-  if (self) loading.set(false);
+  if (!self) co_return;
+  failedOf(which).set(failed);
+  loading.set(false);
 }
 
 QCoro::Task<> ZurUzireController::fetchDriveData(bool forceLoad, bool showLoader) {

@@ -35,6 +35,11 @@ class ZurUzireController : public reactive::Controller {
   reactive::Rx<bool> isMyDriveLoading{false};
   reactive::Rx<bool> isSharedLoading{false};
   reactive::Rx<bool> isTrashLoading{false};
+  // The last fetch of that listing brought nothing (an error reply, no backend): the page shows
+  // the failure where it has no listing to keep.
+  reactive::Rx<bool> myDriveFailed{false};
+  reactive::Rx<bool> sharedFailed{false};
+  reactive::Rx<bool> trashFailed{false};
   reactive::Rx<UsedStorage> usedStorage;
 
   // Starts the storage use and the root listing.
@@ -68,6 +73,7 @@ class ZurUzireController : public reactive::Controller {
   QCoro::Task<> fetchListing(Listing which, bool forceLoad, bool showLoader);
   reactive::Rx<ZurUzireModel>& dataOf(Listing which);
   reactive::Rx<bool>& loadingOf(Listing which);
+  reactive::Rx<bool>& failedOf(Listing which);
   // The listing a tab shows; nothing for a number that is no tab.
   std::optional<Listing> listingOfTab(int tab) const;
 };

@@ -3,13 +3,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QJsonDocument>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/data/services/file_download.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/error_text.h"
@@ -66,7 +65,17 @@ QString messageOr(const QJsonObject& reply, const QString& fallback) {
 QCoro::Task<std::optional<ZurUzireModel>> fetchListing(QString path, QString folderId) {
   try {
     FormMap fields{{QStringLiteral("user_id"), userId()}, {QStringLiteral("folder_id"), folderId}};
-    const QJsonValue reply = co_await postForm(std::move(path), std::move(fields));
+    ApiClient& client = ApiClient::instance();
+    HeaderMap headers{{QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded")}};
+    ApiBody body(std::move(fields));
+    const HttpResponse response = co_await client.postRaw(std::move(path), std::move(body), std::move(headers));
+    // An error status is a failure, never an empty listing.
+    if (response.statusCode >= 400) {
+      devLog(QStringLiteral("Failed to fetch drive data: HTTP ") + QString::number(response.statusCode));
+      MyToast::myShowToast(QString::fromLatin1(kSomethingWrong), kError);
+      co_return std::nullopt;
+    }
+    const QJsonValue reply = ApiClient::_parseBody(response);
     if (isEmptyReply(reply)) {
       MyToast::myShowToast(QString::fromLatin1(kSomethingWrong), kError);
       devLog(QStringLiteral("Failed to fetch drive data: Unknown error"));
@@ -227,21 +236,16 @@ QCoro::Task<std::optional<QJsonObject>> ZURUzireProvider::shareDoc(QString email
 
 QString ZURUzireProvider::saveName(const std::optional<QString>& replyName, const QDateTime& now) {
   if (replyName) {
-    QString bare = *replyName;
-    bare.replace(u'\\', u'/');
-    bare = bare.section(u'/', -1).trimmed();
-    if (!bare.isEmpty() && bare != u"." && bare != u"..") return bare;
+    const QString bare = file_download::safeFileName(*replyName);
+    if (!bare.isEmpty()) return bare;
   }
   return EnvConfig::appName() + u'_' + now.toString(Qt::ISODate).replace(u':', u'-');
 }
 
-QString ZURUzireProvider::downloadFolder() {
-  const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  if (!downloads.isEmpty()) return downloads;
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-}
+QString ZURUzireProvider::downloadFolder() { return file_download::downloadFolder(); }
 
-QCoro::Task<> ZURUzireProvider::downloadFile(QString fileId) {
+QCoro::Task<> ZURUzireProvider::downloadFile(QString fileId, file_download::OnProgress progress) {
+  bool failed = false;
   try {
     FormMap fields{{QStringLiteral("file_id"), fileId}, {QStringLiteral("user_id"), userId()}};
     const QJsonValue reply = co_await postForm(QStringLiteral("varnelbox/file/download"), std::move(fields));
@@ -262,34 +266,40 @@ QCoro::Task<> ZURUzireProvider::downloadFile(QString fileId) {
       co_return;
     }
     const std::optional<QString> replyName = name.isString() ? std::optional<QString>(name.toString()) : std::nullopt;
-    co_await _downloadAndSaveFile(saveName(replyName, QDateTime::currentDateTime()), url.toString());
+    co_await _downloadAndSaveFile(saveName(replyName, QDateTime::currentDateTime()), url.toString(),
+                                  std::move(progress));
   } catch (const std::exception& e) {
     devLog(QStringLiteral("Error while downloading file: ") + errorText(e));
+    failed = true;
   }
+  // The backend out of reach (or a reply that does not decode) is told, not only logged.
+  if (failed) MyToast::myShowToast(QStringLiteral("Failed to download file"), kError);
 }
 
-QCoro::Task<> ZURUzireProvider::_downloadAndSaveFile(QString fileName, QString url) {
-  try {
-    // Only a web address is fetched; anything else from the backend is refused.
-    const QUrl address(url, QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != u"http" && scheme != u"https") || address.host().isEmpty())
-      throw std::runtime_error("the download address is not an http or https address");
-    const HttpResponse response =
-        co_await ApiClient::instance().getRaw(address.toString(QUrl::FullyEncoded), {}, /*useInterceptors=*/false);
-    if (response.statusCode != 200) {
+QCoro::Task<> ZURUzireProvider::_downloadAndSaveFile(QString fileName, QString url,
+                                                    file_download::OnProgress progress) {
+  // The file's own address, fetched as it stands (no base address, no session headers), straight
+  // to disk; only a web address is fetched.
+  const QString name = saveName(fileName, QDateTime::currentDateTime());
+  file_download::NameFor nameFor = [name](const QString&) { return name; };
+  const QUrl address(url, QUrl::StrictMode);
+  const file_download::Outcome outcome =
+      co_await file_download::fetchInto(address, downloadFolder(), std::move(nameFor), std::move(progress));
+  switch (outcome.result) {
+    case file_download::Result::saved:
+      MyToast::myShowToast(QStringLiteral("File saved to ") + QDir::toNativeSeparators(outcome.path), kSuccess);
+      co_return;
+    case file_download::Result::notOk:
       MyToast::myShowToast(QStringLiteral("Download failed."), kError);
       co_return;
-    }
-    const QString folder = downloadFolder();
-    if (folder.isEmpty() || !QDir().mkpath(folder)) throw std::runtime_error("no folder to save into");
-    const QString path = QDir(folder).filePath(saveName(fileName, QDateTime::currentDateTime()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
-      throw std::runtime_error(file.errorString().toStdString());
-    MyToast::myShowToast(QStringLiteral("File saved to ") + QDir::toNativeSeparators(path), kSuccess);
-  } catch (const std::exception& e) {
-    devLog(QStringLiteral("❌ Error saving file: ") + errorText(e));
-    MyToast::myShowToast(QStringLiteral("Download failed."), kError);
+    case file_download::Result::incomplete:
+      devLog(QStringLiteral("❌ Error saving file: the file arrived incomplete: ") + outcome.error);
+      MyToast::myShowToast(QStringLiteral("Download failed."), kError);
+      co_return;
+    case file_download::Result::refused:
+    case file_download::Result::failed:
+      break;
   }
+  devLog(QStringLiteral("❌ Error saving file: ") + outcome.error);
+  MyToast::myShowToast(QStringLiteral("Download failed."), kError);
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/data/services/file_download.h"
 #include "app/modules/zur_uzire/models/zur_uzire_model.h"
 
 class ZURUzireProvider {
@@ -30,16 +31,18 @@ class ZURUzireProvider {
   // Shares the file or folder `itemId` with the user of `email`, to view.
   static QCoro::Task<std::optional<QJsonObject>> shareDoc(QString email, bool isFile, QString itemId);
   // Asks for the file's download address and saves what it answers into the Downloads folder
-  // (the documents folder when there is none).
-  static QCoro::Task<> downloadFile(QString fileId);
+  // (the documents folder when there is none), under the next free name; `progress` follows the
+  // bytes as they arrive.
+  static QCoro::Task<> downloadFile(QString fileId, file_download::OnProgress progress = {});
 
-  // The bare name a download is saved under: the reply's name without any folder part, or
-  // "Varnel_" + the local time when it gives none (colons, which not every file system takes,
+  // The bare name a download is saved under: the reply's name made safe (file_download::safeFileName),
+  // or "Varnel_" + the local time when it gives none (colons, which not every file system takes,
   // written as '-').
   static QString saveName(const std::optional<QString>& replyName, const QDateTime& now);
   // Where downloads go: the Downloads folder, else the documents folder ("" when neither).
   static QString downloadFolder();
-  // Fetches `url` as it stands (no base address, no session) and writes it into the download
-  // folder under `fileName`; every outcome is a toast.
-  static QCoro::Task<> _downloadAndSaveFile(QString fileName, QString url);
+  // Fetches `url` as it stands with a plain GET (no base address, no session headers) and writes it
+  // into the download folder under `fileName`, or the next free name when that is taken; a reply
+  // shorter than it announced is a failure and leaves nothing. Every outcome is a toast.
+  static QCoro::Task<> _downloadAndSaveFile(QString fileName, QString url, file_download::OnProgress progress = {});
 };

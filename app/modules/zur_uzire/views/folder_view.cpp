@@ -1,5 +1,6 @@
 #include "app/modules/zur_uzire/views/folder_view.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "app/modules/zur_uzire/controllers/folder_controller.h"
 #include "app/modules/zur_uzire/widgets/drive_dialogs.h"
 #include "app/modules/zur_uzire/widgets/drive_list_view.h"
+#include "app/modules/zur_uzire/widgets/upload_progress_card.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/theme_follow.h"
@@ -65,9 +67,14 @@ FolderView::FolderView(const QString& tag, QWidget* parent) : QWidget(parent), c
   stack_->addWidget(list_);
   column->addSpacing(8);
   column->addWidget(stack_, 1);
+  auto* cardRow = new QHBoxLayout;
+  cardRow->setContentsMargins(20, 8, 20, 12);
+  cardRow->addWidget(new UploadProgressCard(this));
+  column->addLayout(cardRow);
 
   controller_->folderData.listen(this, [this](const ZurUzireModel&) { showListing(); });
   controller_->isLoading.listen(this, [this](bool) { showListing(); });
+  controller_->hasFailed.listen(this, [this](bool) { showListing(); });
   controller_->folder.listen(this, [this](const Folder&) { bar_->setTitle(title()); });
   showListing();
   applyTheme();
@@ -92,6 +99,7 @@ void FolderView::onNewMenu(const QString& value) {
 }
 
 void FolderView::showListing() {
+  list_->setFailed(controller_->hasFailed());
   list_->setListing(controller_->folderData());
   stack_->setCurrentIndex(controller_->isLoading() ? 0 : 1);
 }

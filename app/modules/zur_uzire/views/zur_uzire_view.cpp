@@ -16,6 +16,7 @@
 #include "app/modules/zur_uzire/controllers/zur_uzire_controller.h"
 #include "app/modules/zur_uzire/widgets/drive_dialogs.h"
 #include "app/modules/zur_uzire/widgets/drive_list_view.h"
+#include "app/modules/zur_uzire/widgets/upload_progress_card.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/theme_follow.h"
@@ -212,6 +213,12 @@ ZurUzireView::ZurUzireView(ZurUzireController* controller, QWidget* parent)
     lists_ << list;
   }
   column->addWidget(pages_, 1);
+  // An upload on its way: its progress and Cancel, under the listing.
+  uploadCard_ = new UploadProgressCard(this);
+  auto* cardRow = new QHBoxLayout;
+  cardRow->setContentsMargins(20, 8, 20, 12);
+  cardRow->addWidget(uploadCard_);
+  column->addLayout(cardRow);
 
   auto relist = [this] { showListings(); };
   controller_->myDriveData.listen(this, [relist](const ZurUzireModel&) { relist(); });
@@ -220,6 +227,9 @@ ZurUzireView::ZurUzireView(ZurUzireController* controller, QWidget* parent)
   controller_->isMyDriveLoading.listen(this, [relist](bool) { relist(); });
   controller_->isSharedLoading.listen(this, [relist](bool) { relist(); });
   controller_->isTrashLoading.listen(this, [relist](bool) { relist(); });
+  controller_->myDriveFailed.listen(this, [relist](bool) { relist(); });
+  controller_->sharedFailed.listen(this, [relist](bool) { relist(); });
+  controller_->trashFailed.listen(this, [relist](bool) { relist(); });
   controller_->selectedTab.listen(this, [this](int) { showSelectedTab(); });
   showListings();
   showSelectedTab();
@@ -288,7 +298,10 @@ void ZurUzireView::showListings() {
                                                         &controller_->sharedData, &controller_->trashData};
   const QList<const reactive::Rx<bool>*> loading{&controller_->isMyDriveLoading, &controller_->isMyDriveLoading,
                                                   &controller_->isSharedLoading, &controller_->isTrashLoading};
+  const QList<const reactive::Rx<bool>*> failed{&controller_->myDriveFailed, &controller_->myDriveFailed,
+                                                 &controller_->sharedFailed, &controller_->trashFailed};
   for (int tab = 0; tab < lists_.size(); ++tab) {
+    lists_[tab]->setFailed((*failed[tab])());
     lists_[tab]->setListing((*data[tab])());
     tabStacks_[tab]->setCurrentIndex((*loading[tab])() ? 0 : 1);
   }

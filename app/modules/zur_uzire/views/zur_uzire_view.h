@@ -16,6 +16,7 @@ class LoaderWidget;
 namespace zur_uzire {
 class DriveListView;
 class DrivePopupMenuButton;
+class UploadProgressCard;
 }  // namespace zur_uzire
 
 class ZurUzireView : public QWidget {
@@ -37,6 +38,7 @@ class ZurUzireView : public QWidget {
   // The loader or the listing the selected tab shows now.
   QWidget* currentTabContent() const;
   ZurUzireController* controller() const { return controller_; }
+  zur_uzire::UploadProgressCard* uploadCard() const { return uploadCard_; }
 
  private:
   void showSelectedTab();
@@ -51,4 +53,5 @@ class ZurUzireView : public QWidget {
   QList<QStackedWidget*> tabStacks_;
   QList<LoaderWidget*> loaders_;
   QList<zur_uzire::DriveListView*> lists_;
+  zur_uzire::UploadProgressCard* uploadCard_;
 };

@@ -26,18 +26,23 @@ namespace zur_uzire {
 
 namespace {
 
-AppTextField* textField(const QString& name, const QString& hint, FieldValidator validator, QWidget* parent) {
+// The dialog's one field. Enter does what the dialog's main button does (`onEnter`); once a message
+// shows under the field it follows what is typed, and goes as soon as that passes.
+AppTextField* textField(const QString& name, const QString& hint, FieldValidator validator, std::function<void()> onEnter,
+                        QWidget* parent) {
   AppTextField::Options o;
   o.name = name;
   o.hintText = hint;
-  o.validator = std::move(validator);
+  o.validator = validator;
   o.cornerRadius = 8;
   o.hintStyle = AppTextStyles::style14400Sans();
   o.maxErrorLines = 2;
   auto* field = new AppTextField(o, parent);
   field->setObjectName(name);
-  // Enter only ends the editing.
-  QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, field, [field] { field->lineEdit()->clearFocus(); });
+  QObject::connect(field->lineEdit(), &QLineEdit::returnPressed, field, [onEnter = std::move(onEnter)] { onEnter(); });
+  QObject::connect(field->lineEdit(), &QLineEdit::textChanged, field, [field, validator](const QString& text) {
+    if (!field->errorText().isEmpty()) field->setErrorText(validator(text).value_or(QString()));
+  });
   return field;
 }
 
@@ -110,7 +115,8 @@ AddFolderDialog::AddFolderDialog(OnReply onCreated, QString parentFolderId, QWid
       parentFolderId_(std::move(parentFolderId)) {
   setObjectName(QStringLiteral("addFolderDialog"));
   auto* column = static_cast<QVBoxLayout*>(layout());
-  field_ = textField(QStringLiteral("folderName"), QStringLiteral("Untitled folder"), &validateName, this);
+  field_ = textField(QStringLiteral("folderName"), QStringLiteral("Untitled folder"), &validateName,
+                     [this] { reactive::spawn(create(), "AddFolderDialog.create"); }, this);
   column->addWidget(field_);
   auto* row = buttonRow();
   cancel_ = space_widgets::outlinedButton(QStringLiteral("Cancel"), [this] { close(); }, 110, this);
@@ -125,7 +131,8 @@ AddFolderDialog::AddFolderDialog(OnReply onCreated, QString parentFolderId, QWid
 }
 
 QCoro::Task<> AddFolderDialog::create() {
-  if (!field_->validate()) co_return;
+  if (busy_ || closed_ || !field_->validate()) co_return;
+  busy_ = true;  // one request for one press, however fast Enter and the button follow
   QPointer<AddFolderDialog> self(this);
   const QString name = field_->text().trimmed();
   const QString parent = parentFolderId_;
@@ -141,6 +148,7 @@ QCoro::Task<> AddFolderDialog::create() {
   } catch (...) {
     // Dropped: the call has told the user what went wrong.
   }
+  if (self) self->busy_ = false;
   Loader::dismiss();
 }
 
@@ -227,7 +235,7 @@ ShareDialog::ShareDialog(bool isFile, QString itemId, const QString& itemName, Q
   setObjectName(QStringLiteral("driveShareDialog"));
   auto* column = static_cast<QVBoxLayout*>(layout());
   field_ = textField(QStringLiteral("shareEmail"), QStringLiteral("Enter Valid Email and Click Enter"), &validateEmail,
-                     this);
+                     [this] { reactive::spawn(share(), "ShareDialog.share"); }, this);
   column->addWidget(field_);
   auto* row = buttonRow();
   done_ = space_widgets::filledButton(
@@ -239,7 +247,8 @@ ShareDialog::ShareDialog(bool isFile, QString itemId, const QString& itemName, Q
 }
 
 QCoro::Task<> ShareDialog::share() {
-  if (!field_->validate()) co_return;
+  if (busy_ || closed_ || !field_->validate()) co_return;
+  busy_ = true;
   QPointer<ShareDialog> self(this);
   const QString email = field_->text().trimmed();
   const bool isFile = isFile_;
@@ -252,6 +261,7 @@ QCoro::Task<> ShareDialog::share() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (self) self->busy_ = false;
   Loader::dismiss();
   if (failure) std::rethrow_exception(failure);
 }

@@ -42,9 +42,11 @@ class DriveDialog : public QWidget {
   QWidget* focusOnShow_ = nullptr;  // takes the keyboard focus when the dialog first shows
   bool closed_ = false;
   bool shown_ = false;
+  bool busy_ = false;  // a request of the dialog is on its way
 };
 
 // "New folder": the name, checked, sent without its outer blanks into `parentFolderId` ("" the top).
+// Enter in the name does what "Create" does.
 class AddFolderDialog : public DriveDialog {
   Q_OBJECT
  public:
@@ -83,10 +85,10 @@ class DeleteDialog : public DriveDialog {
   QLabel* message_;
   QWidget* delete_;
   QWidget* cancel_;
-  bool busy_ = false;
 };
 
 // "Share File  NAME" / "Share Folder NAME": one e-mail address, to view. Stays open after a refusal.
+// Enter in the address does what "Done" does, as its hint says.
 class ShareDialog : public DriveDialog {
   Q_OBJECT
  public:

@@ -18,6 +18,7 @@
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
 #include "app/modules/zur_uzire/widgets/drive_dialogs.h"
 #include "app/routes/app_routes.h"
+#include "app/ui/components/app_button.h"
 #include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_popup_menu_item.h"
@@ -217,7 +218,14 @@ QCoro::Task<> onDownloadFile(FileElement file) {
   Loader::show();
   bool failed = false;
   try {
-    co_await ZURUzireProvider::downloadFile(file.id.value_or(QString()));
+    // The loader's line follows the bytes as they arrive.
+    file_download::OnProgress progress = [shown = -1](qint64 received, qint64 total) mutable {
+      const int percent = total > 0 ? int(received * 100 / total) : -1;
+      if (percent < 0 || percent == shown || !Loader::isShowing()) return;
+      shown = percent;
+      Loader::messageRx.set(QStringLiteral("Downloading %1%").arg(percent));
+    };
+    co_await ZURUzireProvider::downloadFile(file.id.value_or(QString()), std::move(progress));
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error downloading file:" << e.what();
     failed = true;
@@ -564,6 +572,30 @@ void DataTile::trigger(const QString& action) {
   }
 }
 
+FailureView::FailureView(std::function<void()> onRetry, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("driveFailureView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 24, 16, 24);
+  column->setSpacing(16);
+  column->addStretch(1);
+  title_ = label(QStringLiteral("Something went wrong"), AppTextStyles::style20600Sans(), this,
+                 QStringLiteral("failureTitle"));
+  title_->setAlignment(Qt::AlignCenter);
+  title_->setWordWrap(true);
+  column->addWidget(title_);
+  AppButtonOptions o;
+  o.onTap = std::move(onRetry);
+  o.width = 0;
+  o.minimumSize = QSize(120, 40);
+  auto* retry = new AppButton(QStringLiteral("Retry"), o, this);
+  retry->setObjectName(QStringLiteral("retryButton"));
+  retry_ = retry;
+  column->addWidget(retry, 0, Qt::AlignHCenter);
+  column->addStretch(1);
+}
+
+QString FailureView::title() const { return title_->text(); }
+
 // ---- the listing ----
 
 DriveListView::DriveListView(DriveType type, Callbacks callbacks, QWidget* parent)
@@ -589,6 +621,12 @@ DriveListView::DriveListView(DriveType type, Callbacks callbacks, QWidget* paren
 
 void DriveListView::setListing(const ZurUzireModel& listing) {
   listing_ = listing;
+  rebuild();
+}
+
+void DriveListView::setFailed(bool failed) {
+  if (failed == failed_) return;
+  failed_ = failed;
   rebuild();
 }
 
@@ -651,7 +689,11 @@ void DriveListView::rebuild() {
     column->addWidget(new DataTile(f, type_, phone, removed, restored, content));
   }
   empty_ = nullptr;
-  if (listing_.folders && listing_.files && listing_.folders->isEmpty() && listing_.files->isEmpty()) {
+  failure_ = nullptr;
+  if (failed_ && !listing_.folders && !listing_.files) {
+    failure_ = new FailureView([this] { reactive::spawn(refresh(), "DriveListView.refresh"); }, content);
+    column->addWidget(failure_, 1);
+  } else if (listing_.folders && listing_.files && listing_.folders->isEmpty() && listing_.files->isEmpty()) {
     empty_ = new EmptyView(type_, content);
     column->addWidget(empty_, 1);
   } else {

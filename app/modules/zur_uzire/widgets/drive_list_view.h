@@ -87,6 +87,20 @@ class EmptyView : public QWidget {
   QLabel* subtitle_ = nullptr;
 };
 
+// What a listing that could not be fetched shows: "Something went wrong" and a retry, never the
+// empty state.
+class FailureView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit FailureView(std::function<void()> onRetry, QWidget* parent = nullptr);
+  QString title() const;
+  QAbstractButton* retryButton() const { return retry_; }
+
+ private:
+  QLabel* title_;
+  QAbstractButton* retry_;
+};
+
 // A row or card of one listed item: the actions it offers and what a tap does.
 class DriveTile : public QWidget {
   Q_OBJECT
@@ -162,11 +176,14 @@ class DriveListView : public QWidget {
   DriveListView(DriveType type, Callbacks callbacks, QWidget* parent = nullptr);
 
   void setListing(const ZurUzireModel& listing);
+  // The last fetch failed: with no listing to keep, the failure and a retry show in its place.
+  void setFailed(bool failed);
   DriveType driveType() const { return type_; }
   bool isTable() const { return table_; }
   QList<FolderTile*> folderTiles() const;
   QList<DataTile*> dataTiles() const;
   EmptyView* emptyView() const { return empty_; }
+  FailureView* failureView() const { return failure_; }
   QWidget* header() const { return header_; }
   // Runs the pull-to-refresh action, as pulling down at the top does.
   QCoro::Task<> refresh();
@@ -190,6 +207,8 @@ class DriveListView : public QWidget {
   QScrollArea* scroll_;
   QWidget* content_ = nullptr;
   QPointer<EmptyView> empty_;
+  QPointer<FailureView> failure_;
+  bool failed_ = false;
   bool refreshing_ = false;
   int pull_ = 0;
   int bottomInset_ = 0;  // kept free below the last row (a control floating over the page)
