@@ -157,8 +157,8 @@ class TestZurUzireProvider : public QObject {
                                      << "Receipts|Budget 2025.csv";
     QTest::newRow("drive, another user's folder")
         << "drive" << QStringList{"fo-8"} << ""
-        << "/varnelbox/drive/list" << false << QStringList{"user_id=1001", "folder_id=fo-8"} << ""
-        << "|";  // an error envelope reads as empty
+        << "/varnelbox/drive/list" << false << QStringList{"user_id=1001", "folder_id=fo-8"}
+        << "2 Something went wrong" << "null";  // the backend's 404 is a failure, not an empty listing
     QTest::newRow("trash, top level") << "trash" << QStringList{} << ""
                                       << "/varnelbox/trash/list" << false
                                       << QStringList{"user_id=1001", "folder_id=" + root} << ""
