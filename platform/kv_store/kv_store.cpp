@@ -24,6 +24,8 @@ namespace {
 // Temporaries of a save are "<file>.tmp-" and eight hex digits; earlier builds wrote through a
 // save file whose temporaries are "<file>." and six letters or digits.
 const QString kTempMark = QStringLiteral(".tmp-");
+constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
 
 bool syncToDisk(QFile& file) {
   if (!file.flush()) return false;
@@ -72,10 +74,14 @@ QString KvStore::open(const QString& path) {
   data_ = {};
   openError_.clear();
   saveFailing_ = false;
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QString folder = QFileInfo(path).absolutePath();
+  QDir().mkpath(folder);
+  // The store holds the session: only this user may list the folder or read the file.
+  QFile::setPermissions(folder, kOwnerOnlyFolder);
   removeStaleTemporaries();
   QFileInfo info(path);
   if (!info.exists() && !info.isSymLink()) return {};
+  if (info.isFile() && !info.isSymLink()) QFile::setPermissions(path, kOwnerOnlyFile);
 
   QString problem;
   if (info.isDir()) {
@@ -148,7 +154,7 @@ bool KvStore::save() {
   QString failure;
   {
     QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile)) {
       failure = f.errorString();
     } else {
       // The bytes reach the disk before the file takes the old one's place: a crash leaves either

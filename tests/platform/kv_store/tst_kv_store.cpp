@@ -2,6 +2,7 @@
 // reported, and what an interrupted save left behind cleared away.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +23,28 @@ class TestKvStore : public QObject {
     QVERIFY(again.open(path).isEmpty());
     QVERIFY(!again.contains("a"));
     QCOMPARE(again.read("b").toString(), QString("text"));
+  }
+
+  void onlyTheUserCanReadTheStore() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data");
+    const QString path = folder + "/store.json";
+    QVERIFY(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::Permissions(0x7755));
+    {
+      QFile old(path);  // left readable by all by an earlier build
+      QVERIFY(old.open(QIODevice::WriteOnly));
+      old.write("{}");
+    }
+    QFile::setPermissions(path, QFileDevice::Permissions(0x6644));
+    // Owner bits, then what group and others may do.
+    auto mode = [](const QString& p) { return int(QFile::permissions(p)) & 0x7077; };
+    kv::KvStore s;
+    QVERIFY(s.open(path).isEmpty());
+    QCOMPARE(mode(path), 0x6000);
+    QCOMPARE(mode(folder), 0x7000);
+    QVERIFY(s.write("a", 1));  // the file a save puts in its place as well
+    QCOMPARE(mode(path), 0x6000);
   }
 
   void corruptFileIsMovedAsideAndAFreshStoreUsed_data() {

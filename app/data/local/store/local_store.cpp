@@ -14,6 +14,15 @@ void reportSaveFailure(const QString& reason) {
   logE(QStringLiteral("Store file could not be saved: ") + reason);
   MyToast::myShowToast(QStringLiteral("Your changes could not be saved on this computer"), 2);
 }
+
+// The user record is kept sealed with the data folder's key as well. Callers see the shared form
+// both the host and the design module decipher; sealing is only how it rests in the file.
+bool sealedAtRest(const QString& key) { return key == QLatin1String("user_data"); }
+
+void writeSealed(const QString& key, const QString& text) {
+  const QString sealed = SecretVault::seal(text);
+  kv::KvStore::shared().write(key, sealed.isEmpty() ? QJsonValue(text) : QJsonValue(sealed));
+}
 }  // namespace
 
 QString _Store::filePath() { return QDir(AppSettings::dataDir()).filePath(QStringLiteral("varnel_store.json")); }
@@ -28,6 +37,10 @@ QCoro::Task<QString> _Store::init() {
   }
   // The host and the design module both open the store at start-up; the secrets load once.
   co_await SecretVault::instance().ensureLoaded();
+  // A user record an earlier build left unsealed is sealed now.
+  const QJsonValue user = store.read(QStringLiteral("user_data"));
+  if (user.isString() && !user.toString().isEmpty() && !SecretVault::isSealed(user.toString()))
+    writeSealed(QStringLiteral("user_data"), user.toString());
   // Whoever opened the file first, every caller learns what was wrong with it.
   co_return store.openError();
 }
@@ -41,12 +54,19 @@ QJsonValue _Store::read(const QString& key) {
     auto v = SecretVault::instance().read(key);
     return v ? QJsonValue(*v) : QJsonValue();
   }
-  return kv::KvStore::shared().read(key);
+  const QJsonValue v = kv::KvStore::shared().read(key);
+  if (sealedAtRest(key) && v.isString()) {
+    auto text = SecretVault::unseal(v.toString());
+    return text ? QJsonValue(*text) : QJsonValue();
+  }
+  return v;
 }
 
 void _Store::write(const QString& key, const QJsonValue& value) {
   if (SecretVault::isSecretKey(key))
     SecretVault::instance().write(key, value.toString());
+  else if (sealedAtRest(key) && value.isString())
+    writeSealed(key, value.toString());
   else
     kv::KvStore::shared().write(key, value);
 }

@@ -1,6 +1,8 @@
-// Where the session's tokens live: the platform credential store, with the store file as an
-// enciphered fallback when no credential store can be reached. Reads are served from a cache
-// that `load` fills when the store opens; writes go out in the background.
+// Where the session's tokens live: the platform credential store, with the store file as a sealed
+// fallback when no credential store can be reached. The fallback's key is this computer's own
+// (made at the first run, readable by this user only), never one the program carries. Reads are
+// served from a cache that `load` fills when the store opens; writes go out in the background,
+// one after the other in the order they were made.
 #pragma once
 
 #include <QCoroTask>
@@ -8,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -44,13 +47,31 @@ class SecretVault {
   // Completes when the writes started so far have ended (tests, shutdown).
   QCoro::Task<> flush();
 
+  // Sealed form of a value kept on this computer ("enc3:" and hex text), with the key of the data
+  // folder; empty when no key can be had there.
+  static QString seal(const QString& plain);
+  // The value behind a sealed form; nothing when it cannot be opened with this folder's key.
+  // Text in no sealed form is handed back as it stands.
+  static std::optional<QString> unseal(const QString& stored);
+  static bool isSealed(const QString& stored);
+  // The file that keeps the data folder's key.
+  static QString keyFile();
+
  private:
-  QCoro::Task<> persist(QString key, std::optional<QString> value);
+  struct Change {
+    QString key;
+    std::optional<QString> value;
+  };
+  void enqueue(Change change);
+  QCoro::Task<> drain();
+  QCoro::Task<> persist(Change change);
   static QString fallbackKey(const QString& key) { return key; }
   enum class LoadState { none, loading, loaded };
   LoadState loadState_ = LoadState::none;
   SecretVaultRelay loadedRelay_;
   std::shared_ptr<secrets::SecretStore> backend_;
   QHash<QString, std::optional<QString>> cache_;
+  std::deque<Change> queue_;
+  bool draining_ = false;
   int pending_ = 0;
 };
