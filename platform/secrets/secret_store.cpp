@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <qt6keychain/keychain.h>
 
+#include "platform/engine/session_bus.h"
+
 namespace secrets {
 
 QCoro::Task<ReadResult> MemorySecretStore::read(QString key) {
@@ -26,7 +28,13 @@ QCoro::Task<bool> MemorySecretStore::remove(QString key) {
 
 KeychainSecretStore::KeychainSecretStore(QString service) : service_(std::move(service)) {}
 
-bool KeychainSecretStore::reachable() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+bool KeychainSecretStore::reachable() {
+#ifdef Q_OS_WIN
+  return true;
+#else
+  return engine::hasSessionBus();
+#endif
+}
 
 namespace {
 // Runs a keychain job to its end, or gives up after a few seconds (a bus without a secret service

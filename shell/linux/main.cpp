@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "platform/engine/session_bus.h"
 #include "platform/engine/widget_host.h"
 
 namespace {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
+  engine::neverAutolaunchASessionBus();
   // The sign-in window (Qt WebEngine) shares the application's OpenGL contexts.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);

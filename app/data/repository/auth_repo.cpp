@@ -319,8 +319,11 @@ QCoro::Task<std::optional<QJsonObject>> AuthRepository::continueWithGoogle() {
                                      .timeoutMs = AppSettings::googleSignInTimeoutMs()};
     tokens = co_await oauth::InstalledAppFlow::run(std::move(config), &openConsentPage);
   } catch (const std::exception& e) {
+    // Whatever ended it (a refusal, a wrong or garbage request at the listener, the time limit),
+    // the user learns that the sign-in did not go through.
     qDebug().noquote() << "Google sign-in failed:" << QString::fromUtf8(e.what());
     BusyOverlay::dismiss();
+    MyToast::myShowToast(QStringLiteral("Sign-in was not completed"), kErrorToast);
     co_return std::nullopt;
   }
   plugins::AuthCredential credential{.providerId = QStringLiteral("google.com"),

@@ -6,6 +6,7 @@
 #ifdef VARNEL_HAVE_DBUS
 #include <QDBusConnection>
 
+#include "platform/engine/session_bus.h"
 #include "platform/plugins/brightness/portal_color_scheme.h"
 #endif
 
@@ -29,7 +30,8 @@ std::unique_ptr<SystemColorScheme> createSystemColorScheme() {
   return std::make_unique<RegistryColorScheme>();
 #else
 #ifdef VARNEL_HAVE_DBUS
-  if (QDBusConnection::sessionBus().isConnected())
+  // Without a bus of the session's own none is started: the preference stays light.
+  if (engine::hasSessionBus() && QDBusConnection::sessionBus().isConnected())
     return std::make_unique<PortalColorScheme>(QDBusConnection::sessionBus());
 #endif
   return std::make_unique<FixedColorScheme>(false);

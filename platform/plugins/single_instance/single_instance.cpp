@@ -17,6 +17,7 @@ constexpr std::chrono::milliseconds kWatchInterval{500};
 SingleInstance::SingleInstance(QString pipeName, QObject* parent) : QObject(parent), name_(std::move(pipeName)) {
   watchdog_.setInterval(kWatchInterval);
   connect(&watchdog_, &QTimer::timeout, this, &SingleInstance::ensureListening);
+  clock_.start();
 }
 
 SingleInstance::~SingleInstance() {
@@ -66,14 +67,11 @@ bool SingleInstance::sendToRunning(const QStringList& arguments, int timeoutMs) 
 
 void SingleInstance::onConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
-    if (live_ >= kMaxLiveConnections) {
-      // Over the cap: refused at once, so idle or hostile clients cannot use up descriptors.
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    ++live_;
-    connect(socket, &QObject::destroyed, this, [this] { --live_; });
+    // Over the cap one connection goes, so idle or hostile clients cannot use up descriptors;
+    // the newcomer may be the hand-over a second start is making.
+    if (live_.size() >= kMaxLiveConnections) evictQuietest();
+    live_.insert(socket, Peer{clock_.elapsed(), false});
+    connect(socket, &QObject::destroyed, this, [this, socket] { live_.remove(socket); });
     auto buffer = std::make_shared<QByteArray>();
     auto drop = [socket, buffer] {
       buffer->clear();
@@ -84,8 +82,9 @@ void SingleInstance::onConnection() {
     idle->setSingleShot(true);
     connect(idle, &QTimer::timeout, socket, drop);
     idle->start(idleTimeout_);
-    connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer, idle, drop] {
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer, idle, drop] {
       idle->start();  // the connection is alive: the idle time starts again
+      if (auto it = live_.find(socket); it != live_.end()) *it = Peer{clock_.elapsed(), true};
       buffer->append(socket->readAll());
       if (buffer->size() > kMaxMessageBytes) drop();
     });
@@ -106,6 +105,27 @@ void SingleInstance::onConnection() {
     });
   }
   ensureListening();
+}
+
+// The one that has sent nothing and waited longest goes first; if every one has sent something,
+// the one heard from least recently.
+void SingleInstance::evictQuietest() {
+  QLocalSocket* victim = nullptr;
+  Peer worst;
+  for (auto it = live_.cbegin(); it != live_.cend(); ++it) {
+    const Peer& p = it.value();
+    const bool quieter = !victim || (worst.sentAnything && !p.sentAnything) ||
+                         (worst.sentAnything == p.sentAnything && p.lastHeardMs < worst.lastHeardMs);
+    if (quieter) {
+      victim = it.key();
+      worst = p;
+    }
+  }
+  if (!victim) return;
+  live_.remove(victim);
+  victim->disconnect(this);  // what it may have sent is no hand-over any more
+  victim->abort();
+  victim->deleteLater();
 }
 
 }  // namespace plugins

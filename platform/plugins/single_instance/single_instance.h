@@ -2,11 +2,15 @@
 // strings) to the running instance over the local pipe and exits.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLocalServer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+
+class QLocalSocket;
 
 namespace plugins {
 
@@ -14,7 +18,8 @@ class SingleInstance : public QObject {
   Q_OBJECT
  public:
   static constexpr qint64 kMaxMessageBytes = 1 << 20;
-  // Hand-overs served at once; a connection beyond this is closed at once.
+  // Hand-overs served at once. A connection beyond this takes the place of the one that has been
+  // quiet the longest, so peers that connect and send nothing never keep a hand-over out.
   static constexpr int kMaxLiveConnections = 16;
 
   explicit SingleInstance(QString pipeName, QObject* parent = nullptr);
@@ -28,7 +33,7 @@ class SingleInstance : public QObject {
 
   // A connection that sends nothing for this long is dropped (tests shorten it).
   void setIdleTimeout(std::chrono::milliseconds timeout) { idleTimeout_ = timeout; }
-  int liveConnections() const { return live_; }
+  int liveConnections() const { return int(live_.size()); }
   bool isServing() const { return server_ && server_->isListening(); }
   // The listener, for tests that break it on purpose.
   QLocalServer* server() const { return server_; }
@@ -41,11 +46,17 @@ class SingleInstance : public QObject {
   bool listen();
   void onConnection();
   void ensureListening();
+  void evictQuietest();
+  struct Peer {
+    qint64 lastHeardMs = 0;
+    bool sentAnything = false;
+  };
   QString name_;
   QLocalServer* server_ = nullptr;
   QTimer watchdog_;
   std::chrono::milliseconds idleTimeout_{3000};
-  int live_ = 0;
+  QHash<QLocalSocket*, Peer> live_;
+  QElapsedTimer clock_;
 };
 
 }  // namespace plugins

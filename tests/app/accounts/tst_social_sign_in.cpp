@@ -3,6 +3,8 @@
 // the branch without an ID token, every failure row (the user stays on the page with the message
 // and no session), nothing secret in either log, and the pages' own success sequences.
 #include <QLabel>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -65,6 +67,8 @@ class TestSocialSignIn : public QObject {
   QList<Toast> toasts;
   bool overlayUp = false;
   bool browserOpens = true;
+  QByteArray strangersRequest;  // sent to the listener in place of the browser's when set
+  std::unique_ptr<QTcpSocket> stranger;
   QWidget* frame = nullptr;
   std::unique_ptr<engine::WidgetHost> host;
   reactive::Navigator* nav = nullptr;
@@ -123,6 +127,14 @@ class TestSocialSignIn : public QObject {
     oauth::WebAuthentication::install(window);
     plugins::UrlLauncher::setOpenerForTests([this](const QUrl& url) {
       if (!browserOpens) return false;
+      if (!strangersRequest.isEmpty()) {
+        // Another local process reaches the listener first.
+        const QUrl listener(QUrlQuery(url).queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        stranger = std::make_unique<QTcpSocket>();
+        stranger->connectToHost(QHostAddress::LocalHost, quint16(listener.port()));
+        stranger->write(strangersRequest);
+        return true;
+      }
       browser->open(url);
       return true;
     });
@@ -143,6 +155,7 @@ class TestSocialSignIn : public QObject {
     toasts.clear();
     overlayUp = false;
     browserOpens = true;
+    strangersRequest.clear();
     browser = std::make_unique<testing::StandInBrowser>();
     server->setProviderMode("ok");
     server->clearRequests();
@@ -246,7 +259,7 @@ class TestSocialSignIn : public QObject {
     QTest::addColumn<QList<Toast>>("expected");
     QTest::addColumn<bool>("registered");  // whether the registration was sent
     const QList<Toast> wrong{{kSomethingWrong, kError}};
-    const QList<Toast> none;
+    const QList<Toast> notCompleted{{"Sign-in was not completed", kError}};
     QTest::newRow("ms: consent refused, no code") << false << "refuse"
                                                   << "" << QByteArray() << wrong << false;
     QTest::newRow("ms: window closed") << false << "timeout"
@@ -271,9 +284,9 @@ class TestSocialSignIn : public QObject {
         << "/app/social_register_user" << QByteArray(R"({"success":false})") << QList<Toast>{{"Login failed", kError}}
         << true;
     QTest::newRow("google: consent refused") << true << "refuse"
-                                             << "" << QByteArray() << none << false;
+                                             << "" << QByteArray() << notCompleted << false;
     QTest::newRow("google: state mismatch") << true << "wrong_state"
-                                            << "" << QByteArray() << none << false;
+                                            << "" << QByteArray() << notCompleted << false;
     QTest::newRow("google: bad signature") << true << "bad_signature"
                                            << "" << QByteArray() << wrong << false;
     QTest::newRow("google: wrong audience") << true << "wrong_audience"
@@ -315,11 +328,30 @@ class TestSocialSignIn : public QObject {
     }
   }
 
+  // The first request at the listener ends the sign-in, whoever sent it; the user is told.
+  void googleEndedByAnotherProcesssRequestSaysSo_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("garbage") << QByteArray("\x01\x02 not http at all\r\n\r\n");
+    QTest::newRow("wrong state") << QByteArray("GET /?state=forged&code=abc HTTP/1.1\r\nHost: x\r\n\r\n");
+  }
+  void googleEndedByAnotherProcesssRequestSaysSo() {
+    QFETCH(QByteArray, request);
+    strangersRequest = request;
+    const Reply reply = testing::runTaskValue(AuthRepository::continueWithGoogle());
+    QVERIFY(!reply);
+    QCOMPARE(toasts, (QList<Toast>{{"Sign-in was not completed", kError}}));
+    QVERIFY(!overlayUp);
+    QCOMPARE(registrations(), std::size_t(0));
+    expectNoSession();
+  }
+
   void googleEndsAtTheTimeLimit_data() {
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QList<Toast>>("expected");
-    QTest::newRow("the browser tab is left open") << true << QList<Toast>{};
-    QTest::newRow("no browser can be opened") << false << QList<Toast>{{"Error while authenticating", kInfo}};
+    const Toast notCompleted{"Sign-in was not completed", kError};
+    QTest::newRow("the browser tab is left open") << true << QList<Toast>{notCompleted};
+    QTest::newRow("no browser can be opened")
+        << false << QList<Toast>{{"Error while authenticating", kInfo}, notCompleted};
   }
   void googleEndsAtTheTimeLimit() {
     QFETCH(bool, opens);

@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
 #include <sys/resource.h>
 
 #include "app/data/config/app_logger.h"
@@ -32,6 +34,8 @@ struct App {
   QString pipe = uniquePipe();
   // Descriptor limit of the started process (0: inherited).
   rlim_t descriptorLimit = 0;
+  // The environment to start from (the test's own when empty).
+  QProcessEnvironment environment;
   void start(const QStringList& args = {}) {
     if (descriptorLimit) {
       const rlim_t limit = descriptorLimit;
@@ -40,13 +44,13 @@ struct App {
         setrlimit(RLIMIT_NOFILE, &r);
       });
     }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = environment.isEmpty() ? QProcessEnvironment::systemEnvironment() : environment;
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("VARNEL_DATA_DIR", data.path());
     env.insert("VARNEL_INSTANCE_NAME", pipe);
     env.insert("VARNEL_API_BASE_URL", "http://127.0.0.1:9/");
     env.insert("VARNEL_IP_ECHO_URL", "http://127.0.0.1:9/ip");
-    env.insert("VARNEL_SECRET_STORE", "file");
+    if (environment.isEmpty() || !env.contains("VARNEL_SECRET_STORE")) env.insert("VARNEL_SECRET_STORE", "file");
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(testing::binPath("varnelapp"), args);
@@ -166,6 +170,27 @@ class TestStartup : public QObject {
     QTRY_COMPARE(received.count(), 1);
   }
 
+  void handOverArrivesPastIdleConnections() {
+    const QString pipe = uniquePipe();
+    plugins::SingleInstance first(pipe);
+    QVERIFY(first.claim());
+    first.setIdleTimeout(std::chrono::minutes(10));  // they would keep their places all along
+    QSignalSpy received(&first, &plugins::SingleInstance::argumentsReceived);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (int i = 0; i < plugins::SingleInstance::kMaxLiveConnections; ++i) {
+      idle.push_back(std::make_unique<QLocalSocket>());
+      idle.back()->connectToServer(pipe);
+      QVERIFY(idle.back()->waitForConnected(1000));
+    }
+    QTRY_COMPARE(first.liveConnections(), plugins::SingleInstance::kMaxLiveConnections);
+    plugins::SingleInstance second(pipe);
+    QVERIFY(!second.claim());
+    QVERIFY(second.sendToRunning({"open", "this"}));
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toStringList(), (QStringList{"open", "this"}));
+    QVERIFY(first.liveConnections() <= plugins::SingleInstance::kMaxLiveConnections);
+  }
+
   void listenerThatWentDownIsRecreated() {
     const QString pipe = uniquePipe();
     plugins::SingleInstance first(pipe);
@@ -201,18 +226,64 @@ class TestStartup : public QObject {
 
   void secondStartHandsOverAndExits() {
     App first;
-    first.start();
-    QVERIFY(first.waitForPipe());
-    App second;
-    second.pipe = first.pipe;
     QElapsedTimer clock;
     clock.start();
+    first.start();
+    QVERIFY(first.waitForPipe());
+    // The bound follows the machine: a loaded one starts the first instance slowly too, and a
+    // second start (which hands over before the client's own start-up) takes no longer.
+    const qint64 bound = std::max<qint64>(3000, clock.elapsed() * 2);
+    App second;
+    second.pipe = first.pipe;
+    clock.restart();
     second.start({"one", "two words"});
-    QVERIFY(second.process.waitForFinished(5000));
+    QVERIFY(second.process.waitForFinished(int(bound) + 5000));
     QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process.exitCode(), 0);
-    QVERIFY2(clock.elapsed() < 3000, "the second start must end quickly");
+    QVERIFY2(clock.elapsed() < bound, qPrintable(QString("the second start must end quickly: %1 ms, bound %2 ms")
+                                                      .arg(clock.elapsed())
+                                                      .arg(bound)));
     QCOMPARE(first.process.state(), QProcess::Running);
+  }
+
+  // Without a session bus none is started for the client (the colour scheme and the secrets
+  // then use their fallbacks), so nothing of it is left running after it quits.
+  void withoutASessionBusNothingIsLeftRunning() {
+    const QByteArray mark = "varnel-bus-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    // The bus libraries launch a bus only where there is an X display to announce it on.
+    QProcess display;
+    QString displayName;
+    if (!QStandardPaths::findExecutable("Xvfb").isEmpty()) {
+      display.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
+      QTRY_VERIFY_WITH_TIMEOUT(display.canReadLine() || display.state() == QProcess::NotRunning, 10000);
+      const QByteArray number = display.readLine().trimmed();
+      if (!number.isEmpty()) displayName = ":" + QString::fromLatin1(number);
+    }
+    for (int run = 0; run < 2; ++run) {
+      App app;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.remove("DBUS_SESSION_BUS_ADDRESS");
+      env.remove("XDG_RUNTIME_DIR");
+      env.insert("VARNEL_BUS_TEST_MARK", QString::fromLatin1(mark));
+      env.insert("VARNEL_SECRET_STORE", "auto");
+      if (!displayName.isEmpty()) env.insert("DISPLAY", displayName);
+      app.environment = env;
+      app.start();
+      QVERIFY(app.waitForPipe());
+      QTest::qWait(300);
+      app.process.terminate();
+      QVERIFY(app.process.waitForFinished(5000));
+    }
+    // Whatever the client started inherited its environment, and with it the mark.
+    QStringList left;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+      QFile environ("/proc/" + pid + "/environ");
+      if (pid.toInt() > 0 && environ.open(QIODevice::ReadOnly) && environ.readAll().contains(mark)) left << pid;
+    }
+    for (const QString& pid : left) ::kill(pid.toInt(), SIGTERM);  // no debris for the next run
+    display.terminate();
+    display.waitForFinished(3000);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
   }
 
   void badStoreContentNeverStopsTheClient() {
