@@ -33,6 +33,7 @@ TextToSpeechService::TextToSpeechService(EngineFactory makeEngine, QObject* pare
   });
   connect(engine_, &speech::TextToSpeechEngine::failed, this, [this](const QString& message) {
     logE(QStringLiteral("TTS Error: ") + message);
+    if (open_) failed_ = true;
     speaking.set(false);
     _ended();
   });
@@ -60,6 +61,7 @@ QCoro::Task<> TextToSpeechService::init() {
 }
 
 QCoro::Task<> TextToSpeechService::speak(QString text) {
+  failed_ = false;
   if (text.trimmed().isEmpty()) co_return;
   QPointer<TextToSpeechService> self(this);
   co_await init();
@@ -70,11 +72,13 @@ QCoro::Task<> TextToSpeechService::speak(QString text) {
   try {
     open_ = true;
     started_ = false;
+    failed_ = false;
     engine_->speak(text);
     // An engine that never starts (no audio output) would leave the caller waiting for ever.
     QTimer::singleShot(kStartTimeoutMs, this, [this, id] {
       if (id != utterance_ || started_ || !open_) return;
       logE(QStringLiteral("TTS Speak Error: the speech engine did not start, stackTrace: "));
+      failed_ = true;
       engine_->stop();
       speaking.set(false);
       _ended();
@@ -83,6 +87,7 @@ QCoro::Task<> TextToSpeechService::speak(QString text) {
   } catch (const std::exception& e) {
     logE(QStringLiteral("TTS Speak Error: ") + what(e) + QStringLiteral(", stackTrace: "));
     if (self) {
+      failed_ = true;
       speaking.set(false);
       _ended();
     }

@@ -24,6 +24,9 @@ class TextToSpeechService : public QObject {
 
   reactive::Rx<bool> speaking{false};
   bool initialised() const { return initialised_; }
+  // The last utterance failed (the engine reported an error, could not start it, or it never
+  // started: no audio output), as opposed to completing or being stopped.
+  bool lastUtteranceFailed() const { return failed_; }
   speech::TextToSpeechEngine* engine() const { return engine_; }
 
   // Applies the settings once (language "en-US", pitch 1.0, rate 0.5, the first voice).
@@ -47,5 +50,6 @@ class TextToSpeechService : public QObject {
   bool initialised_ = false;
   bool open_ = false;  // an utterance was handed to the engine and has not ended
   bool started_ = false;
+  bool failed_ = false;
   int utterance_ = 0;
 };

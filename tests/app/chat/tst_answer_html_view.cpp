@@ -1059,20 +1059,69 @@ class TestAnswerHtmlView : public QObject {
     QTest::keySequence(first, QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), "First paragraph");
 
-    // Select all in the other run selects the whole answer's text.
+    // Select all in the other run selects the whole answer, its table included.
     second->setFocus();
     QTest::keySequence(second, QKeySequence::SelectAll);
     QVERIFY(first->hasSelection());
-    QCOMPARE(view.selectedText(), "First paragraph here.\nSecond one.");
+    QCOMPARE(view.selectedText(), "First paragraph here.\nA\tB\n1\t2\nSecond one.");
     QTest::keySequence(second, QKeySequence::Copy);
-    QCOMPARE(QApplication::clipboard()->text(), "First paragraph here.\nSecond one.");
+    QCOMPARE(QApplication::clipboard()->text(), "First paragraph here.\nA\tB\n1\t2\nSecond one.");
     QVERIFY(QApplication::clipboard()->mimeData()->html().contains("Second one."));
+    QVERIFY(QApplication::clipboard()->mimeData()->html().contains("<table"));
 
     // Double click selects a word.
     QTest::mouseDClick(first, Qt::LeftButton, {}, first->pointOfPosition(8));
     QCOMPARE(view.selectedText(), "paragraph");
 
     QCOMPARE(view.plainText(), "First paragraph here.\nA\tB\n1\t2\nSecond one.");
+  }
+
+  // The text that the Copy button and the Text and Word downloads take: lines and cells as the
+  // answer shows them.
+  void readableTextKeepsTheAnswersStructure_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("paragraphs") << "<p>One  line\n of text.</p><p>Two</p>"
+                                << "One line of text.\n\nTwo";
+    QTest::newRow("a table") << "<table><tr><th>Level</th><th>Time</th><th>Taste</th></tr>"
+                                "<tr><td>Light</td><td>9 min</td><td> </td></tr>"
+                                "<tr><td>Strong</td><td>5 min</td><td>bitter</td></tr></table>"
+                             << "Level\tTime\tTaste\nLight\t9 min\t\nStrong\t5 min\tbitter";
+    QTest::newRow("a heading and a list") << "<h2>Steps</h2><ul><li>Boil</li><li>Steep <b>well</b></li></ul>"
+                                          << "Steps\nBoil\nSteep well";
+    QTest::newRow("code keeps its lines") << "<p>Run:</p><pre><code>make\n  make test</code></pre>"
+                                          << "Run:\n\nmake\n  make test";
+    QTest::newRow("a line break") << "<div>first<br>second</div>"
+                                  << "first\nsecond";
+    QTest::newRow("no text") << "<div><img src=\"a.png\"></div>"
+                             << "";
+  }
+  void readableTextKeepsTheAnswersStructure() {
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QCOMPARE(AnswerHtml::readableText(html), text);
+  }
+
+  // Select all and copy: the text as it reads, without the text engine's private frame marks
+  // around a code block, and a table at the end of the answer included.
+  void selectAllCopiesCodeAndTables() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml(
+        "<p>Intro</p><pre><code>int a;\nint b;</code></pre><p>Between</p>"
+        "<table><tr><th>Level</th><th>Time</th></tr><tr><td>Light</td><td>9 min</td></tr></table>");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(waitSettled(view));
+    AnswerTextSegment* run = textSegment(view, 0);
+    run->setFocus();
+    QTest::keySequence(run, QKeySequence::SelectAll);
+    QTest::keySequence(run, QKeySequence::Copy);
+    const QString copied = QApplication::clipboard()->text();
+    QVERIFY2(!copied.contains(QChar(0xFDD0)) && !copied.contains(QChar(0xFDD1)), qPrintable(copied));
+    QCOMPARE(copied, "Intro\nint a;\nint b;\nBetween\nLevel\tTime\nLight\t9 min");
+    const QString html = QApplication::clipboard()->mimeData()->html();
+    QVERIFY(html.contains("<table") && html.contains("9 min"));
   }
 
   void aCutParagraphReadsAsOne() {
@@ -1131,9 +1180,10 @@ class TestAnswerHtmlView : public QObject {
     const QPoint over = pressed->mapFromGlobal(reached->mapToGlobal(end));
     QTest::mouseMove(pressed, over);
     QTest::mouseRelease(pressed, Qt::LeftButton, {}, over);
-    QCOMPARE(view.selectedText(), "paragraph here.\nMiddle run.\nSecond ");
+    // The tables the drag passed over come along.
+    QCOMPARE(view.selectedText(), "paragraph here.\nA\nMiddle run.\nB\nSecond ");
     QTest::keySequence(pressed, QKeySequence::Copy);
-    QCOMPARE(QApplication::clipboard()->text(), "paragraph here.\nMiddle run.\nSecond ");
+    QCOMPARE(QApplication::clipboard()->text(), "paragraph here.\nA\nMiddle run.\nB\nSecond ");
 
     // Back inside the pressed run, the others let go.
     QTest::mousePress(pressed, Qt::LeftButton, {}, start);

@@ -1,6 +1,7 @@
 // The Images tab and the full-screen viewer, offscreen: the grid's cells per layout, the viewer's
 // shared index (also when the list changes under it), site icons, zoom limits, pictures from data
 // URIs and from the network, and the links they open.
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QPushButton>
@@ -197,6 +198,45 @@ class TestAnswerImages : public QObject {
     QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!gone);
     QCOMPARE(c->selectedImageIndex(), 0);  // closing keeps the last pick
+  }
+
+  // Left and Right step through the pictures from wherever the keyboard is in the viewer, and
+  // stop at the first and the last.
+  void theArrowKeysStepThroughThePictures_data() {
+    QTest::addColumn<ViewEnum>("view");
+    QTest::newRow("phone") << ViewEnum::phone;
+    QTest::newRow("desktop") << ViewEnum::desktop;
+  }
+  void theArrowKeysStepThroughThePictures() {
+    QFETCH(ViewEnum, view);
+    ImageView v(turnWithImages(images(3)), view, "default");
+    v.resize(1000, 700);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    v.openViewer(1);
+    FullScreenImageView* viewer = openedViewer();
+    QVERIFY(viewer);
+    QApplication::setActiveWindow(viewer->window());
+    QTRY_VERIFY(viewer->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == viewer);
+    QWidget* keys = QApplication::focusWidget();
+    QTest::keyClick(keys, Qt::Key_Right);
+    QCOMPARE(viewer->shownIndex(), 2);
+    QCOMPARE(viewer->sourceText(), QString("Site 3"));
+    QTest::keyClick(keys, Qt::Key_Right);
+    QCOMPARE(viewer->shownIndex(), 2);
+    QTest::keyClick(keys, Qt::Key_Left);
+    QTest::keyClick(keys, Qt::Key_Left);
+    QCOMPARE(viewer->shownIndex(), 0);
+    QVERIFY(viewer->isThumbnailSelected(0));
+    // From a thumbnail that has the keyboard as well.
+    viewer->thumbnail(1)->setFocus();
+    QTest::keyClick(viewer->thumbnail(1), Qt::Key_Right);
+    QCOMPARE(viewer->shownIndex(), 1);
+    QTest::keyClick(viewer->thumbnail(1), Qt::Key_Left);
+    QCOMPARE(viewer->shownIndex(), 0);
+    QPointer<FullScreenImageView> gone(viewer);
+    QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!gone);
   }
 
   void viewerIndexStaysInsideTheList() {

@@ -405,6 +405,7 @@ class TestChatAttachments : public QObject {
     server->clearRequests();
     reactive::Deps::put(new ChatHistoryController);
     QVariant arguments;
+    ChatArgs spaceLists;  // the space's own lists, which the arguments share
     if (form == "prompt") {
       ChatArgs args;
       args.prompt = "Summarise it";
@@ -412,6 +413,7 @@ class TestChatAttachments : public QObject {
       args.pdfPaths->set({pdfOf("space.pdf", 2000)});
       args.pdfBytes->set({"%PDF-"});
       args.chatId = "ignored";
+      spaceLists = args;
       arguments = QVariant::fromValue(args);
     } else if (form == "thread") {
       ChatArgs args;
@@ -434,6 +436,9 @@ class TestChatAttachments : public QObject {
       QCOMPARE(posts().front().files.front().second, std::string("space.pdf"));
       QCOMPARE(c.messages().size(), 1);
       QCOMPARE(c.messages().first()->prompt, QString("Summarise it"));
+      // Sent once: back in the space the PDF is no longer attached to its next question.
+      QVERIFY(spaceLists.pdfBytes->value().isEmpty());
+      QVERIFY(spaceLists.pdfPaths->value().isEmpty());
     } else if (form == "empty") {
       QVERIFY(c.messages().isEmpty());
       QVERIFY(posts().empty());

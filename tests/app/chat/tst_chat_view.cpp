@@ -10,12 +10,16 @@
 #include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
+#include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
+#include "app/data/services/speech_to_text_service.h"
+#include "app/data/services/text_to_speech_service.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/modules/chat/bindings/chat_binding.h"
 #include "app/modules/chat/controllers/chat_controller.h"
@@ -27,6 +31,7 @@
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
 #include "app/modules/chat/widgets/tabs/follow_up_expandable_list.h"
+#include "app/modules/chat/widgets/quick_tools/quick_tool_utils.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
@@ -36,7 +41,12 @@
 #include "app/utils/app_utils.h"
 #include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
+#include "platform/plugins/file_picker/file_picker.h"
+#include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
+#include "platform/speech/speech_recognizer.h"
+#include "platform/speech/text_to_speech_engine.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/fakes.h"
@@ -73,6 +83,63 @@ MessageModelPtr longTurnWithSources(int i) {
 
 QRect rectIn(QWidget* w, QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
 
+// Reads aloud until stopped; `failing`: it cannot start (no audio output) and says so.
+class QuietEngine : public speech::TextToSpeechEngine {
+ public:
+  using TextToSpeechEngine::TextToSpeechEngine;
+  bool failing = false;
+  bool speaking = false;
+  void setLanguage(const QString&) override {}
+  void setPitch(double) override {}
+  void setSpeechRate(double) override {}
+  QList<QVariantMap> voices() const override { return {}; }
+  void setVoice(const QVariantMap&) override {}
+  void speak(const QString&) override {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (failing) {
+            emit failed(QStringLiteral("no audio sink"));
+            return;
+          }
+          speaking = true;
+          emit started();
+        },
+        Qt::QueuedConnection);
+  }
+  void stop() override {
+    if (!speaking) return;
+    speaking = false;
+    emit cancelled();
+  }
+};
+
+// A recogniser on a machine with or without a microphone.
+class DeafRecognizer : public speech::SpeechRecognizer {
+ public:
+  using SpeechRecognizer::SpeechRecognizer;
+  bool microphone = false;
+  int listens = 0;
+  bool initialize(QString*) override { return true; }
+  bool hasPermission() override { return microphone; }
+  bool isListening() const override { return false; }
+  void listen(int, int) override { ++listens; }
+  void stop() override {}
+  void cancel() override {}
+};
+
+// The open-file dialog answering with the next path of a list.
+class ListPicker : public plugins::FilePicker {
+ public:
+  QStringList answers;
+  int opened = 0;
+  QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
+    ++opened;
+    if (answers.isEmpty()) co_return std::nullopt;
+    co_return answers.takeFirst();
+  }
+};
+
 using testing::visibleIn;
 }  // namespace
 
@@ -83,7 +150,15 @@ class TestChatView : public QObject {
   QList<QPair<QString, int>> toasts;
   std::unique_ptr<ChatView> view;
 
+  QuietEngine* engine = nullptr;
+
   ChatController* controller() { return Deps::find<ChatController>("default"); }
+  // The chat reads something aloud, as its read-aloud action does.
+  void startReading() {
+    controller()->isSpeaking.set(true);
+    reactive::spawn(controller()->speak("An answer read aloud"), "speak");
+    QTRY_VERIFY(engine->speaking);
+  }
   void open(int width = 1000, int height = 700) {
     ChatBinding({});
     view = std::make_unique<ChatView>("default");
@@ -122,9 +197,13 @@ class TestChatView : public QObject {
     ApiClient::initialize({{"Accept", "application/json"}}, {});
     toasts.clear();
     server->clearRequests();
+    Deps::put(new TextToSpeechService([this](QObject* parent) { return engine = new QuietEngine(parent); }));
   }
   void cleanup() {
     view.reset();
+    Deps::remove<TextToSpeechService>({}, true);
+    Deps::remove<SpeechToTextService>({}, true);
+    plugins::UrlLauncher::setOpenerForTests(nullptr);
     Deps::remove<ChatController>("default", true);
     Deps::remove<ChatHistoryController>({}, true);
     store.reset();
@@ -846,6 +925,242 @@ class TestChatView : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
     QTRY_COMPARE(controller()->selectedTool(), ToolTypesEnum::none);
     QCOMPARE(view->promptField()->shownTool(), ToolTypesEnum::none);
+  }
+
+  // The Copy button keeps the answer's lines and its table cells apart.
+  void copyKeepsTheAnswersStructure() {
+    ChatBinding({});
+    ChatPromptSection section(turnWith("<p>Brew times:</p><table><tr><th>Level</th><th>Time</th></tr>"
+                                       "<tr><td>Light</td><td>9 min</td></tr></table><p>Enjoy.</p>"),
+                              0, ViewEnum::desktop, "default");
+    section.actionButton("copy")->click();
+    QCOMPARE(QApplication::clipboard()->text(), QString("Brew times:\n\nLevel\tTime\nLight\t9 min\n\nEnjoy."));
+    QCOMPARE(toasts.last().first, QString("Copied to clipboard"));
+  }
+
+  // Whatever takes a guest towards the sign-in (or out to the legal pages) stops the reading.
+  void everyWayToTheSignInStopsTheReading_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Login in the app bar") << "login";
+    QTest::newRow("an upload, which asks to sign in") << "upload";
+    QTest::newRow("Login in that prompt") << "prompt login";
+    QTest::newRow("the guest limit's button") << "limit";
+    QTest::newRow("Privacy Policy") << "/privacy";
+    QTest::newRow("Terms of Service") << "/terms";
+  }
+  void everyWayToTheSignInStopsTheReading() {
+    QFETCH(QString, way);
+    QList<QUrl> opened;
+    plugins::UrlLauncher::setOpenerForTests([&opened](const QUrl& url) {
+      opened << url;
+      return true;
+    });
+    open();
+    auto dialog = [this] {
+      const auto open = view->findChildren<widgets::ModalOverlay*>();
+      return open.isEmpty() ? nullptr : open.last();
+    };
+    auto openUploadPrompt = [this] {
+      QTest::mouseClick(view->promptField()->uploadButton(), Qt::LeftButton);
+      QTRY_VERIFY(view->promptField()->openMenu());
+      QTest::mouseClick(view->promptField()->openMenu()->row(0), Qt::LeftButton);
+    };
+    if (way == "limit") {
+      ask("ip_limit");
+      QTRY_VERIFY_WITH_TIMEOUT(dialog(), kWaitMs);
+    }
+    if (way == "prompt login") {
+      openUploadPrompt();
+      QTRY_VERIFY(dialog());
+    }
+    QuickToolUtils::selectedQuickToolsItem().set(QuickToolUtils::config().first());
+    QuickToolUtils::pendingSuggestionIndex() = 0;
+    startReading();
+
+    if (way == "login") {
+      QTest::mouseClick(view->loginButton(), Qt::LeftButton);
+    } else if (way == "upload") {
+      openUploadPrompt();
+      QTRY_VERIFY(dialog());
+      QVERIFY(dialog()->findChild<QWidget*>("loginDialog"));
+    } else if (way == "prompt login") {
+      QTest::mouseClick(dialog()->findChild<QWidget*>("loginDialogButton"), Qt::LeftButton);
+    } else if (way == "limit") {
+      QTest::mouseClick(dialog()->findChild<QWidget*>("limitReachButton"), Qt::LeftButton);
+    } else {
+      const QString domain = EnvConfig::extension().toLower();
+      emit view->legalLine()->linkActivated("https://" + domain + way);
+    }
+    QTRY_VERIFY(!engine->speaking);
+    QVERIFY(!controller()->isSpeaking());
+    if (way == "login") QVERIFY(!QuickToolUtils::pendingSuggestionIndex());
+    if (way == "prompt login" || way == "limit") QTRY_VERIFY(!dialog());
+    if (way.startsWith("/")) {
+      QTRY_COMPARE(opened.size(), 1);
+      QCOMPARE(opened.first().path(), way);
+    }
+    QuickToolUtils::reset();
+  }
+
+  // A follow-up question goes out once the reading of the answer has stopped.
+  void aFollowUpQuestionIsAskedOnceTheReadingHasStopped() {
+    open();
+    ask("default");
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->messages().isEmpty() && !controller()->isGenerating(), kWaitMs);
+    startReading();
+    std::optional<bool> readingWhenAsked;
+    QObject guard;
+    connect(controller()->messages.notifier(), &reactive::RxNotifier::changed, &guard, [&] {
+      if (controller()->messages().size() == 2 && !readingWhenAsked)
+        readingWhenAsked = engine->speaking || controller()->isSpeaking();
+    });
+    view->sections().first()->askFollowUp("a related question");
+    QTRY_VERIFY(readingWhenAsked);
+    QVERIFY(!*readingWhenAsked);
+    QCOMPARE(controller()->messages().last()->prompt, QString("a related question"));
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+  }
+
+  // Tapping the picked image picks another one in its place; not while an answer is coming.
+  void tappingThePickedImagePicksAnother() {
+    signIn();
+    QTemporaryDir dir;
+    auto png = [&dir](const QString& name, QColor colour) {
+      QImage image(40, 30, QImage::Format_RGB32);
+      image.fill(colour);
+      const QString path = dir.filePath(name);
+      image.save(path, "PNG");
+      return path;
+    };
+    const QString first = png("first.png", Qt::red), second = png("second.png", Qt::blue);
+    auto picker = std::make_shared<ListPicker>();
+    picker->answers = {second};
+    plugins::FilePicker::setInstance(picker);
+    open();
+    controller()->_base64SelectedImage(first);
+    auto* thumbnail = view->promptField()->findChild<QAbstractButton*>("imageThumbnail");
+    QTRY_VERIFY(visibleIn(thumbnail));
+    QTest::mouseClick(thumbnail, Qt::LeftButton, {}, QPoint(20, 50));
+    QTRY_COMPARE(controller()->selectedImagePaths(), QStringList{second});
+    QCOMPARE(picker->opened, 1);
+    controller()->isGenerating.set(true);
+    QTest::mouseClick(thumbnail, Qt::LeftButton, {}, QPoint(20, 50));
+    QTest::qWait(50);
+    QCOMPARE(picker->opened, 1);
+    controller()->isGenerating.set(false);
+    plugins::FilePicker::setInstance(nullptr);
+  }
+
+  // An answer that never comes (a server error, or one too short after every re-ask) gives the
+  // question back to the field, as Stop does.
+  void aFailedAnswerGivesTheQuestionBack() {
+    open();
+    ask("server_error");
+    QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty() && toasts.last().first == "Can't Generate Answer", kWaitMs);
+    QTRY_VERIFY(!controller()->isGenerating());
+    QVERIFY(controller()->messages().isEmpty());
+    QCOMPARE(view->promptField()->text(), QString("server_error"));
+    QCOMPARE(controller()->promptText(), QString("server_error"));
+  }
+
+  // Reading aloud with no audio output says so and leaves the button as it was.
+  void readingWithoutAudioOutputSaysSo() {
+    open();
+    ask("default");
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->messages().isEmpty() && !controller()->isGenerating(), kWaitMs);
+    engine->failing = true;
+    ChatPromptSection* s = view->sections().first();
+    QTRY_VERIFY_WITH_TIMEOUT(s->answerView()->isSettled(), kWaitMs);
+    s->actionButton("read")->click();
+    QTRY_VERIFY(!toasts.isEmpty() && toasts.last().first == "Audio output is not available");
+    QTRY_VERIFY(!controller()->isSpeaking());
+    QVERIFY(!s->isBeingRead());
+    QCOMPARE(s->actionButton("read")->toolTip(), QString("Read aloud"));
+  }
+
+  // The microphone with no input device says so and stays idle; with one it listens.
+  void dictationWithoutAMicrophoneSaysSo_data() {
+    QTest::addColumn<bool>("microphone");
+    QTest::newRow("no microphone") << false;
+    QTest::newRow("a microphone") << true;
+  }
+  void dictationWithoutAMicrophoneSaysSo() {
+    QFETCH(bool, microphone);
+    DeafRecognizer* recognizer = nullptr;
+    Deps::put(new SpeechToTextService([&recognizer, microphone](QObject* parent) {
+      recognizer = new DeafRecognizer(parent);
+      recognizer->microphone = microphone;
+      return recognizer;
+    }));
+    open();
+    QVERIFY(view->promptField()->micButton());
+    QTest::mouseClick(view->promptField()->micButton(), Qt::LeftButton);
+    QTest::qWait(20);
+    QCOMPARE(recognizer->listens, microphone ? 1 : 0);
+    QCOMPARE(!toasts.isEmpty() && toasts.last().first == "No microphone found", !microphone);
+    if (!microphone) {
+      QVERIFY(!Deps::find<SpeechToTextService>()->listening());
+      QVERIFY(view->promptField()->micButton()->toolTip() != QString("Stop dictation"));
+    }
+  }
+
+  // A question that is not answered gets its notice where the answer would be: right under the
+  // question, with no empty answer before it and no answer actions.
+  void theNoticeSitsWhereTheAnswerWouldBe() {
+    open();
+    ask("not_safe");
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    ChatPromptSection* question = view->sections().at(0);
+    ChatPromptSection* notice = view->sections().at(1);
+    QTRY_VERIFY_WITH_TIMEOUT(notice->answerView()->isSettled(), kWaitMs);
+    QVERIFY(notice->answerView()->plainText().contains("18 years of age"));
+    QVERIFY(!visibleIn(notice->header()));
+    QVERIFY(!visibleIn(notice->actionRow()));
+    QVERIFY(!visibleIn(question->actionRow()));
+    // The notice's text starts where the question's header ends (no empty answer between).
+    const int headerBottom = rectIn(question->header(), view->turnList()).bottom();
+    const int noticeTop = rectIn(notice->answerView(), view->turnList()).top();
+    QVERIFY2(noticeTop - headerBottom < 30, qPrintable(QString("%1 px between").arg(noticeTop - headerBottom)));
+    // The Prompts menu lists the question only.
+    QTest::mouseClick(view->promptsMenuButton(), Qt::LeftButton);
+    QTRY_VERIFY(AppPopupMenu::current());
+    QCOMPARE(AppPopupMenu::current()->entries().size(), 1);
+    QCOMPARE(AppPopupMenu::current()->entries().first().text, QString("1. not_safe"));
+    AppPopupMenu::current()->close();
+  }
+
+  // The page keys move the thread while the keyboard is in the field; Ctrl+Home and Ctrl+End go
+  // to its ends when the field is empty (with text in it they move its cursor).
+  void thePageKeysMoveTheThreadFromThePrompt() {
+    open(1000, 600);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < 6; ++i) turns << longTurnWithSources(i);
+    controller()->messages.set(turns);
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 2000);
+    // The turns near the end take their real heights.
+    view->scrollToEnd(false);
+    QTest::qWait(100);
+    view->scrollToEnd(false);
+    QTextEdit* edit = view->promptField()->textEdit();
+    edit->setFocus();
+    const int end = bar->value();
+    QTest::keyClick(edit, Qt::Key_PageUp);
+    const int up = bar->value();
+    // Less than the page: what showed at its top stays in view.
+    QVERIFY2(up < end - 200 && up > end - view->height(), qPrintable(QString("%1 -> %2").arg(end).arg(up)));
+    QTest::keyClick(edit, Qt::Key_PageDown);
+    QVERIFY(bar->value() > up + 200);
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTest::keyClicks(edit, "draft");
+    QTest::keyClick(edit, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(edit->textCursor().position(), 0);
+    QCOMPARE(edit->toPlainText(), QString("draft"));
   }
 };
 

@@ -26,6 +26,7 @@
 #include "devserver/src/server.h"
 #include "platform/engine/widget_host.h"
 #include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include <QAbstractButton>
@@ -527,6 +528,10 @@ class TestSavedThreads : public QObject {
     c->messages.set(
         {std::make_shared<MessageModel>(c->globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(),
                                         0, MessageModel::kNoFeedback, "<p>a</p>", "q", UserType::bot)});
+    // The shell's content area, the chat opened over another page.
+    reactive::Navigator content(1, window, false);
+    content.pushPage("/library", new QWidget);
+    content.pushPage("/chat", new QWidget);
     reactive::spawn(ChatThreadActions::deleteThread(kTag, window));
     widgets::ModalOverlay* dialog = widgets::ModalOverlay::topmost(window);
     QVERIFY(dialog);
@@ -535,10 +540,13 @@ class TestSavedThreads : public QObject {
       QTRY_VERIFY(c->messages().isEmpty());
       QCOMPARE(c->globalChatId(), QString());
       QCOMPARE(sent("/app/delete_user_chatid"), std::size_t(1));
+      // One page back, as the shell's own Delete goes.
+      QCOMPARE(content.currentRoute(), QString("/library"));
     } else {
       QTest::qWait(50);
       QCOMPARE(sent("/app/delete_user_chatid"), std::size_t(0));
       QCOMPARE(c->messages().size(), 1);
+      QCOMPARE(content.depth(), 2);
     }
     QTRY_VERIFY(!Loader::isShowing());
   }
@@ -546,25 +554,32 @@ class TestSavedThreads : public QObject {
   void downloadMenuEntriesPickTheFormat_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("answer");
+    const QString plain = "<p>An <b>answer</b></p>";
+    // Paragraphs and table rows keep their lines, the cells their tabs.
+    const QString table =
+        "<p>Steep it:</p><table><tr><th>Level</th><th>Time</th></tr>"
+        "<tr><td>Light</td><td>9 min</td></tr></table><p>Enjoy.</p>";
     QTest::newRow("PDF gets the HTML") << "pdf"
-                                       << "pdf"
-                                       << "<p>An <b>answer</b></p>";
+                                       << "pdf" << plain << plain;
     QTest::newRow("Word gets the text") << "doc"
-                                        << "doc"
-                                        << "An answer";
+                                        << "doc" << plain << "An answer";
     QTest::newRow("Text gets the text") << "text"
-                                        << "txt"
-                                        << "An answer";
+                                        << "txt" << plain << "An answer";
+    QTest::newRow("Word keeps a table apart") << "doc"
+                                              << "doc" << table << "Steep it:\n\nLevel\tTime\nLight\t9 min\n\nEnjoy.";
+    QTest::newRow("Text keeps a table apart") << "text"
+                                              << "txt" << table << "Steep it:\n\nLevel\tTime\nLight\t9 min\n\nEnjoy.";
   }
   void downloadMenuEntriesPickTheFormat() {
     QFETCH(QString, value);
     QFETCH(QString, format);
+    QFETCH(QString, html);
     QFETCH(QString, answer);
     pageController();
-    auto turn =
-        std::make_shared<MessageModel>("t", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
-                                       MessageModel::kNoFeedback, "<p>An <b>answer</b></p>", "q", UserType::bot);
+    auto turn = std::make_shared<MessageModel>("t", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                               MessageModel::kNoFeedback, html, "q", UserType::bot);
     runTask(ChatThreadActions::downloadTurn(kTag, turn, value));
     const QJsonObject body =
         QJsonDocument::fromJson(QByteArray::fromStdString(server->requestsTo("/getDocument").back().body)).object();

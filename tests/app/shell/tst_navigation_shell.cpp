@@ -757,6 +757,40 @@ class TestNavigationShell : public QObject {
     }
   }
 
+  // A Delete All that worked: History is read again (it lists nothing now) and the chat that was
+  // on one of the deleted threads starts a new one; a chat on no saved thread keeps its turns.
+  void deleteAllChatsEmptiesTheHistoryAndTheOpenThread_data() {
+    QTest::addColumn<QString>("threadId");
+    QTest::newRow("the open chat was saved") << "thread-41";
+    QTest::newRow("a temporary chat") << "";
+  }
+  void deleteAllChatsEmptiesTheHistoryAndTheOpenThread() {
+    QFETCH(QString, threadId);
+    signIn();
+    QVERIFY(openShell());
+    auto* chat = Deps::find<ChatController>("default");
+    chat->globalChatId.set(threadId);
+    chat->messages.set({std::make_shared<MessageModel>(threadId, MessageModel::newContentKey(),
+                                                       MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
+                                                       "<p>An answer</p>", "A question", UserType::user)});
+    QTRY_VERIFY(!Loader::isShowing());
+    QTest::qWait(50);
+    const auto historyBefore = server->requestsTo("/app/get_user_history/1").size();
+    SettingsController c;
+    c.onInit();
+    reactive::spawn(c.deleteAllChats());
+    answerDialog(true);
+    QTRY_COMPARE(toastCount("Chat history deleted successfully"), 1);
+    QTRY_VERIFY(server->requestsTo("/app/get_user_history/1").size() > historyBefore);
+    if (threadId.isEmpty()) {
+      QTest::qWait(50);
+      QCOMPARE(chat->messages().size(), 1);
+    } else {
+      QTRY_VERIFY(chat->messages().isEmpty());
+      QCOMPARE(chat->globalChatId(), QString());
+    }
+  }
+
   // ---- leaving the session --------------------------------------------------------------------
 
   void logoutFromTheAccountMenuReturnsToTheChat_data() {

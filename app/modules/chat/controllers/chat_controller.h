@@ -156,6 +156,9 @@ class ChatController : public reactive::Controller {
   static QString shareLink(const QString& shareId, const std::optional<QString>& prompt = std::nullopt);
   // The share id of a share record, or nothing when the record has none.
   static std::optional<QString> shareIdOf(const QJsonObject& record);
+  // Every saved thread of the user was deleted (Settings' Delete All): the history is read again
+  // and the main chat, when it was on a saved thread, starts a new one.
+  static void allThreadsDeleted();
   // After a sign-in: hands the thread the guest started to the account. Does nothing when the
   // thread or the guest session is unknown. Never throws.
   QCoro::Task<> assignSessionChatToUser();

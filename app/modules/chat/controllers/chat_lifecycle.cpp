@@ -31,6 +31,14 @@ QCoro::Task<> ChatController::onChatArgument() {
       if (!args.pdfPaths->value().isEmpty()) selectedPdfPaths.set(args.pdfPaths->value());
       if (!args.pdfBytes->value().isEmpty()) selectedPdfBytes.set(args.pdfBytes->value());
       selectedTool.set(args.tool.value_or(ToolTypesEnum::none));
+      // The lists are the space's own: once the question goes out with the attachment, it is
+      // no longer attached there, so that the space's next question does not send it again.
+      if (!args.prompt.trimmed().isEmpty()) {
+        args.imagesBase64->set({});
+        args.imagePaths->set({});
+        args.pdfPaths->set({});
+        args.pdfBytes->set({});
+      }
       co_await handleSubmit(args.spaceId);
     } else if (args.chatId && !args.chatId->isEmpty()) {
       co_await openThread(*args.chatId);

@@ -57,6 +57,7 @@ QString ChatController::buildSearchQuery(const QString& prompt, int depth, const
 
 QCoro::Task<> ChatController::newCallPrompt(QString prompt, int depth, std::optional<QString> spaceId) {
   const std::weak_ptr<int> life = _life;
+  std::optional<QString> failedPrompt;  // the question of an answer that never came
   auto request = std::make_shared<Request>();
   request->turn = messages().isEmpty() ? nullptr : messages().last();
   _current = request;
@@ -97,6 +98,8 @@ QCoro::Task<> ChatController::newCallPrompt(QString prompt, int depth, std::opti
       }
       if (request->messageCount <= 2) {
         if (retryCount > 3) {
+          // No answer came: the question goes back into the field, as after Stop.
+          failedPrompt = request->turn ? request->turn->prompt : QString();
           removeTurn(request->turn);
           MyToast::myShowToast(QStringLiteral("Can't Generate Answer"));
         } else {
@@ -118,6 +121,13 @@ QCoro::Task<> ChatController::newCallPrompt(QString prompt, int depth, std::opti
     if (life.expired()) co_return;
     if (!again) break;
     depth += 1;  // the re-request fills the same turn; the controller stays generating meanwhile
+  }
+  if (failedPrompt && _current == request) {
+    wrapUp(request);
+    promptController.set(*failedPrompt);
+    promptText.set(*failedPrompt);
+    emit promptFocusRequested();
+    co_return;
   }
   wrapUp(request);
 }

@@ -17,8 +17,11 @@
 #include "app/modules/chat/controllers/chat_controller_internal.h"
 #include "app/modules/chat/models/get_chat_by_chat_id_response.h"
 #include "app/modules/chat/repository/chat_repository.h"
+#include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/modules/chat_history/repository/chat_history_repository.h"
 #include "app/utils/common_toast.h"
+#include "platform/reactive/deps.h"
+#include "platform/reactive/spawn.h"
 
 using namespace chat_internal;
 
@@ -183,4 +186,14 @@ std::optional<QString> ChatController::shareIdOf(const QJsonObject& record) {
   if (id.isString()) return id.toString();
   if (id.isDouble()) return QString::number(id.toInteger());
   return std::nullopt;
+}
+
+void ChatController::allThreadsDeleted() {
+  // The history lists what is left (nothing), and the main chat, when it shows a saved thread,
+  // starts anew: that thread no longer exists.
+  if (auto* history = reactive::Deps::tryFind<ChatHistoryController>())
+    reactive::spawn(history->fetchUserChatHistory(), "fetchUserChatHistory");
+  if (auto* chat = reactive::Deps::tryFind<ChatController>(QStringLiteral("default"));
+      chat && !chat->globalChatId().isEmpty())
+    reactive::spawn(chat->newChat(), "newChat");
 }

@@ -10,6 +10,7 @@
 
 #include "app/data/services/text_to_speech_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/utils/common_toast.h"
 #include "platform/reactive/deps.h"
 
 namespace {
@@ -40,8 +41,12 @@ QCoro::Task<> ChatController::speak(QString text, MessageModelPtr turn) {
     _clearSpeakingMarks(weak.lock());
   });
   co_await tts->speak(text);
+  if (!self) co_return;
+  // Not stopped, yet nothing was read: the user hears why, and the action is idle again.
+  if (generation == _speechGeneration && tts->lastUtteranceFailed())
+    MyToast::myShowToast(QStringLiteral("Audio output is not available"), 2);
   // A blank text or an engine that could not start ends here without an utterance.
-  if (self && generation == _speechGeneration) {
+  if (generation == _speechGeneration) {
     QObject::disconnect(_speakingListener);
     _speakingTurn.reset();
     _clearSpeakingMarks(weak.lock());

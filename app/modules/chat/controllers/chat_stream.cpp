@@ -531,6 +531,7 @@ void ChatController::handleNotSafe(Stream& s, const QString& data) {
   auto turn = std::make_shared<MessageModel>(
       globalChatId(), MessageModel::newContentKey(), MessageModel::newHeaderKey(), int(messages().size()),
       MessageModel::kNoFeedback, notice, promptText(), UserType::bot, loadingOptions(false));
+  turn->isNotice = true;
   messages.mutate([&](QList<MessageModelPtr>& list) { list.append(turn); });
   promptText.set(QString());
 }

@@ -253,6 +253,7 @@ void ChatPromptSection::refresh(ChatController::TurnChanges changes) {
   _updateLoading();
   _updateActions();
   _updatePrompt();
+  _header->setVisible(!_turn->isNotice);
 }
 
 void ChatPromptSection::setPromptExpanded(bool expanded) {
@@ -415,24 +416,39 @@ void ChatPromptSection::askFollowUp(const QString& question) {
   QMetaObject::invokeMethod(
       c,
       [target] {
-        if (target) reactive::spawn(target->handleSubmit(), "follow-up question");
+        if (target) reactive::spawn(askAfterReading(target), "follow-up question");
       },
       Qt::QueuedConnection);
 }
 
+QCoro::Task<> ChatPromptSection::askAfterReading(QPointer<ChatController> c) {
+  // The answer being read aloud stops before the next question goes out.
+  co_await c->stopSpeaking();
+  if (c) co_await c->handleSubmit();
+}
+
 void ChatPromptSection::_updateLoading() {
   _shimmer->setVisible(_turn->isLoading);
-  // While the answer is being written the turn reaches down the whole page.
+  // While the answer is being written the turn reaches down the whole page. A finished turn that
+  // shows nothing below its question (its answer was a notice given after it) takes no room there.
   int pageHeight = window() ? window()->height() : 0;
-  _body->setMinimumHeight(_turn->isLoading ? qMax(100, pageHeight - _header->sizeHint().height()) : 100);
+  const int finished = _turn->isNotice || _showsNothing() ? 0 : 100;
+  _body->setMinimumHeight(_turn->isLoading ? qMax(100, pageHeight - _header->sizeHint().height()) : finished);
+}
+
+bool ChatPromptSection::_showsNothing() const {
+  if (_turn->isLoading || _answerShown || _card || _map || _shopping || _followUps || _turn->isCutOff) return false;
+  if (_sourceBlock && _sourceBlock->cardCount() > 0) return false;
+  return _turn->selectedTab() == SelectedMessageTab::answers;
 }
 
 void ChatPromptSection::_updateActions() {
   const bool image = hasImage();
   const bool shown =
       (hasVisibleText() || image) && !_turn->isLoading && _turn->selectedTab() == SelectedMessageTab::answers;
-  _actions->setVisible(shown);
-  _actionsGap->setVisible(!shown);
+  // A notice is no answer: nothing to copy, rate, read or download.
+  _actions->setVisible(shown && !_turn->isNotice);
+  _actionsGap->setVisible(!shown && !_turn->isNotice && !_showsNothing());
   const int fb = _turn->feedbackState;
   _buttons["copy"]->setVisible(!image);
   _buttons["like"]->setVisible(fb == MessageModel::kNoFeedback || fb == MessageModel::kLiked);
@@ -466,7 +482,7 @@ bool ChatPromptSection::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ChatPromptSection::copyAnswer() {
-  QApplication::clipboard()->setText(AnswerHtml::htmlToText(_turn->rawMessage()));
+  QApplication::clipboard()->setText(AnswerHtml::readableText(_turn->rawMessage()));
   MyToast::myShowToast(QStringLiteral("Copied to clipboard"));
 }
 

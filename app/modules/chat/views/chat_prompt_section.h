@@ -79,8 +79,11 @@ class ChatPromptSection : public QWidget {
   QCoro::Task<> readAloud();
   // The controller is reading this turn aloud.
   bool isBeingRead() const;
-  // Asks a follow-up question as the thread's next turn.
+  // Asks a follow-up question as the thread's next turn (the reading aloud stops first).
   void askFollowUp(const QString& question);
+  static QCoro::Task<> askAfterReading(QPointer<ChatController> c);
+  // Finished, and nothing shows below the question: no answer, card, places, offers or follow-ups.
+  bool _showsNothing() const;
 
  signals:
   // The pinned header's height changed (the list lays the pinned copy out again).

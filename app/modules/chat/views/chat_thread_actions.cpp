@@ -13,6 +13,7 @@
 #include "app/ui/dialogs/share_chat_dialog.h"
 #include "app/utils/common_toast.h"
 #include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
 
 namespace ChatThreadActions {
 
@@ -57,6 +58,8 @@ QCoro::Task<> deleteThread(QString tag, QPointer<QWidget> context) {
   Loader::show();
   const bool deleted = co_await c->callDeleteChatByChatIdApi(c->globalChatId());
   if (deleted) {
+    // One page back in the content area (never past its first page), as the shell's Delete does.
+    if (auto* content = reactive::Navigator::byId(1)) content->back();
     if (ChatController* again = reactive::Deps::tryFind<ChatController>(tag)) co_await again->newChat();
   }
   Loader::dismiss();
@@ -66,7 +69,8 @@ QCoro::Task<> downloadTurn(QString tag, MessageModelPtr turn, QString value) {
   ChatController* c = reactive::Deps::tryFind<ChatController>(tag);
   if (!c || !turn) co_return;
   const bool pdf = value == QLatin1String("pdf");
-  const QString answer = pdf ? turn->rawMessage() : AnswerHtml::htmlToText(turn->rawMessage());
+  // The Word and Text documents get the answer's text with its lines and table cells apart.
+  const QString answer = pdf ? turn->rawMessage() : AnswerHtml::readableText(turn->rawMessage());
   const QString format = pdf                             ? QStringLiteral("pdf")
                          : value == QLatin1String("doc") ? QStringLiteral("doc")
                                                          : QStringLiteral("txt");

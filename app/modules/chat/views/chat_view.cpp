@@ -1,5 +1,6 @@
 #include "app/modules/chat/views/chat_view.h"
 
+#include "app/modules/chat/widgets/quick_tools/quick_tool_utils.h"
 #include "app/modules/chat/widgets/quick_tools/quick_tools_widget.h"
 #include "app/modules/voice_mode/views/voice_mode_intro_screen.h"
 #include "app/ui/dialogs/app_dialogs.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -48,6 +50,7 @@
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
+#include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
 
 namespace {
@@ -141,7 +144,10 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
     // Once the new turn is laid out.
     QTimer::singleShot(0, this, [this, key] { scrollToPrompt(key); });
   });
-  connect(_controller, &ChatController::limitReached, this, [this] { showLimitReachDialog(nullptr, this); });
+  connect(_controller, &ChatController::limitReached, this, [this] {
+    auto dialog = std::make_shared<QPointer<widgets::ModalOverlay>>();
+    *dialog = showLimitReachDialog(_signInAction(dialog), this);
+  });
   followTheme(this, [this] { _applyTheme(); });
 
   _syncTurns();
@@ -226,7 +232,12 @@ void ChatView::_buildAppBar() {
   AppButton::Options login;
   login.width = 90;
   login.minimumSize = QSize(90, 40);
-  login.onTap = [] { AppNavigation::openLogin(); };
+  login.onTap = [this] {
+    // The reading stops, a tool or suggestion chosen for this chat is dropped, and the sign-in opens.
+    reactive::spawn(_controller->stopSpeaking(), "stopSpeaking");
+    QuickToolUtils::reset();
+    AppNavigation::openLogin();
+  };
   _loginButton = new AppButton(QStringLiteral("Login"), login, _appBar);
   _loginButton->setObjectName(QStringLiteral("loginButton"));
   bar->addWidget(_loginButton);
@@ -468,7 +479,9 @@ void ChatView::_buildBottom() {
   _legal->setTextFormat(Qt::RichText);
   _legal->setOpenExternalLinks(false);
   _legal->setFont(AppTextStyles::style14400Sans().font());
-  connect(_legal, &QLabel::linkActivated, this, [](const QString& link) { openLink(QUrl(link)); });
+  connect(_legal, &QLabel::linkActivated, this, [this](const QString& link) {
+    reactive::spawn(_openLegalLink(QUrl(link)), "openLegalLink");
+  });
   _bottomLayout->addWidget(_legal);
 }
 
@@ -499,10 +512,16 @@ void ChatView::_createPromptField(bool docked) {
       _controller->promptController.set(words);
     };
     o.onVoiceMode = [this] { _openVoiceMode(); };
+    // Tapping the picked image picks another one in its place.
+    o.onImageTap = [this] {
+      if (!_controller->isGenerating()) reactive::spawn(_pickAttachment(QStringLiteral("image")), "pickAttachment");
+    };
     o.onRemoveImage = [this] { _controller->removeImage(); };
     o.onRemovePdf = [this] { _controller->removePdf(); };
     _prompt = new PromptField(o, this);
     _prompt->setObjectName(QStringLiteral("promptField"));
+    // The page keys scroll the thread while the keyboard is in the field.
+    _prompt->textEdit()->installEventFilter(this);
   } else {
     // Moved between the welcome and the bottom bar: the same field, started afresh (no tool chip).
     _prompt->clearShownTool();
@@ -525,6 +544,18 @@ void ChatView::_createPromptField(bool docked) {
   _prompt->show();
   _placeOverlays();
   if (hadFocus) _prompt->focusPrompt();
+}
+
+QCoro::Task<> ChatView::_openLegalLink(QUrl link) {
+  // The terms are opened once the reading has stopped; the privacy page at once.
+  if (link.path() == QLatin1String("/terms")) {
+    const QPointer<ChatController> controller(_controller);
+    co_await _controller->stopSpeaking();
+    if (!controller) co_return;
+  } else {
+    reactive::spawn(_controller->stopSpeaking(), "stopSpeaking");
+  }
+  openLink(link);
 }
 
 void ChatView::_keepPromptFocus() {
@@ -569,18 +600,22 @@ void ChatView::_openVoiceMode() {
     VoiceModeIntroScreen::open();
     return;
   }
-  reactive::spawn(_controller->stopSpeaking(), "stopSpeaking");
-  QPointer<ChatView> self(this);
-  showLogInDialog(
-      [self] {
-        if (self) reactive::spawn(self->_controller->stopSpeaking(), "stopSpeaking");
-        AppDialogs::closeTopDialog();
-        AppNavigation::openLogin();
-      },
-      this, true, _layout);
+  _askToLogIn(true);
 }
 
-void ChatView::_askToLogIn() { showLogInDialog(nullptr, this, false, _layout); }
+std::function<void()> ChatView::_signInAction(std::shared_ptr<QPointer<widgets::ModalOverlay>> dialog) {
+  return [self = QPointer<ChatView>(this), dialog] {
+    if (self) reactive::spawn(self->_controller->stopSpeaking(), "stopSpeaking");
+    if (*dialog) (*dialog)->dismiss();
+    AppNavigation::openLogin();
+  };
+}
+
+void ChatView::_askToLogIn(bool voiceMode) {
+  reactive::spawn(_controller->stopSpeaking(), "stopSpeaking");
+  auto dialog = std::make_shared<QPointer<widgets::ModalOverlay>>();
+  *dialog = showLogInDialog(_signInAction(dialog), this, voiceMode, _layout);
+}
 
 void ChatView::_buildFloating() {
   _floating = new QWidget(_content);
@@ -605,21 +640,34 @@ void ChatView::_buildFloating() {
 
 void ChatView::_openPromptsMenu() {
   const auto& turns = _controller->messages();
+  AppPopupMenuPlacement place;
+  place.maxWidth = 300;
+  place.maxHeight = 300;
   QList<AppPopupMenuEntry> items;
   QFont bold = AppTextStyles::style14600Sans().font();
   const QFontMetrics fm(bold);
+  // The room a row has for its text: the card less its padding, and its scroll bar when the rows
+  // are more than it holds.
+  const widgets::PopupMenuPanel::Look look = AppPopupMenu::look(place);
+  int questions = 0;
+  for (const auto& t : turns) questions += t->isNotice ? 0 : 1;
+  const bool scrolls = questions * 40 + 2 * look.verticalPadding > place.maxHeight;
+  const int room = place.maxWidth - 2 * look.horizontalPadding -
+                   (scrolls ? _scroll->verticalScrollBar()->sizeHint().width() : 0) - 4;
+  int number = 0;
   for (int i = 0; i < turns.size(); ++i) {
-    const QString full = QString::number(i + 1) + ". " + turns.at(i)->prompt;
-    AppPopupMenuEntry e = AppPopupMenuItem::build(fm.elidedText(full, Qt::ElideRight, 260), i);
+    if (turns.at(i)->isNotice) continue;  // no question of its own
+    // The number that tells the entries apart always shows; the question is cut to what is left.
+    const QString lead = QString::number(++number) + QStringLiteral(". ");
+    const QString prompt = turns.at(i)->prompt.simplified();
+    const QString text = lead + fm.elidedText(prompt, Qt::ElideRight, qMax(0, room - fm.horizontalAdvance(lead)));
+    AppPopupMenuEntry e = AppPopupMenuItem::build(text, i);
     e.font = bold;
     e.toolTip = turns.at(i)->prompt;
     e.height = 40;
     e.textColor = std::nullopt;
     items.append(e);
   }
-  AppPopupMenuPlacement place;
-  place.maxWidth = 300;
-  place.maxHeight = 300;
   QPointer<ChatView> self(this);
   // Above its button, which sits over the prompt field at the window's bottom.
   AppPopupMenu::showAbove(
@@ -798,8 +846,8 @@ void ChatView::_updatePinnedHeader() {
   const int top = _scroll->verticalScrollBar()->value();
   ChatPromptSection* pin = nullptr;
   for (auto* s : _list->sections()) {
-    // Its own header has scrolled (partly) away while its body still shows.
-    if (s->y() < top && s->y() + s->height() > top) {
+    // Its own header has scrolled (partly) away while its body still shows (a notice has none).
+    if (!s->turn()->isNotice && s->y() < top && s->y() + s->height() > top) {
       pin = s;
       break;
     }
@@ -925,7 +973,35 @@ void ChatView::_syncBar() {
   _bar->setVisible(inner->maximum() > inner->minimum());
 }
 
+bool ChatView::_threadKey(const QKeyEvent* key) {
+  if (_stack->currentWidget() != _scroll) return false;  // no thread to move
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  QScrollBar* bar = _scroll->verticalScrollBar();
+  const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+  const bool edge = key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+  if (page && mods == Qt::NoModifier) {
+    // A page is what shows above the bottom bar, less a strip that stays in view.
+    const int shown = _bottom->isVisible() ? qMin(_bottom->y(), _scroll->viewport()->height())
+                                           : _scroll->viewport()->height();
+    const int step = qMax(40, shown - 60);
+    if (_scrollAnimation) _scrollAnimation->stop();
+    bar->setValue(bar->value() + (key->key() == Qt::Key_PageDown ? step : -step));
+    return true;
+  }
+  // With text in the field these keys move its cursor.
+  if (edge && mods == Qt::ControlModifier && _prompt && _prompt->text().isEmpty()) {
+    if (_scrollAnimation) _scrollAnimation->stop();
+    _anchorKey.clear();
+    bar->setValue(key->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+    return true;
+  }
+  return false;
+}
+
 bool ChatView::eventFilter(QObject* watched, QEvent* event) {
+  if (_prompt && watched == _prompt->textEdit() && event->type() == QEvent::KeyPress &&
+      _threadKey(static_cast<QKeyEvent*>(event)))
+    return true;
   if (watched == _content && event->type() == QEvent::Resize) _placeOverlays();
   if (watched == _scroll->viewport() && event->type() == QEvent::Resize) {
     // Along the right edge (the page step follows the height, with or without a new range).

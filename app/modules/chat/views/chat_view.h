@@ -5,7 +5,10 @@
 #include <QCoroTask>
 #include <QMap>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/data/config/app_enums.h"
@@ -16,6 +19,7 @@ class ChatPromptSection;
 class ChatTabBar;
 class QPropertyAnimation;
 class PromptField;
+class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QScrollBar;
@@ -27,6 +31,7 @@ class AppButton;
 class AppSvgWidget;
 class GradientText;
 namespace widgets {
+class ModalOverlay;
 class SvgIconButton;
 }
 
@@ -103,13 +108,22 @@ class ChatView : public QWidget {
   int _headerHeight(const QString& headerKey) const;
   void _followAnchor();
   void _openPromptsMenu();
+  // PageUp/PageDown, Ctrl+Home/Ctrl+End typed in the prompt field: the thread moves. True when
+  // the key was taken.
+  bool _threadKey(const QKeyEvent* key);
   void _onMenu();
   void _applyTheme();
   void _onUploadSelected(const QString& kind);
+  // A link of the guest's legal line: the reading aloud stops and the page opens in the browser.
+  QCoro::Task<> _openLegalLink(QUrl link);
   // Opens the picker of `kind` ("image" or "file"); the prompt has the keyboard afterwards.
   QCoro::Task<> _pickAttachment(QString kind);
   void _onToolSelected(ToolTypesEnum tool);
-  void _askToLogIn();
+  // The guest's sign-in prompt (the upload and tools one, or the voice mode's): the reading aloud
+  // stops when it opens and when its "Login" is pressed.
+  void _askToLogIn(bool voiceMode = false);
+  // What a sign-in dialog's main button does: stop reading aloud, close `dialog`, open "/login".
+  std::function<void()> _signInAction(std::shared_ptr<QPointer<widgets::ModalOverlay>> dialog);
   // The prompt field's voice-mode button: the introduction for a signed-in user, else the sign-in.
   void _openVoiceMode();
   ChatPromptSection* _sectionFor(const MessageModelPtr& turn) const;

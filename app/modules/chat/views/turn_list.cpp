@@ -134,7 +134,9 @@ void TurnList::place() {
   int y = top_;
   for (int i = 0; i < entries_.size(); ++i) {
     tops_[i] = y;
-    y += entries_[i].height + (i + 1 < entries_.size() ? kGap : 0);
+    // A notice follows the question it answers as that answer would.
+    const bool gap = i + 1 < entries_.size() && !entries_[i + 1].turn->isNotice;
+    y += entries_[i].height + (gap ? kGap : 0);
   }
   total_ = y + bottom_;
   if (minimumHeight() != total_) setMinimumHeight(total_);

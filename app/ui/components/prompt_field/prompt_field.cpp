@@ -14,6 +14,7 @@
 #include "app/data/config/app_themes.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/services/speech_to_text_service.h"
+#include "app/utils/common_toast.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
@@ -318,15 +319,23 @@ void PromptField::toggleDictation() {
     reactive::spawn(stt->stop(), "dictation stop");
     return;
   }
+  reactive::spawn(_startDictation(stt), "dictation");
+}
+
+QCoro::Task<> PromptField::_startDictation(QPointer<SpeechToTextService> stt) {
   QPointer<PromptField> self(this);
-  reactive::spawn(stt->listen(
-                      kDictationMs,
-                      [self](const QString& words) {
-                        if (self && self->options_.onSpeechResult && !words.trimmed().isEmpty())
-                          self->options_.onSpeechResult(words.trimmed());
-                      },
-                      kDictationPauseMs),
-                  "dictation");
+  // Without a microphone nothing could be heard: the user is told so and the button stays idle.
+  const bool microphone = co_await stt->hasPermission();
+  if (!self || !stt) co_return;
+  if (!microphone) {
+    MyToast::myShowToast(QStringLiteral("No microphone found"), 2);
+    co_return;
+  }
+  std::function<void(const QString&)> onWords = [self](const QString& words) {
+    if (self && self->options_.onSpeechResult && !words.trimmed().isEmpty())
+      self->options_.onSpeechResult(words.trimmed());
+  };
+  co_await stt->listen(kDictationMs, onWords, kDictationPauseMs);
 }
 
 void PromptField::_updateSpeechButtons() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
 #include <QTextEdit>
@@ -21,6 +22,7 @@
 
 class QAbstractButton;
 class QHBoxLayout;
+class SpeechToTextService;
 class QVBoxLayout;
 
 namespace prompt_field_detail {
@@ -173,6 +175,7 @@ class PromptField : public QWidget {
   void _followWindow();
   void _textEdited();
   void _updateSpeechButtons();
+  QCoro::Task<> _startDictation(QPointer<SpeechToTextService> stt);
 
   Options options_;
   reactive::Rx<ToolTypesEnum> shownTool_{ToolTypesEnum::none};

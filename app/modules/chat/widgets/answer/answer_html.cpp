@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include "app/data/config/app_themes.h"
@@ -133,6 +134,117 @@ QString AnswerHtml::htmlToText(const QString& html) {
   html::Document doc = html::Document::parse(html);
   const html::Node* body = doc.body();
   return body ? body->textContent().trimmed() : QString();
+}
+
+namespace {
+
+// The text of a tree as it reads on the page: white space collapsed as the renderer collapses it,
+// blocks on lines of their own (a paragraph with a blank line around it), table rows on lines of
+// their own with their cells split by tabs, and the text of pre blocks as it stands.
+class ReadableText {
+ public:
+  void walk(const html::Node* n, bool pre) {
+    if (n->isText()) {
+      pre ? literal(n->data()) : words(n->data());
+      return;
+    }
+    if (!n->isElement() && n->type() != html::NodeType::Document) return;
+    const QString& tag = n->tagName();
+    static const QSet<QString> skipped{QStringLiteral("script"),   QStringLiteral("style"),
+                                       QStringLiteral("head"),     QStringLiteral("title"),
+                                       QStringLiteral("template"), QStringLiteral("noscript")};
+    if (n->isElement() && skipped.contains(tag)) return;
+    if (tag == QLatin1String("br")) {
+      literal(QStringLiteral("\n"));
+      return;
+    }
+    const int around = breaksAround(n);
+    breaks(around);
+    const bool inPre = pre || tag == QLatin1String("pre") || tag == QLatin1String("textarea");
+    for (int i = 0; i < n->childCount(); ++i) walk(n->childAt(i), inPre);
+    breaks(around);
+    if ((tag == QLatin1String("td") || tag == QLatin1String("th")) && !isLastCell(n)) literal(QStringLiteral("\t"));
+  }
+
+  QString result() const { return text_.trimmed(); }
+
+ private:
+  static int breaksAround(const html::Node* n) {
+    if (!n->isElement()) return 0;
+    static const QSet<QString> blocks{
+        QStringLiteral("address"), QStringLiteral("article"),    QStringLiteral("aside"),
+        QStringLiteral("blockquote"), QStringLiteral("caption"), QStringLiteral("dd"),
+        QStringLiteral("details"), QStringLiteral("div"),        QStringLiteral("dl"),
+        QStringLiteral("dt"),      QStringLiteral("fieldset"),   QStringLiteral("figcaption"),
+        QStringLiteral("figure"),  QStringLiteral("footer"),     QStringLiteral("form"),
+        QStringLiteral("h1"),      QStringLiteral("h2"),         QStringLiteral("h3"),
+        QStringLiteral("h4"),      QStringLiteral("h5"),         QStringLiteral("h6"),
+        QStringLiteral("header"),  QStringLiteral("hr"),         QStringLiteral("li"),
+        QStringLiteral("main"),    QStringLiteral("nav"),        QStringLiteral("ol"),
+        QStringLiteral("pre"),     QStringLiteral("section"),    QStringLiteral("summary"),
+        QStringLiteral("table"),   QStringLiteral("tbody"),      QStringLiteral("thead"),
+        QStringLiteral("tfoot"),   QStringLiteral("tr"),         QStringLiteral("ul")};
+    if (n->tagName() == QLatin1String("p")) return 2;
+    return blocks.contains(n->tagName()) ? 1 : 0;
+  }
+  static bool isLastCell(const html::Node* cell) {
+    const html::Node* row = cell->parent();
+    if (!row) return true;
+    for (int i = cell->indexInParent() + 1; i < row->childCount(); ++i) {
+      const html::Node* next = row->childAt(i);
+      if (next->isElement() && (next->tagName() == QLatin1String("td") || next->tagName() == QLatin1String("th")))
+        return false;
+    }
+    return true;
+  }
+  // A required line break count at this point (the largest asked for wins); none at the start.
+  void breaks(int n) {
+    if (n == 0 || text_.isEmpty()) return;
+    pendingBreaks_ = std::max(pendingBreaks_, n);
+    space_ = false;
+  }
+  void flushBreaks() {
+    if (pendingBreaks_ == 0) return;
+    while (!text_.isEmpty() && text_.back() == u' ') text_.chop(1);
+    text_ += QString(pendingBreaks_, u'\n');
+    pendingBreaks_ = 0;
+  }
+  bool atLineStart() const { return text_.isEmpty() || text_.back() == u'\n' || text_.back() == u'\t'; }
+  void words(const QString& data) {
+    for (const QChar c : data) {
+      if (c.isSpace()) {
+        space_ = true;
+        continue;
+      }
+      flushBreaks();
+      if (space_ && !atLineStart()) text_ += u' ';
+      space_ = false;
+      text_ += c == QChar::Nbsp ? QChar(u' ') : c;
+    }
+  }
+  void literal(const QString& data) {
+    if (data.isEmpty()) return;
+    flushBreaks();
+    space_ = false;
+    if (data.front() == u'\n' || data.front() == u'\t')
+      while (!text_.isEmpty() && text_.back() == u' ') text_.chop(1);
+    text_ += data;
+  }
+
+  QString text_;
+  int pendingBreaks_ = 0;
+  bool space_ = false;  // white space was seen since the last word
+};
+
+}  // namespace
+
+QString AnswerHtml::readableText(const QString& html) {
+  html::Document doc = html::Document::parse(html);
+  const html::Node* body = doc.body();
+  if (!body) return QString();
+  ReadableText out;
+  out.walk(body, false);
+  return out.result();
 }
 
 QString AnswerHtml::errorHtml() {

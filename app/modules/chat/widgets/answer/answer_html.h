@@ -23,6 +23,10 @@ class AnswerHtml {
   static bool containsImageTag(const QString& html);
   // The trimmed text content of the document body; empty when there is none.
   static QString htmlToText(const QString& html);
+  // The body's text as it reads on the page, for copying and the text downloads: paragraphs,
+  // blocks and table rows on lines of their own, table cells split by tabs, white space collapsed
+  // as the page shows it (kept inside pre blocks).
+  static QString readableText(const QString& html);
 
   // The block shown in place of an answer that could not be prepared.
   static QString errorHtml();

@@ -554,14 +554,11 @@ QString AnswerHtmlView::plainText() const {
 }
 
 QString AnswerHtmlView::selectedText() const {
-  QString out;
-  bool any = false;
+  // What copying puts on the clipboard: the selected runs and the tables the selection takes in.
   for (const Item& item : _items)
-    if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget); text && text->hasSelection()) {
-      AnswerTextSegment::appendRunText(out, text->selectedText(), any && item.seg.continued);
-      any = true;
-    }
-  return out;
+    if (auto* text = qobject_cast<AnswerTextSegment*>(item.widget); text && text->hasSelection())
+      return text->answerSelectedText();
+  return QString();
 }
 
 AnswerHtmlView* buildHtmlSafely(const QString& html, bool fullImages, QWidget* parent) {

@@ -1,5 +1,7 @@
 #include "app/modules/chat/widgets/answer/answer_text_segment.h"
 
+#include "app/modules/chat/widgets/answer/custom_scrollable_table_extension.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -11,11 +13,13 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextList>
+#include <QTextTable>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
@@ -60,12 +64,43 @@ void useStyledHeadingSizes(QTextDocument* doc) {
   }
 }
 
+// The text engine marks where a frame (a code block) begins and ends with two private-use
+// characters: they stand at a line's edge and go, or stand for a line break between two lines.
+constexpr char16_t kFrameStart = 0xFDD0;
+constexpr char16_t kFrameEnd = 0xFDD1;
+
 QString cleanSelectedText(QString text) {
   text.replace(QChar::ParagraphSeparator, u'\n');
   text.replace(QChar::LineSeparator, u'\n');
   text.replace(QChar::Nbsp, u' ');
-  return text;
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c != QChar(kFrameStart) && c != QChar(kFrameEnd)) {
+      out += c;
+      continue;
+    }
+    const bool lineBefore = out.isEmpty() || out.back() == u'\n';
+    const bool lineAfter = i + 1 >= text.size() || text.at(i + 1) == u'\n' || text.at(i + 1) == QChar(kFrameStart) ||
+                           text.at(i + 1) == QChar(kFrameEnd);
+    if (!lineBefore && !lineAfter) out += u'\n';
+  }
+  return out;
 }
+
+// The whole answer of the selection holder was selected at once (Select All): its tables are
+// part of the selection, wherever they stand.
+bool& wholeAnswerSelected() {
+  static bool whole = false;
+  return whole;
+}
+
+// One piece of an answer's selection, in reading order: a run's selected text or a whole table.
+struct SelectedPiece {
+  const AnswerTextSegment* run = nullptr;
+  const DelayedTableRenderer* table = nullptr;
+};
 }  // namespace
 
 AnswerTextSegment* AnswerTextSegment::selectionHolder() { return selectionOwner(); }
@@ -204,12 +239,59 @@ void AnswerTextSegment::appendRunText(QString& text, const QString& part, bool c
   }
 }
 
+namespace {
+// What the selection of the answer `segment` belongs to holds: the selected runs, and the tables
+// it spans (those between two selected runs, or all of them after Select All).
+QList<SelectedPiece> selectedPieces(const AnswerTextSegment* segment) {
+  QWidget* parent = segment->parentWidget();
+  if (!parent) return segment->hasSelection() ? QList<SelectedPiece>{{segment, nullptr}} : QList<SelectedPiece>{};
+  QList<QWidget*> pieces;
+  for (QObject* o : parent->children())
+    if (qobject_cast<AnswerTextSegment*>(o) || qobject_cast<DelayedTableRenderer*>(o)) pieces << static_cast<QWidget*>(o);
+  std::stable_sort(pieces.begin(), pieces.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+  qsizetype first = -1, last = -1;
+  for (qsizetype i = 0; i < pieces.size(); ++i)
+    if (auto* run = qobject_cast<AnswerTextSegment*>(pieces[i]); run && run->hasSelection()) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  if (first < 0) return {};
+  const AnswerTextSegment* holder = AnswerTextSegment::selectionHolder();
+  const bool whole = wholeAnswerSelected() && holder && holder->parentWidget() == parent;
+  QList<SelectedPiece> out;
+  for (qsizetype i = 0; i < pieces.size(); ++i) {
+    if (auto* run = qobject_cast<AnswerTextSegment*>(pieces[i])) {
+      if (run->hasSelection()) out.append({run, nullptr});
+    } else if (whole || (i > first && i < last)) {
+      out.append({nullptr, static_cast<DelayedTableRenderer*>(pieces[i])});
+    }
+  }
+  return out;
+}
+
+// The tables of the answer `segment` belongs to show whether the selection takes them in.
+void markSelectedTables(const AnswerTextSegment* segment) {
+  QWidget* parent = segment ? segment->parentWidget() : nullptr;
+  if (!parent) return;
+  QSet<const DelayedTableRenderer*> taken;
+  for (const SelectedPiece& piece : selectedPieces(segment))
+    if (piece.table) taken.insert(piece.table);
+  for (DelayedTableRenderer* table : parent->findChildren<DelayedTableRenderer*>(Qt::FindDirectChildrenOnly))
+    table->setSelected(taken.contains(table));
+}
+}  // namespace
+
 QString AnswerTextSegment::answerSelectedText() const {
   QString text;
   bool any = false;
-  for (const AnswerTextSegment* run : runsOf(this)) {
-    if (!run->hasSelection()) continue;
-    appendRunText(text, run->selectedText(), any && run->continued());
+  for (const SelectedPiece& piece : selectedPieces(this)) {
+    if (piece.table) {
+      const QString cells = piece.table->plainText();
+      if (cells.isEmpty()) continue;
+      appendRunText(text, cells, false);
+    } else {
+      appendRunText(text, piece.run->selectedText(), any && piece.run->continued());
+    }
     any = true;
   }
   return text;
@@ -218,6 +300,8 @@ QString AnswerTextSegment::answerSelectedText() const {
 void AnswerTextSegment::selectAll() {
   takeSelection();
   for (AnswerTextSegment* run : runsOf(this)) run->setSelection(0, run->endPosition());
+  wholeAnswerSelected() = true;
+  markSelectedTables(this);
 }
 
 void AnswerTextSegment::setSelection(int anchor, int position) {
@@ -239,8 +323,21 @@ void AnswerTextSegment::copy() const {
   QTextDocument joined;
   QTextCursor out(&joined);
   bool any = false;
-  for (const AnswerTextSegment* run : runsOf(this)) {
-    if (!run->hasSelection()) continue;
+  for (const SelectedPiece& piece : selectedPieces(this)) {
+    if (piece.table) {
+      const QList<QStringList>& rows = piece.table->rows();
+      qsizetype columns = 0;
+      for (const QStringList& r : rows) columns = std::max(columns, r.size());
+      if (rows.isEmpty() || columns == 0) continue;
+      if (any) out.insertBlock();
+      QTextTable* table = out.insertTable(int(rows.size()), int(columns));
+      for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) table->cellAt(r, c).firstCursorPosition().insertText(rows[r][c]);
+      out.movePosition(QTextCursor::End);
+      any = true;
+      continue;
+    }
+    const AnswerTextSegment* run = piece.run;
     if (any && !run->continued()) out.insertBlock();
     if (any && run->continued()) out.insertText(QStringLiteral(" "));
     out.insertFragment(QTextDocumentFragment(run->cursor_));
@@ -270,10 +367,13 @@ QPoint AnswerTextSegment::pointOfPosition(int position) const {
 int AnswerTextSegment::hitTest(const QPoint& pos) const { return doc_->documentLayout()->hitTest(pos, Qt::FuzzyHit); }
 
 void AnswerTextSegment::takeSelection() {
+  wholeAnswerSelected() = false;
   QPointer<AnswerTextSegment>& owner = selectionOwner();
-  if (owner && owner != this)
+  if (owner && owner != this) {
     for (AnswerTextSegment* run : runsOf(owner))
       if (run != this) run->clearSelection();
+    markSelectedTables(owner);
+  }
   owner = this;
 }
 
@@ -317,6 +417,7 @@ void AnswerTextSegment::extendSelectionTo(const QPoint& globalPos) {
     }
   }
   if (cursor_.hasSelection() || from != to) dragged_ = true;
+  markSelectedTables(this);
 }
 
 void AnswerTextSegment::paintEvent(QPaintEvent* event) {
@@ -366,6 +467,7 @@ void AnswerTextSegment::mousePressEvent(QMouseEvent* event) {
   selecting_ = true;
   dragged_ = false;
   takeSelection();
+  markSelectedTables(this);
   update();
   event->accept();
 }

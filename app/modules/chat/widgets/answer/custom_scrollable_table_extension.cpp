@@ -76,13 +76,20 @@ void TableGridWidget::measure() {
   size_ = rows_.isEmpty() ? QSize(0, 0) : QSize(x + 1, y + 1);
 }
 
+void TableGridWidget::setSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  update();
+}
+
 void TableGridWidget::paintEvent(QPaintEvent*) {
   if (rows_.isEmpty()) return;
   QPainter p(this);
+  if (selected_) p.fillRect(QRect(QPoint(0, 0), size_), palette().brush(QPalette::Active, QPalette::Highlight));
   p.setPen(borderColor_);
   for (int x : columns_) p.drawLine(x, 0, x, size_.height() - 1);
   for (int y : rowsY_) p.drawLine(0, y, size_.width() - 1, y);
-  p.setPen(textColor_);
+  p.setPen(selected_ ? palette().color(QPalette::Active, QPalette::HighlightedText) : textColor_);
   for (qsizetype r = 0; r < rows_.size(); ++r) {
     for (qsizetype c = 0; c + 1 < columns_.size() && c < rows_[r].size(); ++c) {
       const QRect cell(columns_[c] + 1 + kCellInset, rowsY_[r] + 1 + kCellInset,
@@ -181,6 +188,10 @@ int DelayedTableRenderer::tableHeight() const {
 }
 
 QString DelayedTableRenderer::plainText() const { return _grid->plainText(); }
+
+void DelayedTableRenderer::setSelected(bool selected) { _grid->setSelected(selected); }
+
+bool DelayedTableRenderer::isSelected() const { return _grid->isSelected(); }
 
 void DelayedTableRenderer::setDark(bool dark) {
   _dark = dark;

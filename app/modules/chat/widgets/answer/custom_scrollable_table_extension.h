@@ -28,6 +28,9 @@ class TableGridWidget : public QWidget {
   explicit TableGridWidget(QWidget* parent = nullptr);
   void setRows(const QList<QStringList>& rows);
   void setColors(const QColor& text, const QColor& border);
+  // Part of the answer's text selection: drawn highlighted, as the selected text is.
+  void setSelected(bool selected);
+  bool isSelected() const { return selected_; }
   QString plainText() const;
   QSize sizeHint() const override { return size_; }
   QSize minimumSizeHint() const override { return size_; }
@@ -45,6 +48,7 @@ class TableGridWidget : public QWidget {
   QList<QStringList> rows_;
   QList<int> columns_, rowsY_;
   QSize size_{0, 0};
+  bool selected_ = false;
   QColor textColor_ = AppThemes::lightTheme().textColor;
   QColor borderColor_ = AppThemes::lightTheme().tableBorder;
 };
@@ -79,6 +83,9 @@ class DelayedTableRenderer : public QWidget {
   // 40 px per row, 120 px without rows.
   int tableHeight() const;
   QString plainText() const;
+  // The table is part of the answer's text selection.
+  void setSelected(bool selected);
+  bool isSelected() const;
   void setDark(bool dark);
   QScrollArea* scrollArea() const { return _scroll; }
   TableGridWidget* grid() const { return _grid; }

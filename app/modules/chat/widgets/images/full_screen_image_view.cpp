@@ -1,5 +1,6 @@
 #include "app/modules/chat/widgets/images/full_screen_image_view.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -7,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/ui/components/theme_follow.h"
@@ -58,6 +60,21 @@ FullScreenImageView::FullScreenImageView(QList<ImageModel> imageList, QString ta
   }
   _build();
   imageView();
+  // Left and Right step through the pictures, as picking the thumbnail beside the shown one does.
+  setFocusPolicy(Qt::StrongFocus);
+  auto* previous = new QShortcut(QKeySequence(Qt::Key_Left), this);
+  previous->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(previous, &QShortcut::activated, this, [this] { select(shownIndex() - 1); });
+  auto* next = new QShortcut(QKeySequence(Qt::Key_Right), this);
+  next->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(next, &QShortcut::activated, this, [this] { select(shownIndex() + 1); });
+}
+
+void FullScreenImageView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The keys reach the viewer as soon as it opens.
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
 ChatController* FullScreenImageView::controller() const { return reactive::Deps::tryFind<ChatController>(tag_); }

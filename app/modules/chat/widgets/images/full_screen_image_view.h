@@ -56,6 +56,9 @@ class FullScreenImageView : public QWidget {
  signals:
   void closed();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   ChatController* controller() const;
   void _build();

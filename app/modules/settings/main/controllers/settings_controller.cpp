@@ -6,6 +6,7 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/repository/auth_repo.h"
+#include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/settings/repository/settings_repository.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
@@ -157,9 +158,10 @@ QCoro::Task<> SettingsController::deleteAllChats() {
                               (status.typeId() == QMetaType::Bool && status.toBool()) ||
                               status == QVariant(QStringLiteral("success")));
   const QString message = reply.value(QStringLiteral("message")).toString();
-  if (ok)
+  if (ok) {
     MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Chat history deleted") : message, 1);
-  else
+    ChatController::allThreadsDeleted();
+  } else
     MyToast::myShowToast(message.isEmpty() || failed ? QStringLiteral("Unable to delete chat history") : message, 2);
 }
 
