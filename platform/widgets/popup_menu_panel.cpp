@@ -124,8 +124,10 @@ int PopupMenuPanel::margin() const { return translucent_ ? shadowMargin(look_.el
 void PopupMenuPanel::setLook(const Look& look) {
   look_ = look;
   const int m = margin();
-  layout()->setContentsMargins(m, m, m, m);
-  rows_->setContentsMargins(0, look_.verticalPadding, 0, look_.verticalPadding);
+  // The padding above and below the rows lies outside the scrolling area: a list longer than the
+  // card scrolls between them, and its scroll bar stays clear of the card's rounded corners.
+  layout()->setContentsMargins(m, m + look_.verticalPadding, m, m + look_.verticalPadding);
+  rows_->setContentsMargins(0, 0, 0, 0);
   rebuild();
 }
 

@@ -485,6 +485,23 @@ class TestChatView : public QObject {
     QVERIFY2(AppPopupMenu::current()->height() <= 300 + 32,
              qPrintable(QString::number(AppPopupMenu::current()->height())));
     QCOMPARE(entries.first().height, 40);
+    // Its scroll bar stays inside the card, clear of the rounded corners.
+    widgets::PopupMenuPanel* menu = AppPopupMenu::current();
+    const int m = menu->margin();
+    const QRect card = menu->rect().adjusted(m, m, -m, -m);
+    QScrollBar* bar = nullptr;
+    auto findBar = [&] {
+      for (auto* b : menu->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical && b->isVisible()) bar = b;
+      return bar != nullptr;
+    };
+    QTRY_VERIFY(findBar());
+    const QRect barRect(bar->mapTo(menu, QPoint(0, 0)), bar->size());
+    const int radius = int(menu->look().radius);
+    QVERIFY2(card.adjusted(0, radius / 2, 0, -radius / 2).contains(barRect),
+             qPrintable(QString("card %1,%2 %3x%4, bar %5,%6 %7x%8")
+                            .arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())
+                            .arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height())));
     AppPopupMenu::current()->close();
   }
 
