@@ -1,6 +1,5 @@
 #include "fenmark/app/fenmark_module.h"
 
-#include "app/data/config/app_themes.h"
 #include "app/data/local/store/local_store.h"
 #include "app/ui/components/app_loader.h"
 #include "fenmark/app/data/local/local_store.h"
@@ -31,10 +30,11 @@ QCoro::Task<> initializeModule() {
   initLogger();
   isFromVarnel().set(true);
   co_await ::_Store::init();
-  LoaderStyle style;
-  style.maskColor = AppThemes::lightTheme().designLoaderMask;
-  Loader::configure(style);
+  // The host's loading-overlay style: one look for the whole application, whichever start-up ran
+  // last (this one runs again after every sign-in).
+  Loader::configure(LoaderStyle{});
   UserProvider::loadUser();
+  LocalStore::currentLocale().reload();
   co_await ThemeProvider::getThemeModeFromStore();
   APIService::initializeAPIService();
   reactive::spawn(

@@ -345,7 +345,8 @@ class TestDashboardController : public QObject {
     QTest::addColumn<int>("answer");
     QTest::addColumn<Toasts>("expected");
     QTest::newRow("saved") << int(testing::FakeFileSaver::Answer::save) << Toasts{{"Image saved", 1}};
-    QTest::newRow("cancelled") << int(testing::FakeFileSaver::Answer::cancel) << Toasts{{"Failed to save image", 4}};
+    // Cancelling the dialog is the user's choice: nothing is said.
+    QTest::newRow("cancelled") << int(testing::FakeFileSaver::Answer::cancel) << Toasts{};
     QTest::newRow("write fails") << int(testing::FakeFileSaver::Answer::fail)
                                  << Toasts{{"Failed to download image", 4}};
   }

@@ -242,6 +242,47 @@ class TestDashboardView : public QObject {
     QVERIFY(c->spoilerController()->isEnabled());
   }
 
+  // A double click on Generate asks for one design. Leaving the page while it runs keeps the
+  // photo, the type, the theme and the design that arrives meanwhile: it is there on return. A
+  // sign-out empties the dashboard.
+  void aDesignGoesOnWhileThePageIsAway() {
+    DashboardView* view = open(1000);
+    DashboardController* c = view->controller();
+    c->pickedImage.set(photo());
+    c->selectedRoomType.set("Office");
+    c->selectedRoomTheme.set("Coastal");
+    devserver::ReplyOverride slow;
+    slow.body = "{\"status\": true, \"image\": \"" + server->baseUrl() +
+                "pictures/away-design.png?w=400&h=260\", \"product_details\": [{\"title_string\": \"Lamp\"}, "
+                "{\"title_string\": \"Desk\"}]}";
+    slow.delayMs = 400;
+    const bool overridden = server->overrideReply("/app/redesign", slow);
+    QVERIFY(overridden);
+    server->clearRequests();
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    QTest::mouseClick(view->generateButton(), Qt::LeftButton);
+    QVERIFY(c->isGenerating());
+    QVERIFY(root->back());
+    QTRY_VERIFY(!c->generatedImageUrl().isEmpty());
+    QCOMPARE(server->requestsTo("/app/redesign").size(), std::size_t(1));
+    server->clearReplyOverride("/app/redesign");
+
+    DashboardView* again = open(1000);
+    QCOMPARE(again->controller(), c);
+    QVERIFY(c->isResultShown());
+    QCOMPARE(c->selectedRoomType(), QString("Office"));
+    QCOMPARE(c->selectedRoomTheme(), QString("Coastal"));
+    QVERIFY(!c->pickedImage().isEmpty());
+    QCOMPARE(again->imageCard()->shows(), fenmark::ImageCard::Shows::result);
+    QTRY_VERIFY(!c->isGenerating());
+    QTRY_COMPARE(again->productCards().size(), 2);
+
+    UserProvider::onLogout();
+    QVERIFY(!c->isResultShown());
+    QVERIFY(c->pickedImage().isEmpty());
+    QVERIFY(c->selectedRoomType().isEmpty());
+  }
+
   void thePhoneShowsItsProductsInARow() {
     DashboardView* view = open(420);
     DashboardController* c = view->controller();

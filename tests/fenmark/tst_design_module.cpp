@@ -5,6 +5,7 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
+#include "app/ui/components/app_loader.h"
 #include "app/utils/common_toast.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "fenmark/app/fenmark_module.h"
@@ -69,6 +70,30 @@ class TestDesignModule : public QObject {
     testing::runTask(fenmark::initializeModule());
     QCOMPARE(fenmark::UserProvider::user()->uid.value_or(""), QString("second"));
     QCOMPARE(fenmark::UserProvider::authToken().value_or(""), QString("token-2"));
+  }
+
+  // The start-up reads the module's own refresh token and the stored locale, and leaves the
+  // loading overlay in the host's look, also when it runs again after a sign-in.
+  void theStartUpReadsItsCellsAndKeepsTheHostsLoader() {
+    testing::IsolatedStore store;
+    Loader::configure(LoaderStyle{});
+    const QColor hostMask = Loader::style().maskColor;
+    UserProvider::onLogin(user("cells"), AuthToken("tok"), RefreshToken("r"));
+    _Store::write("refresh_token", "module-refresh");
+    _Store::write("current_locale", "de_DE");
+    testing::runTask(fenmark::initializeModule());
+    testing::runTask(fenmark::initializeModule());
+    QCOMPARE(fenmark::UserProvider::refreshToken().value_or(""), QString("module-refresh"));
+    QCOMPARE(fenmark::currentLocale(), QString("de_DE"));
+    QCOMPARE(Loader::style().maskColor, hostMask);
+    QCOMPARE(hostMask.alpha(), 128);  // black at 50 %
+    _Store::remove("current_locale");
+    testing::runTask(fenmark::initializeModule());
+    QCOMPARE(fenmark::currentLocale(), QString("en_US"));
+    // The forced sign-out forgets the module's refresh token too.
+    fenmark::UserProvider::onLogout();
+    QVERIFY(!fenmark::UserProvider::refreshToken());
+    QVERIFY(!_Store::read("refresh_token").isString());
   }
 
   void aStoredDarkThemeIsAppliedAndWrittenBack() {

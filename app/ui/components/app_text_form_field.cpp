@@ -20,6 +20,11 @@ constexpr int kErrorInset = 12;
 
 const AppTheme& theme() { return appTheme(); }
 
+bool& checkingAsTypedFlag() {
+  static bool flag = false;
+  return flag;
+}
+
 TextStyle defaultHintStyle() {
   TextStyle s;
   s.family = QStringLiteral("Poppins");
@@ -102,6 +107,13 @@ AppTextField::AppTextField(Options options, QWidget* parent) : QWidget(parent), 
 
   connect(edit_, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (options_.onChanged) options_.onChanged(text);
+    // A message stays only while the value still earns it: once the text passes, it goes.
+    if (!error_.isEmpty() && options_.validator) {
+      checkingAsTypedFlag() = true;
+      const bool passes = !options_.validator(text);
+      checkingAsTypedFlag() = false;
+      if (passes) setErrorText(QString());
+    }
   });
   connect(edit_, &QLineEdit::returnPressed, this, [this] {
     if (options_.inputAction == TextInputAction::next) {
@@ -126,6 +138,8 @@ void AppTextField::setObscureText(bool obscure) {
   edit_->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
 }
 bool AppTextField::obscureText() const { return edit_->echoMode() == QLineEdit::Password; }
+
+bool AppTextField::checkingAsTyped() { return checkingAsTypedFlag(); }
 
 bool AppTextField::validate() {
   const std::optional<QString> message = options_.validator ? options_.validator(text()) : std::nullopt;

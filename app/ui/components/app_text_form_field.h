@@ -58,6 +58,10 @@ class AppTextField : public QWidget {
 
   // Runs the validator on the current text and shows its message (or clears it). True when valid.
   bool validate();
+  // True while a field runs its validator on its own, as the user types, to take back a message
+  // the text no longer earns: a validator that does more than judge (clears the field, tells the
+  // user) leaves that for a check the user asked for.
+  static bool checkingAsTyped();
   // The message shown under the field ("" when none).
   QString errorText() const { return error_; }
   void setErrorText(const QString& message);

@@ -240,6 +240,24 @@ class TestAccountPages : public QObject {
     QCOMPARE(nav->currentRoute(), route);
   }
 
+  // A message stays only while the value earns it: a password made long enough loses "at least
+  // 8 characters" as it is typed, while a still-short one keeps it.
+  void aFieldsMessageGoesOnceItsValuePasses() {
+    nav->push(AppRoutes::signUp);
+    auto* view = top<SignUpView>();
+    type(view->emailField(), "new@varnel.test");
+    type(view->passwordField(), "abc");
+    QTest::mouseClick(view->signUpButton(), Qt::LeftButton);
+    const QString tooShort = "Password must be at least 8 characters long";
+    QCOMPARE(shownError(view->passwordField()), tooShort);
+    QTest::keyClicks(view->passwordField()->lineEdit(), "defg");
+    QCOMPARE(shownError(view->passwordField()), tooShort);
+    QTest::keyClicks(view->passwordField()->lineEdit(), "h");
+    QCOMPARE(view->meter()->label(), QString("Strong"));
+    QCOMPARE(shownError(view->passwordField()), QString());
+    QCOMPARE(view->passwordField()->borderColor(), appTheme().fieldBorder);
+  }
+
   void wrongPasswordShowsTheServersMessage() {
     AppNavigation::openLogin();
     auto* view = top<LoginView>();

@@ -16,10 +16,13 @@
 #include "app/modules/history_and_payout/views/history_and_payout_view.h"
 #include "app/modules/history_and_payout/widgets/cashback_widgets.h"
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
+#include "app/ui/components/common_button.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/utils/app_utils.h"
 #include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
 
@@ -141,19 +144,21 @@ class TestHistoryAndPayout : public QObject {
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("level");
     QTest::addColumn<QString>("log");
+    QTest::addColumn<QString>("failure");  // what the pages are told: the server's message or ""
     QTest::newRow("no all_cashback") << R"({"status": true, "message": "Nothing yet", "response": {}})"
-                                     << int(LogLevel::debug) << "Nothing yet";
+                                     << int(LogLevel::debug) << "Nothing yet" << "Nothing yet";
     QTest::newRow("no response, no message") << R"({"status": false})" << int(LogLevel::debug)
-                                             << "Something went wrong!!";
-    QTest::newRow("an empty body") << "" << int(LogLevel::debug) << "Something went wrong";
+                                             << "Something went wrong!!" << "";
+    QTest::newRow("an empty body") << "" << int(LogLevel::debug) << "Something went wrong" << "";
     QTest::newRow("no details") << R"({"response": {"all_cashback": [{"id": "1"}]}})" << int(LogLevel::error)
-                                << "error caught ";
-    QTest::newRow("not JSON") << "<html>" << int(LogLevel::error) << "error caught ";
+                                << "error caught " << "";
+    QTest::newRow("not JSON") << "<html>" << int(LogLevel::error) << "error caught " << "";
   }
   void failedLoads() {
     QFETCH(QString, body);
     QFETCH(int, level);
     QFETCH(QString, log);
+    QFETCH(QString, failure);
     HistoryAndPayoutController c;
     testing::runTask(c.callUserHistoryApi());  // the lists hold the demo rows now
     devserver::ReplyOverride reply;
@@ -165,6 +170,35 @@ class TestHistoryAndPayout : public QObject {
     QVERIFY(c.allCashback().isEmpty());
     QVERIFY(c.withdrawals().isEmpty());
     QVERIFY(logged(LogLevel(level), log));
+    QCOMPARE(c.loadFailure(), std::optional<QString>(failure));
+    // The next load that is answered clears it.
+    testing::runTask(c.callUserHistoryApi());
+    QCOMPARE(c.loadFailure(), std::nullopt);
+  }
+
+  // With the backend gone the page says so and offers to load again; it never shows "No
+  // Purchases" for a history it could not read. Retry loads it.
+  void aFailedLoadIsToldWithARetry() {
+    HistoryAndPayoutController c;
+    WithdrawController w;
+    HistoryAndPayoutView view(&c, &w);
+    view.resize(1000, 900);
+    view.show();
+    devserver::ReplyOverride down;
+    down.status = 503;
+    down.contentType = "text/html";
+    down.body = "<html>down</html>";
+    down.times = 1;
+    QVERIFY(server->overrideReply(kHistoryPath.toStdString(), down));
+    testing::runTask(c.callUserHistoryApi());
+    QVERIFY(view.isShowingContent());
+    QVERIFY(!view.showsEmptyState());
+    QVERIFY(testing::visibleIn(view.failedView()));
+    QCOMPARE(view.failedView()->message(), QString("Something went wrong"));
+    QTest::mouseClick(view.failedView()->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(c.allCashback().size(), 23);
+    QVERIFY(!view.failedView()->isVisible());
+    QCOMPARE(view.shownRowCount(), 10);
   }
 
   void aRenewedTokenLoadsAgain() {

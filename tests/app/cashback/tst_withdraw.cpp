@@ -1,6 +1,7 @@
 // The cashback withdrawal: the balances, the form checks, the two-step payout with its one-time
 // code (against devserver, and the replies it does not give through overrides), and the withdraw
 // page: its stages, the loading overlay, the focus and the paged payouts table.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -151,13 +152,18 @@ class TestWithdraw : public QObject {
     QTest::newRow("a huge whole number") << "123456789012345678901" << "a@b.in" << "" << -1;
     QTest::newRow("empty receiver") << "10" << "" << missing << receiver;
     QTest::newRow("no @") << "10" << "paypal-id-123" << invalid << receiver;
-    QTest::newRow(".co") << "10" << "a@b.co" << invalid << receiver;
-    QTest::newRow(".COM") << "10" << "a@b.COM" << invalid << receiver;
+    // Any address the client's e-mail check takes is a PayPal receiver, whatever its domain.
+    QTest::newRow(".org") << "10" << "pat@charity.org" << "" << -1;
+    QTest::newRow(".net") << "10" << "pat@mail.net" << "" << -1;
+    QTest::newRow(".de") << "10" << "pat@post.de" << "" << -1;
+    QTest::newRow("capitals") << "10" << "Pat.Doe@Pay.COM" << "" << -1;
+    QTest::newRow("the demo account") << "10" << "demo@varnel.test" << "" << -1;
+    QTest::newRow(".co.uk") << "10" << "pat@shop.co.uk" << "" << -1;
+    QTest::newRow("no domain ending") << "10" << "pat@localhost" << invalid << receiver;
+    QTest::newRow("two @") << "10" << "a@b@c.com" << invalid << receiver;
     QTest::newRow("two dots") << "10" << "a..b@c.com" << invalid << receiver;
-    QTest::newRow(".com.in") << "10" << "a@b.com.in" << invalid << receiver;
-    QTest::newRow(".com.com") << "10" << "a@b.com.com" << invalid << receiver;
-    QTest::newRow(".in.in") << "10" << "a@b.in.in" << invalid << receiver;
-    QTest::newRow(".in.com") << "10" << "a@b.in.com" << invalid << receiver;
+    QTest::newRow("a blank inside") << "10" << "pat doe@pay.com" << invalid << receiver;
+    QTest::newRow("a leading blank") << "10" << " a@b.com" << invalid << receiver;
     QTest::newRow("a trailing blank") << "10" << "a@b.com " << invalid << receiver;
     QTest::newRow("a line break at the end") << "10" << "a@b.com\n" << invalid << receiver;
   }
@@ -373,6 +379,28 @@ class TestWithdraw : public QObject {
     QVERIFY(!Loader::isShowing());
     QTRY_VERIFY(page()->amountField()->edit()->hasFocus());
     QVERIFY(!page()->showsOtpSection());
+  }
+
+  // Every press in a field's box focuses it, the half where the floated label sits included; what
+  // is typed right after a Submit that failed a check all arrives in the field it focused.
+  void fieldsTakeEveryPressAndEveryKey() {
+    openController();
+    PaymentTextField* receiver = page()->receiverField();
+    QTest::keyClicks(receiver->edit(), "a@b.com");
+    page()->amountField()->edit()->setFocus();
+    QVERIFY(receiver->labelFloats());
+    for (const QPoint at : {QPoint(receiver->width() / 2, 5), QPoint(3, receiver->height() / 2),
+                            QPoint(receiver->width() - 4, receiver->height() - 4)}) {
+      page()->amountField()->edit()->setFocus();
+      QWidget* hit = receiver->childAt(at);
+      QTest::mouseClick(hit ? hit : receiver, Qt::LeftButton, {}, hit ? hit->mapFrom(receiver, at) : at);
+      QVERIFY2(receiver->edit()->hasFocus(), qPrintable(QString("pressed at %1,%2").arg(at.x()).arg(at.y())));
+    }
+    QTest::keyClicks(page()->amountField()->edit(), "5");
+    QTest::mouseClick(page()->submitButton(), Qt::LeftButton);
+    QCOMPARE(toasts, QList<QString>{"The minimum withdrawal amount is $10"});
+    QTest::keyClicks(QApplication::focusWidget(), "0");
+    QCOMPARE(page()->amountField()->text(), QString("50"));
   }
 
   void resendWithTheReceiverEmptied() {

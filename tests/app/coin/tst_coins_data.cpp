@@ -21,6 +21,7 @@
 #include "tests/support/test_support.h"
 
 using testing::runTask;
+using testing::runTaskValue;
 
 namespace {
 QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).object(); }
@@ -324,7 +325,7 @@ class TestCoinsData : public QObject {
     CoinsHistoryController* c = controller();
     if (operation == "redeem") {
       // A fresh account's 1,500 coins: the first redeem takes 1,000, the second is refused.
-      if (reply.isEmpty()) runTask(CoinProvider::redeemCoins());
+      if (reply.isEmpty()) QVERIFY(runTaskValue(CoinProvider::redeemCoins()).granted);
       toasts.clear();
       runTask(c->redeemNow());
       QCOMPARE(c->isRedeeming(), false);
@@ -332,9 +333,11 @@ class TestCoinsData : public QObject {
       runTask(c->sendMail(reply.isEmpty() ? "not an address" : "pal@example.com"));
       QCOMPARE(c->sendLabel(), QString("Send Email"));
     } else if (operation == "mail") {
-      runTask(c->sendVerificationMail("no-such-friend"));
+      QCOMPARE(runTaskValue(c->sendVerificationMail("no-such-friend")), toast == "OTP Sent Successfully");
     } else {
-      runTask(c->sendOtp("no-such-friend", "123456"));
+      const CoinProvider::Outcome outcome = runTaskValue(c->sendOtp("no-such-friend", "123456"));
+      QCOMPARE(outcome.granted, toast == "OTP verified Successfully");
+      QCOMPARE(outcome.message, toast);
     }
     QCOMPARE(toasts, (QList<QPair<QString, int>>{{toast, 3}}));
   }
@@ -350,16 +353,47 @@ class TestCoinsData : public QObject {
     QCOMPARE(toasts.last().first, QString("Mailbox full"));
   }
 
-  // A redeem is guarded while it runs; neither the dashboard nor the balance is reloaded after it.
-  void redeemIsGuardedWhileItRuns() {
+  // A redeem is guarded while it runs. One that went through reloads the dashboard, the
+  // controller's balance and the shell's badge, so the tiles and a second press see the new
+  // figures; a refused one reloads nothing.
+  void aRedeemReloadsWhatItChanged() {
     QVERIFY(!signInFresh().isEmpty());
     CoinsHistoryController* c = controller();
-    override("/app/redeem_coins", R"({"status": true, "message": "Redeemed"})", -1, 300);
+    auto* badge = reactive::Deps::put(new CoinsRepository);
+    runTask(c->fetchCoinData());
+    QCOMPARE(c->coinData().availableCoins, std::optional<qint64>(1500));
+    override("/app/redeem_coins", R"({"status": false, "message": "Not now"})", 1, 0);
+    server->clearRequests();
+    runTask(c->redeemNow());
+    QTest::qWait(50);
+    QCOMPARE(sent("/app/get_coins_data"), std::size_t(0));
+    QCOMPARE(sent("/app/get-available-coins"), std::size_t(0));
+
+    server->clearReplyOverride("/app/redeem_coins");
     reactive::spawn(c->redeemNow());
     QCOMPARE(c->isRedeeming(), true);
     QTRY_COMPARE(c->isRedeeming(), false);
-    QCOMPARE(sent("/app/get_coins_data"), std::size_t(0));
-    QCOMPARE(sent("/app/get-available-coins"), std::size_t(0));
+    QTRY_COMPARE(c->coinData().availableCoins, std::optional<qint64>(500));
+    QCOMPARE(c->coinData().redeemable, std::optional<qint64>(0));
+    QTRY_COMPARE(c->availableCoins(), qint64(500));
+    QTRY_COMPARE(badge->coins(), qint64(500));
+  }
+
+  // One invitation at a time: a second send while one is on its way goes nowhere. An invitation
+  // that went out reloads the dashboard, where the friend now is.
+  void anInvitationIsSentOnceAndTheFriendShows() {
+    QVERIFY(!signInFresh().isEmpty());
+    CoinsHistoryController* c = controller();
+    override("/app/send_invite_email", R"({"status": true, "message": "Invitation Email Sent Successfully"})", 1, 300);
+    reactive::spawn(c->sendMail("pal@example.com"));
+    reactive::spawn(c->sendMail("pal@example.com"));
+    QTRY_COMPARE(c->sendLabel(), QString("Send Email"));
+    QCOMPARE(sent("/app/send_invite_email"), std::size_t(1));
+    QCOMPARE(toasts.size(), 1);
+    server->clearReplyOverride("/app/send_invite_email");
+    runTask(c->sendMail("friend2@example.com"));
+    QTRY_COMPARE(c->coinData().referralHistory.size(), 1);
+    QCOMPARE(c->coinData().referralHistory[0].email, QString("friend2@example.com"));
   }
 
   // A checked code reloads the dashboard, so that the friend shows as approved.
@@ -370,9 +404,9 @@ class TestCoinsData : public QObject {
     runTask(c->fetchCoinData());
     QCOMPARE(c->coinData().referralHistory.size(), 1);
     const QString id = c->coinData().referralHistory[0].referredUserId;
-    runTask(c->sendVerificationMail(id));
+    QVERIFY(runTaskValue(c->sendVerificationMail(id)));
     server->clearRequests();
-    runTask(c->sendOtp(id, "123456"));
+    QVERIFY(runTaskValue(c->sendOtp(id, "123456")).granted);
     QTRY_COMPARE(c->coinData().referralHistory[0].status, std::optional<QString>("1"));
     QCOMPARE(sent("/app/get_coins_data"), std::size_t(1));
     const auto form = server->requestsTo("/app/verify_referral_otp").front().form;

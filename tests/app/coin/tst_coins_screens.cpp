@@ -18,6 +18,7 @@
 #include "app/modules/coin/coins_history/coins_dialogs.h"
 #include "app/modules/coin/coins_history/coins_history_view.h"
 #include "app/modules/coin/controllers/coins_controller.h"
+#include "app/modules/coin/repository/coins_repository.h"
 #include "app/modules/coin/widgets/coin_widgets.h"
 #include "app/modules/coin/widgets/referral_dialog.h"
 #include "app/ui/components/theme_follow.h"
@@ -282,11 +283,14 @@ class TestCoinsScreens : public QObject {
     }
   }
 
-  // The whole road of a referred friend against the backend: invite, ask for the code, enter it;
-  // the dialog closes at once and the friend shows as approved when the check has answered.
+  // The whole road of a referred friend against the backend: invite, ask for the code (the dialog
+  // opens once it was sent), a wrong code keeps the dialog open with the server's message, the
+  // right one closes it; the friend shows as approved and the bonus is in the tiles and in the
+  // drawer's badge.
   void verifyingAFriend() {
     signInFresh();
     auto* c = Deps::put(new CoinsHistoryController);
+    auto* badge = Deps::put(new CoinsRepository);
     runTask(c->sendMail("pal@example.com"));
     runTask(c->fetchCoinData());
     CoinsHistoryView* v = show(c, 1280);
@@ -294,40 +298,55 @@ class TestCoinsScreens : public QObject {
     auto* button = v->findChild<CommonButton*>("verifyEmailButton");
     QVERIFY(button);
     QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY(topDialog());
+    QCOMPARE(sent("/app/verify_referral_email"), std::size_t(1));
     auto* dialog = topDialog()->findChild<OtpDialog*>();
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->text(), QString("OTP sent to pal@example.com"));
-    QTRY_COMPARE(toasts.value(toasts.size() - 1).first, QString("OTP sent to pal@example.com"));
+    QCOMPARE(toasts.value(toasts.size() - 1).first, QString("OTP sent to pal@example.com"));
+
+    QTest::keyClicks(dialog->otpField(), "000000");
+    QTest::mouseClick(dialog->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(dialog->errorText(), QString("Invalid OTP"));
+    QVERIFY(topDialog());
+    QVERIFY(dialog->submitButton()->isEnabled());
+    dialog->otpField()->clear();
     QTest::keyClicks(dialog->otpField(), "123456");
-    QTest::mouseClick(dialog->findChild<CommonButton*>("submitButton"), Qt::LeftButton);
-    QVERIFY(!topDialog());
-    QTRY_COMPARE(toasts.last().first, QString("OTP verified Successfully"));
+    QCOMPARE(dialog->errorText(), QString());
+    QTest::keyClick(dialog->otpField(), Qt::Key_Return);
+    QTRY_VERIFY(!topDialog());
+    QCOMPARE(sent("/app/verify_referral_otp"), std::size_t(2));
+    QCOMPARE(toasts.last().first, QString("OTP verified Successfully"));
     QTRY_COMPARE(texts(page(view_, "referralsTable"), "statusLabel").value(0), QString("Approved"));
     QCOMPARE(view_->findChildren<CommonButton*>("verifyEmailButton").size(), 0);
-    QCOMPARE(tileTexts(view_, "tileCount").value(0), QString("1,600"));
+    QTRY_COMPARE(tileTexts(view_, "tileCount").value(0), QString("1,600"));
+    QTRY_COMPARE(badge->coins(), qint64(1600));
   }
 
-  // A tap outside the code's dialog closes it without checking anything; an empty code is sent.
-  void theCodeDialogWithoutAndWithACode() {
+  // No code went out (the friend has not joined, or is unknown): no dialog asks for one, the toast
+  // tells why. A tap outside an open dialog closes it without checking anything.
+  void theCodeDialogOnlyWhenACodeWasSent() {
     signInFresh();
-    CoinDataModel record;
-    record.referralHistory = {friendRow("f@example.com", "0")};
-    CoinsHistoryView* v = show(holding(record), 500);
+    auto* c = Deps::put(new CoinsHistoryController);
+    runTask(c->sendMail("pal@example.com"));
+    runTask(c->fetchCoinData());
+    devserver::ReplyOverride notJoined;
+    notJoined.body = R"({"status": false, "message": "Your friend has not signed up yet"})";
+    QVERIFY(server->overrideReply("/app/verify_referral_email", notJoined));
+    CoinsHistoryView* v = show(c, 500);
     openReferralTab(v);
     QTest::mouseClick(v->findChild<CommonButton*>("verifyEmailButton"), Qt::LeftButton);
+    QTRY_COMPARE(toasts.value(toasts.size() - 1).first, QString("Your friend has not signed up yet"));
+    QTest::qWait(50);
+    QVERIFY(!topDialog());
+
+    server->clearReplyOverride("/app/verify_referral_email");
+    QTest::mouseClick(view_->findChild<CommonButton*>("verifyEmailButton"), Qt::LeftButton);
     QTRY_VERIFY(topDialog());
     QTest::mouseClick(topDialog(), Qt::LeftButton, {}, QPoint(3, 3));
     QTRY_VERIFY(!topDialog());
-    QTRY_COMPARE(sent("/app/verify_referral_email"), std::size_t(1));
     QCOMPARE(sent("/app/verify_referral_otp"), std::size_t(0));
-
-    QTest::mouseClick(view_->findChild<CommonButton*>("verifyEmailButton"), Qt::LeftButton);
-    QTRY_VERIFY(topDialog());
-    QTest::mouseClick(topDialog()->findChild<CommonButton*>("submitButton"), Qt::LeftButton);
-    QTRY_COMPARE(sent("/app/verify_referral_otp"), std::size_t(1));
-    QCOMPARE(server->requestsTo("/app/verify_referral_otp").front().form.at("otp"), std::string());
-    QTRY_COMPARE(toasts.last().first, QString("Referral not found"));
   }
 
   // Two quick taps redeem once; a tap after the answer redeems again.

@@ -30,7 +30,9 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/common_appbar.h"
+#include "app/ui/components/common_button.h"
 #include "app/ui/components/form/common_dropdown.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/utils/app_utils.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
@@ -213,6 +215,36 @@ class TestDeals : public QObject {
     QVERIFY(c->allDeals().isEmpty());
     QVERIFY(c->filteredDeals().isEmpty());
     QVERIFY(app.toasts().isEmpty());
+    QVERIFY(c->dealsFailed());
+  }
+
+  // The deals (or a letter's stores) that could not be loaded are told as such with a retry,
+  // never as "No deals available"; a typed search that failed says so in its overlay.
+  void aFailedLoadIsToldWithARetry() {
+    signIn();
+    answer("/app/dealsData", "<html>down</html>", 1);
+    DealsView* view = openPage();
+    QVERIFY(view);
+    QVERIFY(testing::visibleIn(view->failedView()));
+    QVERIFY(!view->emptyLabel()->isVisible());
+    QCOMPARE(view->failedView()->message(), QString("Something went wrong"));
+    QTest::mouseClick(view->failedView()->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(!view->dealCards().isEmpty());
+    QVERIFY(!view->failedView()->isVisible());
+
+    answer("/app/dealsData/B", "<html>down</html>", 1);
+    auto* c = Deps::find<DealsController>();
+    testing::runTask(c->tapLetter("B"));
+    QVERIFY(testing::visibleIn(view->failedView()));
+    QTest::mouseClick(view->failedView()->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(!view->dealCards().isEmpty());
+    for (DealCard* card : view->dealCards()) QVERIFY(card->deal().merchant.startsWith('B'));
+
+    answer("/app/dealsData", "<html>down</html>", 1);
+    testing::runTask(c->callOnChangeSearchApi("blu", ""));
+    QVERIFY(c->searchFailed());
+    testing::runTask(c->callOnChangeSearchApi("blu", ""));
+    QVERIFY(!c->searchFailed());
   }
 
   void aRenewedTokenIsStoredAndTheRequestRepeated() {

@@ -3,8 +3,10 @@
 // field, a number that cannot be read, the size panels, the results), the pages of each gender,
 // the greeting after "Back", the results' layouts and links, and a theme switch. With
 // VARNEL_STYLE_SHOTS set to a folder, the walk saves a picture of each page there.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -95,11 +97,21 @@ class TestStylePages : public QObject {
     for (const auto& t : app.toasts()) out << t.first;
     return out;
   }
-  QString bigFile() {
-    const QString path = files.filePath("me.jpg");
+  // 150,000 bytes: a picture, or as many bytes of filler that are none.
+  QString bigFile(bool picture = true) {
+    QByteArray bytes;
+    if (picture) {
+      QImage image(16, 16, QImage::Format_RGB32);
+      image.fill(QColor(40, 90, 160));
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      image.save(&buffer, "PNG");
+    }
+    bytes.append(QByteArray(150000 - bytes.size(), picture ? '\0' : 'x'));
+    const QString path = files.filePath(picture ? "me.jpg" : "noise.png");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write(QByteArray(150000, 'x'));
+    f.write(bytes);
     return path;
   }
   void resizeTo(int width, int height = 800) {
@@ -187,12 +199,22 @@ class TestStylePages : public QObject {
     QCOMPARE(name->nameField()->errorText(), QString("Please enter your name"));
     QCOMPARE(name->imageField()->errorText(), QString("Please upload an image"));
     QVERIFY(name->imageField()->lineEdit()->isReadOnly());
+    // A file that is no picture is not taken, and the field says so.
+    picker->next = bigFile(false);
+    QTest::mouseClick(name->imageField()->lineEdit(), Qt::LeftButton);
+    QTRY_COMPARE(name->imageField()->errorText(), QString("Could not decode image. Please upload an image."));
+    QVERIFY(name->imageField()->text().isEmpty());
+    // A picture is; a message the field's value no longer earns goes at once.
     picker->next = bigFile();
     QTest::mouseClick(name->imageField()->lineEdit(), Qt::LeftButton);
     QTRY_COMPARE(name->imageField()->text(), *picker->next);
-    QCOMPARE(picker->calls, 1);
+    QCOMPARE(name->imageField()->errorText(), QString());
+    QCOMPARE(picker->calls, 2);
     name->nameField()->lineEdit()->setFocus();
-    QTest::keyClicks(name->nameField()->lineEdit(), "  Sam ");
+    QTest::keyClicks(name->nameField()->lineEdit(), " ");
+    QCOMPARE(name->nameField()->errorText(), QString("Please enter your name"));
+    QTest::keyClicks(name->nameField()->lineEdit(), " Sam ");
+    QCOMPARE(name->nameField()->errorText(), QString());
     shot(view, tag + "-2-name");
     click(name->buttons()->continueButton());
 

@@ -2,7 +2,9 @@
 // page's "Continue", the photo rule, the size check, the two forms of the request, reading the
 // reply, the request end to end (whose user id, what the server keeps, a failure) and the
 // carousel's timer.
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -71,11 +73,27 @@ class TestStyleQuestionnaire : public QObject {
     f.write(QByteArray(bytes, 'x'));
     return path;
   }
+  // A picture (a PNG, whatever the name says) of exactly `bytes` bytes: what follows its end is
+  // filler a reader skips.
+  QString pictureOf(qint64 bytes, const QString& name = QStringLiteral("photo.jpg")) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    png.append(QByteArray(qMax<qint64>(0, bytes - png.size()), '\0'));
+    const QString path = files.filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(png.left(bytes));
+    return path;
+  }
   // A man who answered every page up to the sizes.
   void answerAll(const QString& gender = QStringLiteral("men")) {
     c->selectedGender = gender;
     c->nameController = QStringLiteral("  Sam ");
-    c->imagePathController = fileOf(150000);
+    c->imagePathController = pictureOf(150000);
     c->continueFromName();
     c->toggleClothingPrefs(gender == "men" ? QStringLiteral("A Good Fit") : QStringLiteral("A fun surprise"));
     c->toggleClothingType(QStringLiteral("Casual"));
@@ -334,23 +352,33 @@ class TestStyleQuestionnaire : public QObject {
 
   // --- photo ---
 
-  void aPhotoMustBeLargerThan100KB_data() {
+  void aPhotoMustBeLargerThan100KBAndAPicture_data() {
     QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("toast");  // "" none
+    QTest::addColumn<QString>("fieldMessage");  // "" none
     QTest::addColumn<bool>("taken");
-    QTest::newRow("102,401 bytes") << qint64(102401) << true;
-    QTest::newRow("102,400 bytes") << qint64(102400) << false;
-    QTest::newRow("10 bytes") << qint64(10) << false;
+    const QString small = "Image is too small. Minimum required size is 100KB.";
+    const QString notAPicture = "Could not decode image. Please upload an image.";
+    QTest::newRow("102,401 bytes") << qint64(102401) << true << "" << "" << true;
+    QTest::newRow("102,400 bytes") << qint64(102400) << true << small << "" << false;
+    QTest::newRow("10 bytes") << qint64(10) << false << small << "" << false;
+    QTest::newRow("150 KB that are no picture") << qint64(150000) << false << "" << notAPicture << false;
   }
-  void aPhotoMustBeLargerThan100KB() {
+  void aPhotoMustBeLargerThan100KBAndAPicture() {
     QFETCH(qint64, bytes);
+    QFETCH(bool, picture);
+    QFETCH(QString, toast);
+    QFETCH(QString, fieldMessage);
     QFETCH(bool, taken);
     c->imagePathController = "earlier.jpg";
-    const QString path = fileOf(bytes);
+    const QString path = picture ? pictureOf(bytes, "room.png") : fileOf(bytes, "room.png");
     picker->next = path;
     testing::runTask(c->showImagePicker());
     QCOMPARE(picker->calls, 1);
     QCOMPARE(c->imagePathController(), taken ? path : QString("earlier.jpg"));
-    QCOMPARE(toastTexts(), taken ? QStringList() : QStringList{"Image is too small. Minimum required size is 100KB."});
+    QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
+    QCOMPARE(c->photoError(), fieldMessage);
   }
 
   void nothingPickedChangesNothing() {

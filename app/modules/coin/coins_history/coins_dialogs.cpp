@@ -8,6 +8,7 @@
 #include "app/modules/coin/widgets/coin_widgets.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/dialogs/app_dialogs.h"
+#include "platform/reactive/spawn.h"
 #include "platform/widgets/svg_icon_button.h"
 
 using namespace coin_widgets;
@@ -49,8 +50,8 @@ void EarnCoinsDialog::open(QWidget* context) {
   AppDialogs::openDialog(new EarnCoinsDialog, frame, context);
 }
 
-OtpDialog::OtpDialog(const QString& email, std::function<void(const QString&)> onSubmit, QWidget* parent)
-    : QWidget(parent), onSubmit_(std::move(onSubmit)) {
+OtpDialog::OtpDialog(const QString& email, Check check, QWidget* parent)
+    : QWidget(parent), check_(std::move(check)) {
   setObjectName(QStringLiteral("otpDialog"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
@@ -64,22 +65,48 @@ OtpDialog::OtpDialog(const QString& email, std::function<void(const QString&)> o
   otp_->setInputMethodHints(Qt::ImhDigitsOnly);
   otp_->setAccessibleName(QStringLiteral("Enter OTP"));
   column->addWidget(otp_);
-  auto* submit = filledButton(
-      QStringLiteral("Submit"),
-      [this] {
-        const QString code = otp_->text();
-        auto done = onSubmit_;
-        AppDialogs::closeDialog(this);
-        if (done) done(code);
-      },
-      CommonButton::kFullWidth, 44, this);
-  submit->setObjectName(QStringLiteral("submitButton"));
-  column->addWidget(submit);
-  connect(otp_, &QLineEdit::returnPressed, submit, &QAbstractButton::click);
+  error_ = label(QString(), AppTextStyles::style12400Sans(), this, &AppTheme::error);
+  error_->setObjectName(QStringLiteral("otpError"));
+  error_->setWordWrap(true);
+  error_->hide();
+  column->addWidget(error_);
+  // A new code clears the message about the last one.
+  connect(otp_, &QLineEdit::textEdited, error_, [this] {
+    error_->clear();
+    error_->hide();
+  });
+  submit_ = filledButton(QStringLiteral("Submit"), [this] { submit(); }, CommonButton::kFullWidth, 44, this);
+  submit_->setObjectName(QStringLiteral("submitButton"));
+  column->addWidget(submit_);
+  connect(otp_, &QLineEdit::returnPressed, this, [this] { submit(); });
 }
 
-OtpDialog* OtpDialog::open(const QString& email, std::function<void(const QString&)> onSubmit, QWidget* context) {
-  auto* dialog = new OtpDialog(email, std::move(onSubmit));
+QString OtpDialog::errorText() const { return error_->text(); }
+
+void OtpDialog::submit() {
+  if (checking_ || !check_) return;
+  checking_ = true;
+  submit_->setEnabled(false);
+  reactive::spawn(runCheck(QPointer<OtpDialog>(this), check_, otp_->text()), "OtpDialog.check");
+}
+
+QCoro::Task<> OtpDialog::runCheck(QPointer<OtpDialog> dialog, Check check, QString code) {
+  const CoinProvider::Outcome outcome = co_await check(code);
+  if (!dialog) co_return;
+  if (outcome.granted) {
+    AppDialogs::closeDialog(dialog);
+    co_return;
+  }
+  dialog->checking_ = false;
+  dialog->submit_->setEnabled(true);
+  dialog->error_->setText(outcome.message);
+  dialog->error_->setVisible(!outcome.message.isEmpty());
+  dialog->otp_->setFocus();
+  dialog->otp_->selectAll();
+}
+
+OtpDialog* OtpDialog::open(const QString& email, Check check, QWidget* context) {
+  auto* dialog = new OtpDialog(email, std::move(check));
   AppDialogs::Frame frame;
   frame.preferredWidth = 400;
   AppDialogs::openDialog(dialog, frame, context);

@@ -2,10 +2,16 @@
 // friend's e-mail.
 #pragma once
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
+#include "app/modules/coin/network/coin_provider.h"
+
+class CommonButton;
+class QLabel;
 class QLineEdit;
 
 // "Earn Varnel Coins Effortlessly!": the ways to earn coins, at most 500 x 500.
@@ -23,13 +29,24 @@ class EarnCoinsDialog : public QWidget {
 class OtpDialog : public QWidget {
   Q_OBJECT
  public:
-  // `onSubmit` receives the field's text as it stands (also an empty one); the dialog then closes.
-  OtpDialog(const QString& email, std::function<void(const QString&)> onSubmit, QWidget* parent = nullptr);
+  // Checks the field's text as it stands (also an empty one) and gives the outcome.
+  using Check = std::function<QCoro::Task<CoinProvider::Outcome>(QString)>;
+  // Submit runs `check` once (a tap meanwhile does nothing); a code that passed closes the
+  // dialog, one that did not keeps it open with the message under the field, to type again.
+  OtpDialog(const QString& email, Check check, QWidget* parent = nullptr);
   QLineEdit* otpField() const { return otp_; }
-  static OtpDialog* open(const QString& email, std::function<void(const QString&)> onSubmit,
-                         QWidget* context = nullptr);
+  CommonButton* submitButton() const { return submit_; }
+  // The message under the field ("" when none).
+  QString errorText() const;
+  static OtpDialog* open(const QString& email, Check check, QWidget* context = nullptr);
 
  private:
+  void submit();
+  static QCoro::Task<> runCheck(QPointer<OtpDialog> dialog, Check check, QString code);
+
   QLineEdit* otp_;
-  std::function<void(const QString&)> onSubmit_;
+  QLabel* error_;
+  CommonButton* submit_;
+  Check check_;
+  bool checking_ = false;
 };

@@ -22,6 +22,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_button.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/components/tile_grid.h"
@@ -242,6 +243,7 @@ CoinsHistoryView::CoinsHistoryView(CoinsHistoryController* controller, QWidget* 
   root_->addWidget(scroll_, 1);
 
   controller_->coinData.listen(this, [this](const CoinDataModel&) { rebuild(); });
+  controller_->loadFailed.listen(this, [this](const bool&) { rebuild(); });
   controller_->sendLabel.listen(this, [this](const QString& text) {
     if (send_) send_->setText(text);
   });
@@ -287,6 +289,31 @@ void CoinsHistoryView::rebuild() {
   column->setContentsMargins(side, 20, side, kBottomMargin + overlap_);
   column->setSpacing(14);
   column->addWidget(introduction(body));
+  if (controller_->loadFailed()) {
+    // Nothing could be loaded: said as such, not drawn as a user without coins.
+    QPointer<CoinsHistoryController> c(controller_);
+    auto* failed = new LoadFailedView(
+        [c] {
+          if (!c) return;
+          reactive::spawn(c->fetchCoinData(), "CoinsHistoryController.fetchCoinData");
+          reactive::spawn(c->getCoins(), "CoinsHistoryController.getCoins");
+        },
+        body);
+    column->addWidget(failed);
+    column->addStretch(1);
+    header_ = nullptr;
+    headerSlot_ = nullptr;
+    tabs_ = nullptr;
+    send_ = nullptr;
+    if (body_) body_->removeEventFilter(this);
+    if (QWidget* old = scroll_->takeWidget()) {
+      old->hide();
+      old->deleteLater();
+    }
+    scroll_->setWidget(body);
+    body_ = body;
+    return;
+  }
   column->addWidget(counterGrid(body));
   column->addSpacing(8);
 
@@ -568,15 +595,31 @@ QWidget* CoinsHistoryView::wideReferralTable(QWidget* parent) {
 }
 
 void CoinsHistoryView::verifyEmail(const ReferralHistory& friendRow) {
-  QPointer<CoinsHistoryController> c(controller_);
-  const QString id = friendRow.referredUserId;
-  reactive::spawn(controller_->sendVerificationMail(id), "CoinsHistoryController.sendVerificationMail");
+  if (askingForCode_) return;
+  askingForCode_ = true;
+  reactive::spawn(askForCode(QPointer<CoinsHistoryView>(this), QPointer<CoinsHistoryController>(controller_),
+                             friendRow.referredUserId, friendRow.email),
+                  "CoinsHistoryController.sendVerificationMail");
+}
+
+QCoro::Task<> CoinsHistoryView::askForCode(QPointer<CoinsHistoryView> view, QPointer<CoinsHistoryController> controller,
+                                           QString referredUserId, QString email) {
+  bool sent = false;
+  if (controller) sent = co_await controller->sendVerificationMail(referredUserId);
+  if (!view) co_return;
+  view->askingForCode_ = false;
+  // No code went out (the friend has not joined, the server refused): its toast says why.
+  if (!sent || !controller) co_return;
   OtpDialog::open(
-      friendRow.email,
-      [c, id](const QString& otp) {
-        if (c) reactive::spawn(c->sendOtp(id, otp), "CoinsHistoryController.sendOtp");
-      },
-      this);
+      email, [controller, referredUserId](QString code) { return checkCode(controller, referredUserId, code); },
+      view);
+}
+
+QCoro::Task<CoinProvider::Outcome> CoinsHistoryView::checkCode(QPointer<CoinsHistoryController> controller,
+                                                               QString referredUserId, QString code) {
+  CoinProvider::Outcome outcome;
+  if (controller) outcome = co_await controller->sendOtp(referredUserId, code);
+  co_return outcome;
 }
 
 void CoinsHistoryView::sendInvite() {

@@ -4,11 +4,13 @@
 // width lists and separate rows, from there on tables and one row of tools.
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QWidget>
 
 #include "app/modules/coin/coins_history/sliver_tab_bar_delegate.h"
+#include "app/modules/coin/network/coin_provider.h"
 #include "app/ui/components/common_button.h"
 #include "platform/reactive/rx.h"
 
@@ -34,7 +36,8 @@ class CoinsHistoryView : public QWidget {
   CommonButton* redeemButton() const { return redeem_; }
   QScrollArea* scrollArea() const { return scroll_; }
   SliverTabBarDelegate* tabHeader() const { return header_; }
-  // Opens the OTP dialog of `friendRow` after asking for its code.
+  // Asks for a one-time code for `friendRow` and, once one was sent, opens the dialog to enter it.
+  // A tap while the request runs does nothing.
   void verifyEmail(const ReferralHistory& friendRow);
 
  protected:
@@ -50,6 +53,10 @@ class CoinsHistoryView : public QWidget {
   QWidget* narrowReferralList(QWidget* parent);
   QWidget* wideReferralTable(QWidget* parent);
   void sendInvite();
+  static QCoro::Task<> askForCode(QPointer<CoinsHistoryView> view, QPointer<CoinsHistoryController> controller,
+                                  QString referredUserId, QString email);
+  static QCoro::Task<CoinProvider::Outcome> checkCode(QPointer<CoinsHistoryController> controller,
+                                                      QString referredUserId, QString code);
   void copyLink();
   void pinHeader();
   void showTab(int index);
@@ -69,4 +76,5 @@ class CoinsHistoryView : public QWidget {
   static constexpr int kBottomMargin = 24;
   int overlap_ = 0;  // kept free below the page's end (a control floating over it)
   int currentTab_ = 0;
+  bool askingForCode_ = false;
 };

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "app/modules/coin/network/coin_provider.h"
+#include "app/modules/coin/repository/coins_repository.h"
+#include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
 
 void CoinsHistoryController::onInit() {
@@ -25,11 +27,15 @@ QCoro::Task<> CoinsHistoryController::fetchCoinData() {
     if (!self || run != coinDataRun_) co_return;
     // Observers hear of it even when the record is the same as before.
     CoinDataModel next = record ? std::move(*record) : CoinDataModel();
+    hasRecord_ = true;
+    loadFailed.set(false);
     coinData.mutate([&next](CoinDataModel& held) { held = std::move(next); });
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error fetching coin data" << e.what();
+    if (self && run == coinDataRun_ && !hasRecord_) loadFailed.set(true);
   } catch (...) {
     qDebug().noquote() << "Error fetching coin data";
+    if (self && run == coinDataRun_ && !hasRecord_) loadFailed.set(true);
   }
   if (self && run == coinDataRun_) isLoading.set(false);
 }
@@ -68,44 +74,70 @@ QCoro::Task<> CoinsHistoryController::fetchReferralLink() {
 }
 
 QCoro::Task<> CoinsHistoryController::sendMail(QString email) {
+  // One tap, one invitation: the send buttons read "Sending..." until the answer.
+  if (sending_) co_return;
   QPointer<CoinsHistoryController> self(this);
+  sending_ = true;
   sendLabel.set(QStringLiteral("Sending..."));
+  CoinProvider::Outcome outcome;
   try {
-    co_await CoinProvider::sendMail(email);
+    outcome = co_await CoinProvider::sendMail(email);
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error sending mails" << e.what();
   }
-  if (self) sendLabel.set(QStringLiteral("Send Email"));
+  if (!self) co_return;
+  sending_ = false;
+  sendLabel.set(QStringLiteral("Send Email"));
+  if (outcome.granted) reactive::spawn(fetchCoinData(), "CoinsHistoryController.fetchCoinData");
 }
 
-QCoro::Task<> CoinsHistoryController::sendVerificationMail(QString referredUserId) {
+QCoro::Task<bool> CoinsHistoryController::sendVerificationMail(QString referredUserId) {
   try {
-    co_await CoinProvider::sendVerificationMail(referredUserId);
+    const CoinProvider::Outcome outcome = co_await CoinProvider::sendVerificationMail(referredUserId);
+    co_return outcome.granted;
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error sending mails" << e.what();
   }
+  co_return false;
 }
 
-QCoro::Task<> CoinsHistoryController::sendOtp(QString referredUserId, QString otp) {
+QCoro::Task<CoinProvider::Outcome> CoinsHistoryController::sendOtp(QString referredUserId, QString otp) {
   QPointer<CoinsHistoryController> self(this);
+  CoinProvider::Outcome outcome;
   try {
-    co_await CoinProvider::sendOtp(referredUserId, otp);
-    // A friend whose code passed is approved now: the dashboard shows it.
-    if (self) reactive::spawn(fetchCoinData(), "CoinsHistoryController.fetchCoinData");
+    outcome = co_await CoinProvider::sendOtp(referredUserId, otp);
+    // A friend whose code passed is approved now: the dashboard shows it, and the bonus is in the
+    // balances.
+    if (self) {
+      if (outcome.granted)
+        reloadAfterChange();
+      else
+        reactive::spawn(fetchCoinData(), "CoinsHistoryController.fetchCoinData");
+    }
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error Otp verification" << e.what();
   }
+  co_return outcome;
 }
 
 QCoro::Task<> CoinsHistoryController::redeemNow() {
   QPointer<CoinsHistoryController> self(this);
   isRedeeming.set(true);
+  CoinProvider::Outcome outcome;
   try {
-    co_await CoinProvider::redeemCoins();
+    outcome = co_await CoinProvider::redeemCoins();
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error redeeming coins" << e.what();
   }
-  if (self) isRedeeming.set(false);
+  if (!self) co_return;
+  isRedeeming.set(false);
+  if (outcome.granted) reloadAfterChange();
+}
+
+void CoinsHistoryController::reloadAfterChange() {
+  reactive::spawn(fetchCoinData(), "CoinsHistoryController.fetchCoinData");
+  reactive::spawn(getCoins(), "CoinsHistoryController.getCoins");
+  if (auto* badge = reactive::Deps::tryFind<CoinsRepository>()) reactive::spawn(badge->getCoins(), "CoinsRepository.getCoins");
 }
 
 void CoinsHistoryController::copyToClipboard() {

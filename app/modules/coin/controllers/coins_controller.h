@@ -5,6 +5,7 @@
 #include <QCoroTask>
 
 #include "app/data/models/coin_data_model.h"
+#include "app/modules/coin/network/coin_provider.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -13,6 +14,9 @@ class CoinsHistoryController : public reactive::Controller {
  public:
   reactive::Rx<CoinDataModel> coinData;
   reactive::Rx<bool> isLoading{false};
+  // True while no dashboard record could be loaded yet because the last load failed: the
+  // dashboard then says so and offers to retry, instead of showing empty counters.
+  reactive::Rx<bool> loadFailed{false};
   // True while a redeem runs; the dashboard's button ignores taps meanwhile.
   reactive::Rx<bool> isRedeeming{false};
   reactive::Rx<qint64> availableCoins{0};
@@ -29,17 +33,25 @@ class CoinsHistoryController : public reactive::Controller {
   QCoro::Task<> fetchCoinData();
   QCoro::Task<> getCoins();
   QCoro::Task<> fetchReferralLink();
-  // "Sending..." on the send buttons while the invitation runs.
+  // "Sending..." on the send buttons while the invitation runs; a second one asked meanwhile is
+  // not sent. An invitation that went out reloads the dashboard (the friend joins the table).
   QCoro::Task<> sendMail(QString email);
-  // Asks for a one-time code for the referred friend.
-  QCoro::Task<> sendVerificationMail(QString referredUserId);
-  // Checks the friend's code, then reloads the dashboard without waiting.
-  QCoro::Task<> sendOtp(QString referredUserId, QString otp);
-  // Redeems the coins; the dashboard and the balance are not reloaded.
+  // Asks for a one-time code for the referred friend; true when the server sent one.
+  QCoro::Task<bool> sendVerificationMail(QString referredUserId);
+  // Checks the friend's code, then reloads the dashboard without waiting; a code that passed
+  // also reloads the balances. Gives the outcome the user was told.
+  QCoro::Task<CoinProvider::Outcome> sendOtp(QString referredUserId, QString otp);
+  // Redeems the coins; a redeem that went through reloads the dashboard and the balances.
   QCoro::Task<> redeemNow();
   // "Copied!" for two seconds (the caller has put the link on the clipboard).
   void copyToClipboard();
 
  private:
+  // The dashboard, this controller's balance and the shell's coin badge, loaded again in the
+  // background after an action that changed them.
+  void reloadAfterChange();
+
   int coinDataRun_ = 0;  // the latest dashboard load
+  bool hasRecord_ = false;  // a load has answered
+  bool sending_ = false;  // an invitation is on its way
 };

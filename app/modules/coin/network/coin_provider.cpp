@@ -58,59 +58,68 @@ QCoro::Task<std::optional<QString>> CoinProvider::getReferralLink() {
 }
 
 namespace {
-// POSTs `form` url-encoded to `path` and tells the outcome in an information toast: the reply's
-// `message`, or `done` when the reply's `status` is true and `failed` otherwise. Any error of the
-// call shows `failed`; nothing escapes.
-QCoro::Task<> postAndTell(QString path, QUrlQuery form, QString done, QString failed) {
+// Toasts the outcome of a reply: its `message`, or `done` when its `status` is true and `failed`
+// otherwise.
+CoinProvider::Outcome tell(const QJsonValue& reply, const QString& done, const QString& failed) {
+  const QJsonObject map = reply.toObject();
+  CoinProvider::Outcome out;
+  out.granted = map.value(QStringLiteral("status")) == QJsonValue(true);
+  out.message = messageOr(map, out.granted ? done : failed);
+  MyToast::myShowToast(out.message);
+  return out;
+}
+
+// POSTs `form` url-encoded to `path` and tells the outcome in an information toast. Any error of
+// the call shows `failed`; nothing escapes.
+QCoro::Task<CoinProvider::Outcome> postAndTell(QString path, QUrlQuery form, QString done, QString failed) {
   try {
     HeaderMap headers;
     headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
     const QJsonValue reply = co_await ApiClient::instance().post(path, form, headers);
-    const QJsonObject map = reply.toObject();
-    if (map.value(QStringLiteral("status")) == QJsonValue(true))
-      MyToast::myShowToast(messageOr(map, done));
-    else
-      MyToast::myShowToast(messageOr(map, failed));
+    co_return tell(reply, done, failed);
   } catch (const std::exception&) {
-    MyToast::myShowToast(failed);
   }
+  MyToast::myShowToast(failed);
+  CoinProvider::Outcome out;
+  out.message = failed;
+  co_return out;
 }
 }  // namespace
 
-QCoro::Task<> CoinProvider::redeemCoins() {
+QCoro::Task<CoinProvider::Outcome> CoinProvider::redeemCoins() {
   const QString failed = QStringLiteral("Unable to redeem coins");
   try {
     const QJsonValue reply = co_await ApiClient::instance().get(QStringLiteral("app/redeem_coins"));
-    const QJsonObject map = reply.toObject();
-    if (map.value(QStringLiteral("status")) == QJsonValue(true))
-      MyToast::myShowToast(messageOr(map, QStringLiteral("Coins redeemed successfully")));
-    else
-      MyToast::myShowToast(messageOr(map, failed));
+    co_return tell(reply, QStringLiteral("Coins redeemed successfully"), failed);
   } catch (const std::exception&) {
-    MyToast::myShowToast(failed);
   }
+  MyToast::myShowToast(failed);
+  Outcome out;
+  out.message = failed;
+  co_return out;
 }
 
-QCoro::Task<> CoinProvider::sendMail(QString email) {
+QCoro::Task<CoinProvider::Outcome> CoinProvider::sendMail(QString email) {
   QUrlQuery form;
   form.addQueryItem(QStringLiteral("email_id"), email);
-  co_await postAndTell(QStringLiteral("app/send_invite_email"), form,
-                       QStringLiteral("Invitation Email Sent Successfully"), QStringLiteral("Unable to sent email"));
+  co_return co_await postAndTell(QStringLiteral("app/send_invite_email"), form,
+                                 QStringLiteral("Invitation Email Sent Successfully"),
+                                 QStringLiteral("Unable to sent email"));
 }
 
-QCoro::Task<> CoinProvider::sendVerificationMail(QString referredUserId) {
+QCoro::Task<CoinProvider::Outcome> CoinProvider::sendVerificationMail(QString referredUserId) {
   QUrlQuery form;
   form.addQueryItem(QStringLiteral("referral_user_id"), referredUserId);
-  co_await postAndTell(QStringLiteral("app/verify_referral_email"), form, QStringLiteral("OTP Sent Successfully"),
-                       QStringLiteral("Unable to sent OTP"));
+  co_return co_await postAndTell(QStringLiteral("app/verify_referral_email"), form,
+                                 QStringLiteral("OTP Sent Successfully"), QStringLiteral("Unable to sent OTP"));
 }
 
-QCoro::Task<> CoinProvider::sendOtp(QString referredUserId, QString otp) {
+QCoro::Task<CoinProvider::Outcome> CoinProvider::sendOtp(QString referredUserId, QString otp) {
   QUrlQuery form;
   form.addQueryItem(QStringLiteral("referral_user_id"), referredUserId);
   form.addQueryItem(QStringLiteral("otp"), otp);
-  co_await postAndTell(QStringLiteral("app/verify_referral_otp"), form, QStringLiteral("OTP verified Successfully"),
-                       QStringLiteral("Unable to verify OTP"));
+  co_return co_await postAndTell(QStringLiteral("app/verify_referral_otp"), form,
+                                 QStringLiteral("OTP verified Successfully"), QStringLiteral("Unable to verify OTP"));
 }
 
 QCoro::Task<> CoinProvider::storeExitClicks(QString merchant, QString redirectUrl) {

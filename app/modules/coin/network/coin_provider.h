@@ -18,15 +18,20 @@ class CoinProvider {
   // The referral link when the reply's `status` is true, else nothing.
   static QCoro::Task<std::optional<QString>> getReferralLink();
   // The operations below tell the user the outcome in an information toast (the server's
-  // message, else a fixed text) and never fail.
+  // message, else a fixed text) and never fail. Each gives whether the server granted it, with
+  // the text it toasted.
+  struct Outcome {
+    bool granted = false;
+    QString message;
+  };
   // Redeems the user's redeemable coins.
-  static QCoro::Task<> redeemCoins();
+  static QCoro::Task<Outcome> redeemCoins();
   // Invites `email`.
-  static QCoro::Task<> sendMail(QString email);
+  static QCoro::Task<Outcome> sendMail(QString email);
   // Asks the server to mail the referred friend a one-time code.
-  static QCoro::Task<> sendVerificationMail(QString referredUserId);
+  static QCoro::Task<Outcome> sendVerificationMail(QString referredUserId);
   // Checks the code the friend received.
-  static QCoro::Task<> sendOtp(QString referredUserId, QString otp);
+  static QCoro::Task<Outcome> sendOtp(QString referredUserId, QString otp);
   // Reports a visit of `merchant`'s store (its link `redirectUrl` as the deal gave it), then
   // refreshes the coin balance and reloads the coins dashboard. Failures are logged. Never fails.
   static QCoro::Task<> storeExitClicks(QString merchant, QString redirectUrl);

@@ -68,6 +68,8 @@ ReferralDialog::ReferralDialog(QWidget* parent)
       },
       CommonButton::kFullWidth, 44, this);
   send_->setObjectName(QStringLiteral("sendButton"));
+  // Enter in the field invites, as the button does.
+  connect(emailController_, &QLineEdit::returnPressed, send_, &QAbstractButton::click);
   auto* inviteRow = new QHBoxLayout;
   inviteRow->setSpacing(10);
   inviteRow->addWidget(emailController_, 2);

@@ -49,6 +49,7 @@ QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
   QPointer<HistoryAndPayoutController> self(this);
   isLoaded.set(false);
   clearLists();
+  std::optional<QString> failure;
   try {
     auto send = [this] { return postHistoryRequest(); };
     const TokenRenewal renewal = TokenRenewal(kMaxTokenRenewals)
@@ -58,6 +59,7 @@ QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
     if (!self) co_return;
     if (raw.isUndefined() || raw.isNull()) {
       logD(QStringLiteral("Something went wrong"));
+      failure = QString();
     } else {
       if (!raw.isObject()) throw JsonFormatError("the reply is not a JSON object");
       const QJsonObject reply = raw.toObject();
@@ -66,6 +68,7 @@ QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
           (response.isObject() && json_read::absent(response.toObject().value(QStringLiteral("all_cashback"))))) {
         const QJsonValue message = reply.value(QStringLiteral("message"));
         logD(json_read::absent(message) ? QStringLiteral("Something went wrong!!") : textOf(message));
+        failure = message.isString() ? message.toString() : QString();
       } else {
         const HistoryPayoutRes res = HistoryPayoutRes::fromJson(reply);
         allCashback.set(res.response->allCashback);
@@ -75,8 +78,11 @@ QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
     }
   } catch (...) {
     logE(QStringLiteral("error caught ") + errorText(std::current_exception()));
+    failure = QString();
   }
-  if (self) isLoaded.set(true);
+  if (!self) co_return;
+  loadFailure.set(failure);
+  isLoaded.set(true);
 }
 
 QPair<int, int> HistoryAndPayoutController::pageRange(int page, int size, int count) {

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
+#include <optional>
 
 #include "app/modules/history_and_payout/models/all_cashbacks.h"
 #include "app/modules/history_and_payout/models/app_cashback_withdrawal.h"
@@ -19,6 +20,9 @@ class HistoryAndPayoutController : public reactive::Controller {
   // False while the history request runs, true once it has ended in any way.
   reactive::Rx<bool> isLoaded{false};
   reactive::Rx<qint64> totalWithdrawal{0};
+  // Why the last load brought no history (the server's message, or "" when it gave none); none
+  // when it was answered. The pages show it with a retry in place of an empty list.
+  reactive::Rx<std::optional<QString>> loadFailure;
   // The page of the purchases table (0 = first) and its rows per page.
   reactive::Rx<int> currentPage{0};
   reactive::Rx<int> pageSize{10};
@@ -28,7 +32,8 @@ class HistoryAndPayoutController : public reactive::Controller {
 
   // Loads the history without waiting.
   void onInit() override;
-  // Loads the purchases and the payouts; failures go to the log, the lists stay empty.
+  // Loads the purchases and the payouts; failures go to the log and to `loadFailure`, the lists
+  // stay empty.
   QCoro::Task<> callUserHistoryApi();
   void clearLists();
 

@@ -14,10 +14,12 @@
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/common_button.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/scroll_page.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_utils.h"
 #include "platform/reactive/navigator.h"
+#include "platform/reactive/spawn.h"
 
 namespace {
 
@@ -116,6 +118,9 @@ HistoryAndPayoutView::HistoryAndPayoutView(HistoryAndPayoutController* controlle
   column->addWidget(table_);
   emptyCard_ = buildNoPurchasesCard();
   column->addWidget(emptyCard_);
+  failed_ = new LoadFailedView([this] { reactive::spawn(controller_->callUserHistoryApi(), "callUserHistoryApi"); });
+  failed_->hide();
+  column->addWidget(failed_);
   auto* note = new QLabel(QStringLiteral("Cash Back will be added here when ") + EnvConfig::extension() +
                           QStringLiteral(" receives order information from stores, usually within 2-3 days"));
   note->setObjectName(QStringLiteral("noteCard"));
@@ -137,6 +142,7 @@ HistoryAndPayoutView::HistoryAndPayoutView(HistoryAndPayoutController* controlle
   addFooter(pager_);
 
   controller_->isLoaded.listen(this, [this](const bool&) { showState(); });
+  controller_->loadFailure.listen(this, [this](const std::optional<QString>&) { showTable(); });
   controller_->allCashback.listen(this, [this](const QList<AllCashback>&) { showTable(); });
   controller_->currentPage.listen(this, [this](const int&) { showTable(); });
   controller_->pageSize.listen(this, [this](const int&) { showTable(); });
@@ -217,8 +223,12 @@ void HistoryAndPayoutView::showTable() {
   const QList<AllCashback> rows = controller_->pageRows();
   shownRows_ = int(rows.size());
   const bool any = !controller_->allCashback().isEmpty();
+  // A load that failed is told as such, never as a history without purchases.
+  const std::optional<QString> failure = controller_->loadFailure();
+  failed_->setVisible(failure.has_value());
+  if (failure) failed_->setMessage(*failure);
   table_->setVisible(any);
-  emptyCard_->setVisible(!any);
+  emptyCard_->setVisible(!any && !failure);
   if (any) {
     TextStyle bold = AppTextStyles::style14600Sans();
     tableRows_->addWidget(buildRow(QStringLiteral("DATE"), QStringLiteral("Brand/ID"), QStringLiteral("STATUS"),

@@ -14,6 +14,7 @@
 class CashbackPager;
 class ElidedText;
 class HistoryAndPayoutController;
+class LoadFailedView;
 class QLabel;
 class QVBoxLayout;
 class WithdrawController;
@@ -40,6 +41,8 @@ class HistoryAndPayoutView : public ScrollPage {
   // The purchase rows of the current page (the header not counted).
   int shownRowCount() const;
   bool showsEmptyState() const;
+  // The failed load's message with its retry, in place of the table or the empty state.
+  LoadFailedView* failedView() const { return failed_; }
   CashbackPager* pager() const { return pager_; }
   QWidget* learnMoreButton() const { return learnMore_; }
 
@@ -60,6 +63,7 @@ class HistoryAndPayoutView : public ScrollPage {
   QWidget* table_{};
   QVBoxLayout* tableRows_{};
   QWidget* emptyCard_{};
+  LoadFailedView* failed_{};
   CashbackPager* pager_{};
   int shownRows_ = 0;
 };

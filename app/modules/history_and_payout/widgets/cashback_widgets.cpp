@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -85,7 +86,17 @@ QSize ElidedText::sizeHint() const {
   return {natural, heightForWidth(std::max(1, width() > 0 ? width() : natural))};
 }
 
-QSize ElidedText::minimumSizeHint() const { return {0, QFontMetrics(font_).lineSpacing()}; }
+QSize ElidedText::minimumSizeHint() const {
+  const QFontMetrics fm(font_);
+  // Text that may wrap keeps its words whole: the cell is at least as wide as its widest word (a
+  // date such as 17-Dec-2026 counts as one), up to a bound past which a long code may break.
+  int widest = 0;
+  if (maxLines_ > 1) {
+    for (const QString& word : text_.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+      widest = std::max(widest, fm.horizontalAdvance(word) + 2);
+  }
+  return {std::min(widest, kMaxWordWidth), fm.lineSpacing()};
+}
 
 void ElidedText::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -12,7 +12,8 @@ class QLabel;
 class QToolButton;
 
 // Text wrapped at the width it gets, at most `maxLines` lines; the last one shown ends in "..."
-// when the text goes on.
+// when the text goes on. Text of more than one line asks for the width of its widest word, so
+// that a layout never cuts a word in two.
 class ElidedText : public QWidget {
   Q_OBJECT
  public:
@@ -25,6 +26,9 @@ class ElidedText : public QWidget {
   void setAlignment(Qt::Alignment alignment);
   // The lines drawn at `width` (the last one elided when cut).
   QStringList linesAt(int width) const;
+
+  // Past this width a single word (a long code) may be broken to fit.
+  static constexpr int kMaxWordWidth = 140;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

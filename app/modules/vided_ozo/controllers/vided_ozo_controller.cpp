@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "app/data/config/app_logger.h"
+#include "app/data/services/image_file_check.h"
 #include "app/data/services/image_picker_service.h"
 #include "app/modules/vided_ozo/repository/vided_ozo_repository.h"
 #include "app/ui/components/app_loader.h"
@@ -67,17 +68,30 @@ void VidedOzoController::redirectToClothesView() {
 }
 
 QCoro::Task<> VidedOzoController::showImagePicker() {
+  // One picker per tap: a second tap while one is open does nothing.
+  if (picking_) co_return;
+  picking_ = true;
   QPointer<VidedOzoController> self(this);
   ImagePickerService* picker = reactive::Deps::tryFind<ImagePickerService>();
   static ImagePickerService fallback;
   if (!picker) picker = &fallback;
   const std::optional<QString> path = co_await picker->pickImage();
-  if (!self || !path) co_return;
-  if (QFileInfo(*path).size() > kMinPhotoBytes) {
-    imagePathController = *path;
-  } else {
+  if (!self) co_return;
+  picking_ = false;
+  if (!path) co_return;
+  photoError = QString();
+  if (QFileInfo(*path).size() <= kMinPhotoBytes) {
     MyToast::myShowToast(QStringLiteral("Image is too small. Minimum required size is 100KB."), 2);
+    co_return;
   }
+  // A file that is no picture (whatever its name) is not sent: the field says so.
+  const bool picture = co_await decodesAsImage(*path);
+  if (!self) co_return;
+  if (!picture) {
+    photoError = QStringLiteral("Could not decode image. Please upload an image.");
+    co_return;
+  }
+  imagePathController = *path;
 }
 
 std::optional<double> VidedOzoController::readNumber(const QString& text) {
@@ -101,8 +115,10 @@ std::optional<QString> VidedOzoController::feetRule(const QString& text) {
   if (blank(text)) return QStringLiteral("Please enter your height(in feet)");
   const std::optional<double> v = readNumber(text);
   if (!v) {
-    feetController = QString();
-    fenmark::appSnackbar(kInvalidNumber);
+    if (!AppTextField::checkingAsTyped()) {
+      feetController = QString();
+      fenmark::appSnackbar(kInvalidNumber);
+    }
     return QString();
   }
   if (*v < 3 || *v > 7) return QStringLiteral("Feet value should be between 3 to 7");
@@ -113,8 +129,10 @@ std::optional<QString> VidedOzoController::inchesRule(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   const std::optional<double> v = readNumber(text);
   if (!v) {
-    inchesController = QString();
-    fenmark::appSnackbar(kInvalidNumber);
+    if (!AppTextField::checkingAsTyped()) {
+      inchesController = QString();
+      fenmark::appSnackbar(kInvalidNumber);
+    }
     return QString();
   }
   if (*v < 0 || *v > 11) return QStringLiteral("Inches value should be between 0 to 11");
@@ -125,8 +143,10 @@ std::optional<QString> VidedOzoController::lbsRule(const QString& text) {
   if (blank(text)) return QStringLiteral("Lbs cannot be empty");
   const std::optional<double> v = readNumber(text);
   if (!v) {
-    weightController = QString();
-    appSnackbar(kInvalidNumber);
+    if (!AppTextField::checkingAsTyped()) {
+      weightController = QString();
+      appSnackbar(kInvalidNumber);
+    }
     return QString();
   }
   if (*v < 30 || *v > 500) return QStringLiteral("Lbs value should be between 30 to 500");

@@ -46,6 +46,8 @@ class VidedOzoController : public reactive::Controller {
   QPointer<AppForm> nameFormKey;
   reactive::Rx<QString> nameController;
   reactive::Rx<QString> imagePathController;
+  // Why the last picked file was not taken as the photo ("" when it was, or before any pick).
+  reactive::Rx<QString> photoError;
   reactive::RxList<QString> selectedClothingPrefs;
   reactive::RxList<QString> selectedClothingTypes;
   QPointer<AppForm> heightFormKey;
@@ -73,7 +75,8 @@ class VidedOzoController : public reactive::Controller {
   void onClose() override;
 
   // The field rules: nothing when the text passes, else the message under the field ("" marks
-  // it without a text). A number that cannot be read also clears its field and says so.
+  // it without a text). A number that cannot be read also clears its field and says so, except
+  // while the field checks itself as the user types.
   std::optional<QString> firstNameRule(const QString& text) const;
   std::optional<QString> photoRule(const QString& text) const;
   std::optional<QString> feetRule(const QString& text);
@@ -102,4 +105,5 @@ class VidedOzoController : public reactive::Controller {
   bool validate(AppForm* form, const QList<std::pair<Rule, const reactive::Rx<QString>*>>& fields);
   std::shared_ptr<VidedOzoRepository> repository_;
   PageController* recommended_ = nullptr;
+  bool picking_ = false;  // the photo picker is open
 };

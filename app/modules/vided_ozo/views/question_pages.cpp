@@ -164,6 +164,9 @@ NameView::NameView(VidedOzoController* controller, QWidget* parent) : VidedOzoPa
   if (controller_) {
     bindText(name_, controller_->nameController);
     bindText(image_, controller_->imagePathController);
+    controller_->photoError.listen(image_, [this](const QString& message) {
+      if (!message.isEmpty()) image_->setErrorText(message);
+    });
     controller_->nameFormKey = form_;
   }
   card->content()->addWidget(name_);

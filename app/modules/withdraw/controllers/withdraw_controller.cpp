@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "app/data/config/app_logger.h"
+#include "app/data/config/app_validator.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/modules/chat/models/json_read.h"
@@ -120,13 +121,9 @@ bool WithdrawController::isAcceptedAmount(const QString& amount) {
 }
 
 bool WithdrawController::isAcceptedReceiver(const QString& receiver) {
-  // The whole text must match (no blank before or after, no final line break).
-  static const QRegularExpression address(
-      QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.(com|in)")));
-  if (!address.match(receiver).hasMatch()) return false;
-  for (const char* bad : {"..", ".com.in", ".com.com", ".in.in", ".in.com"})
-    if (receiver.contains(QLatin1String(bad))) return false;
-  return true;
+  // A PayPal receiver is an e-mail address: what the client's address check accepts elsewhere (any
+  // domain, any letter case), the whole text as typed (no blank before or after).
+  return AppValidator::isEmailAddress(receiver);
 }
 
 std::optional<WithdrawController::FormProblem> WithdrawController::checkForm() const {

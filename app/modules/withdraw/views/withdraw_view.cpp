@@ -17,6 +17,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/form/payment_textfield.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/scroll_page.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_utils.h"
@@ -150,6 +151,9 @@ WithdrawView::WithdrawView(WithdrawController* controller, HistoryAndPayoutContr
   column->addWidget(table_);
   emptyCard_ = _buildEmptyStateCard();
   column->addWidget(emptyCard_);
+  failed_ = new LoadFailedView([this] { reactive::spawn(history_->callUserHistoryApi(), "callUserHistoryApi"); });
+  failed_->hide();
+  column->addWidget(failed_);
   column->addStretch(1);
 
   bind(amount_, controller_->amountController, this);
@@ -168,6 +172,7 @@ WithdrawView::WithdrawView(WithdrawController* controller, HistoryAndPayoutContr
   controller_->currentPage.listen(this, [this](const int&) { showTable(); });
   controller_->pageSize.listen(this, [this](const int&) { showTable(); });
   history_->withdrawals.listen(this, [this](const QList<AppCashbackWithdrawal>&) { showTable(); });
+  history_->loadFailure.listen(this, [this](const std::optional<QString>&) { showTable(); });
 
   showState();
   showBalances();
@@ -276,8 +281,12 @@ void WithdrawView::showTable() {
   const AppTheme& t = appTheme();
   const QList<AppCashbackWithdrawal>& all = history_->withdrawals();
   const bool any = !all.isEmpty();
+  // A failed load is told as such, never as a user without payouts.
+  const std::optional<QString> failure = history_->loadFailure();
+  failed_->setVisible(failure.has_value());
+  if (failure) failed_->setMessage(*failure);
   table_->setVisible(any);
-  emptyCard_->setVisible(!any);
+  emptyCard_->setVisible(!any && !failure);
   const int page = controller_->currentPage(), size = controller_->pageSize();
   pager_->setState(page, size, int(all.size()));
   if (!any) return;

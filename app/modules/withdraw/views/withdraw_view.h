@@ -13,6 +13,7 @@ class AppButton;
 class CashbackPager;
 class CommonButton;
 class HistoryAndPayoutController;
+class LoadFailedView;
 class PaymentTextField;
 class QFrame;
 class QLabel;
@@ -45,6 +46,8 @@ class WithdrawView : public ScrollPage {
   CashbackPager* pager() const { return pager_; }
   bool showsOtpSection() const;
   bool showsEmptyState() const;
+  // The failed load of the payouts, with its retry, in place of the table or the empty state.
+  LoadFailedView* failedView() const { return failed_; }
   // The numbers of the payout rows shown now, top to bottom.
   QStringList shownRowNumbers() const;
   // The balance texts as shown: pending, available.
@@ -77,6 +80,7 @@ class WithdrawView : public ScrollPage {
   QWidget* table_{};
   QVBoxLayout* tableRows_{};
   QFrame* emptyCard_{};
+  LoadFailedView* failed_{};
   CashbackPager* pager_{};
   QStringList shownNumbers_;
 };

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -69,6 +70,16 @@ QColor CommonTextField::textColor() const { return currentTheme().textColor; }
 bool CommonTextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edit_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) applyLook();
   return QFrame::eventFilter(watched, event);
+}
+
+void CommonTextField::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && edit_->isEnabled() && !edit_->hasFocus()) {
+    edit_->setFocus(Qt::MouseFocusReason);
+    edit_->end(false);
+    event->accept();
+    return;
+  }
+  QFrame::mousePressEvent(event);
 }
 
 void CommonTextField::applyLook() {

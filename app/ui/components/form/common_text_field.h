@@ -45,6 +45,8 @@ class CommonTextField : public QFrame {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A press anywhere in the box (the floated label, the padding, the tick) focuses the text.
+  void mousePressEvent(QMouseEvent* event) override;
   // Space in front of the text (the phone field's picker) and after it.
   void insertPrefix(QWidget* prefix);
   void addSuffix(QWidget* suffix);

@@ -25,6 +25,19 @@ namespace fenmark {
   static ::_StoreObject<int> cell(QStringLiteral("theme_mode"));
   return cell;
 }
+::_StoreObject<QString>& LocalStore::refreshToken() {
+  static ::_StoreObject<QString> cell(QStringLiteral("refresh_token"));
+  return cell;
+}
+::_StoreObject<QString>& LocalStore::currentLocale() {
+  static ::_StoreObject<QString> cell(QStringLiteral("current_locale"));
+  return cell;
+}
+
+QString currentLocale() {
+  const std::optional<QString> stored = LocalStore::currentLocale()();
+  return stored && !stored->isEmpty() ? *stored : QStringLiteral("en_US");
+}
 
 namespace {
 template <typename T>
@@ -77,6 +90,10 @@ std::optional<QString>& UserProvider::authToken() {
   static std::optional<QString> t;
   return t;
 }
+std::optional<QString>& UserProvider::refreshToken() {
+  static std::optional<QString> t;
+  return t;
+}
 
 void UserProvider::loadUser() {
   std::optional<QString> stored = LocalStore::user().reload();
@@ -85,13 +102,16 @@ void UserProvider::loadUser() {
   if (!doc.isObject()) throw std::invalid_argument("the stored user is not a JSON object");
   user() = UserEntity::fromJson(doc.object());
   authToken() = LocalStore::authToken().reload();
+  refreshToken() = LocalStore::refreshToken().reload();
 }
 
 void UserProvider::onLogout() {
   user().reset();
   authToken().reset();
+  refreshToken().reset();
   LocalStore::user().erase();
   LocalStore::authToken().erase();
+  LocalStore::refreshToken().erase();
 }
 
 namespace {

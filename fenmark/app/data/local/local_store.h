@@ -12,6 +12,8 @@ class LocalStore {
   static ::_StoreObject<QString>& authToken();      // "auth_token", shared with the host
   static ::_StoreObject<QString>& ipAddress();      // "ip_address", the module's own
   static ::_StoreObject<int>& themeMode();          // "theme_mode", shared with the host
+  static ::_StoreObject<QString>& refreshToken();   // "refresh_token", the module's own (a secret)
+  static ::_StoreObject<QString>& currentLocale();  // "current_locale", shared with the host, read only
 };
 
 struct UserEntity {
@@ -31,9 +33,14 @@ class UserProvider {
  public:
   static std::optional<UserEntity>& user();
   static std::optional<QString>& authToken();
+  // The module's own refresh token, as its cell held it at the last load (none when empty).
+  static std::optional<QString>& refreshToken();
   static void loadUser();
   static void onLogout();
 };
+
+// The locale the store names ("current_locale"), "en_US" when it names none.
+QString currentLocale();
 
 enum class ThemeMode { system, light, dark };
 

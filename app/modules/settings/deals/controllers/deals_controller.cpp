@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QWidget>
 #include <exception>
+#include <stdexcept>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/local/store/local_store.h"
@@ -99,12 +100,14 @@ QCoro::Task<> DealsController::callGetAllDealsApi() {
   allDeals.set({});
   filteredDeals.set({});
   categories.clear();
+  dealsFailed.set(false);
   try {
     Form form;
     form.append({QStringLiteral("user_id"), userId()});
     const QString token = LocalStore::refreshToken()().value_or(QString());
     const auto reply = co_await send(kDealsPath, form, token);
-    if (!self || !reply) co_return;
+    if (!self) co_return;
+    if (!reply) throw std::runtime_error("the deals were refused");
     const DealsResponse decoded = DealsResponse::fromJson(reply->json, reply->body);
     dealsResponse.set(decoded);
     if (!decoded.response) throw std::runtime_error("the reply has no response");
@@ -117,12 +120,14 @@ QCoro::Task<> DealsController::callGetAllDealsApi() {
     filteredDeals.set(all);
   } catch (...) {
     logD(QStringLiteral("error occured ") + errorText(std::current_exception()));
+    if (self) dealsFailed.set(true);
   }
 }
 
 QCoro::Task<> DealsController::callDealsSearchApi(QString category, QString letter) {
   QPointer<DealsController> self(this);
   filteredDeals.set({});
+  dealsFailed.set(false);
   try {
     Form form;
     form.append({QStringLiteral("user_id"), userId()});
@@ -131,7 +136,8 @@ QCoro::Task<> DealsController::callDealsSearchApi(QString category, QString lett
     logD(QStringLiteral("request form ") + formText(form));
     const QString token = UserProvider::refreshToken().value_or(QString());
     const auto reply = co_await send(kDealsPath + u'/' + letter, form, token);
-    if (!self || !reply) co_return;
+    if (!self) co_return;
+    if (!reply) throw std::runtime_error("the letter's stores were refused");
     const DealsResponse decoded = DealsResponse::fromJson(reply->json, reply->body);
     letterResponse.set(decoded);
     if (decoded.response && !decoded.response->deals.isEmpty()) {
@@ -141,6 +147,7 @@ QCoro::Task<> DealsController::callDealsSearchApi(QString category, QString lett
     }
   } catch (...) {
     logD(QStringLiteral("error occured ") + errorText(std::current_exception()));
+    if (self) dealsFailed.set(true);
   }
 }
 
@@ -149,6 +156,8 @@ QCoro::Task<> DealsController::callOnChangeSearchApi(QString text, QString categ
   const int run = ++searchRun_;
   isSearching.set(true);
   searchResults.set({});
+  searchFailed.set(false);
+  bool failed = false;
   try {
     Form form;
     form.append({QStringLiteral("user_id"), userId()});
@@ -159,6 +168,7 @@ QCoro::Task<> DealsController::callOnChangeSearchApi(QString text, QString categ
     const auto reply = co_await send(kDealsPath, form, token);
     // A reply to an older text than the latest one asked is not shown.
     if (!self || run != searchRun_) co_return;
+    failed = !reply;
     if (reply) {
       const QJsonObject response = reply->json.value(QLatin1String("response")).toObject();
       const QJsonArray names = response.value(QLatin1String("categories")).toArray();
@@ -182,8 +192,12 @@ QCoro::Task<> DealsController::callOnChangeSearchApi(QString text, QString categ
     }
   } catch (...) {
     logD(QStringLiteral("error occured ") + errorText(std::current_exception()));
+    failed = true;
   }
-  if (self && run == searchRun_) isSearching.set(false);
+  if (self && run == searchRun_) {
+    searchFailed.set(failed);
+    isSearching.set(false);
+  }
 }
 
 void DealsController::removeOverlay() {
@@ -214,6 +228,19 @@ QCoro::Task<> DealsController::tapLetter(QString letter) {
   } else {
     co_await callDealsSearchApi(selectedCategory(), letter);
     if (self) selectedLetter.set(letter);
+  }
+  Loader::dismiss();
+}
+
+QCoro::Task<> DealsController::retryDeals() {
+  QPointer<DealsController> self(this);
+  Loader::show();
+  if (selectedLetter().isEmpty()) {
+    co_await callGetAllDealsApi();
+    // The category chosen before the failure filters the deals that came now.
+    if (self && selectedCategory() != kAllCategories && !dealsFailed()) selectCategory(selectedCategory());
+  } else {
+    co_await callDealsSearchApi(selectedCategory(), selectedLetter());
   }
   Loader::dismiss();
 }

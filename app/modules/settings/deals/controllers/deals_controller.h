@@ -45,6 +45,11 @@ class DealsController : public reactive::Controller {
   reactive::Rx<std::optional<DealsResponse>> letterResponse;
   reactive::RxList<Deal> searchResults;
   reactive::Rx<bool> isSearching{false};
+  // The grid's list could not be loaded (the deals, or a letter's stores): the page says so with
+  // a retry instead of "No deals available".
+  reactive::Rx<bool> dealsFailed{false};
+  // The latest typed search failed: the overlay says so instead of "No such deals found.".
+  reactive::Rx<bool> searchFailed{false};
 
   // "A" to "Z", then "0-9".
   static QStringList defaultLetters();
@@ -65,6 +70,9 @@ class DealsController : public reactive::Controller {
   // A letter chip: the stores of that initial, behind the loading overlay; the chosen chip again
   // shows every category's deals.
   QCoro::Task<> tapLetter(QString letter);
+  // Loads again what the grid failed to show: the letter's stores when a letter is chosen, else
+  // every deal; behind the loading overlay.
+  QCoro::Task<> retryDeals();
   // Every change of the search text: shorter than three characters closes the overlay, else the
   // search runs (the page has shown the overlay first).
   QCoro::Task<> searchTextChanged(QString text);

@@ -26,6 +26,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/form/common_dropdown.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
@@ -102,7 +103,8 @@ class SearchOverlay : public QFrame {
         stack_(new QStackedWidget(this)),
         loading_(new QWidget(stack_)),
         scroll_(new QScrollArea(stack_)),
-        none_(new QLabel(QStringLiteral("No such deals found."), stack_)) {
+        none_(new QLabel(QStringLiteral("No such deals found."), stack_)),
+        failed_(new QLabel(LoadFailedView::defaultMessage(), stack_)) {
     setObjectName(QStringLiteral("dealsSearchOverlay"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -118,7 +120,12 @@ class SearchOverlay : public QFrame {
     stack_->addWidget(loading_);
     stack_->addWidget(scroll_);
     stack_->addWidget(none_);
+    failed_->setObjectName(QStringLiteral("dealsSearchFailed"));
+    failed_->setAlignment(Qt::AlignCenter);
+    failed_->setFont(AppTextStyles::style14400Sans().font());
+    stack_->addWidget(failed_);
     controller_->isSearching.listen(this, [this](bool) { refresh(); });
+    controller_->searchFailed.listen(this, [this](bool) { refresh(); });
     controller_->searchResults.listen(this, [this](const QList<Deal>&) { rebuild(); });
     followTheme(this, [this] { applyTheme(); });
     applyTheme();
@@ -164,14 +171,17 @@ class SearchOverlay : public QFrame {
     if (!controller_) return;
     if (controller_->isSearching())
       stack_->setCurrentWidget(loading_);
+    else if (controller_->searchResults().isEmpty())
+      // A search that failed says so; "No such deals found." is the backend's answer only.
+      stack_->setCurrentWidget(controller_->searchFailed() ? static_cast<QWidget*>(failed_) : none_);
     else
-      stack_->setCurrentWidget(controller_->searchResults().isEmpty() ? static_cast<QWidget*>(none_) : scroll_);
+      stack_->setCurrentWidget(scroll_);
   }
   void applyTheme() {
     const AppTheme& t = appTheme();
     setStyleSheet(QStringLiteral("#dealsSearchOverlay { background: %1; border: 1px solid %2; border-radius: 8px; }"
                                  "#dealsSearchList { background: %1; }"
-                                 "#dealsNoResults { color: %3; }")
+                                 "#dealsNoResults, #dealsSearchFailed { color: %3; }")
                       .arg(AppTheme::css(t.popupBackground), AppTheme::css(t.cardBorder), AppTheme::css(t.textColor)));
     scroll_->viewport()->setAutoFillBackground(false);
     applyShadow(this, t, 16);
@@ -183,6 +193,7 @@ class SearchOverlay : public QFrame {
   QWidget* loading_;
   QScrollArea* scroll_;
   QLabel* none_;
+  QLabel* failed_;
   QList<SearchCard*> cards_;
 };
 
@@ -258,6 +269,7 @@ DealsView::DealsView(QWidget* parent) : QWidget(parent) {
   if (controller_) {
     controller_->isLoading.listen(this, [this](bool) { refreshState(); });
     controller_->filteredDeals.listen(this, [this](const QList<Deal>&) { buildDealCards(); });
+    controller_->dealsFailed.listen(this, [this](bool) { buildDealCards(); });
     controller_->selectedLetter.listen(this, [this](const QString&) { refreshChips(); });
     controller_->searchController.listen(this, [this](const QString& text) {
       if (search_->text() != text) search_->setText(text);
@@ -336,8 +348,15 @@ QWidget* DealsView::buildContent() {
   empty_->setObjectName(QStringLiteral("dealsEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setFont(AppTextStyles::style14400Sans().font());
+  QPointer<DealsController> c = controller_;
+  failed_ = new LoadFailedView(
+      [c] {
+        if (c) reactive::spawn(c->retryDeals(), "DealsController.retryDeals");
+      },
+      gridStack_);
   gridStack_->addWidget(gridScroll_);
   gridStack_->addWidget(empty_);
+  gridStack_->addWidget(failed_);
   column->addWidget(gridStack_, 1);
   return page;
 }
@@ -440,7 +459,11 @@ void DealsView::buildDealCards() {
     cards.append(new DealCard(deal, [this, link, merchant] { openDeal(link, merchant); }));
   }
   grid_->setCards(cards);
-  gridStack_->setCurrentWidget(deals.isEmpty() ? static_cast<QWidget*>(empty_) : gridScroll_);
+  // A list that failed to load is told as such, never as a page without deals.
+  if (controller_ && controller_->dealsFailed() && deals.isEmpty())
+    gridStack_->setCurrentWidget(failed_);
+  else
+    gridStack_->setCurrentWidget(deals.isEmpty() ? static_cast<QWidget*>(empty_) : gridScroll_);
   gridScroll_->verticalScrollBar()->setValue(0);
 }
 

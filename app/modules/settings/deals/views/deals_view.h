@@ -14,6 +14,7 @@ class CustomAppBar;
 class DealCard;
 class DealGrid;
 class DealsController;
+class LoadFailedView;
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -57,6 +58,8 @@ class DealsView : public QWidget {
   QAbstractButton* forwardArrow() const;
   QList<DealCard*> dealCards() const;
   QLabel* emptyLabel() const { return empty_; }
+  // The failed load's message with its retry, in the grid's place.
+  LoadFailedView* failedView() const { return failed_; }
   bool showsLoading() const;
   int columns() const;
   // The search overlay while it is shown, and its cards.
@@ -106,5 +109,6 @@ class DealsView : public QWidget {
   QScrollArea* gridScroll_ = nullptr;
   DealGrid* grid_ = nullptr;
   QLabel* empty_ = nullptr;
+  LoadFailedView* failed_ = nullptr;
   QPointer<QWidget> window_;  // the window the overlay sits on
 };

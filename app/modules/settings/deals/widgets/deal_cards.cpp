@@ -8,6 +8,7 @@
 #include <QStackedLayout>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/app_svg_widget.h"
@@ -105,13 +106,23 @@ void TapCard::mousePressEvent(QMouseEvent* event) {
   QFrame::mousePressEvent(event);
 }
 
+void TapCard::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    secondClick_ = true;
+    event->accept();
+    return;
+  }
+  QFrame::mouseDoubleClickEvent(event);
+}
+
 void TapCard::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {
     QFrame::mouseReleaseEvent(event);
     return;
   }
   event->accept();
-  if (rect().contains(event->position().toPoint())) tap();
+  const bool second = std::exchange(secondClick_, false);
+  if (!second && rect().contains(event->position().toPoint())) tap();
 }
 
 // ---- DealCard -----------------------------------------------------------------------------------

@@ -60,10 +60,13 @@ class TapCard : public QFrame {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  // A double click is one tap: the release that ends it taps nothing more.
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   std::function<void()> onTap_;
+  bool secondClick_ = false;
 };
 
 // A deal of the grid: logo and store name side by side (4 to 3), the "Up to ... Cashback" badge

@@ -4,7 +4,9 @@
 #include "platform/reactive/deps.h"
 
 namespace fenmark {
+// Permanent: the dashboard keeps its photo, choices and a design under way while the user visits
+// other pages; it is emptied when the user signs out.
 void DashboardBinding::dependencies() {
-  reactive::Deps::lazyPut<DashboardController>([] { return new DashboardController; });
+  reactive::Deps::lazyPut<DashboardController>([] { return new DashboardController; }, {}, true);
 }
 }  // namespace fenmark

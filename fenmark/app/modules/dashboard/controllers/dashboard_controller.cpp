@@ -1,19 +1,16 @@
 #include "fenmark/app/modules/dashboard/controllers/dashboard_controller.h"
 
-#include <QCoroFuture>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QImage>
 #include <QLocale>
 #include <QPointer>
-#include <QPromise>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/data/config/theme_service.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/services/image_file_check.h"
 #include "app/data/services/image_picker_service.h"
 #include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/utils/common_toast.h"
@@ -26,21 +23,6 @@
 namespace fenmark {
 namespace {
 constexpr int kSuccessToast = 1, kErrorToast = 2, kInfoToast = 3, kPlainToast = 4;
-
-// Whether `path` holds a picture, judged by its content, decoded on a worker thread.
-QFuture<bool> decodesAsImage(const QString& path) {
-  auto promise = std::make_shared<QPromise<bool>>();
-  QFuture<bool> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, path] {
-    QFile file(path);
-    bool ok = false;
-    if (file.open(QIODevice::ReadOnly)) ok = !QImage::fromData(file.readAll()).isNull();
-    promise->addResult(ok);
-    promise->finish();
-  });
-  return future;
-}
 }  // namespace
 
 DashboardController::DashboardController()
@@ -77,6 +59,11 @@ widgets::ParticleRevealSettings DashboardController::revealSettings() {
 void DashboardController::onInit() {
   reactive::Controller::onInit();
   _newSpoiler();
+  // The dashboard outlives its page (a design keeps going while the user is elsewhere), not the
+  // session: whoever signs in next starts with an empty one.
+  ::UserProvider::loggedInRx().listen(this, [this](const bool& signedIn) {
+    if (!signedIn) onReDesign();
+  });
 }
 
 void DashboardController::_newSpoiler() {
@@ -88,6 +75,8 @@ void DashboardController::_newSpoiler() {
 }
 
 QCoro::Task<> DashboardController::uploadImage() {
+  // One picker per tap: a second tap while a photo is being picked does nothing.
+  if (isUploading()) co_return;
   QPointer<DashboardController> self(this);
   pickedImage.set(QString());
   isUploading.set(true);
@@ -125,6 +114,8 @@ QCoro::Task<> DashboardController::uploadImage() {
 }
 
 QCoro::Task<> DashboardController::generateImage() {
+  // One design per tap: a request on its way (a second click of a double click) asks for none more.
+  if (isGenerating()) co_return;
   if (!isImageSelected()) {
     MyToast::myShowToast(QStringLiteral("Please choose an image to continue."), kInfoToast);
     co_return;
@@ -196,21 +187,23 @@ QCoro::Task<QByteArray> designImageBytes(QString url) {
 }
 
 QCoro::Task<> DashboardController::downloadImage() {
+  // One save dialog per tap.
+  if (downloading_) co_return;
   QPointer<DashboardController> self(this);
+  downloading_ = true;
   const QString name = saveName(QDateTime::currentDateTime());
   const QString url = generatedImageUrl();
   try {
     const QByteArray bytes = co_await designImageBytes(url);
     const std::optional<QString> written =
         co_await plugins::FileSaver::instance().saveFile(name, QStringLiteral("jpg"), plugins::FileKind::image, bytes);
-    if (written && !written->isEmpty())
-      MyToast::myShowToast(QStringLiteral("Image saved"), kSuccessToast);
-    else
-      MyToast::myShowToast(QStringLiteral("Failed to save image"), kPlainToast);
+    // A cancelled dialog is the user's choice, not a failure: nothing to say.
+    if (written && !written->isEmpty()) MyToast::myShowToast(QStringLiteral("Image saved"), kSuccessToast);
   } catch (const std::exception& e) {
     logE(QStringLiteral("Failed to download image: ") + QString::fromUtf8(e.what()));
     MyToast::myShowToast(QStringLiteral("Failed to download image"), kPlainToast);
   }
+  if (self) downloading_ = false;
 }
 
 }  // namespace fenmark

@@ -63,6 +63,7 @@ class DashboardController : public reactive::Controller {
  private:
   void _newSpoiler();
   std::unique_ptr<widgets::SpoilerController> spoiler_;
+  bool downloading_ = false;  // a save is under way
 };
 
 // The bytes of the picture at `url` from the picture cache (fetched when it does not hold them);

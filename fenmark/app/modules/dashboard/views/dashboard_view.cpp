@@ -10,6 +10,7 @@
 
 #include "app/ui/components/theme_follow.h"
 #include "fenmark/app/fenmark_module.h"
+#include "fenmark/app/modules/dashboard/bindings/dashboard_binding.h"
 #include "fenmark/app/modules/dashboard/controllers/dashboard_controller.h"
 #include "fenmark/app/ui/components/animated_visibility.h"
 #include "fenmark/app/ui/components/app_button.h"
@@ -55,8 +56,7 @@ DashboardView::DashboardView(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("designDashboard"));
   setAttribute(Qt::WA_StyledBackground);
   // The route's binding registers the controller; a page built without it finds one all the same.
-  if (!reactive::Deps::isRegistered<DashboardController>())
-    reactive::Deps::lazyPut<DashboardController>([] { return new DashboardController; });
+  if (!reactive::Deps::isRegistered<DashboardController>()) DashboardBinding::dependencies();
   controller_ = reactive::Deps::find<DashboardController>();
 
   scroll_ = new QScrollArea(this);
