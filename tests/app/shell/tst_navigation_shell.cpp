@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -407,14 +408,14 @@ class TestNavigationShell : public QObject {
     QVERIFY(drive);
     zur_uzire::DriveListView* list = drive->listOf(drive->controller()->selectedTab());
     QTRY_VERIFY(list && list->dataTiles().size() >= 2 && list->isVisible());
-    auto* scroll = list->findChild<QScrollArea*>("driveScroll");
+    QAbstractScrollArea* scroll = list->itemsView();
     if (width < 600) QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    QWidget* last = list->dataTiles().last();
-    const int lastBottom = last->mapTo(view, QPoint(0, last->height())).y();
+    const QRect last = list->rowRect(list->model()->rowCount() - 1);
+    const int lastBottom = scroll->viewport()->mapTo(view, last.bottomLeft()).y();
     const int shownBottom = scroll->viewport()->mapTo(view, QPoint(0, scroll->viewport()->height())).y();
     QVERIFY(lastBottom <= shownBottom);
-    const int kept = list->findChild<QWidget*>("driveListContent")->layout()->contentsMargins().bottom();
+    const int kept = list->bottomInset();
     if (width < 600) {
       QVERIFY(testing::visibleIn(view->coinButton()));
       QTRY_VERIFY(view->coinButton()->geometry().bottom() > view->bottomBar()->geometry().top());

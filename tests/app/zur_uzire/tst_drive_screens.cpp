@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QWheelEvent>
@@ -96,11 +97,6 @@ QStringList folderNames(const ZurUzireModel& m) {
   return out;
 }
 
-QString textOf(QWidget* w, const char* name) {
-  auto* label = w->findChild<QLabel*>(name);
-  if (!label) return QStringLiteral("<none>");
-  return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
-}
 
 }  // namespace
 
@@ -155,15 +151,26 @@ class TestDriveScreens : public QObject {
     waitForRoot(c);
     return c;
   }
-  FolderTile* folderTile(DriveListView* list, const QString& name) {
-    for (FolderTile* t : list->folderTiles())
-      if (t->folder().name == name) return t;
-    return nullptr;
+  std::optional<FolderTile> folderTile(DriveListView* list, const QString& name) {
+    for (const FolderTile& t : list->folderTiles())
+      if (t.folder().name == name) return t;
+    return std::nullopt;
   }
-  DataTile* dataTile(DriveListView* list, const QString& name) {
-    for (DataTile* t : list->dataTiles())
-      if (t->file().fileName == name) return t;
-    return nullptr;
+  std::optional<DataTile> dataTile(DriveListView* list, const QString& name) {
+    for (const DataTile& t : list->dataTiles())
+      if (t.file().fileName == name) return t;
+    return std::nullopt;
+  }
+  // Clicks the middle of the row of the folder of that name, as a user would.
+  void clickFolderRow(DriveListView* list, const QString& name) {
+    const QList<FolderTile> folders = list->folderTiles();
+    for (int row = 0; row < folders.size(); ++row) {
+      if (folders[row].folder().name != name) continue;
+      list->itemsView()->scrollTo(list->model()->index(row, 0));
+      QTest::mouseClick(list->itemsView()->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+      return;
+    }
+    QFAIL("no such folder");
   }
 
  private slots:
@@ -614,7 +621,7 @@ class TestDriveScreens : public QObject {
     list.resize(700, 400);
     list.setListing(listing({folderNamed("a", "A")}, {fileNamed("b", "b.txt")}));
     list.show();
-    QWidget* viewport = list.findChild<QScrollArea*>("driveScroll")->viewport();
+    QWidget* viewport = list.itemsView()->viewport();
     auto wheel = [viewport](int dy) {
       QWheelEvent e(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, dy), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -667,10 +674,10 @@ class TestDriveScreens : public QObject {
     f.uploadedAt = QDateTime(QDate(2025, 1, 5), QTime(10, 0), Qt::UTC);
     DataTile tile(f, DriveType::myDrive, phone, {}, {});
     QCOMPARE(tile.iconAsset(), icon);
-    QCOMPARE(textOf(&tile, "itemName"), shownName);
-    QCOMPARE(tile.findChild<QWidget*>("ownerBadge")->accessibleName(), badge);
-    QCOMPARE(textOf(&tile, "itemOwner"), shownOwner);
-    QCOMPARE(textOf(&tile, "itemDate"), date);
+    QCOMPARE(tile.nameText(), shownName);
+    QCOMPARE(tile.badge(), badge);
+    QCOMPARE(tile.ownerText(), shownOwner);
+    QCOMPARE(tile.dateText(), date);
   }
 
   void theActionsFollowTheView_data() {
@@ -692,10 +699,10 @@ class TestDriveScreens : public QObject {
       QCOMPARE(d.actions(), file);
       QCOMPARE(t.actions(), folder);
       // A card shows round buttons for a file; a folder card a menu, or a button in the trash.
-      QCOMPARE(d.menuButton() != nullptr, !phone);
-      for (const QString& a : file) QCOMPARE(d.actionButton(a) != nullptr, phone);
-      QCOMPARE(t.menuButton() != nullptr, !folder.isEmpty() && !(phone && type == int(DriveType::trash)));
-      if (phone && type == int(DriveType::trash)) QVERIFY(t.actionButton("restore"));
+      QCOMPARE(d.hasMenu(), !phone);
+      for (const QString& a : file) QCOMPARE(d.buttons().contains(a), phone);
+      QCOMPARE(t.hasMenu(), !folder.isEmpty() && !(phone && type == int(DriveType::trash)));
+      if (phone && type == int(DriveType::trash)) QVERIFY(t.buttons().contains("restore"));
     }
   }
 
@@ -703,10 +710,10 @@ class TestDriveScreens : public QObject {
     signInDemo();
     const int depth = root->depth();
     FolderTile trashed(folderNamed("fo-2", "Photos"), DriveType::trash, false, {}, {});
-    QTest::mouseClick(&trashed, Qt::LeftButton);
+    trashed.tap();
     QCOMPARE(root->depth(), depth);
     FolderTile shared(folderNamed("fo-8", "Garden plans"), DriveType::sharedWithMe, false, {}, {});
-    QTest::mouseClick(&shared, Qt::LeftButton);
+    shared.tap();
     QCOMPARE(root->currentRoute(), QStringLiteral("/folder/fo-8"));
     auto* page = qobject_cast<FolderView*>(root->currentWidget());
     QVERIFY(page);
@@ -719,7 +726,7 @@ class TestDriveScreens : public QObject {
     const QString tag = folderTag(Folder(), QDateTime(QDate(2025, 1, 5), QTime(9, 30)));
     QCOMPARE(tag, QStringLiteral("default_2025-01-05T09:30:00.000"));
     FolderTile nameless(Folder(), DriveType::myDrive, false, {}, {});
-    QTest::mouseClick(&nameless, Qt::LeftButton);
+    nameless.tap();
     QVERIFY(root->currentRoute().startsWith("/folder/default_"));
     auto* unnamed = qobject_cast<FolderView*>(root->currentWidget());
     QCOMPARE(unnamed->title(), QStringLiteral("Unknown Folder"));
@@ -819,7 +826,7 @@ class TestDriveScreens : public QObject {
     QCOMPARE(root->currentWidget(), view);
 
     // Into the folder's page: the folder's id as the parent, the page stays.
-    QTest::mouseClick(folderTile(view->listOf(1), "Top"), Qt::LeftButton);
+    clickFolderRow(view->listOf(1), "Top");
     auto* page = qobject_cast<FolderView*>(root->currentWidget());
     QVERIFY(page && page->newButton());
     QTRY_VERIFY(page->controller()->folderData().folders.has_value());
@@ -852,7 +859,7 @@ class TestDriveScreens : public QObject {
     signInDemo();
     ZurUzireView* view = openDrive();
     QTRY_VERIFY(view->isVisible());
-    QTest::mouseClick(folderTile(view->listOf(0), "Documents"), Qt::LeftButton);
+    clickFolderRow(view->listOf(0), "Documents");
     auto* page = qobject_cast<FolderView*>(root->currentWidget());
     QVERIFY(page);
     QTRY_VERIFY(page->isVisible());

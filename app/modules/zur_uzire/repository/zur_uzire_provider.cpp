@@ -1,7 +1,11 @@
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -62,6 +66,35 @@ QString messageOr(const QJsonObject& reply, const QString& fallback) {
   return v.isString() && !v.toString().isEmpty() ? v.toString() : fallback;
 }
 
+// A listing reply as read off the UI thread: the listing, or an empty reply, or why it failed.
+struct ParsedListing {
+  ParsedListing() {}  // not an aggregate: it is the result of a co_await
+  std::optional<ZurUzireModel> listing;
+  bool empty = false;
+  QString error;
+};
+
+QFuture<ParsedListing> parseListing(HttpResponse response) {
+  auto promise = std::make_shared<QPromise<ParsedListing>>();
+  QFuture<ParsedListing> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, response = std::move(response)] {
+    ParsedListing out;
+    try {
+      const QJsonValue reply = ApiClient::_parseBody(response);
+      if (isEmptyReply(reply))
+        out.empty = true;
+      else
+        out.listing = ZurUzireModel::fromJson(replyObject(reply));
+    } catch (const std::exception& e) {
+      out.error = errorText(e);
+    }
+    promise->addResult(std::move(out));
+    promise->finish();
+  });
+  return future;
+}
+
 QCoro::Task<std::optional<ZurUzireModel>> fetchListing(QString path, QString folderId) {
   try {
     FormMap fields{{QStringLiteral("user_id"), userId()}, {QStringLiteral("folder_id"), folderId}};
@@ -75,13 +108,15 @@ QCoro::Task<std::optional<ZurUzireModel>> fetchListing(QString path, QString fol
       MyToast::myShowToast(QString::fromLatin1(kSomethingWrong), kError);
       co_return std::nullopt;
     }
-    const QJsonValue reply = ApiClient::_parseBody(response);
-    if (isEmptyReply(reply)) {
+    // Decoded and read on the thread pool: a listing of thousands of files never holds the window.
+    ParsedListing parsed = co_await parseListing(response);
+    if (parsed.empty) {
       MyToast::myShowToast(QString::fromLatin1(kSomethingWrong), kError);
       devLog(QStringLiteral("Failed to fetch drive data: Unknown error"));
       co_return std::nullopt;
     }
-    co_return ZurUzireModel::fromJson(replyObject(reply));
+    if (parsed.listing) co_return std::move(parsed.listing);
+    devLog(QStringLiteral("Error while fetching drive data: ") + parsed.error);
   } catch (const std::exception& e) {
     devLog(QStringLiteral("Error while fetching drive data: ") + errorText(e));
   }

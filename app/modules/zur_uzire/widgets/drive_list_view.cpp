@@ -1,17 +1,21 @@
 #include "app/modules/zur_uzire/widgets/drive_list_view.h"
 
+#include <QCursor>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <QVariantMap>
 #include <QWheelEvent>
+#include <array>
 
 #include "app/data/config/app_themes.h"
 #include "app/modules/space/main/widgets/space_widgets.h"
@@ -23,7 +27,6 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
-#include "app/ui/components/common_popup_menu_builder.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
@@ -31,7 +34,7 @@
 #include "app/utils/string_ext.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
-#include "platform/widgets/svg_icon_button.h"
+#include "platform/widgets/svg_icon.h"
 
 namespace zur_uzire {
 
@@ -39,6 +42,12 @@ namespace {
 
 constexpr int kLastColumn = 50;
 constexpr int kRowHeight = 55;
+constexpr int kHeaderHeight = 56;
+constexpr int kFolderCard = 70;   // a folder's card and the gap under it
+constexpr int kFileCard = 127;    // a file's card and the gap under it
+constexpr int kCardGap = 10;
+constexpr int kButton = 38;       // the round buttons of a card
+constexpr int kMenuButton = 40;   // the "more" button
 constexpr int kPullToRefresh = 120;  // how far a pull at the top goes before it refreshes
 
 QString assetOf(const QString& action) {
@@ -89,81 +98,6 @@ QLabel* label(const QString& text, const TextStyle& style, QWidget* parent, cons
   auto* l = space_widgets::themedLabel(text, style, parent);
   if (!name.isEmpty()) l->setObjectName(name);
   return l;
-}
-
-space_widgets::ElidedLabel* elided(const QString& text, const TextStyle& style, QWidget* parent, const QString& name) {
-  auto* l = new space_widgets::ElidedLabel(text, parent);
-  l->setObjectName(name);
-  l->setFont(style.font());
-  auto apply = [l] {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, currentTheme().textColor);
-    l->setPalette(p);
-  };
-  apply();
-  followTheme(l, apply);
-  return l;
-}
-
-// A round badge with one letter.
-class LetterBadge : public QWidget {
- public:
-  LetterBadge(QString letter, int radius, QWidget* parent) : QWidget(parent), letter_(std::move(letter)) {
-    setObjectName(QStringLiteral("ownerBadge"));
-    setFixedSize(radius * 2, radius * 2);
-    setAccessibleName(letter_);
-  }
-  QString letter() const { return letter_; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const AppTheme& t = currentTheme();
-    p.setPen(QPen(t.iconButtonBorder, 1));
-    p.setBrush(t.iconButtonBackground);
-    p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-    p.setPen(t.textColor);
-    p.setFont(AppTextStyles::style14500Sans().font());
-    p.drawText(rect(), Qt::AlignCenter, letter_);
-  }
-
- private:
-  QString letter_;
-};
-
-// `ownColors`: a picture in its own colours (the file-type icons), else tinted like the text.
-AppSvgWidget* icon(const QString& asset, int size, QWidget* parent, const QString& name = {}, bool ownColors = false) {
-  auto* i = new AppSvgWidget(asset, AppSvgWidget::Options{.height = size, .width = size, .keepOwnColors = ownColors},
-                             parent);
-  if (!name.isEmpty()) i->setObjectName(name);
-  i->setFixedSize(size, size);
-  return i;
-}
-
-// The table's columns: name twice the others' width, then date, owner, size, and the 50 wide one.
-QHBoxLayout* columns(QWidget* row) {
-  auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(12, 0, 8, 0);
-  h->setSpacing(8);
-  return h;
-}
-void addColumn(QHBoxLayout* row, QWidget* cell, int stretch) {
-  cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  row->addWidget(cell, stretch);
-}
-QWidget* cellOf(QWidget* parent, std::initializer_list<QWidget*> children, bool stretchLast = true) {
-  auto* cell = new QWidget(parent);
-  auto* h = new QHBoxLayout(cell);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(6);
-  int i = 0;
-  for (QWidget* c : children) {
-    c->setParent(cell);
-    const bool last = ++i == int(children.size());
-    h->addWidget(c, last && stretchLast ? 1 : 0);
-  }
-  return cell;
 }
 
 }  // namespace
@@ -350,228 +284,6 @@ EmptyView::EmptyView(DriveType type, QWidget* parent) : QWidget(parent) {
 QString EmptyView::title() const { return title_->text(); }
 QString EmptyView::subtitle() const { return subtitle_ ? subtitle_->text() : QString(); }
 
-// ---- tiles ----
-
-DriveTile::DriveTile(DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored, QWidget* parent)
-    : QWidget(parent),
-      type_(type),
-      phone_(phone),
-      onRemoved_(std::move(onRemoved)),
-      onRestored_(std::move(onRestored)) {
-  setMinimumHeight(phone ? 0 : kRowHeight);
-}
-
-QAbstractButton* DriveTile::actionButton(const QString& action) const {
-  for (QAbstractButton* b : buttons_)
-    if (b->property("driveAction").toString() == action) return b;
-  return nullptr;
-}
-
-QWidget* DriveTile::buildActions(QWidget* parent, bool asButtons) {
-  const QStringList list = actions();
-  if (list.isEmpty()) return nullptr;
-  if (!asButtons) {
-    menu_ = new AppPopupMenuButton(
-        nullptr,
-        [this](AppPopupMenuButton* button) {
-          return actionMenu(button, actions(), [this](const QString& v) { trigger(v); });
-        },
-        parent);
-    menu_->setObjectName(QStringLiteral("driveItemMenu"));
-    return menu_;
-  }
-  auto* box = new QWidget(parent);
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
-  for (const QString& a : list) {
-    auto* b = new widgets::SvgIconButton(AppSvgWidget::resourcePath(assetOf(a)), box);
-    b->setObjectName(QStringLiteral("driveItemButton"));
-    b->setProperty("driveAction", a);
-    b->setAccessibleName(labelOf(a));
-    b->setToolTip(labelOf(a));
-    b->setFixedButtonSize(QSize(38, 38));
-    b->setIconPixelSize(QSize(18, 18));
-    b->setCornerRadius(19);
-    b->setCursor(Qt::PointingHandCursor);
-    auto apply = [b, a] {
-      const AppTheme& t = currentTheme();
-      b->setBackground(t.iconButtonBackground);
-      b->setBorder(t.iconButtonBorder, 1);
-      b->setHoverColor(t.menuHover);
-      b->setIconColor(a == DriveAction::remove ? t.destructive : t.textColor);
-    };
-    apply();
-    followTheme(b, apply);
-    connect(b, &QAbstractButton::clicked, this, [this, a] { trigger(a); });
-    row->addWidget(b);
-    buttons_ << b;
-  }
-  return box;
-}
-
-void DriveTile::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const AppTheme& t = currentTheme();
-  if (phone_) {
-    // A card with a light shadow.
-    const QRectF card = QRectF(rect()).adjusted(2, 1, -2, -3);
-    QPainterPath shadow;
-    shadow.addRoundedRect(card.translated(0, 2), 10, 10);
-    p.fillPath(shadow, t.shadow);
-    QPainterPath path;
-    path.addRoundedRect(card, 10, 10);
-    p.fillPath(path, t.coverCard);
-    p.setPen(QPen(t.divider, 1));
-    p.drawPath(path);
-  } else {
-    p.setPen(QPen(t.divider, 1));
-    p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
-  }
-}
-
-void DriveTile::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tapped();
-  QWidget::mouseReleaseEvent(event);
-}
-
-FolderTile::FolderTile(Folder folder, DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored,
-                       QWidget* parent)
-    : DriveTile(type, phone, std::move(onRemoved), std::move(onRestored), parent), folder_(std::move(folder)) {
-  setObjectName(QStringLiteral("folderTile"));
-  if (type != DriveType::trash) setCursor(Qt::PointingHandCursor);
-  const QString owner = folder_.owner.value_or(QString());
-  if (phone) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 10, 12);
-    row->setSpacing(10);
-    row->addWidget(icon(QStringLiteral("assets/svg/folder.svg"), 24, this, QStringLiteral("itemIcon")));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(elided(shownName(), AppTextStyles::style14500Sans(), this, QStringLiteral("itemName")));
-    texts->addWidget(elided(folder_.owner.value_or(QStringLiteral("-")), AppTextStyles::style12400Sans(), this,
-                            QStringLiteral("itemOwner")));
-    row->addLayout(texts, 1);
-    if (QWidget* actions = buildActions(this, type == DriveType::trash)) row->addWidget(actions);
-    return;
-  }
-  auto* row = columns(this);
-  auto* name = cellOf(this, {icon(QStringLiteral("assets/svg/folder.svg"), 20, this, QStringLiteral("itemIcon")),
-                             elided(QStringLiteral(" ") + shownName(), AppTextStyles::style14400Sans(), this,
-                                    QStringLiteral("itemName"))});
-  addColumn(row, name, 2);
-  addColumn(row, label(tableDate(folder_.createdAt), light14(), this, QStringLiteral("itemDate")), 1);
-  auto* ownerName = elided(owner, AppTextStyles::style14400Sans(), this, QStringLiteral("itemOwner"));
-  addColumn(row, cellOf(this, {new LetterBadge(ownerInitial(folder_.owner, QStringLiteral("-")), 15, this), ownerName}),
-            1);
-  addColumn(row, label(QStringLiteral("-"), AppTextStyles::style14400Sans(), this, QStringLiteral("itemSize")), 1);
-  auto* last = new QWidget(this);
-  last->setFixedWidth(kLastColumn);
-  auto* lastRow = new QHBoxLayout(last);
-  lastRow->setContentsMargins(0, 0, 0, 0);
-  if (QWidget* actions = buildActions(last, false)) lastRow->addWidget(actions, 0, Qt::AlignCenter);
-  row->addWidget(last);
-}
-
-QString FolderTile::shownName() const { return folder_.name.value_or(QStringLiteral("Untitled Folder")); }
-
-QStringList FolderTile::actions() const { return folderActions(type_); }
-
-void FolderTile::trigger(const QString& action) {
-  if (!actions().contains(action)) return;
-  if (action == DriveAction::share) {
-    showShareFileDialog(false, folder_.id.value_or(QString()), folder_.name.value_or(QStringLiteral("Untitled Folder")));
-  } else if (action == DriveAction::remove) {
-    showDeleteDataDialog(true, onRemoved_, std::nullopt, folder_);
-  } else if (action == DriveAction::restore) {
-    reactive::spawn(onRestoreFolder(folder_, onRestored_), "FolderTile.onRestoreFolder");
-  }
-}
-
-void FolderTile::tapped() { openFolder(folder_, type_); }
-
-DataTile::DataTile(FileElement file, DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored,
-                   QWidget* parent)
-    : DriveTile(type, phone, std::move(onRemoved), std::move(onRestored), parent), file_(std::move(file)) {
-  setObjectName(QStringLiteral("dataTile"));
-  const QString name = file_.fileName.value_or(QStringLiteral("-"));
-  if (phone) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 10, 12, 12);
-    column->setSpacing(8);
-    auto* first = new QHBoxLayout;
-    first->setSpacing(10);
-    first->addWidget(icon(iconAsset(), 28, this, QStringLiteral("itemIcon"), true), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    texts->addWidget(elided(name, AppTextStyles::style14500Sans(), this, QStringLiteral("itemName")));
-    auto* meta = new QHBoxLayout;
-    meta->setSpacing(4);
-    meta->addWidget(icon(QStringLiteral("assets/svg/clock.svg"), 12, this));
-    meta->addWidget(label(cardDate(file_.uploadedAt), AppTextStyles::style12400Sans(), this, QStringLiteral("itemDate")));
-    meta->addStretch(1);
-    if (file_.filesize)
-      meta->addWidget(label(QStringLiteral("File size: ") + *file_.filesize, AppTextStyles::style12400Sans(), this,
-                            QStringLiteral("itemSize")));
-    texts->addLayout(meta);
-    first->addLayout(texts, 1);
-    column->addLayout(first);
-    column->addWidget(new AppDivider(this));
-    auto* second = new QHBoxLayout;
-    second->setSpacing(10);
-    second->addWidget(new LetterBadge(ownerInitial(file_.owner, QStringLiteral("U")), 15, this));
-    auto* owner = new QVBoxLayout;
-    owner->setSpacing(0);
-    owner->addWidget(elided(file_.owner.value_or(QStringLiteral("Unknown Owner")), AppTextStyles::style14500Sans(), this,
-                            QStringLiteral("itemOwner")));
-    owner->addWidget(label(QStringLiteral("Owner"), AppTextStyles::style12400Sans(), this));
-    second->addLayout(owner, 1);
-    if (QWidget* actions = buildActions(this, true)) second->addWidget(actions);
-    column->addLayout(second);
-    return;
-  }
-  auto* row = columns(this);
-  addColumn(row,
-            cellOf(this, {icon(iconAsset(), 20, this, QStringLiteral("itemIcon"), true),
-                          elided(QStringLiteral(" ") + name, AppTextStyles::style14400Sans(), this,
-                                 QStringLiteral("itemName"))}),
-            2);
-  addColumn(row, label(tableDate(file_.uploadedAt), light14(), this, QStringLiteral("itemDate")), 1);
-  addColumn(row,
-            cellOf(this, {new LetterBadge(ownerInitial(file_.owner, QStringLiteral("-")), 15, this),
-                          elided(file_.owner.value_or(QStringLiteral("-")), AppTextStyles::style14400Sans(), this,
-                                 QStringLiteral("itemOwner"))}),
-            1);
-  addColumn(row,
-            label(file_.filesize.value_or(QStringLiteral("-")), AppTextStyles::style14400Sans(), this,
-                  QStringLiteral("itemSize")),
-            1);
-  auto* last = new QWidget(this);
-  last->setFixedWidth(kLastColumn);
-  auto* lastRow = new QHBoxLayout(last);
-  lastRow->setContentsMargins(0, 0, 0, 0);
-  if (QWidget* actions = buildActions(last, false)) lastRow->addWidget(actions, 0, Qt::AlignCenter);
-  row->addWidget(last);
-}
-
-QString DataTile::iconAsset() const { return StringExt::svgAssetPath(file_.fileName.value_or(QString())); }
-
-QStringList DataTile::actions() const { return fileActions(type_); }
-
-void DataTile::trigger(const QString& action) {
-  if (!actions().contains(action)) return;
-  if (action == DriveAction::download) {
-    reactive::spawn(onDownloadFile(file_), "DataTile.onDownloadFile");
-  } else if (action == DriveAction::share) {
-    showShareFileDialog(true, file_.id.value_or(QString()), file_.fileName.value_or(QStringLiteral("Untitled File")));
-  } else if (action == DriveAction::remove) {
-    showDeleteDataDialog(false, onRemoved_, file_, std::nullopt);
-  } else if (action == DriveAction::restore) {
-    reactive::spawn(onRestoreFile(file_, onRestored_), "DataTile.onRestoreFile");
-  }
-}
-
 FailureView::FailureView(std::function<void()> onRetry, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("driveFailureView"));
   auto* column = new QVBoxLayout(this);
@@ -596,7 +308,416 @@ FailureView::FailureView(std::function<void()> onRetry, QWidget* parent) : QWidg
 
 QString FailureView::title() const { return title_->text(); }
 
+// ---- tiles ----
+
+DriveTile::DriveTile(DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored)
+    : type_(type), phone_(phone), onRemoved_(std::move(onRemoved)), onRestored_(std::move(onRestored)) {}
+
+// A row offers its actions in the "more" menu; a card shows round buttons for a file and for a
+// folder in the trash, and the menu for any other folder.
+bool DriveTile::hasMenu() const {
+  if (actions().isEmpty()) return false;
+  if (!phone_) return true;
+  return isFolder() && type_ != DriveType::trash;
+}
+
+QStringList DriveTile::buttons() const { return hasMenu() ? QStringList() : actions(); }
+
+FolderTile::FolderTile(Folder folder, DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored)
+    : DriveTile(type, phone, std::move(onRemoved), std::move(onRestored)), folder_(std::move(folder)) {}
+
+QString FolderTile::shownName() const { return folder_.name.value_or(QStringLiteral("Untitled Folder")); }
+QString FolderTile::nameText() const { return phone_ ? shownName() : QStringLiteral(" ") + shownName(); }
+QString FolderTile::dateText() const { return phone_ ? QString() : tableDate(folder_.createdAt); }
+QString FolderTile::badge() const { return phone_ ? QString() : ownerInitial(folder_.owner, QStringLiteral("-")); }
+QString FolderTile::ownerText() const {
+  return folder_.owner.value_or(phone_ ? QStringLiteral("-") : QString());
+}
+QString FolderTile::sizeText() const { return phone_ ? QString() : QStringLiteral("-"); }
+
+QStringList FolderTile::actions() const { return folderActions(type_); }
+
+void FolderTile::trigger(const QString& action) const {
+  if (!actions().contains(action)) return;
+  if (action == DriveAction::share) {
+    showShareFileDialog(false, folder_.id.value_or(QString()), folder_.name.value_or(QStringLiteral("Untitled Folder")));
+  } else if (action == DriveAction::remove) {
+    showDeleteDataDialog(true, onRemoved_, std::nullopt, folder_);
+  } else if (action == DriveAction::restore) {
+    reactive::spawn(onRestoreFolder(folder_, onRestored_), "FolderTile.onRestoreFolder");
+  }
+}
+
+void FolderTile::tap() const { openFolder(folder_, type_); }
+
+DataTile::DataTile(FileElement file, DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored)
+    : DriveTile(type, phone, std::move(onRemoved), std::move(onRestored)), file_(std::move(file)) {}
+
+QString DataTile::iconAsset() const { return StringExt::svgAssetPath(file_.fileName.value_or(QString())); }
+QString DataTile::nameText() const {
+  const QString name = file_.fileName.value_or(QStringLiteral("-"));
+  return phone_ ? name : QStringLiteral(" ") + name;
+}
+QString DataTile::dateText() const { return phone_ ? cardDate(file_.uploadedAt) : tableDate(file_.uploadedAt); }
+QString DataTile::badge() const { return ownerInitial(file_.owner, phone_ ? QStringLiteral("U") : QStringLiteral("-")); }
+QString DataTile::ownerText() const {
+  return file_.owner.value_or(phone_ ? QStringLiteral("Unknown Owner") : QStringLiteral("-"));
+}
+QString DataTile::sizeText() const {
+  if (!phone_) return file_.filesize.value_or(QStringLiteral("-"));
+  return file_.filesize ? QStringLiteral("File size: ") + *file_.filesize : QString();
+}
+
+QStringList DataTile::actions() const { return fileActions(type_); }
+
+void DataTile::trigger(const QString& action) const {
+  if (!actions().contains(action)) return;
+  if (action == DriveAction::download) {
+    reactive::spawn(onDownloadFile(file_), "DataTile.onDownloadFile");
+  } else if (action == DriveAction::share) {
+    showShareFileDialog(true, file_.id.value_or(QString()), file_.fileName.value_or(QStringLiteral("Untitled File")));
+  } else if (action == DriveAction::remove) {
+    showDeleteDataDialog(false, onRemoved_, file_, std::nullopt);
+  } else if (action == DriveAction::restore) {
+    reactive::spawn(onRestoreFile(file_, onRestored_), "DataTile.onRestoreFile");
+  }
+}
+
+// ---- the model ----
+
+void DriveListModel::setListing(ZurUzireModel listing) {
+  beginResetModel();
+  listing_ = std::move(listing);
+  endResetModel();
+}
+
+int DriveListModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return folderCount() + int(listing_.files ? listing_.files->size() : 0);
+}
+
+int DriveListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columnTotal; }
+
+QVariant DriveListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
+  const bool folder = isFolderRow(index.row());
+  std::unique_ptr<DriveTile> tile;
+  if (folder)
+    tile = std::make_unique<FolderTile>(folderAt(index.row()), DriveType::myDrive, false);
+  else
+    tile = std::make_unique<DataTile>(fileAt(index.row()), DriveType::myDrive, false);
+  switch (index.column()) {
+    case nameColumn:
+      return tile->nameText().mid(1);
+    case dateColumn:
+      return tile->dateText();
+    case ownerColumn:
+      return tile->ownerText();
+    case sizeColumn:
+      return tile->sizeText();
+    default:
+      return {};
+  }
+}
+
+QVariant DriveListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case nameColumn:
+      return QStringLiteral("Name");
+    case dateColumn:
+      return QStringLiteral("Date");
+    case ownerColumn:
+      return QStringLiteral("Owner");
+    case sizeColumn:
+      return QStringLiteral("File Size");
+    default:
+      return QString();
+  }
+}
+
+// ---- painting ----
+
+namespace {
+
+// The table's columns in `row`: the name twice the others' width, then date, owner, size, and the
+// 50 wide one; 12 in at the start, 8 at the end, 8 between.
+std::array<QRect, DriveListModel::columnTotal> tableColumns(const QRect& row) {
+  const int spacing = 8;
+  const int avail = std::max(0, row.width() - 12 - 8 - kLastColumn - 4 * spacing);
+  const int unit = avail / 5;
+  std::array<QRect, DriveListModel::columnTotal> out;
+  int x = row.left() + 12;
+  const int widths[] = {avail - 3 * unit, unit, unit, unit, kLastColumn};
+  for (int c = 0; c < DriveListModel::columnTotal; ++c) {
+    out[c] = QRect(x, row.top(), widths[c], row.height());
+    x += widths[c] + spacing;
+  }
+  return out;
+}
+
+// The fonts the rows and cards are drawn in, made once.
+struct RowFonts {
+  QFont body = AppTextStyles::style14400Sans().font();
+  QFont light = light14().font();
+  QFont strong = AppTextStyles::style14500Sans().font();
+  QFont small = AppTextStyles::style12400Sans().font();
+  QFont header = AppTextStyles::style16500Sans().font();
+};
+const RowFonts& rowFonts() {
+  static const RowFonts fonts;
+  return fonts;
+}
+
+QRect centred(const QRect& box, int w, int h) { return QRect(box.center().x() - w / 2 + 1, box.center().y() - h / 2 + 1, w, h); }
+
+void drawText(QPainter* p, const QRect& box, const QString& text, const QFont& font, const QColor& color,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+  if (text.isEmpty() || box.width() <= 0) return;
+  p->setFont(font);
+  p->setPen(color);
+  p->drawText(box, int(align), QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+}
+
+void drawBadge(QPainter* p, const QRect& box, const QString& letter) {
+  const AppTheme& t = currentTheme();
+  p->setPen(QPen(t.iconButtonBorder, 1));
+  p->setBrush(t.iconButtonBackground);
+  p->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+  drawText(p, box, letter, rowFonts().strong, t.textColor, Qt::AlignCenter);
+}
+
+}  // namespace
+
+// What the two forms share: the pictures they draw (made once per size and colour), and the
+// clicks on a row, which go to its menu, its round buttons or the tile.
+class DriveItemDelegate : public QStyledItemDelegate {
+ public:
+  struct Parts {
+    QRect hit;   // where a tap counts (the row, or the card)
+    QRect menu;  // the "more" button (empty when none)
+    QList<QPair<QString, QRect>> buttons;
+  };
+
+  DriveItemDelegate(DriveListView* list) : QStyledItemDelegate(list), list_(list) {}
+
+  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const std::unique_ptr<DriveTile> tile = list_->tileAt(index.row());
+    if (!tile) return false;
+    const Parts at = parts(option.rect, *tile);
+    const QPoint pos = mouse->position().toPoint();
+    if (!at.menu.isEmpty() && at.menu.contains(pos)) {
+      list_->openRowMenu(index.row(), at.menu);
+      return true;
+    }
+    for (const auto& [action, box] : at.buttons) {
+      if (box.contains(pos)) {
+        tile->trigger(action);
+        return true;
+      }
+    }
+    if (!at.hit.contains(pos)) return false;
+    tile->tap();
+    return true;
+  }
+
+  virtual Parts parts(const QRect& rect, const DriveTile& tile) const = 0;
+
+ protected:
+  QPixmap picture(const QString& asset, int size, std::optional<QColor> tint, qreal dpr) const {
+    const QString key = asset + u'/' + QString::number(size) + u'/' + (tint ? tint->name(QColor::HexArgb) : QString()) +
+                        u'/' + QString::number(dpr);
+    auto it = pictures_.find(key);
+    if (it == pictures_.end())
+      it = pictures_.insert(key, widgets::renderSvg(AppSvgWidget::resourcePath(asset), QSize(size, size), tint, dpr));
+    return *it;
+  }
+  void drawPicture(QPainter* p, const QRect& box, const QString& asset, std::optional<QColor> tint) const {
+    if (asset.isEmpty()) return;
+    p->drawPixmap(box.topLeft(), picture(asset, box.width(), tint, p->device()->devicePixelRatioF()));
+  }
+  // The "more" button: its vertical dots, on a round hover fill while the pointer is on it or its
+  // menu is open.
+  void drawMenuButton(QPainter* p, const QRect& box, bool active) const {
+    if (active) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(currentTheme().popupButtonHover);
+      p->drawEllipse(box);
+    }
+    drawPicture(p, centred(box, 22, 22), QStringLiteral("assets/svg/moreVertical.svg"), AppSvgWidget::themeColor());
+  }
+  void drawRoundButton(QPainter* p, const QRect& box, const QString& action, bool hovered) const {
+    const AppTheme& t = currentTheme();
+    p->setPen(QPen(t.iconButtonBorder, 1));
+    p->setBrush(hovered ? t.menuHover : t.iconButtonBackground);
+    p->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
+    drawPicture(p, centred(box, 18, 18), assetOf(action),
+                action == DriveAction::remove ? t.destructive : t.textColor);
+  }
+  bool pointerIn(const QRect& box) const { return list_->isPointerOver(box); }
+
+  DriveListView* list_;
+  mutable QHash<QString, QPixmap> pictures_;
+};
+
+// The table form: one row 55 high, underlined.
+class DriveRowDelegate : public DriveItemDelegate {
+ public:
+  using DriveItemDelegate::DriveItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return {option.rect.width(), kRowHeight};
+  }
+
+  Parts parts(const QRect& rect, const DriveTile& tile) const override {
+    Parts out;
+    out.hit = rect;
+    if (tile.hasMenu()) out.menu = centred(tableColumns(rect)[DriveListModel::actionsColumn], kMenuButton, kMenuButton);
+    return out;
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const std::unique_ptr<DriveTile> tile = list_->tileAt(index.row());
+    if (!tile) return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const AppTheme& t = currentTheme();
+    const QRect row = option.rect;
+    const auto cols = tableColumns(row);
+    const QFont& body = rowFonts().body;
+    // Name: the icon (a file's in its own colours), then the name.
+    const QRect name = cols[DriveListModel::nameColumn];
+    const QRect iconBox(name.left(), row.center().y() - 9, 20, 20);
+    drawPicture(p, iconBox, tile->iconAsset(), tile->isFolder() ? std::optional<QColor>(t.textColor) : std::nullopt);
+    drawText(p, name.adjusted(26, 0, 0, 0), tile->nameText(), body, t.textColor);
+    drawText(p, cols[DriveListModel::dateColumn], tile->dateText(), rowFonts().light, t.textColor);
+    const QRect owner = cols[DriveListModel::ownerColumn];
+    drawBadge(p, QRect(owner.left(), row.center().y() - 14, 30, 30), tile->badge());
+    drawText(p, owner.adjusted(36, 0, 0, 0), tile->ownerText(), body, t.textColor);
+    drawText(p, cols[DriveListModel::sizeColumn], tile->sizeText(), body, t.textColor);
+    const Parts at = parts(row, *tile);
+    if (!at.menu.isEmpty()) drawMenuButton(p, at.menu, list_->menuRow() == index.row() || pointerIn(at.menu));
+    p->setPen(QPen(t.divider, 1));
+    p->drawLine(QPointF(row.left(), row.bottom() + 0.5), QPointF(row.right() + 1, row.bottom() + 0.5));
+    p->restore();
+  }
+};
+
+// The phone form: a card with a light shadow for each item.
+class DriveCardDelegate : public DriveItemDelegate {
+ public:
+  using DriveItemDelegate::DriveItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const auto* m = static_cast<const DriveListModel*>(index.model());
+    return {option.rect.width(), m->isFolderRow(index.row()) ? kFolderCard : kFileCard};
+  }
+
+  static QRect cardOf(const QRect& rect) { return rect.adjusted(12, kCardGap / 2, -12, -kCardGap / 2); }
+
+  Parts parts(const QRect& rect, const DriveTile& tile) const override {
+    Parts out;
+    const QRect card = cardOf(rect);
+    out.hit = card;
+    if (tile.hasMenu()) {
+      out.menu = QRect(card.right() - 10 - kMenuButton, card.center().y() - kMenuButton / 2, kMenuButton, kMenuButton);
+      return out;
+    }
+    // The round buttons at the end: of the second row for a file, centred for a folder.
+    const QStringList buttons = tile.buttons();
+    const int y = tile.isFolder() ? card.center().y() - kButton / 2 : card.top() + 67;
+    int x = card.right() - 12 - int(buttons.size()) * kButton - int(std::max<qsizetype>(0, buttons.size() - 1)) * 6;
+    for (const QString& b : buttons) {
+      out.buttons << qMakePair(b, QRect(x, y, kButton, kButton));
+      x += kButton + 6;
+    }
+    return out;
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const std::unique_ptr<DriveTile> tile = list_->tileAt(index.row());
+    if (!tile) return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const AppTheme& t = currentTheme();
+    const QRect card = cardOf(option.rect);
+    QPainterPath shadow;
+    shadow.addRoundedRect(QRectF(card).translated(0, 2), 10, 10);
+    p->fillPath(shadow, t.shadow);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->fillPath(path, t.coverCard);
+    p->setPen(QPen(t.divider, 1));
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(path);
+    const Parts at = parts(option.rect, *tile);
+    const int right = at.menu.isEmpty() ? (at.buttons.isEmpty() ? card.right() - 12 : at.buttons.first().second.left() - 10)
+                                        : at.menu.left() - 6;
+    const QFont& strong = rowFonts().strong;
+    const QFont& small = rowFonts().small;
+    if (tile->isFolder()) {
+      drawPicture(p, QRect(card.left() + 14, card.center().y() - 12, 24, 24), tile->iconAsset(), t.textColor);
+      const int x = card.left() + 14 + 24 + 10;
+      drawText(p, QRect(x, card.top() + 10, right - x, 20), tile->nameText(), strong, t.textColor);
+      drawText(p, QRect(x, card.top() + 32, right - x, 16), tile->ownerText(), small, t.textColor);
+    } else {
+      const int x = card.left() + 14 + 28 + 10;
+      const int end = card.right() - 12;
+      drawPicture(p, QRect(card.left() + 14, card.top() + 10, 28, 28), tile->iconAsset(), std::nullopt);
+      drawText(p, QRect(x, card.top() + 10, end - x, 20), tile->nameText(), strong, t.textColor);
+      drawPicture(p, QRect(x, card.top() + 36, 12, 12), QStringLiteral("assets/svg/clock.svg"), t.textColor);
+      const QString size = tile->sizeText();
+      const int sizeWidth = size.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(size);
+      drawText(p, QRect(x + 16, card.top() + 34, end - x - 16 - sizeWidth - 8, 16), tile->dateText(), small, t.textColor);
+      drawText(p, QRect(end - sizeWidth, card.top() + 34, sizeWidth, 16), size, small, t.textColor, Qt::AlignRight | Qt::AlignVCenter);
+      p->setPen(QPen(t.divider, 1));
+      p->drawLine(QPointF(card.left() + 14, card.top() + 58.5), QPointF(card.right() - 12, card.top() + 58.5));
+      drawBadge(p, QRect(card.left() + 14, card.top() + 71, 30, 30), tile->badge());
+      const int ox = card.left() + 14 + 30 + 10;
+      drawText(p, QRect(ox, card.top() + 67, right - ox, 20), tile->ownerText(), strong, t.textColor);
+      drawText(p, QRect(ox, card.top() + 87, right - ox, 16), QStringLiteral("Owner"), small, t.textColor);
+    }
+    if (!at.menu.isEmpty()) drawMenuButton(p, at.menu, list_->menuRow() == index.row() || pointerIn(at.menu));
+    for (const auto& [action, box] : at.buttons) drawRoundButton(p, box, action, pointerIn(box));
+    p->restore();
+  }
+};
+
+// The column titles of the table form, pinned above the rows, drawn on the rows' columns.
+class DriveTableHeader : public QWidget {
+ public:
+  explicit DriveTableHeader(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("driveTableHeader"));
+    setFixedHeight(kHeaderHeight);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const AppTheme& t = currentTheme();
+    const auto cols = tableColumns(rect());
+    const QFont& font = rowFonts().header;
+    const QStringList titles{QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Owner"),
+                             QStringLiteral("File Size")};
+    for (int c = 0; c < titles.size(); ++c) drawText(&p, cols[c], titles[c], font, t.textColor);
+    p.fillRect(QRect(0, height() - 1, width(), 1), t.divider);
+  }
+};
+
 // ---- the listing ----
+
+namespace {
+// The list view, with room kept below its last row.
+class DriveItemsView : public QListView {
+ public:
+  using QListView::QListView;
+  void setBottomInset(int inset) { setViewportMargins(0, 0, 0, inset); }
+};
+}  // namespace
 
 DriveListView::DriveListView(DriveType type, Callbacks callbacks, QWidget* parent)
     : QWidget(parent), type_(type), callbacks_(std::move(callbacks)), root_(new QVBoxLayout(this)) {
@@ -607,104 +728,159 @@ DriveListView::DriveListView(DriveType type, Callbacks callbacks, QWidget* paren
   spinner_->setObjectName(QStringLiteral("refreshSpinner"));
   spinner_->hide();
   root_->addWidget(spinner_, 0, Qt::AlignHCenter);
-  scroll_ = new QScrollArea(this);
-  scroll_->setObjectName(QStringLiteral("driveScroll"));
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->viewport()->installEventFilter(this);
-  root_->addWidget(scroll_, 1);
+  header_ = new DriveTableHeader(this);
+  root_->addWidget(header_);
+  stack_ = new QStackedWidget(this);
+  root_->addWidget(stack_, 1);
+
+  model_ = new DriveListModel(this);
+  items_ = new DriveItemsView(stack_);
+  items_->setObjectName(QStringLiteral("driveItems"));
+  items_->setModel(model_);
+  items_->setFrameShape(QFrame::NoFrame);
+  items_->setSelectionMode(QAbstractItemView::NoSelection);
+  items_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  items_->setFocusPolicy(Qt::NoFocus);
+  items_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  items_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  items_->verticalScrollBar()->setSingleStep(24);
+  items_->setMouseTracking(true);
+  items_->setAutoFillBackground(false);
+  items_->viewport()->setAutoFillBackground(false);
+  items_->viewport()->installEventFilter(this);
+  rowDelegate_ = new DriveRowDelegate(this);
+  cardDelegate_ = new DriveCardDelegate(this);
+  // Where the one menu of the rows opens: moved onto the row's button before it opens.
+  menuAnchor_ = new QWidget(items_->viewport());
+  menuAnchor_->setObjectName(QStringLiteral("driveMenuAnchor"));
+  menuAnchor_->hide();
+  stack_->addWidget(items_);
+
   table_ = appWindowWidth() >= 600;
-  rebuild();
+  applyForm();
+  showState();
+  followBottomOverlap(this, [this](int overlap) {
+    bottomInset_ = overlap;
+    static_cast<DriveItemsView*>(items_)->setBottomInset(overlap);
+  });
+}
+
+void DriveListView::applyForm() {
+  header_->setVisible(table_);
+  items_->setItemDelegate(table_ ? static_cast<QAbstractItemDelegate*>(rowDelegate_) : cardDelegate_);
+  items_->setUniformItemSizes(table_);
+  items_->setSpacing(0);
+  if (!table_) items_->setContentsMargins(0, 4, 0, 0);
+  items_->doItemsLayout();
 }
 
 void DriveListView::setListing(const ZurUzireModel& listing) {
-  listing_ = listing;
-  rebuild();
+  const int scrolled = items_->verticalScrollBar()->value();
+  menuRow_ = -1;
+  model_->setListing(listing);
+  showState();
+  items_->verticalScrollBar()->setValue(scrolled);
 }
 
 void DriveListView::setFailed(bool failed) {
   if (failed == failed_) return;
   failed_ = failed;
-  rebuild();
+  showState();
 }
 
-QList<FolderTile*> DriveListView::folderTiles() const {
-  return content_ ? content_->findChildren<FolderTile*>() : QList<FolderTile*>{};
-}
-QList<DataTile*> DriveListView::dataTiles() const {
-  return content_ ? content_->findChildren<DataTile*>() : QList<DataTile*>{};
+// The list, or in its place the failure (nothing to keep) or the empty state (both lists there and
+// empty); an absent listing shows a blank list.
+void DriveListView::showState() {
+  const ZurUzireModel& listing = model_->listing();
+  const bool absent = !listing.folders && !listing.files;
+  const bool failedNow = failed_ && absent;
+  const bool emptyNow = !failedNow && listing.folders && listing.files && listing.folders->isEmpty() &&
+                        listing.files->isEmpty();
+  if (failedNow && !failure_) {
+    failure_ = new FailureView([this] { reactive::spawn(refresh(), "DriveListView.refresh"); }, stack_);
+    failure_->installEventFilter(this);
+    stack_->addWidget(failure_);
+  } else if (!failedNow && failure_) {
+    failure_->deleteLater();
+    stack_->removeWidget(failure_);
+    failure_ = nullptr;
+  }
+  if (emptyNow && !empty_) {
+    empty_ = new EmptyView(type_, stack_);
+    empty_->installEventFilter(this);
+    stack_->addWidget(empty_);
+  } else if (!emptyNow && empty_) {
+    empty_->deleteLater();
+    stack_->removeWidget(empty_);
+    empty_ = nullptr;
+  }
+  stack_->setCurrentWidget(failedNow ? static_cast<QWidget*>(failure_) : emptyNow ? static_cast<QWidget*>(empty_) : items_);
 }
 
-void DriveListView::rebuild() {
-  const int scrolled = scroll_->verticalScrollBar()->value();
-  if (header_) {
-    header_->deleteLater();
-    header_ = nullptr;
-  }
-  if (table_) {
-    // The column titles, pinned above the rows.
-    header_ = new QWidget(this);
-    header_->setObjectName(QStringLiteral("driveTableHeader"));
-    header_->setFixedHeight(56);
-    auto* row = columns(header_);
-    TextStyle style = AppTextStyles::style16500Sans();
-    for (const auto& [title, stretch] : QList<QPair<QString, int>>{{QStringLiteral("Name"), 2},
-                                                                  {QStringLiteral("Date"), 1},
-                                                                  {QStringLiteral("Owner"), 1},
-                                                                  {QStringLiteral("File Size"), 1}})
-      addColumn(row, label(title, style, header_), stretch);
-    auto* last = new QWidget(header_);
-    last->setFixedWidth(kLastColumn);
-    row->addWidget(last);
-    auto* line = new AppDivider(header_);
-    line->setParent(header_);
-    line->setGeometry(0, 55, 4000, 1);
-    root_->insertWidget(1, header_);
-  }
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("driveListContent"));
-  auto* column = new QVBoxLayout(content);
-  bottomInset_ = bottomOverlap(this);
-  column->setContentsMargins(table_ ? 0 : 12, table_ ? 0 : 4, table_ ? 0 : 12, bottomInset_);
-  column->setSpacing(table_ ? 0 : 10);
+std::unique_ptr<DriveTile> DriveListView::tileAt(int row) const {
+  if (row < 0 || row >= model_->rowCount()) return nullptr;
   const bool phone = !table_;
-  for (const Folder& f : listing_.folders.value_or(QList<Folder>())) {
-    auto removed = [this, f](const DriveReply& r) {
+  if (model_->isFolderRow(row)) {
+    const Folder f = model_->folderAt(row);
+    OnItemReply removed = [this, f](const DriveReply& r) {
       if (callbacks_.onFolderRemoved) callbacks_.onFolderRemoved(r, f);
     };
-    auto restored = [this, f](const DriveReply& r) {
+    OnItemReply restored = [this, f](const DriveReply& r) {
       if (callbacks_.onFolderRestored) callbacks_.onFolderRestored(r, f);
     };
-    column->addWidget(new FolderTile(f, type_, phone, removed, restored, content));
+    return std::make_unique<FolderTile>(f, type_, phone, std::move(removed), std::move(restored));
   }
-  for (const FileElement& f : listing_.files.value_or(QList<FileElement>())) {
-    auto removed = [this, f](const DriveReply& r) {
-      if (callbacks_.onFileRemoved) callbacks_.onFileRemoved(r, f);
-    };
-    auto restored = [this, f](const DriveReply& r) {
-      if (callbacks_.onFileRestored) callbacks_.onFileRestored(r, f);
-    };
-    column->addWidget(new DataTile(f, type_, phone, removed, restored, content));
+  const FileElement f = model_->fileAt(row);
+  OnItemReply removed = [this, f](const DriveReply& r) {
+    if (callbacks_.onFileRemoved) callbacks_.onFileRemoved(r, f);
+  };
+  OnItemReply restored = [this, f](const DriveReply& r) {
+    if (callbacks_.onFileRestored) callbacks_.onFileRestored(r, f);
+  };
+  return std::make_unique<DataTile>(f, type_, phone, std::move(removed), std::move(restored));
+}
+
+QList<FolderTile> DriveListView::folderTiles() const {
+  QList<FolderTile> out;
+  for (int row = 0; row < model_->folderCount(); ++row) out << *static_cast<FolderTile*>(tileAt(row).get());
+  return out;
+}
+
+QList<DataTile> DriveListView::dataTiles() const {
+  QList<DataTile> out;
+  for (int row = model_->folderCount(); row < model_->rowCount(); ++row)
+    out << *static_cast<DataTile*>(tileAt(row).get());
+  return out;
+}
+
+QRect DriveListView::rowRect(int row) const { return items_->visualRect(model_->index(row, 0)); }
+
+bool DriveListView::isPointerOver(const QRect& box) const {
+  if (!items_->viewport()->underMouse()) return false;
+  return box.contains(items_->viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+void DriveListView::openRowMenu(int row, const QRect& anchor) {
+  std::shared_ptr<DriveTile> tile(tileAt(row).release());
+  if (!tile || !tile->hasMenu()) return;
+  QList<AppPopupMenuEntry> entries;
+  for (const QString& a : tile->actions()) {
+    AppPopupMenuItem::Options o;
+    o.svgAsset = assetOf(a);
+    if (a == DriveAction::remove) o.optionColor = currentTheme().destructive;
+    entries << AppPopupMenuItem::build(labelOf(a), a, o);
   }
-  empty_ = nullptr;
-  failure_ = nullptr;
-  if (failed_ && !listing_.folders && !listing_.files) {
-    failure_ = new FailureView([this] { reactive::spawn(refresh(), "DriveListView.refresh"); }, content);
-    column->addWidget(failure_, 1);
-  } else if (listing_.folders && listing_.files && listing_.folders->isEmpty() && listing_.files->isEmpty()) {
-    empty_ = new EmptyView(type_, content);
-    column->addWidget(empty_, 1);
-  } else {
-    column->addStretch(1);
-  }
-  QWidget* old = scroll_->takeWidget();
-  if (old) old->deleteLater();
-  content_ = content;
-  content_->setAutoFillBackground(false);
-  scroll_->setWidget(content_);
-  scroll_->verticalScrollBar()->setValue(scrolled);
+  menuRow_ = row;
+  menuAnchor_->setGeometry(anchor);
+  QPointer<QWidget> viewport = items_->viewport();
+  QPointer<DriveListView> self(this);
+  AppPopupMenu::showBelow(
+      menuAnchor_, entries, [tile](const QVariant& v) { tile->trigger(v.toString()); },
+      [self, viewport] {
+        if (self) self->menuRow_ = -1;
+        if (viewport) viewport->update();
+      });
+  items_->viewport()->update();
 }
 
 void DriveListView::resizeEvent(QResizeEvent* event) {
@@ -712,12 +888,7 @@ void DriveListView::resizeEvent(QResizeEvent* event) {
   const bool table = appWindowWidth() >= 600;
   if (table != table_) {
     table_ = table;
-    rebuild();
-  } else if (content_ && bottomOverlap(this) != bottomInset_) {
-    bottomInset_ = bottomOverlap(this);
-    QMargins m = content_->layout()->contentsMargins();
-    m.setBottom(bottomInset_);
-    content_->layout()->setContentsMargins(m);
+    applyForm();
   }
 }
 
@@ -741,10 +912,13 @@ void DriveListView::pulled(int distance) {
   }
 }
 
-// A pull at the top: the wheel turned up, or a drag down, while the list shows its first row.
+// A pull at the top: the wheel turned up, or a drag down, while the list shows its first row (or
+// the empty state). Moving over the rows repaints the button under the pointer.
 bool DriveListView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == scroll_->viewport()) {
-    const bool atTop = scroll_->verticalScrollBar()->value() == scroll_->verticalScrollBar()->minimum();
+  const bool onList = watched == items_->viewport();
+  if (onList || watched == empty_ || watched == failure_) {
+    QScrollBar* bar = items_->verticalScrollBar();
+    const bool atTop = !onList || bar->value() == bar->minimum();
     switch (event->type()) {
       case QEvent::Wheel: {
         const int dy = static_cast<QWheelEvent*>(event)->angleDelta().y();
@@ -757,14 +931,30 @@ bool DriveListView::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonPress:
         pressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
         break;
-      case QEvent::MouseMove:
-        if (pressAt_ && atTop) {
-          const int dy = static_cast<QMouseEvent*>(event)->position().toPoint().y() - pressAt_->y();
-          if (dy >= kPullToRefresh) {
-            pressAt_.reset();
-            pulled(kPullToRefresh);
-          }
+      case QEvent::MouseMove: {
+        const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+        if (pressAt_ && atTop && pos.y() - pressAt_->y() >= kPullToRefresh) {
+          pressAt_.reset();
+          pulled(kPullToRefresh);
         }
+        if (onList) {
+          const QModelIndex index = items_->indexAt(pos);
+          const bool opens = index.isValid() && model_->isFolderRow(index.row()) && type_ != DriveType::trash;
+          std::unique_ptr<DriveTile> tile = index.isValid() ? tileAt(index.row()) : nullptr;
+          bool onButton = false;
+          if (tile) {
+            const auto* d = static_cast<DriveItemDelegate*>(items_->itemDelegate());
+            const DriveItemDelegate::Parts at = d->parts(items_->visualRect(index), *tile);
+            onButton = at.menu.contains(pos);
+            for (const auto& b : at.buttons) onButton = onButton || b.second.contains(pos);
+          }
+          items_->viewport()->setCursor(opens || onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
+          items_->viewport()->update();
+        }
+        break;
+      }
+      case QEvent::Leave:
+        if (onList) items_->viewport()->update();
         break;
       case QEvent::MouseButtonRelease:
         pressAt_.reset();

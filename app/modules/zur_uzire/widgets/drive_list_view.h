@@ -1,24 +1,28 @@
 // One drive listing on screen: its folders, then its files, as table rows (600 wide and more) or
 // as cards (narrower), with the actions each item offers in the view it belongs to, pull to
-// refresh and the empty state. The "New" menu of the drive and folder pages is here too.
+// refresh, the empty state and the failure. A model and a list view with a painted delegate, so
+// that ten thousand files cost what the rows on screen cost. The "New" menu of the drive and
+// folder pages is here too.
 #pragma once
 
 #include <QAbstractButton>
+#include <QAbstractTableModel>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/data/config/app_enums.h"
 #include "app/modules/zur_uzire/models/zur_uzire_model.h"
 
 class QLabel;
-class QScrollArea;
+class QListView;
+class QStackedWidget;
 class QVBoxLayout;
-class AppPopupMenuButton;
 class LoaderWidget;
 
 namespace zur_uzire {
@@ -101,67 +105,107 @@ class FailureView : public QWidget {
   QAbstractButton* retry_;
 };
 
-// A row or card of one listed item: the actions it offers and what a tap does.
-class DriveTile : public QWidget {
-  Q_OBJECT
+// One listed folder or file as its row (table form) or card (phone form) shows it, and what its
+// actions do. A value: the list's delegates make one for the row they paint or act on.
+class DriveTile {
  public:
-  DriveTile(DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored, QWidget* parent);
+  DriveTile(DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored);
+  virtual ~DriveTile() = default;
   DriveType driveType() const { return type_; }
   bool isPhone() const { return phone_; }
+  virtual bool isFolder() const = 0;
   // The values the tile's menu or buttons offer.
   virtual QStringList actions() const = 0;
   // Runs one of them as the menu or a button would.
-  virtual void trigger(const QString& action) = 0;
-  // The "more" menu button (nullptr when the tile shows buttons or nothing).
-  AppPopupMenuButton* menuButton() const { return menu_; }
-  // The round button of an action on a card (nullptr when none).
-  QAbstractButton* actionButton(const QString& action) const;
+  virtual void trigger(const QString& action) const = 0;
+  // A tap on the tile outside its menu and buttons.
+  virtual void tap() const {}
+  // Whether the tile offers its actions in the "more" menu, and the round buttons it shows instead
+  // (a file card; a folder card in the trash).
+  bool hasMenu() const;
+  QStringList buttons() const;
+  // What it shows: the icon, the name, the date, the owner's badge letter and the owner, the size
+  // ("" where the form shows none).
+  virtual QString iconAsset() const = 0;
+  virtual QString nameText() const = 0;
+  virtual QString dateText() const = 0;
+  virtual QString badge() const = 0;
+  virtual QString ownerText() const = 0;
+  virtual QString sizeText() const = 0;
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  virtual void tapped() {}
-  QWidget* buildActions(QWidget* parent, bool buttons);
-
   DriveType type_;
   bool phone_;
   OnItemReply onRemoved_, onRestored_;
-  AppPopupMenuButton* menu_ = nullptr;
-  QList<QAbstractButton*> buttons_;
 };
 
 class FolderTile : public DriveTile {
-  Q_OBJECT
  public:
-  FolderTile(Folder folder, DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored,
-             QWidget* parent = nullptr);
+  FolderTile(Folder folder, DriveType type, bool phone, OnItemReply onRemoved = {}, OnItemReply onRestored = {});
   const Folder& folder() const { return folder_; }
+  bool isFolder() const override { return true; }
   QStringList actions() const override;
-  void trigger(const QString& action) override;
+  void trigger(const QString& action) const override;
+  void tap() const override;
   QString shownName() const;
-
- protected:
-  void tapped() override;
+  QString iconAsset() const override { return QStringLiteral("assets/svg/folder.svg"); }
+  QString nameText() const override;
+  QString dateText() const override;
+  QString badge() const override;
+  QString ownerText() const override;
+  QString sizeText() const override;
 
  private:
   Folder folder_;
 };
 
 class DataTile : public DriveTile {
-  Q_OBJECT
  public:
-  DataTile(FileElement file, DriveType type, bool phone, OnItemReply onRemoved, OnItemReply onRestored,
-           QWidget* parent = nullptr);
+  DataTile(FileElement file, DriveType type, bool phone, OnItemReply onRemoved = {}, OnItemReply onRestored = {});
   const FileElement& file() const { return file_; }
+  bool isFolder() const override { return false; }
   QStringList actions() const override;
-  void trigger(const QString& action) override;
-  QString iconAsset() const;
+  void trigger(const QString& action) const override;
+  QString iconAsset() const override;
+  QString nameText() const override;
+  QString dateText() const override;
+  QString badge() const override;
+  QString ownerText() const override;
+  QString sizeText() const override;
 
  private:
   FileElement file_;
 };
 
-// The listing with pull to refresh. Rebuilt whole on every setListing.
+// The listing as a table model: its folders, then its files, one row each; the columns of the
+// table form. setListing is a reset.
+class DriveListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { nameColumn, dateColumn, ownerColumn, sizeColumn, actionsColumn, columnTotal };
+  using QAbstractTableModel::QAbstractTableModel;
+
+  void setListing(ZurUzireModel listing);
+  const ZurUzireModel& listing() const { return listing_; }
+  int folderCount() const { return int(listing_.folders ? listing_.folders->size() : 0); }
+  bool isFolderRow(int row) const { return row < folderCount(); }
+  const Folder& folderAt(int row) const { return listing_.folders->at(row); }
+  const FileElement& fileAt(int row) const { return listing_.files->at(row - folderCount()); }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  ZurUzireModel listing_;
+};
+
+class DriveItemDelegate;
+
+// The listing with pull to refresh: a list view over the model, painted by the delegate of the
+// form (rows 600 wide and more, cards when narrower), the header of the table form above it, the
+// empty state or the failure in its place when there is nothing to list.
 class DriveListView : public QWidget {
   Q_OBJECT
  public:
@@ -180,38 +224,58 @@ class DriveListView : public QWidget {
   void setFailed(bool failed);
   DriveType driveType() const { return type_; }
   bool isTable() const { return table_; }
-  QList<FolderTile*> folderTiles() const;
-  QList<DataTile*> dataTiles() const;
+  // The tile of each listed folder and file, with the list's callbacks.
+  QList<FolderTile> folderTiles() const;
+  QList<DataTile> dataTiles() const;
+  // The tile of a row of the model.
+  std::unique_ptr<DriveTile> tileAt(int row) const;
+  DriveListModel* model() const { return model_; }
+  QListView* itemsView() const { return items_; }
+  // Where a row is drawn, in the coordinates of the items view's viewport.
+  QRect rowRect(int row) const;
   EmptyView* emptyView() const { return empty_; }
   FailureView* failureView() const { return failure_; }
   QWidget* header() const { return header_; }
+  // Kept free below the last row (a control floating over the page).
+  int bottomInset() const { return bottomInset_; }
   // Runs the pull-to-refresh action, as pulling down at the top does.
   QCoro::Task<> refresh();
   bool isRefreshing() const { return refreshing_; }
+  // Opens the one menu of the rows for `row`, under `anchor` (viewport coordinates).
+  void openRowMenu(int row, const QRect& anchor);
+  // The row whose menu is open (-1 when none).
+  int menuRow() const { return menuRow_; }
+  // Whether the pointer is over `box` of the items view's viewport.
+  bool isPointerOver(const QRect& box) const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void rebuild();
+  void applyForm();
+  void showState();
   void pulled(int distance);
 
   DriveType type_;
   Callbacks callbacks_;
-  ZurUzireModel listing_;
   bool table_ = true;
+  bool failed_ = false;
   QVBoxLayout* root_;
   QWidget* header_ = nullptr;
   LoaderWidget* spinner_;
-  QScrollArea* scroll_;
-  QWidget* content_ = nullptr;
+  QStackedWidget* stack_;
+  QListView* items_;
+  DriveListModel* model_;
+  DriveItemDelegate* rowDelegate_;
+  DriveItemDelegate* cardDelegate_;
+  QWidget* menuAnchor_;
+  int menuRow_ = -1;
   QPointer<EmptyView> empty_;
   QPointer<FailureView> failure_;
-  bool failed_ = false;
   bool refreshing_ = false;
   int pull_ = 0;
-  int bottomInset_ = 0;  // kept free below the last row (a control floating over the page)
+  int bottomInset_ = 0;
   std::optional<QPoint> pressAt_;
 };
 
