@@ -1,6 +1,7 @@
 // The one image picker of the whole run, through which screens let the user choose a photo. On
-// the desktop it is the platform's open-file dialog restricted to pictures; the picked file is
-// used as it is (it keeps its own format). There is no camera here.
+// the desktop it is the platform's open-file dialog restricted to pictures; a picked JPEG or WebP
+// photo is recompressed at quality 50 into a copy of the same name and format, other pictures are
+// used as they are. There is no camera here.
 #pragma once
 
 #include <QCoroTask>
@@ -20,4 +21,10 @@ class ImagePickerService : public QObject {
 
   // The file types the picker offers.
   static QStringList imageNameFilters();
+
+  static constexpr int kPickQuality = 50;
+  // The picture at `path` recompressed at `quality` into a copy of the same name and format under
+  // recompressedFolder(), or `path` itself when its format takes no quality or it does not decode.
+  static QString recompress(const QString& path, int quality);
+  static QString recompressedFolder();
 };

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QCoroTimer>
 #include <QTest>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/theme_service.h"
+#include "app/data/services/image_picker_service.h"
+#include "platform/plugins/file_picker/file_picker.h"
 #include "app/ui/components/common_network_image/common_network_image.h"
 #include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/ui/components/image_preview/image_preview.h"
@@ -83,6 +87,56 @@ class TestImagePreview : public QObject {
   void cleanupTestCase() {
     ImagePreview::setFileShareForTests(nullptr);
     server->stop();
+  }
+
+  // A picked photo goes up recompressed at quality 50, under its own name and format; what takes no
+  // quality (or does not decode) goes as it is.
+  void aPickedPhotoIsRecompressedAtQualityFifty_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("format");  // empty: garbage bytes
+    QTest::addColumn<bool>("recompressed");
+    QTest::newRow("jpeg") << "photo.jpg" << QByteArray("jpeg") << true;
+    QTest::newRow("png stays") << "shot.png" << QByteArray("png") << false;
+    QTest::newRow("not a picture") << "broken.jpg" << QByteArray() << false;
+  }
+  void aPickedPhotoIsRecompressedAtQualityFifty() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, format);
+    QFETCH(bool, recompressed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    if (format.isEmpty()) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(5000, 'x'));
+    } else {
+      QImage noise(300, 200, QImage::Format_RGB32);
+      for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate());
+      QVERIFY(noise.save(path, format.constData(), 100));
+    }
+    struct OnePick : plugins::FilePicker {
+      QString path;
+      QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override { co_return path; }
+    };
+    auto picker = std::make_shared<OnePick>();
+    picker->path = path;
+    plugins::FilePicker::setInstance(picker);
+    ImagePickerService service;
+    const std::optional<QString> picked = testing::runTaskValue(service.pickImage());
+    plugins::FilePicker::setInstance(nullptr);
+    QVERIFY(picked);
+    if (!recompressed) {
+      QCOMPARE(*picked, path);
+      return;
+    }
+    QVERIFY(*picked != path);
+    QCOMPARE(QFileInfo(*picked).fileName(), name);
+    QVERIFY(picked->startsWith(ImagePickerService::recompressedFolder()));
+    QImageReader reader(*picked);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    QCOMPARE(reader.size(), QSize(300, 200));
+    QVERIFY(QFileInfo(*picked).size() < QFileInfo(path).size() / 2);
   }
 
   void networkImageEndsLoadedOrWithTheErrorMark_data() {
