@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <functional>
 
@@ -53,6 +54,7 @@
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/app_switch.h"
 #include "app/utils/app_utils.h"
 #include "devserver/src/server.h"
@@ -384,6 +386,42 @@ class TestNavigationShell : public QObject {
     QTRY_COMPARE(sent("/app/get_coins_data"), std::size_t(1));
     c->changePage(4);
     QCOMPARE(view->navigator()->currentRoute(), AppRoutes::exploreGpt);
+  }
+
+  // The coin picture keeps its own colours wherever it stands (a tint made it a plain disc): the
+  // phone's docked coin button, selected or not, and the settings' rewards header and Coins History
+  // row, in both themes.
+  void theCoinKeepsItsOwnColours() {
+    auto colours = [](QWidget* w) {
+      QSet<QRgb> seen;
+      const QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+          if (qAlpha(img.pixel(x, y)) == 255) seen.insert(img.pixel(x, y) & 0xF0F0F0);
+      return seen.size();
+    };
+    signIn();
+    setAppWindowWidthOverride(400);
+    for (bool dark : {false, true}) {
+      themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+      ResponsiveNavBarView* view = openShell();
+      QTRY_VERIFY(testing::visibleIn(view->coinButton()));
+      QVERIFY2(colours(view->coinButton()) >= 3, dark ? "dark" : "light");
+      QTest::mouseClick(view->coinButton(), Qt::LeftButton);
+      QVERIFY2(colours(view->coinButton()) >= 3, dark ? "dark, selected" : "light, selected");
+      root->push(AppRoutes::settingsMain);
+      auto* page = qobject_cast<SettingsView*>(root->currentWidget());
+      QVERIFY(page);
+      QWidget* row = nullptr;
+      for (auto* r : page->findChildren<QWidget*>("settingsRow"))
+        if (r->accessibleName() == QLatin1String("Coins History")) row = r;
+      QVERIFY(row);
+      auto* icon = row->findChild<AppSvgWidget*>();
+      QVERIFY(icon);
+      QVERIFY2(colours(icon) >= 3, "Coins History row");
+      root->back();
+    }
+    themeService()->setThemeMode(AppThemeMode::light);
   }
 
   // The phone layout's coin button stands half over the bottom of the page: the drive's list,

@@ -275,7 +275,8 @@ void ResponsiveNavBarView::updatePhoneBar() {
   QPalette p = balance_->palette();
   p.setColor(QPalette::WindowText, selected == 2 ? t.textColor : t.mutedIcon);
   balance_->setPalette(p);
-  coinButton_->setIconColor(selected == 2 ? t.textColor : t.mutedIcon);
+  // The coin keeps its own colours (a tint turns it into a plain disc); its size tells the selection.
+  coinButton_->setIconColor(std::nullopt);
   const int icon = selected == 2 ? int(45 * 1.1) : 45;
   coinButton_->setIconPixelSize(QSize(icon, icon));
 }

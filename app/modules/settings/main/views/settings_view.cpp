@@ -1,5 +1,7 @@
 #include "app/modules/settings/main/views/settings_view.h"
 
+#include "app/data/config/env_config.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -179,7 +181,10 @@ QWidget* SettingsView::row(const SettingsListModel& model) {
   line->setContentsMargins(8, 4, 8, 4);
   line->setSpacing(12);
   if (model.icon) {
-    auto* icon = new AppSvgWidget(*model.icon, {.height = 20, .width = 20, .color = t.textColor}, w);
+    // The coin keeps its own colours: the theme's tint would turn it into a plain disc.
+    auto* icon = new AppSvgWidget(
+        *model.icon,
+        {.height = 20, .width = 20, .color = t.textColor, .keepOwnColors = *model.icon == EnvConfig::coinAsset()}, w);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(icon);
   }
@@ -252,7 +257,8 @@ QWidget* SettingsView::header(const QString& icon, const QString& title) {
   box->setStyleSheet(QStringLiteral("#settingsHeader { background: %1; border-radius: 8px; }").arg(t.menuHover.name()));
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(10, 8, 10, 8);
-  line->addWidget(new AppSvgWidget(icon, {.height = 25, .width = 25, .color = t.textColor}, box));
+  line->addWidget(new AppSvgWidget(
+      icon, {.height = 25, .width = 25, .color = t.textColor, .keepOwnColors = icon == EnvConfig::coinAsset()}, box));
   auto* label = new QLabel(title, box);
   label->setFont(AppTextStyles::style16500Sans().font());
   label->setPalette(textPalette(label, t.textColor));
