@@ -251,6 +251,8 @@ AppTheme makeDark() {
   t.onSurface = Qt::white;
   t.fabBackground = QColor(0x0C0015);
   t.menuHover = QColor(0xAFAFAF);
+  // Muted text and icons stay readable on the dark pages (the light theme's grey was 2.6:1 there).
+  t.mutedIcon = QColor(0x9A9A9A);
   t.popupBackground = Qt::black;
   t.textColor = Qt::white;
   t.plainButtonText = QColor(0x0C0015);

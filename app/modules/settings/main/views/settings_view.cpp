@@ -254,7 +254,9 @@ QWidget* SettingsView::header(const QString& icon, const QString& title) {
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("settingsHeader"));
   box->setAttribute(Qt::WA_StyledBackground);
-  box->setStyleSheet(QStringLiteral("#settingsHeader { background: %1; border-radius: 8px; }").arg(t.menuHover.name()));
+  // The heading's white title on the dark theme needs a dark tint (the light grey gave 2.1:1).
+  const QColor tint = t.dark ? t.dialogCancelBackground : t.menuHover;
+  box->setStyleSheet(QStringLiteral("#settingsHeader { background: %1; border-radius: 8px; }").arg(tint.name()));
   auto* line = new QHBoxLayout(box);
   line->setContentsMargins(10, 8, 10, 8);
   line->addWidget(new AppSvgWidget(
