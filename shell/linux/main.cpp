@@ -42,8 +42,6 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
   engine::neverAutolaunchASessionBus();
-  // The sign-in window (Qt WebEngine) shares the application's OpenGL contexts.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("varnelapp"));
   QApplication::setApplicationVersion(QStringLiteral(VARNEL_VERSION));

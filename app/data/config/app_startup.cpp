@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,10 +36,8 @@
 #include "build_settings.h"
 #include "fenmark/app/data/remote/api_service.h"
 #include "fenmark/app/fenmark_module.h"
+#include "platform/oauth/helper_web_authenticator.h"
 #include "platform/oauth/web_authenticator.h"
-#ifdef VARNEL_HAVE_WEBENGINE
-#include "platform/web_auth/web_engine_authenticator.h"
-#endif
 #include "platform/engine/engine_host.h"
 #include "platform/plugins/firebase_core/firebase_core.h"
 #include "platform/plugins/single_instance/single_instance.h"
@@ -108,11 +107,12 @@ void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrac
 void _wireFacades() {
   MyToast::setSink(&ToastCard::showToast);
   BusyOverlay::install({[] { Loader::show(); }, [] { Loader::dismiss(); }});
-#ifdef VARNEL_HAVE_WEBENGINE
-  // The Microsoft sign-in's window of its own.
+#ifdef VARNEL_HAVE_SIGN_IN_HELPER
+  // The Microsoft sign-in's window of its own, in the helper program beside this one.
   if (!oauth::WebAuthentication::service())
-    oauth::WebAuthentication::install(
-        std::make_shared<web_auth::WebEngineAuthenticator>(QStringLiteral("Sign in with Microsoft")));
+    oauth::WebAuthentication::install(std::make_shared<oauth::HelperWebAuthenticator>(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("varnel_sign_in")),
+        QStringLiteral("Sign in with Microsoft")));
 #endif
   ShareService::setShareSheet(&ShareSheet::open);
   ShareService::setImageSheet(&ShareSheet::openImage);
