@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "app/data/local/user_provider.h"
+#include "app/data/services/image_picker_service.h"
+#include "app/data/services/text_to_speech_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/chat_args.h"
 #include "app/modules/chat/views/chat_view.h"
@@ -26,12 +28,14 @@
 #include "app/modules/space/space_detail/widgets/thread_list_widget.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/ui/components/tap_area.h"
 #include "app/utils/app_utils.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
+#include "platform/speech/text_to_speech_engine.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/app_window.h"
@@ -46,6 +50,33 @@ using testing::runTaskValue;
 namespace {
 const char* kDemo = "demo@varnel.test";
 const char* kFriend = "friend@varnel.test";
+
+// Speaks until stopped.
+class SilentVoice : public speech::TextToSpeechEngine {
+ public:
+  using TextToSpeechEngine::TextToSpeechEngine;
+  void setLanguage(const QString&) override {}
+  void setPitch(double) override {}
+  void setSpeechRate(double) override {}
+  QList<QVariantMap> voices() const override { return {}; }
+  void setVoice(const QVariantMap&) override {}
+  void speak(const QString&) override {
+    QMetaObject::invokeMethod(
+        this, [this] { emit started(); }, Qt::QueuedConnection);
+  }
+  void stop() override { emit cancelled(); }
+};
+
+// Hands out the picture it holds, as the user's choice.
+class ChosenPicture : public ImagePickerService {
+ public:
+  QString path;
+  int asked = 0;
+  QCoro::Task<std::optional<QString>> pickImage(bool) override {
+    ++asked;
+    co_return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
+  }
+};
 
 QStringList values(const QList<PopupMenuOption>& menu) {
   QStringList out;
@@ -273,19 +304,134 @@ class TestSpaceDetail : public QObject {
     QVERIFY(view->threadList()->findChild<QLabel*>("threadPrompt"));
   }
 
-  void tappingAThreadOpensItAndKeepsTheTypedText() {
+  // The thread opens (a prompt handed along would be asked instead); back in the space the field
+  // and the tool start afresh.
+  void tappingAThreadOpensItAndResetsTheField() {
     signIn(kDemo, "varnel-demo");
     SpaceDetailView* view = open(entry("Trip to Lisbon"));
     auto* c = view->controller();
     QTRY_VERIFY(!view->threadList()->entries().isEmpty());
     c->promptController.set("half a question");
+    c->promptText.set("half a question");
+    c->selectedTool.set(ToolTypesEnum::deepResearch);
     static_cast<TapArea*>(view->threadList()->entries().first())->tap();
     QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
     const ChatArgs args = Navigator::routeArguments().value<ChatArgs>();
     QCOMPARE(args.prompt, QString());
     QVERIFY(args.chatId && args.chatId->startsWith("space-thread-"));
     root->back();
-    QCOMPARE(c->promptController(), QString("half a question"));
+    QTRY_COMPARE(c->promptController(), QString());
+    QCOMPARE(c->promptText(), QString());
+    QCOMPARE(c->selectedTool(), ToolTypesEnum::none);
+    QCOMPARE(view->promptField()->text(), QString());
+  }
+
+  // A PDF or a picture asked with goes once: back in the space the field holds none.
+  void anAttachmentSentFromTheSpaceIsGoneOnReturn_data() {
+    QTest::addColumn<bool>("pdf");
+    QTest::newRow("pdf") << true;
+    QTest::newRow("image") << false;
+  }
+  void anAttachmentSentFromTheSpaceIsGoneOnReturn() {
+    QFETCH(bool, pdf);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(pdf ? "notes.pdf" : "photo.png");
+    {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(pdf ? "%PDF-1.4 notes" : "PNGDATA");
+    }
+    signIn(kDemo, "varnel-demo");
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    auto* c = view->controller();
+    QTRY_VERIFY(c->viewSpaceResponse().data);
+    runTask(pdf ? c->selectPdf(file) : c->selectImage(file));
+    QCOMPARE(pdf ? c->pdfPaths->value() : c->selectedImagePaths->value(), QStringList{file});
+    c->promptController.set("Summarise this");
+    reactive::spawn(c->onAskAnythingTap());
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    auto* chat = qobject_cast<ChatView*>(root->currentWidget());
+    QVERIFY(chat);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->controller()->isGenerating(), 10000);
+    root->back();
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::spaceDetail);
+    QTRY_VERIFY(c->pdfBytes->value().isEmpty() && c->pdfPaths->value().isEmpty() &&
+                c->selectedImagePaths->value().isEmpty() && c->selectedImagesBase64->value().isEmpty());
+    QVERIFY(view->promptField()->options().pdfs.isEmpty() && view->promptField()->options().images.isEmpty());
+  }
+
+  // Dictation in the space's field: the words become the prompt and the field's text; nothing
+  // heard keeps what was there.
+  void dictationFillsTheSpacePrompt() {
+    signIn(kDemo, "varnel-demo");
+    SpaceDetailView* view = open(entry("Trip to Lisbon"));
+    auto* c = view->controller();
+    PromptField* field = view->promptField();
+    QVERIFY(field->micButton());
+    QVERIFY(field->options().onSpeechResult);
+    field->options().onSpeechResult("what to see in Belem");
+    QCOMPARE(c->promptText(), QString("what to see in Belem"));
+    QCOMPARE(field->text(), QString("what to see in Belem"));
+    field->options().onSpeechResult(QString());
+    QCOMPARE(field->text(), QString("what to see in Belem"));
+  }
+
+  void theImagePickerServiceChoosesTheSpacesPicture() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("photo.png");
+    {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("PNGDATA");
+    }
+    auto* picker = new ChosenPicture;
+    picker->path = file;
+    Deps::put<ImagePickerService>(picker);
+    SpaceDetailController c(Deps::find<SpaceRepositoryImpl>());
+    runTask(c.showImagePicker());
+    QCOMPARE(picker->asked, 1);
+    QCOMPARE(c.selectedImagePaths->value(), QStringList{file});
+    QCOMPARE(c.selectedImagesBase64->value(), QStringList{QString::fromLatin1(QByteArray("PNGDATA").toBase64())});
+  }
+
+  // A guest's "+" or tools choice, and the log-in dialog's Login after it, stop reading aloud.
+  void aGuestsChoiceStopsTheSpeech_data() {
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("pressLogin");
+    QTest::newRow("upload") << "upload" << false;
+    QTest::newRow("tool") << "tool" << false;
+    QTest::newRow("login button") << "upload" << true;
+  }
+  void aGuestsChoiceStopsTheSpeech() {
+    QFETCH(QString, choice);
+    QFETCH(bool, pressLogin);
+    auto* tts = new TextToSpeechService([](QObject* parent) { return new SilentVoice(parent); });
+    Deps::put(tts);
+    Space guestSpace;
+    guestSpace.spaceId = "sp-guest";
+    SpaceDetailView* view = open(guestSpace);
+    QVERIFY(view);
+    auto speak = [tts] {
+      reactive::spawn(tts->speak("a long answer"));
+      QTRY_VERIFY(tts->speaking());
+    };
+    speak();
+    if (choice == "upload") {
+      view->promptField()->options().onUploadSelected("image");
+    } else {
+      view->promptField()->options().onToolSelected(ToolTypesEnum::deepResearch);
+    }
+    QTRY_VERIFY(!tts->speaking());
+    QCOMPARE(view->controller()->selectedTool(), ToolTypesEnum::none);
+    widgets::ModalOverlay* dialog = nullptr;
+    QTRY_VERIFY((dialog = topDialog()));
+    if (!pressLogin) return;
+    speak();
+    auto* login = dialog->findChild<QWidget*>("loginDialogButton");
+    QVERIFY(login);
+    QTest::mouseClick(login, Qt::LeftButton);
+    QTRY_VERIFY(!tts->speaking());
+    QTRY_VERIFY(!topDialog());
   }
 
   void askingBeforeTheSpaceLoadedDoesNothing() {
@@ -304,6 +450,7 @@ class TestSpaceDetail : public QObject {
     runTask(c->shareThreadWithSpace(id, chat));
     QTRY_VERIFY(c->viewSpaceResponse().data->sharedChats.contains(chat));
     QTRY_VERIFY(!Loader::isShowing());
+    QVERIFY(toasted("Thread shared with the space", 1));
     const auto shareSent = server->requestsTo("/shareSpaceChat");
     QCOMPARE(shareSent.size(), std::size_t(1));
     QCOMPARE(shareSent.front().form.at("space_id"), id.toStdString());
@@ -314,6 +461,7 @@ class TestSpaceDetail : public QObject {
     server->clearRequests();
     runTask(c->removeFromSpace(id, "no-such-thread"));
     QTRY_VERIFY(!Loader::isShowing());
+    QVERIFY(toasted("This thread is not in the space", 2));
     QTest::qWait(100);
     QCOMPARE(sent("/app/viewSpace"), std::size_t(0));
     QCOMPARE(c->viewSpaceResponse().data->threadData.size(), before);
@@ -423,11 +571,16 @@ class TestSpaceDetail : public QObject {
     runTask(c->onShareTap("  Friend@Varnel.test "));
     QTRY_VERIFY(toasted("Invitation sent", 1));
     QCOMPARE(server->requestsTo("/shareSpace").front().form.at("sharespaceemail"), std::string("Friend@Varnel.test"));
-    // The same address in another case is not sent again once the space lists it.
+    // The address as the space lists it is not sent again; in another case it goes to the
+    // backend, which answers for it.
     runTask(c->fetchSpaces());
-    runTask(c->onShareTap("FRIEND@varnel.test"));
-    QVERIFY(toasted("This space has already been shared with FRIEND@varnel.test", 3));
+    QCOMPARE(c->viewSpaceResponse().data->shareEmails, QStringList{"friend@varnel.test"});
+    runTask(c->onShareTap("friend@varnel.test"));
+    QVERIFY(toasted("This space has already been shared with friend@varnel.test", 3));
     QCOMPARE(sent("/shareSpace"), std::size_t(1));
+    runTask(c->onShareTap("FRIEND@varnel.test"));
+    QCOMPARE(sent("/shareSpace"), std::size_t(2));
+    QVERIFY(!toasted("This space has already been shared with FRIEND@varnel.test", 3));
     root->back();
 
     // The friend sees the invitation on the space's page and accepts it.
@@ -442,12 +595,14 @@ class TestSpaceDetail : public QObject {
     QTRY_VERIFY((dialog = topDialog()));
     QVERIFY(dialog->findChild<SpaceInvitationDialog*>());
     QTest::mouseClick(dialog->findChild<QAbstractButton*>("acceptButton"), Qt::LeftButton);
-    QTRY_COMPARE(root->currentRoute(), AppRoutes::faq);
+    // The accepted space stays on screen, loaded again for its new member.
+    QTRY_COMPARE(server->requestsTo("/shareActionPerform").size(), std::size_t(1));
     QCOMPARE(server->requestsTo("/shareActionPerform").front().form.at("action"), std::string("accept"));
-    QVERIFY(!entry(title).isPending());
-    view = open(entry(title));
+    QTRY_VERIFY(view->controller()->viewSpaceResponse().data->shareUserStatus.value_or(QString()) != "pending");
+    QCOMPARE(root->currentRoute(), AppRoutes::spaceDetail);
     QTest::qWait(300);
     QVERIFY(!topDialog());
+    QVERIFY(!entry(title).isPending());
   }
 
   void theInvitationsCloseMarkLeavesThePage() {
@@ -498,6 +653,7 @@ class TestSpaceDetail : public QObject {
     write(small, "PNGDATA");
     write(large, QByteArray(SpaceDetailController::kMaxAttachmentBytes + 1, 'x'));
     write(pdf, "%PDF-1.4");
+    Deps::put<ImagePickerService>(new ChosenPicture);  // chooses nothing
     SpaceDetailController c(Deps::find<SpaceRepositoryImpl>());
     runTask(c.selectImage(large));
     QVERIFY(toasted("File size must be less than 2MB", 2));
@@ -511,7 +667,6 @@ class TestSpaceDetail : public QObject {
     QVERIFY(c.selectedImagePaths->value().isEmpty() && c.selectedImagesBase64->value().isEmpty());
     QCOMPARE(c.pdfPaths->value(), QStringList{pdf});
     // Cancelling the image picker still drops the PDF.
-    next.clear();
     runTask(c.showImagePicker());
     QVERIFY(c.pdfBytes->value().isEmpty() && c.pdfPaths->value().isEmpty());
   }

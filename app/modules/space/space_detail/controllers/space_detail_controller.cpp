@@ -10,6 +10,8 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
+#include "app/data/services/image_picker_service.h"
+#include "app/data/services/text_to_speech_service.h"
 #include "app/modules/chat/models/chat_args.h"
 #include "app/modules/space/main/controllers/space_controller.h"
 #include "app/modules/space/repository/space_repository.h"
@@ -81,6 +83,11 @@ QCoro::Task<std::optional<QByteArray>> readAttachment(QString path) {
 
 }  // namespace
 
+SpaceDetailController::SpaceDetailController(SpaceRepository* repository)
+    : repository_(repository),
+      textToSpeech_(reactive::Deps::tryFind<TextToSpeechService>()),
+      imagePicker_(reactive::Deps::tryFind<ImagePickerService>()) {}
+
 void SpaceDetailController::setFileChooser(FileChooser chooser) {
   fileChooser() = chooser ? std::move(chooser) : [](const QString& title, const QString& filter) {
     return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
@@ -150,10 +157,15 @@ QCoro::Task<> SpaceDetailController::answerInvitation(QString action) {
   }
   Loader::dismiss();
   if (!succeeded(reply)) co_return;
-  // The page closes; the page below it (the shell) stays.
+  refetchSpaceList();
+  if (action == QLatin1String("accept")) {
+    // The user is a member now: the page stays and shows the space as a member sees it.
+    if (self) reactive::spawn(fetchSpaces(), "SpaceDetailController.fetchSpaces");
+    co_return;
+  }
+  // A declined space closes; the page below it (the shell) stays.
   auto* root = reactive::Navigator::root();
   if (self && root && root->currentRoute() == AppRoutes::spaceDetail) root->back();
-  if (action == QLatin1String("decline")) refetchSpaceList();
 }
 
 QCoro::Task<> SpaceDetailController::openChat(QString prompt, std::optional<QString> chatId, bool asked) {
@@ -174,17 +186,22 @@ QCoro::Task<> SpaceDetailController::openChat(QString prompt, std::optional<QStr
   if (!root) co_return;
   co_await root->toNamed(AppRoutes::chat, QVariant::fromValue(args));
   if (!self) co_return;
-  if (asked) {
-    promptController.set(QString());
-    promptText.set(QString());
-    selectedTool.set(ToolTypesEnum::none);
+  promptController.set(QString());
+  promptText.set(QString());
+  selectedTool.set(ToolTypesEnum::none);
+  // The attachment went out with the question: it is not sent again with the next one.
+  if (asked && !args.prompt.isEmpty()) {
+    selectedImagePaths->set({});
+    selectedImagesBase64->set({});
+    pdfBytes->set({});
+    pdfPaths->set({});
   }
   reactive::spawn(fetchSpaces(), "SpaceDetailController.fetchSpaces");
 }
 
 QCoro::Task<> SpaceDetailController::onAskAnythingTap() { return openChat(promptController(), std::nullopt, true); }
 
-// The thread opens as it is: what the field holds is neither asked nor lost.
+// The thread opens as it is: a prompt in the arguments would be asked in a new thread instead.
 QCoro::Task<> SpaceDetailController::onThreadTap(QString chatId) {
   return openChat(QString(), std::move(chatId), false);
 }
@@ -202,12 +219,24 @@ QCoro::Task<> SpaceDetailController::threadAction(QString op, QString spaceRecor
     } else {
       reply = co_await repository_->makeChatPrivate(std::move(request));
     }
-  } catch (...) {
+  } catch (const std::exception& e) {
     Loader::dismiss();
-    throw;
+    logE(QStringLiteral("SpaceDetailController Exception: ") + QString::fromUtf8(e.what()));
+    MyToast::myShowToast(QStringLiteral("Something went wrong"), 2);
+    co_return;
   }
   Loader::dismiss();
-  if (self && succeeded(reply)) reactive::spawn(fetchSpaces(), "SpaceDetailController.fetchSpaces");
+  // The user is told how it went, in the backend's words where it gives them.
+  const QString message = reply ? reply->message.value_or(QString()) : QString();
+  if (!succeeded(reply)) {
+    MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong") : message, 2);
+    co_return;
+  }
+  const QString done = op == QLatin1String("remove")  ? QStringLiteral("Thread removed from the space")
+                       : op == QLatin1String("share") ? QStringLiteral("Thread shared with the space")
+                                                      : QStringLiteral("Thread is now private");
+  MyToast::myShowToast(message.isEmpty() ? done : message, 1);
+  if (self) reactive::spawn(fetchSpaces(), "SpaceDetailController.fetchSpaces");
 }
 
 QCoro::Task<> SpaceDetailController::removeFromSpace(QString spaceRecordId, QString chatId) {
@@ -225,7 +254,8 @@ QCoro::Task<> SpaceDetailController::onShareTap(QString email) {
   const auto& data = viewSpaceResponse().data;
   if (data) {
     for (const QString& shared : data->shareEmails) {
-      if (shared.compare(address, Qt::CaseInsensitive) == 0) {
+      // The backend tells addresses apart by letter case: another case is a new invitation.
+      if (shared == address) {
         MyToast::myShowToast(QStringLiteral("This space has already been shared with ") + address, 3);
         co_return;
       }
@@ -279,8 +309,11 @@ QCoro::Task<> SpaceDetailController::onEditTap(QString spaceRecordId, QString ne
 QCoro::Task<> SpaceDetailController::showImagePicker() {
   pdfBytes->set({});
   pdfPaths->set({});
-  const QString path = fileChooser()(QStringLiteral("Upload Image"), QStringLiteral("Images (*.png *.jpg *.jpeg)"));
-  if (!path.isEmpty()) co_await selectImage(path);
+  QPointer<SpaceDetailController> self(this);
+  static ImagePickerService fallback;
+  ImagePickerService* picker = imagePicker_ ? imagePicker_ : &fallback;
+  const std::optional<QString> path = co_await picker->pickImage();
+  if (self && path && !path->isEmpty()) co_await selectImage(*path);
 }
 
 QCoro::Task<> SpaceDetailController::selectImage(QString path) {
@@ -312,4 +345,11 @@ QCoro::Task<> SpaceDetailController::selectPdf(QString path) {
   pdfPaths->set({path});
 }
 
-void SpaceDetailController::stopSpeaking() {}
+QCoro::Task<> SpaceDetailController::stopSpeaking() {
+  if (textToSpeech_) co_await textToSpeech_->stop();
+}
+
+void SpaceDetailController::onSpeechResult(const QString& words) {
+  if (!words.isEmpty()) promptText.set(words);
+  promptController.set(promptText());
+}

@@ -15,12 +15,16 @@
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
+class ImagePickerService;
 class SpaceRepository;
+class TextToSpeechService;
 
 class SpaceDetailController : public reactive::Controller {
   Q_OBJECT
  public:
-  explicit SpaceDetailController(SpaceRepository* repository) : repository_(repository) {}
+  // The speech output and the image picker are the registered ones (the picker falls back to
+  // a default one when none is registered; without a speech output there is nothing to stop).
+  explicit SpaceDetailController(SpaceRepository* repository);
   SpaceRepository* repository() const { return repository_; }
 
   // The space in full, as the last successful load gave it.
@@ -55,13 +59,16 @@ class SpaceDetailController : public reactive::Controller {
   // waits, asks for an answer (invitationRequired). Failures are logged and change nothing. When
   // loads overlap, only the one started last is shown: an older reply arriving after it is dropped.
   QCoro::Task<> fetchSpaces();
-  // Accepts ("accept") or declines ("decline") the invitation behind the loader. An accept closes
-  // the page; a decline closes it too and reloads the space list.
+  // Accepts ("accept") or declines ("decline") the invitation behind the loader; either reloads
+  // the space list. An accept stays on the page and loads the space again; a decline closes it.
   QCoro::Task<> answerInvitation(QString action);
   // Asks the prompt in the space: the chat opens on the main navigator with the space's id; on
-  // the way back the field empties and the space reloads.
+  // the way back the field and the tool are reset, an attachment that went with the question is
+  // dropped, and the space reloads.
   QCoro::Task<> onAskAnythingTap();
-  // Opens a thread of the space in the chat (what the field holds stays there).
+  // Opens a thread of the space in the chat. The typed text is not handed over (the chat would
+  // ask it instead of opening the thread); on the way back the field and the tool are reset and
+  // the space reloads.
   QCoro::Task<> onThreadTap(QString chatId);
   QCoro::Task<> removeFromSpace(QString spaceRecordId, QString chatId);
   QCoro::Task<> shareThreadWithSpace(QString spaceRecordId, QString chatId);
@@ -71,13 +78,17 @@ class SpaceDetailController : public reactive::Controller {
   QCoro::Task<> onShareTap(QString email);
   // Saves the edit dialog's texts; one request at a time.
   QCoro::Task<> onEditTap(QString spaceRecordId, QString title, QString description, QString instructions);
-  // The attachment pickers; an image and a PDF exclude each other.
+  // The attachment pickers; an image and a PDF exclude each other. The image comes from the
+  // image picker service.
   QCoro::Task<> showImagePicker();
   QCoro::Task<> showFilePicker();
   // Reads the image off the UI thread and keeps it (capped like a PDF).
   QCoro::Task<> selectImage(QString path);
   QCoro::Task<> selectPdf(QString path);
-  void stopSpeaking();
+  // Stops reading aloud (whoever started it) and waits until it has stopped.
+  QCoro::Task<> stopSpeaking();
+  // The field's dictation: non-empty words become the prompt, and the field shows the prompt.
+  void onSpeechResult(const QString& words);
 
   // The view-space "id" ("" before the first load).
   QString spaceRecordId() const;
@@ -95,6 +106,8 @@ class SpaceDetailController : public reactive::Controller {
   QCoro::Task<> openChat(QString prompt, std::optional<QString> chatId, bool asked);
 
   SpaceRepository* repository_;
+  TextToSpeechService* textToSpeech_ = nullptr;
+  ImagePickerService* imagePicker_ = nullptr;
   bool editInFlight_ = false;
   quint64 fetchGeneration_ = 0;  // the number of the load started last
 };

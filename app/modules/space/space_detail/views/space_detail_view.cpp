@@ -25,6 +25,7 @@
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/login_dialog.h"
+#include "app/utils/app_navigation.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
 #include "platform/reactive/deps.h"
@@ -319,6 +320,9 @@ QWidget* SpaceDetailView::buildPrompt(bool wide) {
   };
   o.onUploadSelected = [this](const QString& kind) { onUploadSelected(kind); };
   o.onToolSelected = [this](ToolTypesEnum tool) { onToolSelected(int(tool)); };
+  o.onSpeechResult = [c](const QString& words) {
+    if (c) c->onSpeechResult(words);
+  };
   o.onImageTap = [c] {
     if (c) reactive::spawn(c->showImagePicker(), "showImagePicker");
   };
@@ -335,10 +339,21 @@ QWidget* SpaceDetailView::buildPrompt(bool wide) {
   return prompt_;
 }
 
+void SpaceDetailView::askToLogIn() {
+  QPointer<SpaceDetailController> c(controller_);
+  reactive::spawn(controller_->stopSpeaking(), "stopSpeaking");
+  showLogInDialog(
+      [c] {
+        if (c) reactive::spawn(c->stopSpeaking(), "stopSpeaking");
+        AppDialogs::closeTopDialog();
+        AppNavigation::openLogin();
+      },
+      this, false, wide_ ? ViewEnum::desktop : ViewEnum::phone);
+}
+
 void SpaceDetailView::onUploadSelected(const QString& kind) {
   if (!UserProvider::isLoggedIn()) {
-    controller_->stopSpeaking();
-    showLogInDialog(nullptr, this, false, wide_ ? ViewEnum::desktop : ViewEnum::phone);
+    askToLogIn();
     return;
   }
   if (kind == QLatin1String("image")) reactive::spawn(controller_->showImagePicker(), "showImagePicker");
@@ -347,8 +362,7 @@ void SpaceDetailView::onUploadSelected(const QString& kind) {
 
 void SpaceDetailView::onToolSelected(int tool) {
   if (!UserProvider::isLoggedIn()) {
-    controller_->stopSpeaking();
-    showLogInDialog(nullptr, this, false, wide_ ? ViewEnum::desktop : ViewEnum::phone);
+    askToLogIn();
     return;
   }
   controller_->selectedTool.set(ToolTypesEnum(tool));

@@ -55,6 +55,8 @@ class SpaceDetailView : public QWidget {
   void updateTabs();
   QWidget* tabRow();
   QWidget* buildPrompt(bool wide);
+  // A guest's "+" or tools choice: the speech output stops and the log-in dialog opens.
+  void askToLogIn();
   void onUploadSelected(const QString& kind);
   void onToolSelected(int tool);
   void showInvitation();
