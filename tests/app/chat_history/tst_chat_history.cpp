@@ -29,7 +29,9 @@
 #include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
+#include "app/ui/components/failure_state.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/share_chat_dialog.h"
@@ -188,20 +190,65 @@ class TestChatHistory : public QObject {
     QVERIFY(toasts.isEmpty());
   }
 
-  void searchFiltersByTheFirstPrompt() {
+  // The search filters its own page's list; the history list keeps every thread meanwhile.
+  void searchFiltersTheSearchPageOnly() {
     signIn();
     runTask(history()->fetchUserChatHistory());
     ChatHistoryController* h = history();
+    ChatHistoryView panel(true, window);
+    panel.resize(260, 700);
+    panel.show();
+    const int rows = panel.list()->historyModel()->rowCount();
     h->searchInChatHistory("TAX");
     QCOMPARE(h->chatItems().size(), 3);
-    QCOMPARE(keysOf(h->groupedChats()), QStringList({"yesterday", "previous7days", "older"}));
+    QCOMPARE(h->groupedChats(), h->allGroupedChats);
+    QCOMPARE(keysOf(h->groupedChats()).size(), 5);
+    QCOMPARE(panel.list()->historyModel()->rowCount(), rows);
     h->searchInChatHistory("");
     QCOMPARE(h->chatItems(), h->allChatItems());
-    QCOMPARE(h->groupedChats(), h->allGroupedChats);
-    // A refresh during a search shows every bucket again.
     h->searchInChatHistory("tax");
     runTask(h->fetchUserChatHistory());
     QCOMPARE(h->groupedChats().size(), 5);
+    QCOMPARE(panel.list()->historyModel()->rowCount(), rows);
+  }
+
+  // A history that could not be loaded says so, with a retry, instead of "No chats found".
+  void aFailedLoadIsShownWithARetry_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("500 without a body") << 500 << QByteArray() << "Something went wrong";
+    QTest::newRow("refused with a message") << 200 << QByteArray("{\"success\":false,\"message\":\"Nope\"}")
+                                            << "Nope";
+    QTest::newRow("malformed") << 200 << QByteArray("{\"success\":true,\"status\":1}") << "Can't load this chat now";
+  }
+  void aFailedLoadIsShownWithARetry() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    signIn();
+    QTRY_VERIFY(!history()->isLoading());  // the fetch of the sign-in
+    auto* fresh = new ChatHistoryController;
+    Deps::remove<ChatHistoryController>();
+    Deps::put(fresh);
+    QTest::qWait(50);
+    QTRY_VERIFY(!fresh->isLoading());  // its first fetch
+    fresh->groupedChats.set({});
+    devserver::ReplyOverride reply;
+    reply.status = status;
+    reply.body = body.toStdString();
+    reply.times = 1;
+    server->overrideReply("/app/get_user_history/1", reply);
+    ChatHistoryView panel(true, window);
+    panel.resize(260, 700);
+    panel.show();
+    runTask(fresh->fetchUserChatHistory());
+    QCOMPARE(panel.currentContent(), static_cast<QWidget*>(panel.failureState()));
+    QCOMPARE(panel.failureState()->message(), message);
+    QVERIFY(panel.failureState()->retryButton()->isVisible());
+    QTest::mouseClick(panel.failureState()->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(panel.currentContent(), static_cast<QWidget*>(panel.list()));
+    QVERIFY(fresh->loadError().isEmpty());
   }
 
   void savedTurnsBecomeTurns_data() {
@@ -544,9 +591,12 @@ class TestChatHistory : public QObject {
     signIn();
     runTask(history()->fetchUserChatHistory());
     const int before = history()->allChatItems().size();
-    reactive::spawn(ChatHistoryFlows::remove(ChatItem{"demo-thread-haiku", "", "", "q"}, window));
+    reactive::spawn(ChatHistoryFlows::remove(ChatItem{"demo-thread-haiku", "", "", "write A HAIKU"}, window));
     widgets::ModalOverlay* dialog = nullptr;
     QTRY_VERIFY((dialog = topDialog()));
+    // The chat is named as the list shows it.
+    QCOMPARE(dialog->findChild<QLabel*>("dialogTitle")->text(), QString("Are you sure you want to delete chat?"));
+    QCOMPARE(dialog->findChild<QLabel*>("dialogMessage")->text(), QString::fromUtf8("“Write a haiku”"));
     QTest::mouseClick(dialog->findChild<QAbstractButton*>("dialogConfirm"), Qt::LeftButton);
     QTRY_COMPARE(history()->allChatItems().size(), before - 1);
     QCOMPARE(toasts.first(), qMakePair(QString("Chat deleted successfully"), 1));

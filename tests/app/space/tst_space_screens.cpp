@@ -25,6 +25,9 @@
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
+#include "app/modules/responsive_nav_bar/widgets/hover_space.h"
+#include "app/ui/components/app_button.h"
+#include "app/ui/components/failure_state.h"
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
@@ -191,6 +194,55 @@ class TestSpaceScreens : public QObject {
     override("/getSpaces", R"({"success": true, "data": [{"id": 7}]})");
     runTask(spaces->fetchSpaces());
     QVERIFY(spaces->spacesResponse().data.isEmpty());
+  }
+
+  // A list that failed to load is said, with a retry, on the page and in the shell's panel; the
+  // retry brings the list.
+  void aFailedListSaysSoWithARetry_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("wide, 500") << 1280 << 500 << QByteArray();
+    QTest::newRow("narrow, refused") << 400 << 200 << QByteArray(R"({"success": false, "message": "no"})");
+  }
+  void aFailedListSaysSoWithARetry() {
+    QFETCH(int, width);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    signInDemo();
+    setAppWindowWidthOverride(width);
+    auto* spaces = registerSpaces();
+    QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
+    QVERIFY(!spaces->loadFailed());
+    SpaceView view(spaces);
+    view.resize(width, 700);
+    view.show();
+    HoverSpace panel;
+    panel.resize(260, 600);
+    panel.show();
+    QVERIFY(!view.findChild<FailureState*>() && !panel.findChild<FailureState*>());
+    devserver::ReplyOverride r;
+    r.status = status;
+    r.body = body.toStdString();
+    r.times = 1;
+    QVERIFY(server->overrideReply("/getSpaces", r));
+    runTask(spaces->fetchSpaces());
+    QVERIFY(spaces->loadFailed());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the pages built before
+    for (QWidget* shown : {static_cast<QWidget*>(&view), static_cast<QWidget*>(&panel)}) {
+      auto* failure = shown->findChild<FailureState*>();
+      QVERIFY(failure);
+      QCOMPARE(failure->message(), QString("Something went wrong"));
+      QTRY_VERIFY(failure->retryButton()->isVisible());
+    }
+    QVERIFY(panel.findChildren<QLabel*>("noSpaceFound").isEmpty());
+    QCOMPARE(view.cards().size(), 1);  // "Create a Space" stays
+    QTest::mouseClick(view.findChild<FailureState*>()->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
+    QVERIFY(!spaces->loadFailed());
+    QTRY_VERIFY(!view.findChild<FailureState*>());
+    QVERIFY(!panel.findChild<FailureState*>());
+    QCOMPARE(view.cards().size(), spaces->spacesResponse().data.size() + 1);
   }
 
   // A list fetched before a create may come back after the fetch that follows the create: the

@@ -107,15 +107,13 @@ QCoro::Task<> ChatHistoryController::fetchHistory(bool renewed) {
     const QJsonValue value = ApiClient::_parseBody(raw);
     if (value.isUndefined() || value.isNull() || !value.isObject()) {
       // No reply is a failure, not an empty history.
-      MyToast::myShowToast(QStringLiteral("Something went wrong"));
-      isLoading.set(false);
+      failed(QStringLiteral("Something went wrong"));
       co_return;
     }
     const QJsonObject reply = value.toObject();
     if (!okReply(reply)) {
       const QString message = reply.value(QLatin1String("message")).toString();
-      MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong") : message);
-      isLoading.set(false);
+      failed(message.isEmpty() ? QStringLiteral("Something went wrong") : message);
       co_return;
     }
     if (const auto token = renewedAccessToken(reply)) {
@@ -129,6 +127,7 @@ QCoro::Task<> ChatHistoryController::fetchHistory(bool renewed) {
     }
     if (reply.value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")) &&
         reply.value(QLatin1String("message")) == QJsonValue(QStringLiteral("No chat history found"))) {
+      loadError.set(QString());
       isLoading.set(false);
       co_return;
     }
@@ -145,25 +144,31 @@ QCoro::Task<> ChatHistoryController::fetchHistory(bool renewed) {
       allChatItems.set(flat);
       allGroupedChats = groups;
     }
+    loadError.set(QString());
     isLoading.set(false);
   } catch (const std::exception& e) {
     if (!self) co_return;
-    isLoading.set(false);
     logE(QStringLiteral("Exception ") + errorText(e));
-    MyToast::myShowToast(QStringLiteral("Can't load this chat now"));
+    failed(QStringLiteral("Can't load this chat now"));
   }
 }
 
+void ChatHistoryController::failed(const QString& message) {
+  MyToast::myShowToast(message);
+  loadError.set(message);
+  isLoading.set(false);
+}
+
+// Only the search page's list is filtered: the history list (the shell's panels, the phone
+// drawer) keeps every thread, so a search never hides the history elsewhere.
 void ChatHistoryController::searchInChatHistory(const QString& query) {
   searchQuery.set(query);
   if (query.isEmpty()) {
-    groupedChats.set(allGroupedChats);
     chatItems.set(allChatItems());
     return;
   }
   const QString q = query.toLower();
   auto matches = [&q](const ChatItem& item) { return item.firstMessage.toLower().contains(q); };
-  groupedChats.set(filtered(allGroupedChats, matches));
   QList<ChatItem> flat;
   for (const ChatItem& item : allChatItems())
     if (matches(item)) flat.append(item);

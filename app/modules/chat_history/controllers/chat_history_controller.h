@@ -21,8 +21,11 @@ class ChatHistoryController : public reactive::Controller {
   using reactive::Controller::Controller;
 
   reactive::Rx<bool> isLoading{false};
+  // Why the last fetch failed, as the toast said it; "" after a fetch that succeeded. The list
+  // shows it (with a retry) where it has nothing older to show.
+  reactive::Rx<QString> loadError;
   reactive::Rx<std::optional<NewUserHistoryResponse>> historyResponse;
-  // The buckets the history list shows (filtered while a search is active), and their copy.
+  // The buckets the history list shows (never filtered by the search), and their copy.
   reactive::Rx<ChatGroups> groupedChats;
   ChatGroups allGroupedChats;
   // The flat list of the search screen (filtered while a search is active), and its copy.
@@ -41,8 +44,8 @@ class ChatHistoryController : public reactive::Controller {
   // Reloads the history from the backend (nothing for a guest). Failures are told as toasts and
   // leave the lists as they were; never throws.
   virtual QCoro::Task<> fetchUserChatHistory();
-  // Filters groupedChats and chatItems by `query` (a substring of the first prompt, any case);
-  // the empty query restores the full lists.
+  // Filters chatItems, the search page's list, by `query` (a substring of the first prompt, any
+  // case); the empty query restores the full list. The history list is not filtered.
   void searchInChatHistory(const QString& query);
   // Reads the saved thread `chatId` into historyMessages (emptied first; nothing for an empty
   // id) and openedChat. A failure is logged and told as "Can't load this conversation"; never
@@ -69,4 +72,6 @@ class ChatHistoryController : public reactive::Controller {
 
  private:
   QCoro::Task<> fetchHistory(bool renewed);
+  // A fetch failed: the toast, the error the list shows, and the end of the loading state.
+  void failed(const QString& message);
 };

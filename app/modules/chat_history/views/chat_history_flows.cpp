@@ -6,6 +6,7 @@
 #include "app/data/services/share_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/modules/chat_history/widgets/chat_history_list.h"
 #include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
@@ -21,6 +22,9 @@ using reactive::Navigator;
 namespace ChatHistoryFlows {
 
 namespace {
+
+// The longest chat name the delete confirmation shows whole.
+constexpr int kNamedChatLength = 80;
 
 // The chat page in the shell's content, whichever page was on top.
 void showChatPage(From from) {
@@ -104,8 +108,16 @@ QCoro::Task<> share(ChatItem item, QPointer<QWidget> context) {
 }
 
 QCoro::Task<> remove(ChatItem item, QPointer<QWidget> context) {
-  const bool confirmed = co_await AppDialogs::showConfirmationDialog(
-      QStringLiteral("Are you sure you want to delete chat?"), std::nullopt, QStringLiteral("Ok"), context);
+  // The chat is named as the list shows it, so the user knows which one goes.
+  const QString name = ChatHistoryListModel::rowText(item.firstMessage.simplified());
+  const QString shown = name.size() > kNamedChatLength ? name.left(kNamedChatLength - 1).trimmed() + QChar(0x2026) : name;
+  // Built before the co_await: g++ 12 destroys temporaries inside a co_await expression twice.
+  std::optional<QString> named;
+  if (!shown.isEmpty()) named = QChar(0x201C) + shown + QChar(0x201D);
+  QString title = QStringLiteral("Are you sure you want to delete chat?");
+  QString ok = QStringLiteral("Ok");
+  const bool confirmed = co_await AppDialogs::showConfirmationDialog(std::move(title), std::move(named),
+                                                                      std::move(ok), context);
   if (!confirmed) co_return;
   QPointer<ChatHistoryController> h = history();
   Loader::show();

@@ -17,6 +17,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/failure_state.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -79,7 +80,12 @@ ChatHistoryView::ChatHistoryView(bool inDesktopShell, QWidget* parent)
       list_(new ChatHistoryListView(body_)),
       placeholder_(new ShimmerPlaceholder(body_)),
       empty_(new QLabel(QStringLiteral("No chats found"), body_)),
-      signIn_(new SignInState(QStringLiteral("Sign in to see your past chats here."), body_)) {
+      signIn_(new SignInState(QStringLiteral("Sign in to see your past chats here."), body_)),
+      failure_(new FailureState(
+          [this] {
+            if (controller_) reactive::spawn(controller_->fetchUserChatHistory(), "fetchUserChatHistory");
+          },
+          body_)) {
   setObjectName(QStringLiteral("chatHistoryView"));
   title_->setFont(AppTextStyles::style16600Sans().font());
   empty_->setFont(AppTextStyles::style14400Sans().font());
@@ -93,7 +99,8 @@ ChatHistoryView::ChatHistoryView(bool inDesktopShell, QWidget* parent)
     b->setCursor(Qt::PointingHandCursor);
   }
   for (QWidget* page :
-       {static_cast<QWidget*>(list_), placeholder_, static_cast<QWidget*>(empty_), static_cast<QWidget*>(signIn_)})
+       {static_cast<QWidget*>(list_), placeholder_, static_cast<QWidget*>(empty_), static_cast<QWidget*>(signIn_),
+        static_cast<QWidget*>(failure_)})
     body_->addWidget(page);
 
   auto* header = new QHBoxLayout;
@@ -145,7 +152,8 @@ void ChatHistoryView::attachController() {
   // The history may belong to a route that closes while this view stays (the chat's drawer after
   // the shell gave way to the chat): then the view takes the one registered next.
   controller_ = ChatHistoryFlows::history();
-  for (reactive::RxNotifier* n : {controller_->isLoading.notifier(), controller_->groupedChats.notifier()})
+  for (reactive::RxNotifier* n :
+       {controller_->isLoading.notifier(), controller_->groupedChats.notifier(), controller_->loadError.notifier()})
     connect(n, &reactive::RxNotifier::changed, this, [this] { getContent(); });
   connect(controller_, &QObject::destroyed, this, [this] {
     QMetaObject::invokeMethod(
@@ -166,6 +174,10 @@ void ChatHistoryView::getContent() {
     body_->setCurrentWidget(signIn_);
   } else if (controller_->isLoading()) {
     body_->setCurrentWidget(placeholder_);
+  } else if (controller_->groupedChats().isEmpty() && !controller_->loadError().isEmpty()) {
+    // Nothing loaded because loading failed: that is said, not drawn as an empty history.
+    failure_->setMessage(controller_->loadError());
+    body_->setCurrentWidget(failure_);
   } else if (controller_->groupedChats().isEmpty()) {
     body_->setCurrentWidget(empty_);
   } else {
@@ -195,7 +207,8 @@ void ChatHistoryView::_onMenu(const ChatItem& item, const QPoint& globalPos) {
                               {red, QStringLiteral("assets/svg/delete.svg")}),
   };
   QPointer<ChatHistoryView> self(this);
-  AppPopupMenu::showAt(
+  closeMenu();
+  menu_ = AppPopupMenu::showAt(
       globalPos, entries,
       [self, item](const QVariant& value) {
         const QString choice = value.toString();
@@ -204,6 +217,17 @@ void ChatHistoryView::_onMenu(const ChatItem& item, const QPoint& globalPos) {
         if (choice == QLatin1String("delete")) reactive::spawn(ChatHistoryFlows::remove(item, self.data()), "delete");
       },
       {}, {}, this);
+}
+
+QWidget* ChatHistoryView::openMenu() const { return menu_ && menu_->isVisible() ? menu_.data() : nullptr; }
+
+void ChatHistoryView::closeMenu() {
+  if (menu_) menu_->close();
+}
+
+void ChatHistoryView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  closeMenu();
 }
 
 void ChatHistoryView::applyTheme() {

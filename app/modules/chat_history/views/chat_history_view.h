@@ -16,6 +16,7 @@ class QLabel;
 class QStackedWidget;
 class ChatHistoryController;
 class ChatHistoryListView;
+class FailureState;
 class SignInState;
 namespace widgets {
 class SvgIconButton;
@@ -34,15 +35,23 @@ class ChatHistoryView : public QWidget {
   QWidget* placeholder() const { return placeholder_; }
   QLabel* emptyLabel() const { return empty_; }
   SignInState* signInState() const { return signIn_; }
+  FailureState* failureState() const { return failure_; }
 
   // Reopens `item` in the chat, or downloads it as a PDF when `isDownload`.
   QCoro::Task<> loadChatHistory(ChatItem item, bool isDownload = false);
   // The row menu of `item` at `globalPos`: "Share", "Download" and "Delete".
   void _onMenu(const ChatItem& item, const QPoint& globalPos);
+  // The row menu while it is open (nullptr when none is).
+  QWidget* openMenu() const;
+  // Closes the row menu: it belongs to the panel, and goes when the panel does.
+  void closeMenu();
 
  signals:
   // A thread was handed to the chat (the phone drawer closes).
   void threadOpened();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
 
  private:
   void getContent();
@@ -59,4 +68,6 @@ class ChatHistoryView : public QWidget {
   QWidget* placeholder_;
   QLabel* empty_;
   SignInState* signIn_;
+  FailureState* failure_;
+  QPointer<QWidget> menu_;
 };

@@ -15,11 +15,13 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_menu_widget.h"
+#include "app/ui/components/failure_state.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
+#include "platform/widgets/svg_icon_button.h"
 
 using reactive::Deps;
 
@@ -78,7 +80,19 @@ HoverSpace::HoverSpace(QWidget* parent) : QWidget(parent) {
   column->setSpacing(12);
   title_ = new QLabel(QStringLiteral("Space"), body);
   title_->setFont(AppTextStyles::style16600Sans().font());
-  column->addWidget(title_);
+  close_ = new widgets::SvgIconButton(AppSvgWidget::resourcePath(QStringLiteral("assets/svg/close.svg")), body);
+  close_->setObjectName(QStringLiteral("hoverSpaceClose"));
+  close_->setToolTip(QStringLiteral("Close"));
+  close_->setAccessibleName(close_->toolTip());
+  close_->setIconPixelSize(QSize(18, 18));
+  close_->setCursor(Qt::PointingHandCursor);
+  connect(close_, &QAbstractButton::clicked, this, [] {
+    if (auto* shell = Deps::tryFind<ResponsiveNavBarController>()) shell->hideOverlay(true);
+  });
+  auto* header = new QHBoxLayout;
+  header->addWidget(title_, 1);
+  header->addWidget(close_);
+  column->addLayout(header);
 
   auto* templates = new SpaceEntry(QStringLiteral("assets/svg/template.svg"), QStringLiteral("Templates"), [] {
     auto* shell = Deps::tryFind<ResponsiveNavBarController>();
@@ -110,10 +124,13 @@ HoverSpace::HoverSpace(QWidget* parent) : QWidget(parent) {
   outer->addWidget(scroll);
 
   spaceController_->spacesResponse.listen(this, [this](const GetSpacesResponse&) { rebuild(); });
+  spaceController_->loadFailed.listen(this, [this](bool) { rebuild(); });
   rebuild();
   applyTheme();
   followTheme(this, [this] { applyTheme(); });
 }
+
+QAbstractButton* HoverSpace::closeButton() const { return close_; }
 
 QString HoverSpace::displayTitle(const std::optional<QString>& title) {
   const QString t = title.value_or(QString());
@@ -159,8 +176,18 @@ void HoverSpace::rebuild() {
     delete item->widget();
     delete item;
   }
-  sections_->addWidget(section(QStringLiteral("Shared"), true));
-  sections_->addWidget(section(QStringLiteral("Private"), false));
+  if (spaceController_->loadFailed()) {
+    // A failed fetch is not "No space found.": it says so and offers to load again.
+    QPointer<SpaceController> c(spaceController_);
+    auto* failure = new FailureState([c] {
+      if (c) reactive::spawn(c->fetchSpaces(), "SpaceController.fetchSpaces");
+    });
+    failure->setMinimumHeight(140);
+    sections_->addWidget(failure);
+  } else {
+    sections_->addWidget(section(QStringLiteral("Shared"), true));
+    sections_->addWidget(section(QStringLiteral("Private"), false));
+  }
   applyTheme();
 }
 
@@ -175,6 +202,7 @@ void HoverSpace::applyTheme() {
   QPalette p = palette();
   p.setColor(QPalette::WindowText, t.textColor);
   title_->setPalette(p);
+  close_->setIconColor(t.textColor);
   for (auto* e : findChildren<QLabel*>()) {
     if (e == title_) continue;
     QPalette lp = e->palette();

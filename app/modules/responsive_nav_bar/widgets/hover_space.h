@@ -5,9 +5,13 @@
 #include <QWidget>
 #include <optional>
 
+class QAbstractButton;
 class QVBoxLayout;
 class QLabel;
 class SpaceController;
+namespace widgets {
+class SvgIconButton;
+}
 
 class HoverSpace : public QWidget {
   Q_OBJECT
@@ -16,6 +20,8 @@ class HoverSpace : public QWidget {
   explicit HoverSpace(QWidget* parent = nullptr);
 
   SpaceController* spaceController() const { return spaceController_; }
+  // The header's close button, as the history panel has: it closes the panel, pinned or not.
+  QAbstractButton* closeButton() const;
   // The entries of one section as they are built now (the shared spaces or the others).
   QWidget* getSpaceWidget(bool shared);
   // A space's title as an entry shows it: at most 20 characters, then "...".
@@ -32,6 +38,7 @@ class HoverSpace : public QWidget {
 
   SpaceController* spaceController_;
   QLabel* title_;
+  widgets::SvgIconButton* close_;
   QVBoxLayout* sections_;
   QWidget* sectionsHost_;
 };

@@ -36,6 +36,7 @@ QCoro::Task<> SpaceController::fetchSpaces() {
   }
   if (!self) co_return;                           // the list's owner went while the request was out
   if (generation != fetchGeneration_) co_return;  // a later fetch is out: its list is the newer one
+  loadFailed.set(!succeeded(reply));
   spacesResponse.set(succeeded(reply) ? *reply : GetSpacesResponse{});
 }
 

@@ -17,6 +17,9 @@ class SpaceController : public reactive::Controller {
 
   // The user's spaces; an empty response until they are fetched, and after a failed fetch.
   reactive::Rx<GetSpacesResponse> spacesResponse;
+  // The last fetch failed (its list is empty): the lists say so, with a retry, instead of
+  // showing no spaces.
+  reactive::Rx<bool> loadFailed{false};
 
   // Starts the first fetch for a signed-in user; a guest gets no request and an empty list.
   void onInit() override;

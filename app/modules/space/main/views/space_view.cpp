@@ -16,6 +16,7 @@
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
+#include "app/ui/components/failure_state.h"
 #include "app/ui/components/tile_grid.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
@@ -70,6 +71,7 @@ SpaceView::SpaceView(SpaceController* controller, QWidget* parent)
   setAutoFillBackground(true);
   root_->setContentsMargins(0, 0, 0, 0);
   controller_->spacesResponse.listen(this, [this](const GetSpacesResponse&) { rebuild(); });
+  controller_->loadFailed.listen(this, [this](bool) { rebuild(); });
   desktop_ = appWindowWidth() >= 1200;
   followBottomOverlap(this, [this](int overlap) {
     overlap_ = overlap;
@@ -128,6 +130,16 @@ void SpaceView::openSpace(const Space& space) {
   if (auto* root = reactive::Navigator::root()) root->push(AppRoutes::spaceDetail, QVariant::fromValue(space));
 }
 
+QWidget* SpaceView::failureState() {
+  if (!controller_->loadFailed()) return nullptr;
+  QPointer<SpaceController> c(controller_);
+  auto* failure = new FailureState([c] {
+    if (c) reactive::spawn(c->fetchSpaces(), "SpaceController.fetchSpaces");
+  });
+  failure->setMinimumHeight(160);
+  return failure;
+}
+
 QWidget* SpaceView::desktopLayout() {
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("spaceDesktop"));
@@ -184,6 +196,7 @@ QWidget* SpaceView::desktopLayout() {
     cards_.append(tile);
   }
   column->addWidget(grid);
+  if (QWidget* failure = failureState()) column->addWidget(failure);
   column->addStretch(1);
   scroll->setWidget(body);
   scroll->viewport()->setAutoFillBackground(false);
@@ -256,6 +269,7 @@ QWidget* SpaceView::phoneLayout() {
     column->addWidget(c);
     cards_.append(c);
   }
+  if (QWidget* failure = failureState()) column->addWidget(failure);
   column->addStretch(1);
   scroll->setWidget(body);
   scroll->viewport()->setAutoFillBackground(false);

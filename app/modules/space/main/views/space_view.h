@@ -38,6 +38,8 @@ class SpaceView : public QWidget {
   void rebuild();
   QWidget* desktopLayout();
   QWidget* phoneLayout();
+  // After a failed fetch: the failure and a retry under the "Create a Space" card; else nullptr.
+  QWidget* failureState();
   void applyTheme();
 
   SpaceController* controller_;
