@@ -343,6 +343,15 @@ class TestDashboardView : public QObject {
     QVERIFY(toasts.isEmpty());
   }
 
+  void escapeLeavesThePreview() {
+    const int depth = root->depth();
+    auto* preview = fenmark::ImagePreview::open(QString::fromStdString(server->baseUrl()) + "pictures/preview-room.jpg");
+    QVERIFY(preview);
+    QCOMPARE(root->depth(), depth + 1);
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QCOMPARE(root->depth(), depth);
+  }
+
   void aBrokenAddressShowsTheBrokenImage() {
     auto* preview = fenmark::ImagePreview::open(QString::fromStdString(server->baseUrl()) + "design/results/none.jpg");
     QTRY_COMPARE(preview->state(), fenmark::ImagePreview::State::failed);

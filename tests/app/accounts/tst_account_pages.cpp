@@ -343,19 +343,27 @@ class TestAccountPages : public QObject {
     QVERIFY(view->passwordField()->obscureText());
   }
 
-  void linksMoveBetweenThePages() {
+  // However the guest moves between the account pages, the chat stays under them with its
+  // thread, and the back arrow leads to it.
+  void linksMoveBetweenThePagesAndKeepTheWayBack() {
+    ChatController* chat = guestChatWithThread();
     AppNavigation::openLogin();
     QVERIFY(top<LoginView>()->page()->appBar()->showsBack());
     emit top<LoginView>()->forgotPasswordLink()->linkActivated("forgot");
     QCOMPARE(nav->stack(), (QStringList{"/chat", "/login", "/reset-password"}));
     emit top<ResetPasswordView>()->loginLink()->linkActivated("login");
-    QCOMPARE(nav->stack(), QStringList{"/login"});
+    QCOMPARE(nav->stack(), (QStringList{"/chat", "/login"}));
+    QVERIFY(top<LoginView>()->page()->appBar()->showsBack());
     emit top<LoginView>()->signUpLink()->linkActivated("sign-up");
-    QCOMPARE(nav->stack(), QStringList{"/sign-up"});
-    // The page it replaced is gone: nothing to go back to.
-    QVERIFY(!top<SignUpView>()->page()->appBar()->showsBack());
+    QCOMPARE(nav->stack(), (QStringList{"/chat", "/sign-up"}));
+    QVERIFY(top<SignUpView>()->page()->appBar()->showsBack());
     emit top<SignUpView>()->loginLink()->linkActivated("login");
-    QCOMPARE(nav->stack(), QStringList{"/login"});
+    QCOMPARE(nav->stack(), (QStringList{"/chat", "/login"}));
+    QTest::mouseClick(top<LoginView>()->page()->appBar()->backButton(), Qt::LeftButton);
+    QCOMPARE(nav->stack(), QStringList{"/chat"});
+    QCOMPARE(reactive::Deps::find<ChatController>(QStringLiteral("default")), chat);
+    QCOMPARE(chat->messages().size(), 1);
+    QCOMPARE(chat->globalChatId(), QString("thread-42"));
   }
 
   void pagesFollowTheWindowWidth_data() {

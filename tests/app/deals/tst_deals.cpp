@@ -455,6 +455,20 @@ class TestDeals : public QObject {
     }
   }
 
+  // Escape closes the results as a tap on them does.
+  void escapeClosesTheSearchOverlay() {
+    signIn();
+    DealsView* view = openPage();
+    QVERIFY(view);
+    QTest::keyClicks(view->searchField(), "lin");
+    QPointer<QWidget> overlay = view->overlay();
+    QVERIFY(overlay);
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    QVERIFY(!view->overlay());
+    QVERIFY(view->searchField()->text().isEmpty());
+    QTRY_VERIFY(!overlay);
+  }
+
   void theSearchOverlayOpensClosesAndBlocksGridTaps() {
     signIn();
     DealsView* view = openPage();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
@@ -268,14 +269,14 @@ class TestNavigationShell : public QObject {
     // Nothing but the selected entry is drawn on the highlight, from the first frame on.
     for (int i = 1; i < items.size(); ++i) QCOMPARE(items[i]->highlightLevel(), 0.0);
     // Another entry selected, then a theme change: the untouched entries stay unlit.
-    shell()->selectedIndex.set(2);
+    shell()->changePageForDesktop(5, AppRoutes::exploreGpt);
     QList<qreal> now = levels();
-    for (int i : {1, 3, 4}) QCOMPARE(now[i], 0.0);
-    QTRY_COMPARE(items[2]->highlightLevel(), 1.0);
+    for (int i : {1, 2, 3, 4}) QCOMPARE(now[i], 0.0);
+    QTRY_COMPARE(items[5]->highlightLevel(), 1.0);
     themeService()->setThemeMode(AppThemeMode::dark);
     now = levels();
-    for (int i : {1, 3, 4}) QCOMPARE(now[i], 0.0);
-    QCOMPARE(now[2], 1.0);
+    for (int i : {1, 2, 3, 4}) QCOMPARE(now[i], 0.0);
+    QCOMPARE(now[5], 1.0);
     themeService()->setThemeMode(AppThemeMode::light);
   }
 
@@ -422,6 +423,103 @@ class TestNavigationShell : public QObject {
       root->back();
     }
     themeService()->setThemeMode(AppThemeMode::light);
+  }
+
+  // The phone tabs and the drawer list different entries; each lights the one of the page shown,
+  // whichever layout chose it and however the page came (a change of width, a page opened by
+  // the page itself).
+  void eachLayoutLightsThePageShown() {
+    signIn();
+    setAppWindowWidthOverride(400);
+    ResponsiveNavBarView* view = openShell();
+    ResponsiveNavBarController* c = shell();
+    auto litDrawer = [&] {
+      QList<int> lit;
+      for (int i = 0; i < view->drawer()->items().size(); ++i)
+        if (view->drawer()->items().at(i)->highlighted()) lit << i;
+      return lit;
+    };
+    c->changePage(2);  // the phone's Coins
+    QCOMPARE(c->phoneIndexShown(), 2);
+    setAppWindowWidthOverride(1280);
+    QCOMPARE(c->drawerIndexShown(), 3);
+    QCOMPARE(litDrawer(), QList<int>{3});  // Coins, not Space
+    c->changePageForDesktop(5, AppRoutes::exploreGpt);
+    setAppWindowWidthOverride(400);
+    QCOMPARE(c->phoneIndexShown(), 4);  // Explore GPTs, not Deals
+    c->changePage(3);                  // Deals, which the drawer has not
+    QCOMPARE(c->drawerIndexShown(), -1);
+    // A page that replaces itself (the chat after a payout) is the one lit.
+    c->changePage(2);
+    view->navigator()->offNamed(AppRoutes::chat);
+    QCOMPARE(c->phoneIndexShown(), 0);
+    setAppWindowWidthOverride(1280);
+    QCOMPARE(litDrawer(), QList<int>{0});
+    // History has no page of its own: it stays lit over the page it keeps.
+    c->changePageForDesktop(1, std::nullopt);
+    QCOMPARE(litDrawer(), QList<int>{1});
+  }
+
+  // A pinned panel never covers the page it opened: beside it where there is room, closed as
+  // the page opens where there is not. The spaces panel has the history panel's close button.
+  void aPinnedPanelLeavesItsPageInSight_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("1280") << 1280 << true;
+    QTest::newRow("1000") << 1000 << true;
+    QTest::newRow("700") << 700 << false;
+  }
+  void aPinnedPanelLeavesItsPageInSight() {
+    QFETCH(int, width);
+    QFETCH(bool, beside);
+    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    setAppWindowWidthOverride(width);
+    const QSize before = root->size();
+    root->resize(width, before.height());
+    const auto restore = qScopeGuard([this, before] { root->resize(before); });
+    ResponsiveNavBarView* view = openShell();
+    ResponsiveNavBarController* c = shell();
+    QTRY_COMPARE(view->width(), width);
+    QTest::mouseClick(view->drawer()->items().at(2), Qt::LeftButton);  // Space
+    QCOMPARE(view->navigator()->currentRoute(), AppRoutes::space);
+    QCOMPARE(c->isOverlayVisible(), beside);
+    QCOMPARE(view->navigator()->x(), beside ? ResponsiveNavBarView::kPanelWidth : 0);
+    QCOMPARE(view->contentInset(), beside ? ResponsiveNavBarView::kPanelWidth : 0);
+    if (beside) {
+      auto* spaces = qobject_cast<HoverSpace*>(c->overlayPanels().at(2));
+      QVERIFY(spaces && spaces->closeButton()->isVisible());
+      QTest::mouseClick(spaces->closeButton(), Qt::LeftButton);
+      QVERIFY(!c->isOverlayVisible());
+      QCOMPARE(view->navigator()->x(), 0);
+    }
+    // A thread opened from the pinned history panel: in sight as well.
+    runTask(c->chatController()->newChat());
+    QTest::mouseClick(view->drawer()->items().at(1), Qt::LeftButton);  // History
+    QVERIFY(c->isOverlayLocked());
+    auto* history = qobject_cast<ChatHistoryView*>(c->overlayPanels().at(1));
+    auto* threads = Deps::find<ChatHistoryController>();
+    QTRY_VERIFY(!threads->chatItems().isEmpty());
+    reactive::spawn(history->loadChatHistory(threads->chatItems().first()));
+    QTRY_VERIFY(!c->chatController()->messages().isEmpty());
+    QCOMPARE(view->navigator()->currentRoute(), AppRoutes::chat);
+    QCOMPARE(c->isOverlayVisible(), beside);
+    QCOMPARE(view->navigator()->x(), beside ? ResponsiveNavBarView::kPanelWidth : 0);
+  }
+
+  // A row's menu belongs to its panel: it closes when the panel does.
+  void aHistoryRowsMenuClosesWithItsPanel() {
+    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    ResponsiveNavBarView* view = openShell();
+    ResponsiveNavBarController* c = shell();
+    QTest::mouseClick(view->drawer()->items().at(1), Qt::LeftButton);  // History, pinned
+    auto* history = qobject_cast<ChatHistoryView*>(c->overlayPanels().at(1));
+    auto* threads = Deps::find<ChatHistoryController>();
+    QTRY_VERIFY(!threads->chatItems().isEmpty());
+    history->_onMenu(threads->chatItems().first(), history->mapToGlobal(QPoint(40, 80)));
+    QTRY_VERIFY(history->openMenu());
+    QTest::mouseClick(history->closeButton(), Qt::LeftButton);
+    QVERIFY(!c->isOverlayVisible());
+    QTRY_VERIFY(!history->openMenu());
   }
 
   // The phone layout's coin button stands half over the bottom of the page: the drive's list,

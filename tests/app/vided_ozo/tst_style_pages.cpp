@@ -388,15 +388,28 @@ class TestStylePages : public QObject {
     QVERIFY(sizes->chipsOf(0)[3]->chosen());
   }
 
-  void backFromThePreferencesShowsTheGreetingAgain() {
+  // The greeting moves on by itself once; back on it, it stays and its buttons lead to the name
+  // and photo again, or on.
+  void backFromThePreferencesShowsTheGreetingToStay() {
     VidedOzoView* view = open();
     VidedOzoController* c = view->controller();
-    c->questionPageController->jumpTo(VidedOzoController::preferences);
-    auto* prefs = at<ClothingPreferenceView>(view, 3);
-    QVERIFY(prefs);
-    click(prefs->buttons()->backButton());
-    QVERIFY(at<GetStartedView>(view, 2));
+    c->questionPageController->jumpTo(VidedOzoController::name);
+    c->moveToNext();
+    QTRY_COMPARE(c->questionPageController->position(), 2.0);
+    auto* greeting = at<GetStartedView>(view, 2);
+    QVERIFY(greeting && !greeting->buttons()->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(c->questionPageController->position(), 3.0, 4000);
+    click(at<ClothingPreferenceView>(view, 3)->buttons()->backButton());
+    QTRY_COMPARE(c->questionPageController->position(), 2.0);
+    QTest::qWait(VidedOzoController::kGreetingMs + 500);
+    QCOMPARE(c->questionPageController->position(), 2.0);
+    QVERIFY(greeting->buttons()->isVisible());
+    click(greeting->buttons()->backButton());
+    QTRY_COMPARE(c->questionPageController->position(), 1.0);
+    c->moveToNext();
+    QTRY_COMPARE(c->questionPageController->position(), 2.0);
+    click(greeting->buttons()->continueButton());
+    QTRY_COMPARE(c->questionPageController->position(), 3.0);
   }
 
   void theResultsChooseTheirLayoutByWidth_data() {

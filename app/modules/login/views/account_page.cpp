@@ -29,9 +29,15 @@ AccountPage::AccountPage(Options options, QWidget* parent) : QWidget(parent) {
   outer->setSpacing(0);
   if (options.topBar) {
     // Empty but for the back arrow, shown when a page lies below this one.
+    // The navigator the page sits in, however deep this part of the page is.
     appBar_ = new CustomAppBar({.onBack =
                                     [this] {
-                                      if (auto* nav = qobject_cast<reactive::Navigator*>(parentWidget())) nav->back();
+                                      for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                                        if (auto* nav = qobject_cast<reactive::Navigator*>(w)) {
+                                          nav->back();
+                                          return;
+                                        }
+                                      }
                                     }},
                                this);
     outer->addWidget(appBar_);

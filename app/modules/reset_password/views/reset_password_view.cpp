@@ -51,7 +51,16 @@ ResetPasswordView::ResetPasswordView(QWidget* parent)
   login_ = AccountPage::pageLink(
       QStringLiteral("Back to"), QStringLiteral(" Login"),
       [] {
-        if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::login);
+        // Back to the login page this page was opened from, with the pages under it (a guest's
+        // chat) kept, so the way back to them stays.
+        auto* nav = reactive::Navigator::root();
+        if (!nav) return;
+        const QStringList stack = nav->stack();
+        if (stack.size() > 1 && stack[stack.size() - 2] == AppRoutes::login) {
+          nav->back();
+        } else {
+          nav->offNamed(AppRoutes::login);
+        }
       },
       form);
   login_->setObjectName(QStringLiteral("backToLogin"));

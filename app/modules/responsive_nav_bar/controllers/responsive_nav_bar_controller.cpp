@@ -62,6 +62,34 @@ int ResponsiveNavBarController::desktopIndexOfRoute(const QString& route) {
   return -1;
 }
 
+namespace {
+// The topmost page of `stack` that one of `routes` opens, or "".
+QString topmostOf(const QStringList& stack, const QStringList& routes) {
+  for (auto it = stack.crbegin(); it != stack.crend(); ++it)
+    if (routes.contains(*it)) return *it;
+  return {};
+}
+}  // namespace
+
+int ResponsiveNavBarController::phoneIndexShown() const {
+  const QString shown = topmostOf(contentStack(), phoneRoutes_);
+  return shown.isEmpty() ? -1 : int(phoneRoutes_.indexOf(shown));
+}
+
+int ResponsiveNavBarController::drawerIndexShown() {
+  const auto& items = navBarItemsForDesktop();
+  QStringList routes;
+  for (const auto& item : items)
+    if (item.route) routes << *item.route;
+  const QString shown = topmostOf(contentStack(), routes);
+  const int selected = selectedIndex();
+  if (lastChoiceInDrawer_ && selected >= 0 && selected < items.size()) {
+    const auto& route = items[selected].route;
+    if (!route || *route == shown) return selected;
+  }
+  return shown.isEmpty() ? -1 : desktopIndexOfRoute(shown);
+}
+
 void ResponsiveNavBarController::onInit() {
   reactive::spawn(coins_->getCoins(), "CoinsRepository.getCoins");
   reactive::spawn(Deps::find<CoinsHistoryController>()->fetchReferralLink(), "fetchReferralLink");
@@ -79,6 +107,7 @@ void ResponsiveNavBarController::replaceContent(const QString& route) {
 void ResponsiveNavBarController::changePage(int index) {
   if (index < 0 || index >= phoneRoutes_.size()) return;
   if (index == 0) reactive::spawn(chat_->newChat(), "newChat");
+  lastChoiceInDrawer_ = false;
   selectedIndex.set(index);
   replaceContent(phoneRoutes_[index]);
   if (index == 2) refreshCoins();
@@ -94,6 +123,7 @@ void ResponsiveNavBarController::changePageForDesktop(int index, std::optional<Q
       return;
     }
     if (route == AppRoutes::coins) refreshCoins();
+    lastChoiceInDrawer_ = true;
     selectedIndex.set(index);
     if (index < kPanelCount) {
       lockOverlay(index);

@@ -41,6 +41,8 @@ class ResponsiveNavBarController : public reactive::Controller {
   reactive::Rx<bool> isHoveringOverlay{false};
   // The last route opened in the content navigator through changePageForDesktop.
   QString currentRoute;
+  // The content navigator's pages, bottom first (the view keeps it current).
+  reactive::Rx<QStringList> contentStack;
 
   ChatController* chatController() const { return chat_; }
   CoinsRepository* coinsRepository() const { return coins_; }
@@ -54,6 +56,13 @@ class ResponsiveNavBarController : public reactive::Controller {
   const QList<NavItem>& navBarItemsForDesktop();
   // The index of the drawer entry whose route is `route`, or -1.
   int desktopIndexOfRoute(const QString& route);
+
+  // The entry each layout lights: the one whose page is shown (the topmost page of the content
+  // navigator that an entry of that layout opens), or -1. The drawer's History, which has no
+  // page, stays lit while it was the last drawer choice. The phone tabs and the drawer list
+  // different entries, so neither reads `selectedIndex` against the other's list.
+  int phoneIndexShown() const;
+  int drawerIndexShown();
 
   void onInit() override;
 
@@ -89,4 +98,5 @@ class ResponsiveNavBarController : public reactive::Controller {
   QList<NavItem> navBarItems_;
   QList<QPointer<QWidget>> overlayPanels_;
   std::optional<QList<NavItem>> desktopItems_;
+  bool lastChoiceInDrawer_ = false;
 };

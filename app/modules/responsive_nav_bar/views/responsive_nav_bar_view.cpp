@@ -13,6 +13,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat_history/views/chat_history_view.h"
 #include "app/modules/coin/repository/coins_repository.h"
 #include "app/modules/coin/widgets/referral_dialog.h"
 #include "app/modules/responsive_nav_bar/controllers/responsive_nav_bar_controller.h"
@@ -94,10 +95,13 @@ ResponsiveNavBarView::ResponsiveNavBarView(QWidget* parent)
   };
   ChatController* chat = controller_->chatController();
   connectAll({controller_->selectedIndex.notifier(), controller_->hoverIndex.notifier(), chat->messages.notifier(),
-              chat->isGenerating.notifier(), chat->isTemporaryChat.notifier()},
+              chat->isGenerating.notifier(), chat->isTemporaryChat.notifier(), controller_->contentStack.notifier()},
              [this] { updateAppBar(); });
-  connectAll({controller_->hoverIndex.notifier(), controller_->isOverlayVisible.notifier()}, [this] { updatePanel(); });
-  connectAll({controller_->selectedIndex.notifier(), controller_->coinsRepository()->coins.notifier()},
+  connectAll({controller_->hoverIndex.notifier(), controller_->isOverlayVisible.notifier(),
+              controller_->isOverlayLocked.notifier()},
+             [this] { updatePanel(); });
+  connectAll({controller_->selectedIndex.notifier(), controller_->coinsRepository()->coins.notifier(),
+              controller_->contentStack.notifier()},
              [this] { updatePhoneBar(); });
   connect(controller_, &ResponsiveNavBarController::referralRequested, this, [] { ReferralDialog::open(); });
   followTheme(this, [this] { applyTheme(); });
@@ -161,8 +165,16 @@ void ResponsiveNavBarView::_buildNavigator() {
   auto* l = new QVBoxLayout(panel_);
   l->setContentsMargins(0, 0, 0, 0);
   panelStack_ = new QStackedWidget(panel_);
-  for (const auto& p : controller_->overlayPanels())
-    if (p) panelStack_->addWidget(p);
+  for (const auto& p : controller_->overlayPanels()) {
+    if (!p) continue;
+    panelStack_->addWidget(p);
+    // A thread opened from a pinned panel that would cover it: the panel gives way.
+    if (auto* history = qobject_cast<ChatHistoryView*>(p.data())) {
+      connect(history, &ChatHistoryView::threadOpened, this, [this] {
+        if (controller_->isOverlayLocked() && !panelMovesContent()) controller_->hideOverlay(true);
+      });
+    }
+  }
   panelStack_->addWidget(new QWidget);  // nothing to show
   l->addWidget(panelStack_);
   panel_->installEventFilter(this);
@@ -177,7 +189,26 @@ void ResponsiveNavBarView::_buildNavigator() {
     panelOffset_ = v.toInt();
     placeOverlays();
   });
+  connect(navigator_, &reactive::Navigator::routeChanged, this, [this] { onContentChanged(); });
   navigator_->push(AppRoutes::chat);
+  controller_->contentStack.set(navigator_->stack());
+}
+
+void ResponsiveNavBarView::onContentChanged() {
+  controller_->contentStack.set(navigator_->stack());
+  // A pinned panel that would cover the page just opened gives way to it.
+  if (controller_->isOverlayLocked() && !panelMovesContent()) controller_->hideOverlay(true);
+}
+
+bool ResponsiveNavBarView::panelMovesContent() const {
+  return body_ && body_->width() - kPanelWidth >= kMinContentBesidePanel;
+}
+
+int ResponsiveNavBarView::contentInset() const {
+  const int index = controller_->hoverIndex();
+  const bool pinned = controller_->isOverlayLocked() && controller_->isOverlayVisible() && index >= 0 &&
+                      index < controller_->overlayPanels().size();
+  return !phone_ && pinned && panelMovesContent() ? kPanelWidth : 0;
 }
 
 QWidget* ResponsiveNavBarView::_buildNavItem(const QString& icon, int index) {
@@ -234,6 +265,11 @@ void ResponsiveNavBarView::updatePanel() {
   const int index = controller_->hoverIndex();
   const int count = controller_->overlayPanels().size();
   if (index >= 0 && index < count) panelStack_->setCurrentIndex(index);
+  if (!controller_->isOverlayVisible()) {
+    // A row menu of the history goes with its panel.
+    for (const auto& p : controller_->overlayPanels())
+      if (auto* history = qobject_cast<ChatHistoryView*>(p.data())) history->closeMenu();
+  }
   const int target = panelTargetOffset();
   if (panelSlide_.endValue().toInt() != target || !panelSlide_.endValue().isValid()) {
     panelSlide_.stop();
@@ -241,6 +277,9 @@ void ResponsiveNavBarView::updatePanel() {
     panelSlide_.setEndValue(target);
     panelSlide_.start();
   }
+  // A pinned panel stands beside the page (set once, not per frame of the slide: the page's
+  // layout is not redone 18 times).
+  placeOverlays();
   const qreal opacity = controller_->isOverlayVisible() ? 1.0 : 0.0;
   if (panelFade_->endValue().toReal() != opacity || !panelFade_->endValue().isValid()) {
     panelFade_->stop();
@@ -255,7 +294,7 @@ void ResponsiveNavBarView::updateAppBar() {
   const bool user = signedIn();
   ChatController* chat = controller_->chatController();
   const bool empty = chat->messages().isEmpty();
-  const int selected = controller_->selectedIndex();
+  const int selected = controller_->drawerIndexShown();
   tempToggle_->setVisible(user && selected == 0 && empty);
   tempToggle_->setIconPath(svg(chat->isTemporaryChat() ? QStringLiteral("assets/svg/chat_bubble_filled.svg")
                                                        : QStringLiteral("assets/svg/chat_bubble_outline.svg")));
@@ -265,7 +304,7 @@ void ResponsiveNavBarView::updateAppBar() {
 
 void ResponsiveNavBarView::updatePhoneBar() {
   const AppTheme& t = currentTheme();
-  const int selected = controller_->selectedIndex();
+  const int selected = controller_->phoneIndexShown();
   for (auto* tab : tabs_) {
     const bool on = tab->property("tabIndex").toInt() == selected;
     tab->setIconColor(on ? t.textColor : t.mutedIcon);
@@ -298,7 +337,8 @@ void ResponsiveNavBarView::updateLayout() {
 
 void ResponsiveNavBarView::placeOverlays() {
   if (!coinButton_) return;  // still being built
-  navigator_->setGeometry(body_->rect());
+  const int inset = contentInset();
+  navigator_->setGeometry(body_->rect().adjusted(inset, 0, 0, 0));
   panel_->setGeometry(panelOffset_, 0, kPanelWidth, body_->height());
   panel_->raise();
   if (!coinButton_->isHidden()) {  // placed before the page is first shown, too

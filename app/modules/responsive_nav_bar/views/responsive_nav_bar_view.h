@@ -26,6 +26,9 @@ class ResponsiveNavBarView : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kPanelWidth = 260;
+  // A pinned panel moves the page aside while the page keeps at least this width; in a
+  // narrower window the pinned panel closes when a page opens under it.
+  static constexpr int kMinContentBesidePanel = 560;
 
   explicit ResponsiveNavBarView(QWidget* parent = nullptr);
 
@@ -43,6 +46,9 @@ class ResponsiveNavBarView : public QWidget {
   AppButton* loginButton() const { return login_; }
   // The panel's slide target: 0 when shown, -kPanelWidth when hidden.
   int panelTargetOffset() const;
+  // How far the page stands right of the panel's edge: kPanelWidth while a panel is pinned
+  // and there is room beside it, else 0 (a hovered panel floats over the page).
+  int contentInset() const;
 
   // The app bar's chat menu under the more button.
   void _onMenu();
@@ -61,6 +67,8 @@ class ResponsiveNavBarView : public QWidget {
   void updatePanel();
   void updatePhoneBar();
   void placeOverlays();
+  void onContentChanged();
+  bool panelMovesContent() const;
   void applyTheme();
 
   ResponsiveNavBarController* controller_;

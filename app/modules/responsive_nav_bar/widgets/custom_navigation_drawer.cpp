@@ -50,7 +50,8 @@ DrawerItem::DrawerItem(ResponsiveNavBarController* controller, int index, const 
   fill_.setStartValue(0.0);
   fill_.setEndValue(1.0);
   connect(&fill_, &QVariantAnimation::valueChanged, this, [this] { update(); });
-  for (auto* n : {controller_->selectedIndex.notifier(), controller_->hoverIndex.notifier()})
+  for (auto* n : {controller_->selectedIndex.notifier(), controller_->hoverIndex.notifier(),
+                  controller_->contentStack.notifier()})
     connect(n, &reactive::RxNotifier::changed, this, [this] { refresh(); });
   followTheme(this, [this] { refresh(); });
   refresh();
@@ -59,7 +60,7 @@ DrawerItem::DrawerItem(ResponsiveNavBarController* controller, int index, const 
 QString DrawerItem::label() const { return label_->text(); }
 
 bool DrawerItem::highlighted() const {
-  return controller_->selectedIndex() == index_ || controller_->hoverIndex() == index_;
+  return controller_->drawerIndexShown() == index_ || controller_->hoverIndex() == index_;
 }
 
 QSize DrawerItem::sizeHint() const {
@@ -97,7 +98,7 @@ void DrawerItem::refresh() {
 }
 
 void DrawerItem::resizeEvent(QResizeEvent*) {
-  const bool selected = controller_->selectedIndex() == index_;
+  const bool selected = controller_->drawerIndexShown() == index_;
   const int size = selected ? int(kIconSize * 1.12) : kIconSize;
   icon_->setFixedSize(size, size);
   const int top = 10 + (int(kIconSize * 1.12) - size) / 2;

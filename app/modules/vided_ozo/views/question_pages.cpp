@@ -181,18 +181,30 @@ NameView::NameView(VidedOzoController* controller, QWidget* parent) : VidedOzoPa
 // --- 3: greeting ---
 
 GetStartedView::GetStartedView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
-  addHead(this, centredCard(), greetingPage, &greeting_);
+  VidedOzoMainCard* card = addHead(this, centredCard(), greetingPage, &greeting_);
   const auto refresh = [this] {
     const QString name = controller_ ? controller_->firstName() : QString();
     greeting_->setText(QStringLiteral("Nice to meet you, ") + name + QStringLiteral(".\nLet's get started..."));
   };
   refresh();
   if (controller_) controller_->firstName.listen(this, [refresh](const QString&) { refresh(); });
+  // On a return (Back from the next page) the page stays: its buttons lead back to the name
+  // and photo, or on.
+  QPointer<VidedOzoController> c(controller_);
+  buttons_ = new BackContinueRow([c] { if (c) c->moveToPrevious(); }, [c] { if (c) c->moveToNext(); }, card);
+  buttons_->hide();
+  card->content()->addWidget(buttons_);
   updateSize();
 }
 
 void GetStartedView::onShown() {
-  if (controller_) controller_->redirectToClothesView();
+  if (!controller_) return;
+  if (arrived_) {
+    buttons_->show();
+    return;
+  }
+  arrived_ = true;
+  controller_->redirectToClothesView();
 }
 
 // --- 4 and 5: chips ---

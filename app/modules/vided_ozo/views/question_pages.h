@@ -52,12 +52,16 @@ class GetStartedView : public VidedOzoPage {
   Q_OBJECT
  public:
   explicit GetStartedView(VidedOzoController* controller, QWidget* parent = nullptr);
-  // The page came into view: it moves on by itself two seconds later.
+  // The page came into view: on the first arrival it moves on by itself two seconds later; on
+  // a later one it stays and shows "Back" and "Continue".
   void onShown();
   QLabel* greeting() const { return greeting_; }
+  BackContinueRow* buttons() const { return buttons_; }
 
  private:
   QLabel* greeting_;
+  BackContinueRow* buttons_;
+  bool arrived_ = false;
 };
 
 // Pages 4 and 5: a question and wrapped chips of the gender's list.

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QUrl>
 
 #include "app/data/services/share_service.h"
@@ -36,6 +37,7 @@ ImagePreview::ImagePreview(QString imageUrl, QWidget* parent) : QWidget(parent),
   zoom_ = new widgets::ZoomableImage(this);
   // From the scale that fits the page up to three times the scale that covers it.
   zoom_->setScaleBounds(1.0, 3.0);
+  setFocusPolicy(Qt::StrongFocus);  // so that Escape reaches it (keyPressEvent)
 
   bar_ = new QWidget(this);
   auto* row = new QHBoxLayout(bar_);
@@ -96,6 +98,15 @@ void ImagePreview::_applyTheme() {
     b->setIconColor(t.designOnAccent);
   }
   broken_->setPixmap(widgets::renderSvg(hostIcon("broken_image.svg"), QSize(48, 48), t.designText, devicePixelRatioF()));
+}
+
+void ImagePreview::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves the preview, as it closes a dialog.
+  if (event->key() == Qt::Key_Escape) {
+    goBack();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ImagePreview::resizeEvent(QResizeEvent*) {

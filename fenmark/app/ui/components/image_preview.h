@@ -47,6 +47,7 @@ class ImagePreview : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void _applyTheme();

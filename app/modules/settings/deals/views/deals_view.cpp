@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -611,6 +612,15 @@ void DealsView::resizeEvent(QResizeEvent* event) {
 
 bool DealsView::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
+  // Escape closes the search's results as a tap on them does (the search empties).
+  if (watched == search_ && type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      controller_ && overlay()) {
+    QPointer<DealsController> c = controller_;
+    c->searchController.set(QString());
+    if (c) c->searchResults.set({});
+    if (c) c->removeOverlay();
+    return true;
+  }
   if ((watched == window_ && type == QEvent::Resize) ||
       (watched == search_ && (type == QEvent::Move || type == QEvent::Resize))) {
     if (watched == window_) grid_->setColumns(columnsForWidth(appWindowWidth()));
