@@ -671,7 +671,8 @@ class DriveCardDelegate : public DriveItemDelegate {
       drawText(p, QRect(x, card.top() + 10, end - x, 20), tile->nameText(), strong, t.textColor);
       drawPicture(p, QRect(x, card.top() + 36, 12, 12), QStringLiteral("assets/svg/clock.svg"), t.textColor);
       const QString size = tile->sizeText();
-      const int sizeWidth = size.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(size);
+      // Measured with a pixel to spare, so that it is never cut short by its own elision.
+      const int sizeWidth = size.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(size) + 2;
       drawText(p, QRect(x + 16, card.top() + 34, end - x - 16 - sizeWidth - 8, 16), tile->dateText(), small, t.textColor);
       drawText(p, QRect(end - sizeWidth, card.top() + 34, sizeWidth, 16), size, small, t.textColor, Qt::AlignRight | Qt::AlignVCenter);
       p->setPen(QPen(t.divider, 1));
