@@ -69,7 +69,8 @@ QJsonObject listEntry(SpaceRecord& space, const SessionCheck& session) {
                 {"id", qs(space.id)},
                 {"owner_id", qs(space.ownerUserId)}};
   if (const SpaceInvite* invite = inviteOf(space, session.email); invite && !isOwner(space, session.userKey())) {
-    o.insert("share_user_status", qs(invite->status));
+    // The backend's word for an accepted invitation is "approved".
+    o.insert("share_user_status", qs(invite->status == "accepted" ? std::string("approved") : invite->status));
   }
   return o;
 }
@@ -105,14 +106,13 @@ QJsonObject fullRecord(SpaceRecord& space, const SessionCheck& session, const st
   for (const auto& t : space.threads) {
     spaceData.append(QJsonObject{{"chat_id", qs(t.chatId)}, {"user_id", qs(t.authorUserId)}});
     if (t.authorKey == session.userKey()) threads.append(threadEntry(t));
+    // Every shared thread, the reader's own included (it can be made private from that list).
     if (t.shared) {
       sharedChats.append(qs(t.chatId));
-      if (t.authorKey != session.userKey()) {
-        QJsonObject o = threadEntry(t);
-        o.insert("chat_user_id", qs(t.authorUserId));
-        o.insert("space_name", qs(space.title));
-        sharedThreads.append(o);
-      }
+      QJsonObject o = threadEntry(t);
+      o.insert("chat_user_id", qs(t.authorUserId));
+      o.insert("space_name", qs(space.title));
+      sharedThreads.append(o);
     }
   }
   for (const auto& other : all) {
@@ -145,7 +145,8 @@ QJsonObject fullRecord(SpaceRecord& space, const SessionCheck& session, const st
                 {"share_user", qs(owner ? std::string() : session.email)},
                 {"user_spaces", userSpaces}};
   if (const SpaceInvite* invite = inviteOf(space, session.email); invite && !owner) {
-    o.insert("share_user_status", qs(invite->status));
+    // The backend's word for an accepted invitation is "approved".
+    o.insert("share_user_status", qs(invite->status == "accepted" ? std::string("approved") : invite->status));
     o.insert("share_req_id", qs(invite->shareId));
   }
   return o;

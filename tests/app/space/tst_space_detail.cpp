@@ -450,7 +450,12 @@ class TestSpaceDetail : public QObject {
     runTask(c->shareThreadWithSpace(id, chat));
     QTRY_VERIFY(c->viewSpaceResponse().data->sharedChats.contains(chat));
     QTRY_VERIFY(!Loader::isShowing());
+    // Said, and the thread is listed under "Shared Thread" too.
     QVERIFY(toasted("Thread shared with the space", 1));
+    QVERIFY(std::any_of(c->viewSpaceResponse().data->sharedThreadData.cbegin(),
+                        c->viewSpaceResponse().data->sharedThreadData.cend(),
+                        [&](const SharedThreadDatum& t) { return t.chatId == chat; }));
+    QTRY_COMPARE(view->sharedThreadList()->entries().size(), c->viewSpaceResponse().data->sharedThreadData.size());
     const auto shareSent = server->requestsTo("/shareSpaceChat");
     QCOMPARE(shareSent.size(), std::size_t(1));
     QCOMPARE(shareSent.front().form.at("space_id"), id.toStdString());
@@ -600,6 +605,7 @@ class TestSpaceDetail : public QObject {
     QCOMPARE(server->requestsTo("/shareActionPerform").front().form.at("action"), std::string("accept"));
     QTRY_VERIFY(view->controller()->viewSpaceResponse().data->shareUserStatus.value_or(QString()) != "pending");
     QCOMPARE(root->currentRoute(), AppRoutes::spaceDetail);
+    QVERIFY(view->controller()->canShare());
     QTest::qWait(300);
     QVERIFY(!topDialog());
     QVERIFY(!entry(title).isPending());

@@ -318,9 +318,12 @@ class TestSpaceRepository : public QObject {
     auto asFriend = runTaskValue(repo.viewSpace({"friend-uid-0002", "1002", "sp-club", kFriend}));
     QCOMPARE(asFriend->data->threadData.size(), 1);
     QCOMPARE(asFriend->data->threadData.front().chatId, std::optional<QString>("thread-91002"));
-    QCOMPARE(asFriend->data->sharedThreadData.size(), 1);
+    QCOMPARE(asFriend->data->shareUserStatus, std::optional<QString>("approved"));
+    // Every shared thread is listed, the reader's own too.
+    QCOMPARE(asFriend->data->sharedThreadData.size(), 2);
     QCOMPARE(asFriend->data->sharedThreadData.front().chatId, std::optional<QString>("thread-91001"));
     QCOMPARE(asFriend->data->sharedThreadData.front().spaceName, std::optional<QString>("Book club"));
+    QCOMPARE(asFriend->data->sharedThreadData.back().chatId, std::optional<QString>("thread-91002"));
     QCOMPARE(asFriend->data->sharedChats, (QStringList{"thread-91001", "thread-91002"}));
 
     // The friend takes their thread back; the owner then sees only their own.
@@ -328,7 +331,8 @@ class TestSpaceRepository : public QObject {
     signInDemo();
     auto asOwner = runTaskValue(repo.viewSpace({"demo-uid-0001", "1001", "sp-club", kDemo}));
     QCOMPARE(asOwner->data->isOwner, std::optional<qint64>(1));
-    QVERIFY(asOwner->data->sharedThreadData.isEmpty());
+    QCOMPARE(asOwner->data->sharedThreadData.size(), 1);
+    QCOMPARE(asOwner->data->sharedThreadData.front().chatId, std::optional<QString>("thread-91001"));
     QCOMPARE(asOwner->data->sharedChats, QStringList{"thread-91001"});
 
     QVERIFY(succeeded(runTaskValue(repo.deleteSpaceDetails({id}))));
