@@ -7,57 +7,63 @@
 
 namespace speech {
 
-QtTextToSpeechEngine::QtTextToSpeechEngine(const QString& engineName, QObject* parent) : TextToSpeechEngine(parent) {
-  tts_ = engineName.isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engineName, this);
-  connect(tts_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State state) {
+QtTextToSpeechEngine::QtTextToSpeechEngine(const QString& engineName, QObject* parent)
+    : TextToSpeechEngine(parent), engineName_(engineName) {}
+
+QTextToSpeech* QtTextToSpeechEngine::engine() const {
+  if (tts_) return tts_;
+  auto* self = const_cast<QtTextToSpeechEngine*>(this);
+  tts_ = engineName_.isEmpty() ? new QTextToSpeech(self) : new QTextToSpeech(engineName_, self);
+  connect(tts_, &QTextToSpeech::stateChanged, self, [self](QTextToSpeech::State state) {
     switch (state) {
       case QTextToSpeech::Speaking:
-        if (!speaking_) {
-          speaking_ = true;
-          emit started();
+        if (!self->speaking_) {
+          self->speaking_ = true;
+          emit self->started();
         }
         break;
       case QTextToSpeech::Ready:
-        if (speaking_) {
-          speaking_ = false;
-          emit completed();
+        if (self->speaking_) {
+          self->speaking_ = false;
+          emit self->completed();
         }
         break;
       case QTextToSpeech::Paused:
         break;
       case QTextToSpeech::Error:
-        speaking_ = false;
-        emit failed(QStringLiteral("the speech engine failed"));
+        self->speaking_ = false;
+        emit self->failed(QStringLiteral("the speech engine failed"));
         break;
     }
   });
+  return tts_;
 }
 
 void QtTextToSpeechEngine::setLanguage(const QString& bcp47) {
-  if (tts_->state() == QTextToSpeech::Error) throw std::runtime_error("the speech engine is not available");
+  if (engine()->state() == QTextToSpeech::Error) throw std::runtime_error("the speech engine is not available");
   tts_->setLocale(QLocale(bcp47));
 }
 
 void QtTextToSpeechEngine::setPitch(double pitch) {
   // Qt's pitch runs from -1 to 1 with 0 the voice's own; 1.0 here is the voice's own.
-  tts_->setPitch(std::clamp(pitch - 1.0, -1.0, 1.0));
+  engine()->setPitch(std::clamp(pitch - 1.0, -1.0, 1.0));
 }
 
 void QtTextToSpeechEngine::setSpeechRate(double rate) {
   // Qt's rate runs from -1 to 1 with 0 normal; 0.5 here is normal.
-  tts_->setRate(std::clamp(rate * 2.0 - 1.0, -1.0, 1.0));
+  engine()->setRate(std::clamp(rate * 2.0 - 1.0, -1.0, 1.0));
 }
 
 QList<QVariantMap> QtTextToSpeechEngine::voices() const {
   QList<QVariantMap> out;
-  for (const QVoice& v : tts_->availableVoices())
+  for (const QVoice& v : engine()->availableVoices())
     out.append(QVariantMap{{QStringLiteral("name"), v.name()}, {QStringLiteral("locale"), tts_->locale().name()}});
   return out;
 }
 
 void QtTextToSpeechEngine::setVoice(const QVariantMap& voice) {
   const QString name = voice.value(QStringLiteral("name")).toString();
-  for (const QVoice& v : tts_->availableVoices())
+  for (const QVoice& v : engine()->availableVoices())
     if (v.name() == name) {
       tts_->setVoice(v);
       return;
@@ -65,7 +71,7 @@ void QtTextToSpeechEngine::setVoice(const QVariantMap& voice) {
 }
 
 void QtTextToSpeechEngine::speak(const QString& text) {
-  if (tts_->state() == QTextToSpeech::Error) throw std::runtime_error("the speech engine is not available");
+  if (engine()->state() == QTextToSpeech::Error) throw std::runtime_error("the speech engine is not available");
   tts_->say(text);
 }
 
@@ -74,7 +80,7 @@ void QtTextToSpeechEngine::stop() {
   // longer news (and must not end the next one).
   const bool was = speaking_;
   speaking_ = false;
-  tts_->stop();
+  if (tts_) tts_->stop();  // an engine never loaded has nothing to stop
   if (was) emit cancelled();
 }
 

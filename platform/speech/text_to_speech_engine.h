@@ -33,7 +33,8 @@ class TextToSpeechEngine : public QObject {
   void failed(const QString& message);
 };
 
-// Qt TextToSpeech with the engine of that name ("" for Qt's default).
+// Qt TextToSpeech with the engine of that name ("" for Qt's default). The engine and its voices
+// are loaded at the first call that needs them, not when this is made.
 class QtTextToSpeechEngine : public TextToSpeechEngine {
   Q_OBJECT
  public:
@@ -45,9 +46,13 @@ class QtTextToSpeechEngine : public TextToSpeechEngine {
   void setVoice(const QVariantMap& voice) override;
   void speak(const QString& text) override;
   void stop() override;
+  // Whether the engine was loaded (tests of what start-up does).
+  bool loaded() const { return tts_ != nullptr; }
 
  private:
-  QTextToSpeech* tts_ = nullptr;
+  QTextToSpeech* engine() const;
+  QString engineName_;
+  mutable QTextToSpeech* tts_ = nullptr;
   bool speaking_ = false;
 };
 

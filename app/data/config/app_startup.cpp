@@ -124,8 +124,9 @@ void _wireFacades() {
 
 QCoro::Task<> _initServices() {
   reactive::Deps::put(new ThemeService, {}, true);
-  reactive::Deps::put(new TextToSpeechService, {}, true);
-  reactive::Deps::put(new SpeechToTextService, {}, true);
+  // Speech is made on first use: its engines, voices and model are not what the first frame needs.
+  reactive::Deps::lazyPut<TextToSpeechService>([] { return new TextToSpeechService; }, {}, true);
+  reactive::Deps::lazyPut<SpeechToTextService>([] { return new SpeechToTextService; }, {}, true);
   reactive::Deps::put(new ShareService, {}, true);
   reactive::Deps::put(new ImagePickerService, {}, true);
   reactive::Deps::put(new HtmlEditorService, {}, true);

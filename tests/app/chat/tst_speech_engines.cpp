@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/data/config/app_logger.h"
+#include "app/data/config/app_startup.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/services/speech_to_text_service.h"
 #include "app/data/services/text_to_speech_service.h"
@@ -16,6 +17,7 @@
 #include "app/utils/common_toast.h"
 #include "platform/reactive/deps.h"
 #include "platform/speech/speech_recognizer.h"
+#include "platform/speech/text_to_speech_engine.h"
 #include "tests/support/test_support.h"
 
 using reactive::Deps;
@@ -69,6 +71,23 @@ class TestSpeechEngines : public QObject {
     QCOMPARE(QProcess::execute("flite", {"-voice", "slt", "-t", "what is the weather today", "-o", question}), 0);
     silence = dir.filePath("silence.wav");
     writeSilence(silence, 2000);
+  }
+
+  // Start-up registers speech without making it: the engine and its voices load at first use,
+  // and stopping what never spoke loads nothing.
+  void speechIsMadeOnFirstUse() {
+    QVERIFY(!Deps::isRegistered<TextToSpeechService>());
+    testing::runTask(_initServices());
+    QVERIFY(Deps::isRegistered<TextToSpeechService>());
+    QVERIFY(Deps::isRegistered<SpeechToTextService>());
+    speech::QtTextToSpeechEngine engine(QStringLiteral("flite"));
+    engine.stop();
+    QVERIFY(!engine.loaded());
+    QVERIFY(!engine.voices().isEmpty());
+    QVERIFY(engine.loaded());
+    // The other tests put services of their own.
+    Deps::remove<TextToSpeechService>({}, true);
+    Deps::remove<SpeechToTextService>({}, true);
   }
 
   void fliteSpeaksAndTheUtteranceEnds() {
