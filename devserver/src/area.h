@@ -18,7 +18,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +66,8 @@ std::string namedPicturePng(const std::string& name, int width, int height);
 // plugin is missing).
 std::optional<std::string> namedPictureWebp(const std::string& name, int width, int height);
 
+struct Expect;
+
 // One request with what the handlers need beyond the public record.
 struct Incoming {
   Request request;
@@ -71,9 +75,73 @@ struct Incoming {
 
   // The decoded form field `name` (url-encoded or multipart), or "" when absent.
   std::string field(const std::string& name) const;
+
+  // The shape the route takes, when it is checked with the session (Expect::afterSession).
+  mutable const Expect* expect = nullptr;
 };
 
 using Handler = std::function<void(const Incoming&, httplib::Response&)>;
+
+// What a route takes, as the client is told to send it: the body's kind (and so its content type),
+// the names of its fields (the members of a JSON object, the parts of a multipart form, the items
+// of a url-encoded form or of a GET's query), their order where it is fixed, and the headers that
+// must be there. A request that differs is answered with a 400 whose message names the difference
+// (Expect::problem), before the handler runs.
+struct Expect {
+  enum class Body { none, form, multipart, json, anyJson };
+  Body body = Body::none;
+  std::vector<std::string> fields;   // in the order they are sent
+  std::vector<std::string> query;    // the query's keys, in order; checked when `checkQuery`
+  bool checkQuery = false;
+  bool ordered = false;              // `fields` (and `query`) must come in this order
+  std::set<std::string> optional;    // fields that may be left out
+  std::set<std::string> extra;       // accepted besides: this server's own test conveniences
+  std::vector<std::string> headers;  // lower-cased names of headers that must be present
+  // Where the client is known to send the order otherwise for now: the order is not checked, and
+  // README.md says so.
+  bool lenientOrder = false;
+  // The handler checks the session first (Context::requireSession or optionalSession), and the
+  // shape right after it, so that a request without a valid session is refused as such.
+  bool session = false;
+
+  static Expect noBody() { return {}; }
+  static Expect form(std::vector<std::string> names) { return withBody(Body::form, std::move(names)); }
+  static Expect multipart(std::vector<std::string> names) { return withBody(Body::multipart, std::move(names)); }
+  // A JSON object with "Content-Type: application/json".
+  static Expect json(std::vector<std::string> names) { return withBody(Body::json, std::move(names)); }
+  // A JSON object whatever the content type says (a call that names none).
+  static Expect jsonAnyType(std::vector<std::string> names) { return withBody(Body::anyJson, std::move(names)); }
+  // A GET (or a body-less POST) with these query keys.
+  static Expect queryOf(std::vector<std::string> keys) {
+    Expect e;
+    e.query = std::move(keys);
+    e.checkQuery = true;
+    return e;
+  }
+
+  Expect& inOrder() { return ordered = true, *this; }
+  Expect& afterSession() { return session = true, *this; }
+  Expect& orderLeniently() { return lenientOrder = true, *this; }
+  Expect& maybe(std::initializer_list<const char*> names) { return optional.insert(names.begin(), names.end()), *this; }
+  Expect& also(std::initializer_list<const char*> names) { return extra.insert(names.begin(), names.end()), *this; }
+  Expect& header(const char* name) { return headers.emplace_back(name), *this; }
+  Expect& withQuery(std::vector<std::string> keys) { return query = std::move(keys), checkQuery = true, *this; }
+
+  // Why `in` is not such a request, or "" when it is.
+  std::string problem(const Incoming& in) const;
+
+ private:
+  static Expect withBody(Body body, std::vector<std::string> names) {
+    Expect e;
+    e.body = body;
+    e.fields = std::move(names);
+    return e;
+  }
+};
+
+// The names of a JSON object's members in the order they are written; nothing when `text` is not
+// one JSON object.
+std::optional<std::vector<std::string>> jsonMemberNames(std::string_view text);
 
 // Where an area puts its routes: `pattern` is a regular expression the whole path must match.
 class Router {
@@ -86,6 +154,20 @@ class Router {
   void on(const std::vector<std::string>& methods, const std::string& pattern, A* area,
           void (A::*member)(const Incoming&, httplib::Response&)) {
     on(methods, pattern, [area, member](const Incoming& in, httplib::Response& res) { (area->*member)(in, res); });
+  }
+  // The same, for requests of the shape `expect` only: another gets a 400 naming what differs.
+  template <typename A>
+  void on(const std::vector<std::string>& methods, const std::string& pattern, Expect expect, A* area,
+          void (A::*member)(const Incoming&, httplib::Response&)) {
+    on(methods, pattern, [expect = std::move(expect), area, member](const Incoming& in, httplib::Response& res) {
+      if (expect.session) {
+        in.expect = &expect;
+      } else if (const std::string problem = expect.problem(in); !problem.empty()) {
+        sendJson(res, 400, failure(problem));
+        return;
+      }
+      (area->*member)(in, res);
+    });
   }
 };
 

@@ -180,6 +180,12 @@ bool Server::Impl::answerOverride(const Request& request, httplib::Response& res
     res.status = 503;  // the server stops or the client left: nobody reads this
     return true;
   }
+  if (reply->drop) {
+    // The status line and headers go out, then the connection closes before the promised byte.
+    res.status = reply->status;
+    res.set_content_provider(1, reply->contentType, [](size_t, size_t, httplib::DataSink&) { return false; });
+    return true;
+  }
   if (!reply->location.empty()) res.set_header("Location", reply->location);
   const bool bodyless = reply->status == 204 || reply->status == 304;
   sendBody(res, reply->status, reply->contentType, bodyless ? std::string() : reply->body);
@@ -295,7 +301,7 @@ Server::Impl::Impl(Options o) : context(std::move(o)) {
   auto chatStream = std::make_unique<ChatStreamArea>(context, *history, *spaces);
   auto multipartSearch = std::make_unique<MultipartSearchArea>(context, *history, *spaces);
   auto answerActions = std::make_unique<AnswerActionsArea>(context);
-  auto savedThreads = std::make_unique<SavedThreadsArea>(context, *history, *spaces);
+  auto savedThreads = std::make_unique<SavedThreadsArea>(context, *history, *spaces, *answerActions);
   auto userData = std::make_unique<UserDataArea>(context, *history);
   auto coins = std::make_unique<CoinsArea>(context);
   auto deals = std::make_unique<DealsArea>(context, *coins);
@@ -368,6 +374,12 @@ std::optional<SessionCheck> Context::requireSession(const Incoming& in, httplib:
   SessionCheck check = sessions.check(authorization);
   switch (check.outcome) {
     case SessionCheck::Outcome::passed:
+      if (in.expect) {
+        if (const std::string problem = in.expect->problem(in); !problem.empty()) {
+          sendJson(res, 400, failure(problem));
+          return std::nullopt;
+        }
+      }
       return check;
     case SessionCheck::Outcome::expired:
       sendJson(res, 401, failure("Expired token"));
@@ -386,7 +398,15 @@ std::optional<SessionCheck> Context::requireSession(const Incoming& in, httplib:
 // Answers the refusal itself; `ok` is false then.
 std::optional<SessionCheck> Context::optionalSession(const Incoming& in, httplib::Response& res, bool& ok) {
   ok = true;
-  if (in.request.headers.find("authorization") == in.request.headers.end()) return std::nullopt;
+  if (in.request.headers.find("authorization") == in.request.headers.end()) {
+    if (in.expect) {
+      if (const std::string problem = in.expect->problem(in); !problem.empty()) {
+        sendJson(res, 400, failure(problem));
+        ok = false;
+      }
+    }
+    return std::nullopt;
+  }
   auto session = requireSession(in, res);
   ok = session.has_value();
   return session;

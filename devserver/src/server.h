@@ -50,6 +50,7 @@ struct ReplyOverride {
   std::string location;   // sent as the Location header when not empty (a redirect: 307 with an absolute URL)
   int times = -1;         // answers only the next N calls, then the real reply returns; -1: until cleared
   long long delayMs = 0;  // waits this long first (at most 60,000; ends at once when the server stops)
+  bool drop = false;      // the connection closes after the headers, before any of the body
 };
 
 class Server {

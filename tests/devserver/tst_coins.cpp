@@ -17,7 +17,7 @@ class TstCoins : public QObject {
   std::unique_ptr<testing::HttpClient> http_;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const HttpReply r = http_->postMultipart("app/signin", {{"email", email}, {"password", password}});
+    const HttpReply r = http_->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
   QByteArray demo() { return signIn("demo@varnel.test", "varnel-demo"); }

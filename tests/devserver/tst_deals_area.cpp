@@ -17,7 +17,7 @@ class TestDealsArea : public QObject {
   std::unique_ptr<testing::HttpClient> http;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const auto r = http->postForm("app/signin", {{"email", email}, {"password", password}, {"platform", "web"}});
+    const auto r = http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
   static QStringList merchantsOf(const QJsonObject& reply) {

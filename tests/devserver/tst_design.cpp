@@ -16,7 +16,7 @@ class TestDesign : public QObject {
   std::unique_ptr<testing::HttpClient> http;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const auto r = http->postForm("app/signin", {{"email", email}, {"password", password}, {"platform", "web"}});
+    const auto r = http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
   static QByteArray png() {
@@ -54,6 +54,8 @@ class TestDesign : public QObject {
     QNetworkRequest req{QUrl(http->url("app/redesign?request_source=windows"))};
     req.setRawHeader("Authorization", "Bearer " + (ask.token.isEmpty() ? QByteArray("null") : ask.token));
     if (ask.apiKey) req.setRawHeader("x-api-key", "x-api-key");
+    req.setRawHeader("encrypt", "true");
+    req.setRawHeader("request_source", "windows");
     QNetworkReply* reply = http->manager().post(req, multi);
     multi->setParent(reply);
     return http->finish(reply);

@@ -65,10 +65,52 @@ class TstDevserver : public QObject {
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
 
+  // The streamed answer's query as the client writes it, with the items of `items` (raw text,
+  // "k=v&..."): a signed-in user's form when they name one of its keys, else a guest's, each key in
+  // its place and the client's value for those not given; then the source, and what else `items`
+  // holds (a test's scenario and recover_at).
+  static QByteArray clientQuery(const QByteArray& items) {
+    QList<QPair<QByteArray, QByteArray>> given;
+    for (const QByteArray& item : items.split('&')) {
+      const int eq = item.indexOf('=');
+      given.append({eq < 0 ? item : item.left(eq), eq < 0 ? QByteArray() : item.mid(eq + 1)});
+    }
+    auto has = [&](const QByteArray& key) {
+      return std::any_of(given.begin(), given.end(), [&](const auto& g) { return g.first == key; });
+    };
+    if (has("scenario")) return items;
+    const bool full = has("uid") || has("currentChatId") || has("is_canvas") || has("is_deep_research");
+    const QList<QPair<QByteArray, QByteArray>> form =
+        full ? QList<QPair<QByteArray, QByteArray>>{{"prompt", ""},       {"nt", "0"},
+                                                    {"key", "k"},         {"auth", "a"},
+                                                    {"uid", ""},          {"currentChatId", ""},
+                                                    {"is_image", ""},     {"is_canvas", "0"},
+                                                    {"is_deep_research", "0"}, {"image_url", "File%3A%20%27%27"},
+                                                    {"source_link_res", "true"}, {"request_source", "windows"}}
+             : QList<QPair<QByteArray, QByteArray>>{{"prompt", ""},        {"nt", "0"},
+                                                    {"key", "k"},          {"auth", "a"},
+                                                    {"is_image", ""},      {"image_url", "File%3A%20%27%27"},
+                                                    {"source_link_res", "true"}, {"request_source", "windows"}};
+    QByteArray out;
+    for (const auto& [key, fallback] : form) {
+      QByteArray value = fallback;
+      for (const auto& g : given)
+        if (g.first == key) value = g.second;
+      out += (out.isEmpty() ? "" : "&") + key + "=" + value;
+    }
+    for (const auto& g : given) {
+      const bool inForm = std::any_of(form.begin(), form.end(), [&](const auto& f) { return f.first == g.first; });
+      if (!inForm) out += "&" + g.first + "=" + g.second;
+    }
+    return out;
+  }
+
   // Streams `target` from the server over a raw socket and returns the exchange.
   std::unique_ptr<RawHttp> stream(const QByteArray& target) {
     auto raw = std::make_unique<RawHttp>();
-    if (raw->get(server_->port(), target)) raw->readToEnd();
+    const QByteArray search = "/search?";
+    const QByteArray sent = target.startsWith(search) ? search + clientQuery(target.mid(search.size())) : target;
+    if (raw->get(server_->port(), sent, "Accept: text/event-stream\r\nCache-Control: no-cache\r\n")) raw->readToEnd();
     return raw;
   }
 
@@ -286,28 +328,30 @@ class TstDevserver : public QObject {
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("wrong password") << "app/signin" << Fields{{"email", "demo@varnel.test"}, {"password", "nope"}}
+    QTest::newRow("wrong password") << "app/signin" << Fields{{"email", "demo@varnel.test"}, {"password", "nope"}, {"platform", "windows"}}
                                     << "success"
                                     << "Invalid email or password";
     QTest::newRow("unknown account, same answer")
-        << "app/signin" << Fields{{"email", "ghost@varnel.test"}, {"password", "varnel-demo"}} << "success"
+        << "app/signin" << Fields{{"email", "ghost@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}} << "success"
         << "Invalid email or password";
-    QTest::newRow("sign-in without password") << "app/signin" << Fields{{"email", "demo@varnel.test"}} << "success"
+    QTest::newRow("sign-in without password")
+        << "app/signin" << Fields{{"email", "demo@varnel.test"}, {"password", ""}, {"platform", "windows"}} << "success"
                                               << "Email and password are required";
     QTest::newRow("sign-up with a taken e-mail")
-        << "app/signup" << Fields{{"email", "DEMO@varnel.test"}, {"password", "long enough"}} << "success"
+        << "app/signup" << Fields{{"email", "DEMO@varnel.test"}, {"password", "long enough"}, {"platform", "windows"}} << "success"
         << "An account with this email already exists";
     QTest::newRow("sign-up with 7 characters")
-        << "app/signup" << Fields{{"email", "new@varnel.test"}, {"password", "1234567"}} << "success"
+        << "app/signup" << Fields{{"email", "new@varnel.test"}, {"password", "1234567"}, {"platform", "windows"}} << "success"
         << "Password must be at least 8 characters long";
     QTest::newRow("sign-up with a malformed e-mail")
-        << "app/signup" << Fields{{"email", "not-an-email"}, {"password", "long enough"}} << "success"
+        << "app/signup" << Fields{{"email", "not-an-email"}, {"password", "long enough"}, {"platform", "windows"}} << "success"
         << "Please enter a valid email address";
     QTest::newRow("reset with a malformed e-mail") << "app/forgot-password" << Fields{{"email", "nope"}} << "status"
                                                    << "Please enter a valid email address";
     QTest::newRow("social sign-in without an id")
         << "app/social_register_user"
-        << Fields{{"app_id", ""}, {"google_id", ""}, {"fb_id", ""}, {"ms_id", ""}, {"email", "x@varnel.test"}}
+        << Fields{{"app_id", ""},     {"google_id", ""}, {"fb_id", ""},
+                  {"ms_id", ""},      {"email", "x@varnel.test"}, {"platform", "windows"}}
         << "success"
         << "A social account id is required";
   }
@@ -317,7 +361,9 @@ class TstDevserver : public QObject {
     QFETCH(Fields, fields);
     QFETCH(QString, flag);
     QFETCH(QString, message);
-    const HttpReply r = http_->postMultipart(path, fields);
+    // Social registration is a url-encoded form, the others multipart forms.
+    const HttpReply r = path.endsWith("social_register_user") ? http_->postForm(path, fields)
+                                                               : http_->postMultipart(path, fields);
     QVERIFY(r.json.value(flag).isBool());
     QCOMPARE(r.json.value(flag).toBool(), false);
     QCOMPARE(r.json.value("message").toString(), message);
@@ -343,7 +389,15 @@ class TstDevserver : public QObject {
   HttpReply postLead(const QJsonObject& body, const QByteArray& bearer = {}) {
     testing::HttpHeaders headers;
     if (!bearer.isEmpty()) headers.append({"Authorization", "Bearer " + bearer});
-    return http_->post(url("app/generate_lead"), QJsonDocument(body).toJson(), "application/json", headers);
+    // The members in the order the client writes them.
+    QByteArray text = "{";
+    for (const char* key : {"email", "fname", "lname", "job_title", "phone", "company", "monthly_search_budget",
+                            "country", "comment", "account_type", "is_orvantis_subscribe", "is_orvantis_personal_data"}) {
+      if (text.size() > 1) text += ',';
+      const QByteArray pair = QJsonDocument(QJsonObject{{key, body.value(key)}}).toJson(QJsonDocument::Compact);
+      text += pair.mid(1, pair.size() - 2);
+    }
+    return http_->post(url("app/generate_lead"), text + '}', "application/json", headers);
   }
 
   void leadIsTakenOnceForAnEmail() {
@@ -396,21 +450,24 @@ class TstDevserver : public QObject {
 
   void signUpAndAddedUsersCanSignIn() {
     const HttpReply up =
-        http_->postMultipart("app/signup", {{"email", "Fresh@Varnel.test"}, {"password", "fresh-password"}});
+        http_->postMultipart("app/signup",
+                             {{"email", "Fresh@Varnel.test"}, {"password", "fresh-password"}, {"platform", "windows"}});
     QCOMPARE(up.json.value("success").toBool(), true);
     QCOMPARE(up.json.value("data").toObject().value("is_new_user").toBool(), true);
     const QString uid = up.json.value("data").toObject().value("uid").toString();
     QVERIFY(!uid.isEmpty());
 
     const HttpReply in =
-        http_->postForm("app/signin", {{"email", "fresh@varnel.test"}, {"password", "fresh-password"}});
+        http_->postMultipart("app/signin",
+                             {{"email", "fresh@varnel.test"}, {"password", "fresh-password"}, {"platform", "windows"}});
     QCOMPARE(in.json.value("success").toBool(), true);
     QCOMPARE(in.json.value("data").toObject().value("uid").toString(), uid);
     QCOMPARE(in.json.value("data").toObject().value("is_new_user").toBool(), false);
 
     server_->addUser("tester@varnel.test", "tester-pass", "uid-tester", "77");
     const HttpReply added =
-        http_->postMultipart("app/signin", {{"email", "tester@varnel.test"}, {"password", "tester-pass"}});
+        http_->postMultipart("app/signin",
+                             {{"email", "tester@varnel.test"}, {"password", "tester-pass"}, {"platform", "windows"}});
     QCOMPARE(added.json.value("data").toObject().value("uid").toString(), QString("uid-tester"));
     QCOMPARE(added.json.value("data").toObject().value("user_id").toString(), QString("77"));
   }
@@ -428,8 +485,12 @@ class TstDevserver : public QObject {
     QCOMPARE(second.json.value("data").toObject().value("uid").toString(), a.value("uid").toString());
     QCOMPARE(second.json.value("data").toObject().value("is_new_user").toBool(), false);
 
-    const HttpReply demo = http_->postForm("app/social_register_user",
-                                           {{"ms_id", "ms-9"}, {"email", "demo@varnel.test"}, {"platform", "windows"}});
+    const HttpReply demo = http_->postForm("app/social_register_user", {{"app_id", ""},
+                                                                        {"google_id", ""},
+                                                                        {"fb_id", ""},
+                                                                        {"ms_id", "ms-9"},
+                                                                        {"email", "demo@varnel.test"},
+                                                                        {"platform", "windows"}});
     QCOMPARE(demo.json.value("data").toObject().value("uid").toString(), QString("demo-uid-0001"));
   }
 
@@ -591,10 +652,11 @@ class TstDevserver : public QObject {
     QTest::newRow("same method") << QByteArray("DELETE") << QByteArray("/test/echo") << QByteArray("DELETE") << 410
                                  << QByteArray("text/html") << QByteArray("<p>gone</p>") << QByteArray() << 1 << 0
                                  << QList<int>{410, 200, 200} << QByteArray("<p>gone</p>");
-    QTest::newRow("redirect") << QByteArray("GET") << QByteArray("/app/getchatcontent?chatId=a") << QByteArray() << 307
+    QTest::newRow("redirect") << QByteArray("GET") << QByteArray("/app/getchatcontent?&key=k&auth=a&share=&uid=&chatId=a&request_source=web") << QByteArray() << 307
                               << QByteArray() << QByteArray() << QByteArray("http://127.0.0.1:9/elsewhere") << 1 << 0
                               << QList<int>{307, 200, 200} << QByteArray();
-    QTest::newRow("204 drops the body") << QByteArray("GET") << QByteArray("/setSharedContent") << QByteArray() << 204
+    QTest::newRow("204 drops the body") << QByteArray("GET") << QByteArray("/setSharedContent?&key=k&auth=a&share=&uid=&chatId=a&request_source=windows")
+                                        << QByteArray() << 204
                                         << QByteArray("text/plain") << QByteArray("ignored") << QByteArray() << 1 << 0
                                         << QList<int>{204, 200, 200} << QByteArray();
     QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/app/not-there") << QByteArray() << 200
@@ -958,7 +1020,8 @@ class TstDevserver : public QObject {
     QFETCH(QString, first);
 
     RawHttp raw;
-    QVERIFY(raw.get(server_->port(), "/search?" + query, "Accept-Encoding: gzip, deflate\r\n"));
+    QVERIFY(raw.get(server_->port(), "/search?" + clientQuery(query),
+                    "Accept-Encoding: gzip, deflate\r\nAccept: text/event-stream\r\nCache-Control: no-cache\r\n"));
     raw.readToEnd();
     QCOMPARE(raw.status, 200);
     QCOMPARE(raw.header("content-type"), QByteArray("text/event-stream"));

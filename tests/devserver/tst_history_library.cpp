@@ -17,8 +17,13 @@ class TestHistoryLibrary : public QObject {
   std::unique_ptr<testing::HttpClient> http;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const auto r = http->postForm("app/signin", {{"email", email}, {"password", password}, {"platform", "web"}});
+    const auto r = http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
+  }
+  // The thread calls' query as the client writes it.
+  static QString threadQuery(const QString& id, const char* source = "web") {
+    return "?&key=k&auth=a&share=&uid=&chatId=" + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
+           "&request_source=" + source;
   }
   testing::HttpReply getAs(const QByteArray& token, const QString& path) {
     return http->get(http->url(path), {{"Authorization", "Bearer " + token}});
@@ -80,19 +85,19 @@ class TestHistoryLibrary : public QObject {
     QCOMPARE(today.first().toObject().value("name").toString(), QString("How do I bake bread"));
     QCOMPARE(today.first().toObject().value("message_count").toInt(), 2);
 
-    const auto content = getAs(mine, "app/getchatcontent?chatId=thread-of-new");
+    const auto content = getAs(mine, "app/getchatcontent" + threadQuery("thread-of-new"));
     const QJsonArray rows = content.json.value("datalist").toArray();
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows.at(1).toObject().value("search").toString(), QString("second question"));
     QVERIFY(rows.at(0).toObject().value("response").toString().contains("ai_response"));
 
     // Another account reads, shares and deletes none of it.
-    QCOMPARE(getAs(theirs, "app/getchatcontent?chatId=thread-of-new").json.value("message").toString(),
+    QCOMPARE(getAs(theirs, "app/getchatcontent" + threadQuery("thread-of-new")).json.value("message").toString(),
              QString("Chat not found"));
-    QCOMPARE(getAs(theirs, "setSharedContent?chatId=thread-of-new").json.value("status").toBool(true), false);
-    QCOMPARE(getAs(theirs, "app/delete_user_chatid?chatid=thread-of-new").json.value("success").toBool(true), false);
+    QCOMPARE(getAs(theirs, "setSharedContent" + threadQuery("thread-of-new", "windows")).json.value("status").toBool(true), false);
+    QCOMPARE(getAs(theirs, "app/delete_user_chatid?uid=&chatid=thread-of-new").json.value("success").toBool(true), false);
 
-    QCOMPARE(getAs(mine, "app/delete_user_chatid?chatid=thread-of-new").json.value("status").toString(),
+    QCOMPARE(getAs(mine, "app/delete_user_chatid?uid=&chatid=thread-of-new").json.value("status").toString(),
              QString("success"));
     QCOMPARE(getAs(mine, "app/get_user_history/1").json.value("message").toString(), QString("No chat history found"));
   }
@@ -105,13 +110,13 @@ class TestHistoryLibrary : public QObject {
   }
   void unknownThreadIsNotFound() {
     QFETCH(QString, id);
-    const auto r = http->get(http->url("app/getchatcontent?chatId=" + QUrl::toPercentEncoding(id)));
+    const auto r = http->get(http->url("app/getchatcontent" + threadQuery(id)));
     QCOMPARE(r.json.value("success").toBool(true), false);
     QCOMPARE(r.json.value("message").toString(), QString("Chat not found"));
   }
 
   void seededAnswersCarryTheBlocksTheClientCuts() {
-    const auto r = getAs(signIn("demo@varnel.test", "varnel-demo"), "app/getchatcontent?chatId=demo-thread-running");
+    const auto r = getAs(signIn("demo@varnel.test", "varnel-demo"), "app/getchatcontent" + threadQuery("demo-thread-running"));
     const QJsonArray rows = r.json.value("datalist").toArray();
     QCOMPARE(rows.size(), 2);
     const QString first = rows.at(0).toObject().value("response").toString();

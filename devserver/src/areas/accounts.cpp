@@ -32,12 +32,17 @@ std::size_t utf8Length(const std::string& text) {
 }  // namespace
 
 void AccountsArea::routes(Router& api) {
-  api.on({"POST"}, "/app/signin", this, &AccountsArea::signIn);
-  api.on({"POST"}, "/app/signup", this, &AccountsArea::signUp);
-  api.on({"POST"}, "/app/forgot-password", this, &AccountsArea::forgotPassword);
-  api.on({"POST"}, "/app/getUserInfoByEmail", this, &AccountsArea::userInfo);
-  api.on({"POST"}, "/app/signout", this, &AccountsArea::signOut);
-  api.on({"POST"}, "/app/social_register_user", this, &AccountsArea::socialRegister);
+  const Expect signIn = Expect::multipart({"email", "password", "platform"}).inOrder();
+  api.on({"POST"}, "/app/signin", signIn, this, &AccountsArea::signIn);
+  api.on({"POST"}, "/app/signup", signIn, this, &AccountsArea::signUp);
+  api.on({"POST"}, "/app/forgot-password", Expect::multipart({"email"}), this, &AccountsArea::forgotPassword);
+  api.on({"POST"}, "/app/getUserInfoByEmail", Expect::form({"email"}).afterSession(), this, &AccountsArea::userInfo);
+  api.on({"POST"}, "/app/signout", Expect::multipart({"email"}).afterSession(), this, &AccountsArea::signOut);
+  // The ID token beside the provider's id lets this server check the sign-in (the client sends it
+  // so that the bare id is not taken on trust).
+  api.on({"POST"}, "/app/social_register_user",
+         Expect::form({"app_id", "google_id", "fb_id", "ms_id", "email", "platform"}).inOrder().also({"id_token"}),
+         this, &AccountsArea::socialRegister);
 }
 
 QJsonObject AccountsArea::accountReply(const std::string& message, const UserRecord& user) {

@@ -84,9 +84,13 @@ std::string pdfOf(const std::vector<std::string>& lines) {
 }  // namespace
 
 void AnswerActionsArea::routes(Router& api) {
-  api.on({"POST"}, "/updateLikeDislikeStatus", this, &AnswerActionsArea::answerFeedback);
-  api.on({"POST"}, "/getDocument", this, &AnswerActionsArea::makeDocument);
-  api.on({"GET"}, "/document_download/([^/]*)", this, &AnswerActionsArea::downloadDocument);
+  // The feedback goes out through a plain client that names no content type.
+  api.on({"POST"}, "/updateLikeDislikeStatus",
+         Expect::jsonAnyType({"feedbackType", "uid", "answer", "id", "prompt", "countNumber"}).inOrder(), this,
+         &AnswerActionsArea::answerFeedback);
+  api.on({"POST"}, "/getDocument", Expect::json({"prompt", "response", "format"}).afterSession(), this,
+         &AnswerActionsArea::makeDocument);
+  api.on({"GET"}, "/document_download/([^/]*)", Expect::queryOf({}), this, &AnswerActionsArea::downloadDocument);
 }
 
 // Like or dislike of one answer: a JSON body with feedbackType "like" or "dislike" and the
@@ -102,7 +106,22 @@ void AnswerActionsArea::answerFeedback(const Incoming& in, httplib::Response& re
     sendJson(res, 200, QJsonObject{{"status", false}, {"message", "User is not logged in"}});
     return;
   }
+  // Kept for the account of the uid, by thread and answer, so that the reopened thread shows it.
+  const auto account = sessions.findByUid(body.value("uid").toString().toStdString());
+  const QJsonValue position = body.value("countNumber");
+  const std::string threadId = body.value("id").toString().toStdString();
+  if (account && isThreadId(threadId) && position.isDouble() && position.toDouble() == double(position.toInteger()) &&
+      position.toInteger() >= 0) {
+    users.with(account->email, [&](Mine& mine) { mine.feedback[{threadId, position.toInteger()}] = type.toStdString(); });
+  }
   sendJson(res, 200, QJsonObject{{"status", true}, {"message", "Thank you for your feedback"}});
+}
+
+std::string AnswerActionsArea::feedbackOf(const std::string& userKey, const std::string& threadId, long long position) {
+  return users.with(userKey, [&](Mine& mine) {
+    const auto it = mine.feedback.find({threadId, position});
+    return it == mine.feedback.end() ? std::string() : it->second;
+  });
 }
 
 // A JSON body {prompt, response, format}: a small document of that format is generated and kept

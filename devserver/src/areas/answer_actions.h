@@ -24,12 +24,21 @@ class AnswerActionsArea : public Area {
   using Area::Area;
   void routes(Router& api) override;
 
+  // "like", "dislike", or "" when `userKey` gave no feedback on answer `position` (from 0) of
+  // thread `threadId`.
+  std::string feedbackOf(const std::string& userKey, const std::string& threadId, long long position);
+
  private:
   void answerFeedback(const Incoming& in, httplib::Response& res);
   void makeDocument(const Incoming& in, httplib::Response& res);
   void downloadDocument(const Incoming& in, httplib::Response& res);
 
   DocumentStore documents;
+  // Each user's feedback, by thread id and the answer's position in it; the latest counts.
+  struct Mine {
+    std::map<std::pair<std::string, long long>, std::string> feedback;
+  };
+  PerUser<Mine> users;
 };
 
 }  // namespace devserver

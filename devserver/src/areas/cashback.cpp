@@ -134,9 +134,16 @@ QJsonObject refusal(const std::string& message) { return {{"status", false}, {"m
 }  // namespace
 
 void CashbackArea::routes(Router& api) {
-  api.on({"GET"}, "/app/withdrawMoney", this, &CashbackArea::withdrawMoney);
-  api.on({"POST"}, "/app/request-payout", this, &CashbackArea::requestPayout);
-  api.on({"POST"}, "/app/historyPayout", this, &CashbackArea::historyPayout);
+  api.on({"GET"}, "/app/withdrawMoney", Expect::queryOf({}).afterSession(), this,
+         &CashbackArea::withdrawMoney);
+  // The request for a code sends the receiver and the amount; the code's submission adds the code.
+  api.on({"POST"}, "/app/request-payout",
+         Expect::form({"receiver", "amount", "otp_code", "reset_otp"}).inOrder().maybe({"otp_code", "reset_otp"})
+             
+             .afterSession(),
+         this, &CashbackArea::requestPayout);
+  api.on({"POST"}, "/app/historyPayout", Expect::form({"user_id"}).afterSession(), this,
+         &CashbackArea::historyPayout);
 }
 
 void CashbackArea::withdrawMoney(const Incoming& in, httplib::Response& res) {

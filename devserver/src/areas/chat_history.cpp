@@ -190,10 +190,16 @@ QString serverTime(long long at) {
 }
 
 // What the answer of a stream says, as the backend keeps it: the source cards and the source list
-// (closed by the end marker), then the answer's chunks in order.
-std::string answerOf(const StreamPlan& plan) {
+// (closed by the end marker), then the answer's chunks in order; and the pictures and places its
+// "images" and "mapData" events sent (each event's list added to the ones before).
+struct StreamAnswer {
+  std::string html;
+  QJsonArray images, places;
+};
+StreamAnswer answerOf(const StreamPlan& plan) {
   std::string wire;
   for (const auto& chunk : plan.chunks) wire += chunk.bytes;
+  StreamAnswer answer;
   std::string event, sources, list, message;
   std::size_t start = 0;
   while (start < wire.size()) {
@@ -209,6 +215,11 @@ std::string answerOf(const StreamPlan& plan) {
     }
     if (line.rfind("data:", 0) != 0) continue;
     const QByteArray data = QByteArray::fromStdString(line.substr(5)).trimmed();
+    if (event == "images" || event == "mapData") {
+      QJsonArray& into = event == "images" ? answer.images : answer.places;
+      for (const QJsonValue& v : QJsonDocument::fromJson(data).array()) into.append(v);
+      continue;
+    }
     const QJsonArray decoded = QJsonDocument::fromJson("[" + data + "]").array();
     if (decoded.size() != 1 || !decoded.first().isString()) continue;
     const std::string text = decoded.first().toString().toStdString();
@@ -216,13 +227,15 @@ std::string answerOf(const StreamPlan& plan) {
     if (event == "sourceLinksAll") list += text + "<div class=\"source-link-end\"></div>";
     if (event == "message") message += text;
   }
-  return sources + list + message;
+  answer.html = sources + list + message;
+  return answer;
 }
 
 }  // namespace
 
 void ChatHistoryArea::routes(Router& api) {
-  api.on({"GET"}, "/app/get_user_history/([0-9]+)", this, &ChatHistoryArea::userHistory);
+  api.on({"GET"}, "/app/get_user_history/([0-9]+)", Expect::queryOf({}).afterSession(), this,
+         &ChatHistoryArea::userHistory);
 }
 
 ThreadStore::ThreadStore() {
@@ -306,8 +319,11 @@ void ChatHistoryArea::userHistory(const Incoming& in, httplib::Response& res) {
 
 void ChatHistoryArea::recordQuestion(const Incoming& in, const std::string& threadId, const StreamPlan& plan) {
   const Request& r = in.request;
-  fileQuestion({r.queryValue("prompt"), answerOf(plan), r.queryValue("uid"), r.queryValue("is_deep_research") == "1",
-                r.queryValue("is_canvas") == "1", r.queryValue("is_image") == "1"},
+  const StreamAnswer answer = answerOf(plan);
+  fileQuestion({r.queryValue("prompt"), answer.html, r.queryValue("uid"), r.queryValue("is_deep_research") == "1",
+                r.queryValue("is_canvas") == "1", r.queryValue("is_image") == "1",
+                QJsonDocument(answer.images).toJson(QJsonDocument::Compact).toStdString(),
+                QJsonDocument(answer.places).toJson(QJsonDocument::Compact).toStdString()},
                threadId);
 }
 
@@ -318,6 +334,8 @@ void ChatHistoryArea::fileQuestion(const AskedQuestion& q, const std::string& th
   SavedTurn asked = turn(q.prompt, storedAnswer(q.answerHtml), nowSeconds());
   asked.deepResearch = q.deepResearch;
   asked.canvas = q.canvas;
+  asked.images = q.images;
+  asked.mapData = q.mapData;
   {
     std::lock_guard lock(threads.mutex);
     auto it = threads.byId.find(threadId);

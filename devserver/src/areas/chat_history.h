@@ -28,6 +28,8 @@ struct SavedTurn {
   long long at = 0;      // seconds since the epoch, UTC
   bool deepResearch = false;
   bool canvas = false;
+  std::string images = "[]";   // the JSON text of the answer's pictures, as its stream sent them
+  std::string mapData = "[]";  // the JSON text of the answer's places
 };
 struct SavedThread {
   std::string id;
@@ -60,6 +62,7 @@ class ChatHistoryArea : public Area {
   struct AskedQuestion {
     std::string prompt, answerHtml, uid;
     bool deepResearch = false, canvas = false, image = false;
+    std::string images = "[]", mapData = "[]";  // JSON texts of lists
   };
   void fileQuestion(const AskedQuestion& question, const std::string& threadId);
   // Drops every thread of `userKey` (app/delete_chat_history).

@@ -30,6 +30,23 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
+// The query of a guest (or of a Temporary Chat), and of a signed-in user, in the order sent; then
+// the source, the space and a guest's session id.
+Expect clientQuery(const Request& r) {
+  const bool signedIn = std::any_of(r.query.begin(), r.query.end(), [](const auto& item) { return item.first == "uid"; });
+  std::vector<std::string> keys =
+      signedIn ? std::vector<std::string>{"prompt", "nt", "key", "auth", "uid", "currentChatId", "is_image", "is_canvas",
+                                          "is_deep_research", "image_url", "source_link_res"}
+               : std::vector<std::string>{"prompt", "nt", "key", "auth", "is_image", "image_url", "source_link_res"};
+  for (const char* more : {"request_source", "space_id", "temp_sess_id"}) keys.emplace_back(more);
+  return Expect::queryOf(std::move(keys))
+      .inOrder()
+      .maybe({"space_id", "temp_sess_id"})
+      .also({"recover_at"})
+      .header("accept")
+      .header("cache-control");
+}
+
 }  // namespace
 
 void ChatStreamArea::routes(Router& api) { api.on({"GET"}, "/search", this, &ChatStreamArea::search); }
@@ -38,6 +55,14 @@ void ChatStreamArea::routes(Router& api) { api.on({"GET"}, "/search", this, &Cha
 // scenario ("short", or "short recover_at=2" with options), else the default one.
 void ChatStreamArea::search(const Incoming& in, httplib::Response& res) {
   const Request& r = in.request;
+  // A test that names its scenario asks this server directly, with what it needs only; the
+  // client's own requests (a scenario picked by the prompt included) are checked in full.
+  if (r.queryValue("scenario").empty()) {
+    if (const std::string problem = clientQuery(r).problem(in); !problem.empty()) {
+      sendJson(res, 400, failure(problem));
+      return;
+    }
+  }
   const std::vector<std::string> names = listScenarios(context.options.scenariosDir);
   auto exists = [&names](const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();

@@ -84,17 +84,25 @@ QJsonObject statusReply(bool ok, const std::string& message) {
 }  // namespace
 
 void CoinsArea::routes(Router& api) {
-  api.on({"POST"}, "/app/get-available-coins", this, &CoinsArea::availableCoins);
-  api.on({"POST"}, "/app/get_coins_data", this, &CoinsArea::coinsData);
-  api.on({"GET"}, "/app/redeem_coins", this, &CoinsArea::redeemCoins);
-  api.on({"POST"}, "/app/generate_referral_link", this, &CoinsArea::referralLink);
-  api.on({"POST"}, "/app/send_invite_email", this, &CoinsArea::inviteFriend);
-  api.on({"POST"}, "/app/verify_referral_email", this, &CoinsArea::verifyReferralEmail);
-  api.on({"POST"}, "/app/verify_referral_otp", this, &CoinsArea::verifyReferralOtp);
+  const Expect none = Expect::queryOf({}).afterSession();
+  api.on({"POST"}, "/app/get-available-coins", none, this, &CoinsArea::availableCoins);
+  api.on({"POST"}, "/app/get_coins_data", none, this, &CoinsArea::coinsData);
+  api.on({"GET"}, "/app/redeem_coins", none, this, &CoinsArea::redeemCoins);
+  api.on({"POST"}, "/app/generate_referral_link", none, this, &CoinsArea::referralLink);
+  api.on({"POST"}, "/app/send_invite_email", Expect::form({"email_id"}).afterSession(), this, &CoinsArea::inviteFriend);
+  api.on({"POST"}, "/app/verify_referral_email", Expect::form({"referral_user_id"}).afterSession(), this,
+         &CoinsArea::verifyReferralEmail);
+  api.on({"POST"}, "/app/verify_referral_otp", Expect::form({"referral_user_id", "otp"}).inOrder().afterSession(), this,
+         &CoinsArea::verifyReferralOtp);
 }
 
-long long CoinsArea::credit(const SessionCheck& session, long long coins) {
-  return users.with(session.userKey(), [&](CoinsState& mine) { return mine.coins += coins; });
+long long CoinsArea::credit(const SessionCheck& session, long long coins, const std::string& store) {
+  return users.with(session.userKey(), [&](CoinsState& mine) {
+    seed(mine, session);
+    if (coins <= 0) return mine.coins;
+    mine.history.insert(mine.history.begin(), CoinRow{store, coins, "1", nowIso()});
+    return mine.coins += coins;
+  });
 }
 
 void CoinsArea::availableCoins(const Incoming& in, httplib::Response& res) {

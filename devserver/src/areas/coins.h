@@ -42,8 +42,10 @@ class CoinsArea : public Area {
   using Area::Area;
   void routes(Router& api) override;
 
-  // Adds `coins` to the balance of the session's user; returns the new balance.
-  long long credit(const SessionCheck& session, long long coins);
+  // Adds `coins` to the balance of the session's user with an approved transaction of `store`
+  // (HTML: a link or plain text), so that the balance stays what was approved less what was
+  // redeemed; returns the new balance. No row for 0 coins.
+  long long credit(const SessionCheck& session, long long coins, const std::string& store);
 
  private:
   void availableCoins(const Incoming& in, httplib::Response& res);

@@ -128,8 +128,13 @@ std::string queryText(const Request& request, const std::string& key) { return r
 }  // namespace
 
 void DealsArea::routes(Router& api) {
-  api.on({"POST"}, "/app/dealsData(/[^/]*)?", this, &DealsArea::dealsData);
-  api.on({"POST"}, "/app/store-exit-clicks", this, &DealsArea::storeExitClicks);
+  // All deals send the user id alone, the two searches the search text and the category too.
+  api.on({"POST"}, "/app/dealsData(/[^/]*)?",
+         Expect::form({"user_id", "search", "category"}).maybe({"search", "category"}).afterSession(),
+         this, &DealsArea::dealsData);
+  api.on({"POST"}, "/app/store-exit-clicks",
+         Expect::form({"email", "merchant", "redirect_url", "ip"}).afterSession(), this,
+         &DealsArea::storeExitClicks);
   api.on({"GET"}, "/shop/visit", this, &DealsArea::shopVisit);
 }
 
@@ -219,7 +224,7 @@ void DealsArea::storeExitClicks(const Incoming& in, httplib::Response& res) {
       totalVisits = static_cast<long long>(mine.storeVisits.size());
     });
     const long long credited = visitsBefore == 0 ? kFirstVisitCoins : 0;
-    const long long balance = coins_.credit(*session, credited);
+    const long long balance = coins_.credit(*session, credited, util::htmlEscape(merchant));
     reply = QJsonObject{{"status", true},
                         {"message", "Store visit recorded"},
                         {"data", QJsonObject{{"merchant", qs(merchant)},

@@ -203,6 +203,18 @@ void DesignArea::redesign(const Incoming& in, httplib::Response& res) {
     sendJson(res, 401, QJsonObject{{"status", 401}, {"message", "Unauthorized: please sign in again"}});
     return;
   }
+  // The form's fields in this order, the theme left out when none was chosen; the module names its
+  // source in a header and in the query, and marks the request as one it encrypts.
+  static const Expect shape = Expect::multipart({"imageFenmark", "room_type", "uid", "theme"})
+                                  .inOrder()
+                                  .maybe({"theme"})
+                                  .withQuery({"request_source"})
+                                  .header("encrypt")
+                                  .header("request_source");
+  if (const std::string problem = shape.problem(in); !problem.empty()) {
+    sendJson(res, 400, QJsonObject{{"status", 400}, {"message", qs(problem)}});
+    return;
+  }
   const auto account = sessions.findByEmail(session.email);
   const std::string uid = in.field("uid");
   if (account && !uid.empty() && uid != account->uid) {

@@ -135,22 +135,33 @@ std::optional<long long> jsonInteger(const Incoming& in, const char* key) {
 }  // namespace
 
 void DriveArea::routes(Router& api) {
-  api.on({"POST"}, "/varnelbox/drive/list", this, &DriveArea::driveList);
-  api.on({"POST"}, "/varnelbox/trash/list", this, &DriveArea::driveTrashList);
-  api.on({"POST"}, "/varnelbox/share/list", this, &DriveArea::driveShareList);
-  api.on({"POST"}, "/varnelbox/used-storage", this, &DriveArea::driveUsedStorage);
-  api.on({"POST"}, "/varnelbox/create-folder", this, &DriveArea::driveCreateFolder);
-  api.on({"POST"}, "/varnelbox/remove-file", this, &DriveArea::driveRemoveFile);
-  api.on({"POST"}, "/varnelbox/remove-folder", this, &DriveArea::driveRemoveFolder);
-  api.on({"POST"}, "/varnelbox/trash/restore-file", this, &DriveArea::driveRestoreFile);
-  api.on({"POST"}, "/varnelbox/trash/restore-folder", this, &DriveArea::driveRestoreFolder);
-  api.on({"POST"}, "/varnelbox/shareFile", this, &DriveArea::driveShare);
-  api.on({"POST"}, "/varnelbox/file/download", this, &DriveArea::driveDownload);
-  api.on({"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", this, &DriveArea::driveFileContent);
-  api.on({"POST"}, "/varnelbox/upload", this, &DriveArea::driveUpload);
-  api.on({"POST"}, "/varnelbox/upload/initiate", this, &DriveArea::driveUploadInitiate);
-  api.on({"POST"}, "/varnelbox/upload/chunk", this, &DriveArea::driveUploadChunk);
-  api.on({"POST"}, "/varnelbox/upload/complete", this, &DriveArea::driveUploadComplete);
+  const Expect listing = Expect::form({"user_id", "folder_id"}).afterSession();
+  api.on({"POST"}, "/varnelbox/drive/list", listing, this, &DriveArea::driveList);
+  api.on({"POST"}, "/varnelbox/trash/list", listing, this, &DriveArea::driveTrashList);
+  api.on({"POST"}, "/varnelbox/share/list", listing, this, &DriveArea::driveShareList);
+  api.on({"POST"}, "/varnelbox/used-storage", Expect::json({"user_id"}).afterSession(), this, &DriveArea::driveUsedStorage);
+  api.on({"POST"}, "/varnelbox/create-folder", Expect::form({"folder_name", "parent_id", "user_id"}).afterSession(), this,
+         &DriveArea::driveCreateFolder);
+  const Expect file = Expect::form({"file_id", "user_id"}).afterSession();
+  const Expect folder = Expect::form({"folder_id", "user_id"}).afterSession();
+  api.on({"POST"}, "/varnelbox/remove-file", file, this, &DriveArea::driveRemoveFile);
+  api.on({"POST"}, "/varnelbox/remove-folder", folder, this, &DriveArea::driveRemoveFolder);
+  api.on({"POST"}, "/varnelbox/trash/restore-file", file, this, &DriveArea::driveRestoreFile);
+  api.on({"POST"}, "/varnelbox/trash/restore-folder", folder, this, &DriveArea::driveRestoreFolder);
+  api.on({"POST"}, "/varnelbox/shareFile",
+         Expect::json({"owner_id", "target_user", "item_id", "item_type", "permission"}).afterSession(), this, &DriveArea::driveShare);
+  api.on({"POST"}, "/varnelbox/file/download", file, this, &DriveArea::driveDownload);
+  api.on({"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", Expect::queryOf({}), this, &DriveArea::driveFileContent);
+  api.on({"POST"}, "/varnelbox/upload", Expect::multipart({"user_id", "folder_id", "file"}).inOrder().afterSession(), this,
+         &DriveArea::driveUpload);
+  api.on({"POST"}, "/varnelbox/upload/initiate",
+         Expect::json({"fileName", "fileSize", "user_id", "folder_id"}).inOrder().orderLeniently().afterSession(), this,
+         &DriveArea::driveUploadInitiate);
+  api.on({"POST"}, "/varnelbox/upload/chunk",
+         Expect::multipart({"uploadId", "chunkIndex", "user_id", "folder_id", "chunk"}).inOrder().afterSession(), this,
+         &DriveArea::driveUploadChunk);
+  api.on({"POST"}, "/varnelbox/upload/complete", Expect::json({"uploadId", "user_id", "folder_id"}).afterSession(), this,
+         &DriveArea::driveUploadComplete);
 }
 
 DriveStore::DriveStore() {

@@ -5,11 +5,14 @@
 
 namespace devserver {
 
-void IpEchoArea::routes(Router& api) { api.on({"GET"}, "/ip", this, &IpEchoArea::ipEcho); }
+// The design module's lookup names its source as well.
+static const Expect kLookup = Expect::queryOf({"format", "request_source"}).inOrder().maybe({"format", "request_source"});
+
+void IpEchoArea::routes(Router& api) { api.on({"GET"}, "/ip", kLookup, this, &IpEchoArea::ipEcho); }
 
 void IpEchoArea::echoRoutes(Router& echo) {
-  echo.on({"GET"}, "/ip", this, &IpEchoArea::ipEcho);
-  echo.on({"GET"}, "/", this, &IpEchoArea::ipEcho);
+  echo.on({"GET"}, "/ip", kLookup, this, &IpEchoArea::ipEcho);
+  echo.on({"GET"}, "/", kLookup, this, &IpEchoArea::ipEcho);
 }
 
 void IpEchoArea::setPublicIp(std::string ip) {

@@ -32,7 +32,15 @@ std::string leadProblem(const QJsonObject& lead) {
 
 }  // namespace
 
-void LeadsArea::routes(Router& api) { api.on({"POST"}, "/app/generate_lead", this, &LeadsArea::generateLead); }
+void LeadsArea::routes(Router& api) {
+  api.on({"POST"}, "/app/generate_lead",
+         Expect::json({"email", "fname", "lname", "job_title", "phone", "company", "monthly_search_budget", "country",
+                       "comment", "account_type", "is_orvantis_subscribe", "is_orvantis_personal_data"})
+             .inOrder()
+             
+             .afterSession(),
+         this, &LeadsArea::generateLead);
+}
 
 // POST app/generate_lead with the lead as a JSON object. Guests may send one; a signed-in caller's
 // token is checked (and renewed) as anywhere else.

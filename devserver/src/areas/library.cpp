@@ -30,8 +30,9 @@ QString serverTime(long long at) {
 }  // namespace
 
 void LibraryArea::routes(Router& api) {
-  api.on({"GET"}, "/library", this, &LibraryArea::libraryList);
-  api.on({"GET"}, "/delete_image", this, &LibraryArea::libraryDelete);
+  api.on({"GET"}, "/library", Expect::queryOf({"user_id"}).afterSession(), this, &LibraryArea::libraryList);
+  api.on({"GET"}, "/delete_image", Expect::queryOf({"user_id", "image_id"}).inOrder().afterSession(), this,
+         &LibraryArea::libraryDelete);
   api.on({"GET"}, "/library_files/([^/]*)", this, &LibraryArea::libraryFile);
 }
 

@@ -32,7 +32,13 @@ std::string kindOf(const std::string& type, const std::string& content) {
 }  // namespace
 
 void MultipartSearchArea::routes(Router& api) {
-  api.on({"POST"}, "/app/search", this, &MultipartSearchArea::multipartSearch);
+  // The text fields in the order of the request record, then the file (absent without one).
+  api.on({"POST"}, "/app/search",
+         Expect::multipart({"prompt", "key", "auth", "currentChatId", "uid", "is_image", "is_deep_research", "is_canvas",
+                            "space_id", "file"})
+             .inOrder()
+             .maybe({"space_id", "file"}),
+         this, &MultipartSearchArea::multipartSearch);
 }
 
 void MultipartSearchArea::multipartSearch(const Incoming& in, httplib::Response& res) {
@@ -92,6 +98,8 @@ void MultipartSearchArea::multipartSearch(const Incoming& in, httplib::Response&
   history_.fileQuestion(
       {prompt, html, in.field("uid"), in.field("is_deep_research") == "1", in.field("is_canvas") == "1", image},
       chatId);
+  // Asked in a space by a member: the thread joins the space, as on the streamed path.
+  spaces_.noteSpaceQuestion(in.field("space_id"), in.field("uid"), chatId, prompt);
   sendJson(res, 200, reply);
 }
 

@@ -2,6 +2,7 @@
 // of a guest's thread to the account that signs in. The threads are filed by areas/chat_history.cpp.
 #include "devserver/src/areas/saved_threads.h"
 
+#include "devserver/src/areas/answer_actions.h"
 #include "devserver/src/areas/chat_history.h"
 #include "devserver/src/areas/spaces.h"
 
@@ -54,8 +55,8 @@ QJsonObject contentReply(const SavedThread& t) {
                     {"action", "search"},
                     {"timestamp", isoTime(turn.at)},
                     {"feedback_type", qs(turn.feedback)},
-                    {"images", QJsonArray{}},
-                    {"map_data", QJsonArray{}},
+                    {"images", QJsonDocument::fromJson(QByteArray::fromStdString(turn.images)).array()},
+                    {"map_data", QJsonDocument::fromJson(QByteArray::fromStdString(turn.mapData)).array()},
                     {"is_deepResearch", turn.deepResearch},
                     {"is_canvas", turn.canvas ? QJsonValue("True") : QJsonValue(false)}};
     if (!turn.response.empty()) row.insert("response", qs(turn.response));
@@ -86,10 +87,14 @@ QJsonObject chatNotFound() {
 }  // namespace
 
 void SavedThreadsArea::routes(Router& api) {
-  api.on({"GET"}, "/app/getchatcontent", this, &SavedThreadsArea::chatContent);
-  api.on({"GET"}, "/app/delete_user_chatid", this, &SavedThreadsArea::deleteChat);
-  api.on({"GET"}, "/setSharedContent", this, &SavedThreadsArea::sharedContent);
-  api.on({"POST"}, "/assignSessionChatToUser", this, &SavedThreadsArea::assignSessionChat);
+  const Expect thread = Expect::queryOf({"key", "auth", "share", "uid", "chatId", "request_source"}).inOrder().afterSession();
+  api.on({"GET"}, "/app/getchatcontent", thread, this, &SavedThreadsArea::chatContent);
+  api.on({"GET"}, "/app/delete_user_chatid",
+         Expect::queryOf({"uid", "chatid"}).inOrder().afterSession(), this, &SavedThreadsArea::deleteChat);
+  api.on({"GET"}, "/setSharedContent", thread, this, &SavedThreadsArea::sharedContent);
+  api.on({"POST"}, "/assignSessionChatToUser",
+         Expect::multipart({"uid", "sessionChatId", "temp_sess_id"}).inOrder().afterSession(), this,
+         &SavedThreadsArea::assignSessionChat);
 }
 
 // The thread with its turns, for its owner; a guest's thread for anyone who has its id.
@@ -103,6 +108,13 @@ void SavedThreadsArea::chatContent(const Incoming& in, httplib::Response& res) {
     found = history_.threads.visible(in.request.queryValue("chatId"), session ? session->userKey() : std::string());
   }
   if (!found && session) found = spaces_.sharedThreadForMember(in.request.queryValue("chatId"), *session);
+  // The reader's own like or dislike of each answer.
+  if (found && session) {
+    for (std::size_t i = 0; i < found->turns.size(); ++i) {
+      const std::string mine = answers_.feedbackOf(session->userKey(), found->id, static_cast<long long>(i));
+      if (!mine.empty()) found->turns[i].feedback = mine;
+    }
+  }
   QJsonObject reply = found ? contentReply(*found) : chatNotFound();
   if (session) addRenewal(reply, *session);
   sendJson(res, 200, reply);

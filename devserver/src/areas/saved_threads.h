@@ -6,13 +6,14 @@
 
 namespace devserver {
 
+class AnswerActionsArea;
 class ChatHistoryArea;
 class SpacesArea;
 
 class SavedThreadsArea : public Area {
  public:
-  SavedThreadsArea(Context& context, ChatHistoryArea& history, SpacesArea& spaces)
-      : Area(context), history_(history), spaces_(spaces) {}
+  SavedThreadsArea(Context& context, ChatHistoryArea& history, SpacesArea& spaces, AnswerActionsArea& answers)
+      : Area(context), history_(history), spaces_(spaces), answers_(answers) {}
   void routes(Router& api) override;
 
  private:
@@ -23,6 +24,7 @@ class SavedThreadsArea : public Area {
 
   ChatHistoryArea& history_;
   SpacesArea& spaces_;
+  AnswerActionsArea& answers_;
 };
 
 }  // namespace devserver

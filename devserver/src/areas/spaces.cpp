@@ -294,16 +294,24 @@ void threadRoute(SpacesArea& impl, const Incoming& in, httplib::Response& res, F
 }  // namespace
 
 void SpacesArea::routes(Router& api) {
-  api.on({"POST"}, "/getSpaces", this, &SpacesArea::getSpaces);
-  api.on({"POST"}, "/createSpace", this, &SpacesArea::createSpace);
-  api.on({"POST"}, "/app/viewSpace", this, &SpacesArea::viewSpace);
-  api.on({"POST"}, "/editSpaceDetails", this, &SpacesArea::editSpace);
-  api.on({"POST"}, "/deleteSpaceDetails", this, &SpacesArea::deleteSpace);
-  api.on({"POST"}, "/shareSpace", this, &SpacesArea::shareSpace);
-  api.on({"POST"}, "/shareActionPerform", this, &SpacesArea::shareActionPerform);
-  api.on({"POST"}, "/shareSpaceChat", this, &SpacesArea::shareSpaceChat);
-  api.on({"POST"}, "/removeChatFromSpace", this, &SpacesArea::removeChatFromSpace);
-  api.on({"POST"}, "/makeChatPrivate", this, &SpacesArea::makeChatPrivate);
+  // Every request's fields go out in the order of its record.
+  auto form = [](std::vector<std::string> names) { return Expect::multipart(std::move(names)).inOrder().afterSession(); };
+  api.on({"POST"}, "/getSpaces", form({"uid", "user_id"}), this, &SpacesArea::getSpaces);
+  api.on({"POST"}, "/createSpace", form({"uid", "spaceTitle", "user_id", "space_id", "spaceDesc", "spaceInstructions"}),
+         this, &SpacesArea::createSpace);
+  api.on({"POST"}, "/app/viewSpace", form({"uid", "user_id", "space_id", "email"}), this, &SpacesArea::viewSpace);
+  api.on({"POST"}, "/editSpaceDetails",
+         Expect::json({"id", "title", "description", "instructions"}).inOrder().orderLeniently().afterSession(), this,
+         &SpacesArea::editSpace);
+  api.on({"POST"}, "/deleteSpaceDetails", Expect::json({"id"}).afterSession(), this, &SpacesArea::deleteSpace);
+  api.on({"POST"}, "/shareSpace", form({"user_id", "spaceid", "sharespaceemail", "requested_from"}), this,
+         &SpacesArea::shareSpace);
+  api.on({"POST"}, "/shareActionPerform", form({"share_id", "space_master_id", "email", "action"}), this,
+         &SpacesArea::shareActionPerform);
+  const Expect chat = form({"space_id", "chat_id", "user_id"});
+  api.on({"POST"}, "/shareSpaceChat", chat, this, &SpacesArea::shareSpaceChat);
+  api.on({"POST"}, "/removeChatFromSpace", chat, this, &SpacesArea::removeChatFromSpace);
+  api.on({"POST"}, "/makeChatPrivate", chat, this, &SpacesArea::makeChatPrivate);
 }
 
 void SpacesArea::getSpaces(const Incoming& in, httplib::Response& res) {

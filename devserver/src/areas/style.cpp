@@ -96,6 +96,23 @@ QList<Product> productsFor(const QString& type, bool men) {
 void StyleArea::routes(Router& api) { api.on({"POST"}, "/app/redesignStyle", this, &StyleArea::redesignStyle); }
 
 void StyleArea::redesignStyle(const Incoming& in, httplib::Response& res) {
+  // The men's or the women's form, entries in the order of the request record (the photo fourth);
+  // a photo that could not be read is left out.
+  static const Expect menForm = Expect::multipart({"uid", "firstNameInput", "gender", "imageVidedOZO", "preferences",
+                                                   "clothes_type", "weightM", "ftM", "InM", "shape"})
+                                    .inOrder()
+                                    .orderLeniently()
+                                    .maybe({"imageVidedOZO"});
+  static const Expect womenForm =
+      Expect::multipart({"uid", "firstNameInput", "gender", "imageVidedOZO", "preferences_women", "clothes_type_women",
+                         "weight", "ft", "In", "shape_women"})
+          .inOrder()
+          .orderLeniently()
+          .maybe({"imageVidedOZO"});
+  if (const std::string problem = (in.field("gender") == "men" ? menForm : womenForm).problem(in); !problem.empty()) {
+    sendJson(res, 400, failure(problem));
+    return;
+  }
   bool sessionOk = true;
   const auto session = optionalSession(in, res, sessionOk);
   if (!sessionOk) return;

@@ -94,7 +94,7 @@ void TestEndpointsArea::stall(const Incoming& in, httplib::Response& res) {
   sendJson(res, 200, QJsonObject{{"success", true}, {"message", "ok"}, {"data", QJsonObject{{"waited_ms", ms}}}});
 }
 
-// A JSON body {path, method, status, type, body, location, times, delay_ms}: from now on `path`
+// A JSON body {path, method, status, type, body, location, times, delay_ms, drop}: from now on `path`
 // answers so (see Server::overrideReply); only path is required.
 void TestEndpointsArea::setOverride(const Incoming& in, httplib::Response& res) {
   QJsonParseError parseError;
@@ -116,6 +116,7 @@ void TestEndpointsArea::setOverride(const Incoming& in, httplib::Response& res) 
   reply.location = text("location", {});
   reply.times = body.value("times").toInt(reply.times);
   reply.delayMs = body.value("delay_ms").toInteger(reply.delayMs);
+  reply.drop = body.value("drop").toBool(false);
   if (const std::string problem = ReplyOverrides::problem(path, reply); !problem.empty()) {
     sendJson(res, 400, failure(problem));
     return;

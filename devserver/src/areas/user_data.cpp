@@ -6,7 +6,8 @@
 namespace devserver {
 
 void UserDataArea::routes(Router& api) {
-  api.on({"GET"}, "/app/delete_chat_history", this, &UserDataArea::deleteChatHistory);
+  api.on({"GET"}, "/app/delete_chat_history", Expect::queryOf({"uid"}).afterSession(), this,
+         &UserDataArea::deleteChatHistory);
 }
 
 // Only the account's own uid may be named; the count of deletions is the user's state.
