@@ -176,8 +176,10 @@ class TestCoinsData : public QObject {
     QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
     // A second session of the same account: the token the renewal hands over.
     testing::HttpClient http(QString::fromStdString(server->baseUrl()));
-    const QString renewed = http.postMultipart("app/signin", {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}})
-                                .json.value("data").toObject().value("access_token").toString();
+    const QString renewed =
+        http.postMultipart("app/signin",
+                           {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}})
+            .json.value("data").toObject().value("access_token").toString();
     QVERIFY(!renewed.isEmpty());
     const QString before = LocalStore::authToken()().value_or(QString());
     override("/app/get-available-coins", first.replace("RENEWED", renewed).toUtf8(), renewals);
