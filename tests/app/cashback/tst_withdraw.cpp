@@ -414,6 +414,37 @@ class TestWithdraw : public QObject {
     QTRY_VERIFY(page()->receiverField()->edit()->hasFocus());
   }
 
+  // At the phone width every cell of the payouts table is read whole: a date, a state and the
+  // header's words stay on one line, the columns line up, the transaction id wraps rather than
+  // being cut.
+  void payoutCellsAreReadWholeOnThePhone() {
+    openController();
+    auto* history = reactive::Deps::find<HistoryAndPayoutController>();
+    QTRY_VERIFY(history->isLoaded());
+    QList<AppCashbackWithdrawal> rows = payouts(3);
+    rows[0].date = QStringLiteral("2026-12-17");
+    rows[0].transactionId = QStringLiteral("PAYID-DEMO-4012");
+    history->withdrawals.set(rows);
+    nav->resize(400, 800);
+    QTest::qWait(50);
+    QWidget* table = page()->findChild<QWidget*>("payoutsTable");
+    const auto tableRows = table->findChildren<QWidget*>("payoutRow");
+    QCOMPARE(tableRows.size(), 4);
+    QList<int> lefts;
+    for (QWidget* row : tableRows) {
+      const auto cells = row->findChildren<ElidedText*>(QString(), Qt::FindDirectChildrenOnly);
+      for (ElidedText* cell : cells) {
+        const QStringList lines = cell->linesAt(cell->width());
+        const bool id = cell->text().startsWith(QLatin1String("Paypal"));
+        for (const QString& line : lines) QVERIFY2(!line.endsWith(QStringLiteral("...")) && !line.endsWith(QChar(0x2026)), qPrintable(line));
+        if (!id) QVERIFY2(lines.size() == 1, qPrintable(cell->text() + " in " + lines.join(" / ")));
+        else QCOMPARE(lines.join(QString()).remove(' '), cell->text().remove('\n'));
+      }
+      lefts << cells.last()->x();
+    }
+    for (int x : lefts) QCOMPARE(x, lefts.first());  // the amounts line up
+  }
+
   void payoutPages_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QList<QStringList>>("pages");  // the numbers shown on each page

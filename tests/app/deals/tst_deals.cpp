@@ -401,6 +401,22 @@ class TestDeals : public QObject {
     QCOMPARE(view->emptyLabel()->text(), QString("No deals available"));
   }
 
+  // On a phone's narrow card a store's name is drawn smaller rather than cut in a word.
+  void aNarrowCardKeepsTheStoreNameWhole() {
+    Deal deal;
+    deal.merchant = QStringLiteral("Ember Electronics");
+    DealCard card(deal, {});
+    card.resize(176, 88);
+    card.show();
+    QTest::qWait(0);
+    const QString shown = card.nameLabel()->text();
+    QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+    QCOMPARE(QString(shown).replace('\n', ' '), deal.merchant);
+    QVERIFY(card.nameLabel()->font().pixelSize() >= 10);
+    card.resize(600, 120);
+    QTRY_COMPARE(card.nameLabel()->font().pixelSize(), AppTextStyles::style13500Sans().size);
+  }
+
   void theAppBarShowsTheAvailableCashbackWithoutASign() {
     signIn();
     answer("/app/withdrawMoney",

@@ -22,6 +22,7 @@ class ElidedText : public QWidget {
   void setText(const QString& text);
   QString text() const { return text_; }
   void setTextFont(const QFont& font);
+  QFont textFont() const { return font_; }
   void setColor(const QColor& color);
   void setAlignment(Qt::Alignment alignment);
   // The lines drawn at `width` (the last one elided when cut).

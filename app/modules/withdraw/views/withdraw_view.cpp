@@ -1,7 +1,9 @@
 #include "app/modules/withdraw/views/withdraw_view.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,7 +255,8 @@ QWidget* WithdrawView::buildRow(const QString& amount, const TextStyle& amountSt
     cell(index, gatewayStyle, 10, 1);
   }
   cell(date, dateStyle, 20, 2);
-  cell(gateway, gatewayStyle, 25, 2);
+  // The transaction id wraps onto a third line rather than being cut.
+  cell(gateway, gatewayStyle, 25, 3);
   cell(status, gatewayStyle, 20, 2);
   cell(amount, amountStyle, 20, 1);
   cells->addStretch(5);
@@ -303,6 +306,37 @@ void WithdrawView::showTable() {
     tableRows_->addWidget(buildRow(QStringLiteral("$") + w.amount, style,
                                    position % 2 == 0 ? t.cashbackRowOdd : t.cashbackRowEven, formatDate(w.date, number),
                                    style, QStringLiteral("Paypal\n") + w.transactionId, style, number, w.statusName));
+  }
+  alignColumns();
+}
+
+// Every row is a layout of its own: the columns line up, and keep what must be read whole (a
+// date, a state, the header's words), when each column is as wide in every row as its widest
+// cell needs. A transaction id may wrap; the column keeps only "Paypal" whole.
+void WithdrawView::alignColumns() {
+  QList<QList<ElidedText*>> rows;
+  for (int i = 0; i < tableRows_->count(); ++i) {
+    QWidget* row = tableRows_->itemAt(i)->widget();
+    if (row) rows << row->findChildren<ElidedText*>(QString(), Qt::FindDirectChildrenOnly);
+  }
+  if (rows.isEmpty()) return;
+  // The header's first cell is the "#" with its sort icon, not a text cell.
+  const bool headerHasIndex = rows.first().size() == rows.value(1).size();
+  QHash<int, int> widest;
+  for (int r = 0; r < rows.size(); ++r) {
+    const int shift = r == 0 && !headerHasIndex ? 1 : 0;
+    for (int c = 0; c < rows[r].size(); ++c) {
+      ElidedText* cell = rows[r][c];
+      const int column = c + shift;
+      const int need = r == 0        ? cell->sizeHint().width()
+                       : column == 2 ? QFontMetrics(cell->textFont()).horizontalAdvance(QStringLiteral("Paypal")) + 2
+                                     : cell->minimumSizeHint().width();
+      widest[column] = std::max(widest.value(column), need);
+    }
+  }
+  for (int r = 0; r < rows.size(); ++r) {
+    const int shift = r == 0 && !headerHasIndex ? 1 : 0;
+    for (int c = 0; c < rows[r].size(); ++c) rows[r][c]->setMinimumWidth(widest.value(c + shift));
   }
 }
 

@@ -62,6 +62,7 @@ class WithdrawView : public ScrollPage {
   void showState();
   void showBalances();
   void showTable();
+  void alignColumns();
   void layoutWidths();
   void applyTheme();
 

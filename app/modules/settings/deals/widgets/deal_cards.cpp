@@ -41,7 +41,7 @@ QString elideToLines(const QString& text, const QFont& font, int width, int line
 // ---- ElidedLinesLabel ---------------------------------------------------------------------------
 
 ElidedLinesLabel::ElidedLinesLabel(const QString& text, int lines, QWidget* parent)
-    : QLabel(parent), full_(text), lines_(lines) {
+    : QLabel(parent), full_(text), lines_(lines), base_(font()) {
   setToolTip(text);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   elide();
@@ -59,11 +59,52 @@ void ElidedLinesLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLinesLabel::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange) elide();
+  if (event->type() == QEvent::FontChange && !fitting_) {
+    base_ = font();
+    elide();
+  }
 }
 
+void ElidedLinesLabel::setSmallestPixelSize(int pixels) {
+  smallest_ = pixels;
+  base_ = font();
+  elide();
+}
+
+namespace {
+// Whether `text` wraps at word boundaries into at most `lines` lines of `width`, no word cut.
+bool fitsWhole(const QString& text, const QFont& font, int width, int lines) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int count = 0;
+  bool fits = true;
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (++count > lines || line.naturalTextWidth() > width) fits = false;
+  }
+  layout.endLayout();
+  return fits;
+}
+}  // namespace
+
 void ElidedLinesLabel::elide() {
-  const QString shown = elideToLines(full_, font(), qMax(1, width()), lines_);
+  const int w = qMax(1, width());
+  QFont f = base_;
+  if (smallest_ > 0 && f.pixelSize() > 0) {
+    for (int px = base_.pixelSize(); px > smallest_ && !fitsWhole(full_, f, w, lines_); --px)
+      f.setPixelSize(px - 1);
+  }
+  if (f != font()) {
+    fitting_ = true;
+    setFont(f);
+    fitting_ = false;
+  }
+  const QString shown = elideToLines(full_, f, w, lines_);
   if (text() != shown) setText(shown);
 }
 
@@ -142,6 +183,8 @@ DealCard::DealCard(const Deal& deal, std::function<void()> onTap, QWidget* paren
   name_->setObjectName(QStringLiteral("dealName"));
   name_->setAlignment(Qt::AlignCenter);
   name_->setFont(AppTextStyles::style13500Sans().font());
+  // A store's name is read whole: on a narrow card it is drawn smaller rather than cut.
+  name_->setSmallestPixelSize(10);
   if (!deal.cashback.isEmpty()) {
     badge_ = new QLabel(this);
     badge_->setObjectName(QStringLiteral("dealBadge"));

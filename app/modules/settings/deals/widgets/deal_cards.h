@@ -23,6 +23,9 @@ class ElidedLinesLabel : public QLabel {
  public:
   ElidedLinesLabel(const QString& text, int lines, QWidget* parent = nullptr);
   QString fullText() const { return full_; }
+  // Rather than cut a word, the text is drawn smaller, down to `pixels`, where that makes it
+  // fit its lines whole (0: never smaller).
+  void setSmallestPixelSize(int pixels);
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
   QSize sizeHint() const override;
 
@@ -34,6 +37,9 @@ class ElidedLinesLabel : public QLabel {
   void elide();
   QString full_;
   int lines_;
+  int smallest_ = 0;
+  QFont base_;          // the font the owner set
+  bool fitting_ = false;  // the label is changing its own font
 };
 
 // A store's logo scaled to fit; the icon for an unsupported picture when it fails to load.
