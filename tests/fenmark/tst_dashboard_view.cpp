@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
@@ -72,6 +73,7 @@ class TestDashboardView : public QObject {
   QTemporaryDir files;
   Toasts toasts;
   QStringList shared;
+  QStringList pictures;  // the kept copies of shared pictures, as the picture sheet got them
   QWidget* window = nullptr;
   reactive::Navigator* root = nullptr;
 
@@ -106,6 +108,9 @@ class TestDashboardView : public QObject {
     qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
     MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
     ShareService::setShareSheet([this](const QString& text) { shared.append(text); });
+    ShareService::setImageSheet([this](const QString& path, const QImage& image) {
+      if (!image.isNull()) pictures.append(path);
+    });
     saver = std::make_shared<testing::FakeFileSaver>();
     plugins::FileSaver::setInstance(saver);
     fenmark::isFromVarnel().set(true);
@@ -116,6 +121,7 @@ class TestDashboardView : public QObject {
   void init() {
     toasts.clear();
     shared.clear();
+    pictures.clear();
     saver->saved.clear();
     saver->answer = testing::FakeFileSaver::Answer::save;
     store = std::make_unique<testing::IsolatedStore>();
@@ -139,6 +145,7 @@ class TestDashboardView : public QObject {
   void cleanupTestCase() {
     plugins::FileSaver::setInstance(nullptr);
     ShareService::setShareSheet(nullptr);
+    ShareService::setImageSheet(nullptr);
     server->stop();
   }
 
@@ -335,11 +342,15 @@ class TestDashboardView : public QObject {
     testing::runTask(preview->save());
     QVERIFY(toasts.isEmpty());
 
+    // Each share shares the picture itself: a kept copy of its own, the earlier one gone.
     testing::runTask(preview->share());
+    QTest::qWait(2);
     testing::runTask(preview->share());
-    const QString path = QDir::toNativeSeparators(QDir::tempPath() + "/shared_image.jpg");
-    QCOMPARE(shared, (QStringList{path, path}));
-    QVERIFY(!QImage(QDir::tempPath() + "/shared_image.jpg").isNull());
+    QVERIFY(shared.isEmpty());
+    QCOMPARE(pictures.size(), 2);
+    QVERIFY(pictures[0] != pictures[1]);
+    QVERIFY(!QFileInfo::exists(pictures[0]));
+    QVERIFY(!QImage(pictures[1]).isNull());
     QVERIFY(toasts.isEmpty());
   }
 
