@@ -24,6 +24,7 @@
 #include "app/ui/components/theme_follow.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/common_button.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/utils/app_utils.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
@@ -347,6 +348,29 @@ class TestCoinsScreens : public QObject {
     QTest::mouseClick(topDialog(), Qt::LeftButton, {}, QPoint(3, 3));
     QTRY_VERIFY(!topDialog());
     QCOMPARE(sent("/app/verify_referral_otp"), std::size_t(0));
+  }
+
+  // A dashboard that could not be loaded says so with a retry instead of showing zero coins;
+  // Retry loads it.
+  void aFailedLoadIsToldWithARetry() {
+    signInFresh();
+    devserver::ReplyOverride down;
+    down.status = 503;
+    down.contentType = "text/html";
+    down.body = "<html>down</html>";
+    down.times = 1;
+    QVERIFY(server->overrideReply("/app/get_coins_data", down));
+    CoinsHistoryController* c = holding(CoinDataModel());
+    runTask(c->fetchCoinData());
+    QVERIFY(c->loadFailed());
+    CoinsHistoryView* v = show(c, 1280);
+    auto* failed = v->findChild<LoadFailedView*>();
+    QVERIFY(failed && failed->isVisible());
+    QCOMPARE(failed->message(), QString("Something went wrong"));
+    QVERIFY(v->findChildren<QWidget*>("coinTile").isEmpty());
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(tileTexts(view_, "tileCount").value(0), QString("1,500"));
+    QVERIFY(!c->loadFailed());
   }
 
   // Two quick taps redeem once; a tap after the answer redeems again.

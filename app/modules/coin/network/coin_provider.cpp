@@ -34,7 +34,13 @@ QString messageOr(const QJsonObject& reply, const QString& fallback) {
 QCoro::Task<std::optional<CoinDataModel>> CoinProvider::getCoinData() {
   const QJsonValue reply = co_await ApiClient::instance().post(QStringLiteral("app/get_coins_data"));
   const QJsonValue data = reply.toObject().value(QStringLiteral("data"));
-  if (!reply.isObject() || data.isUndefined() || data.isNull()) {
+  // No answer the client can read (an empty or unreadable body, the backend gone) is a failure,
+  // not a user without coins.
+  if (!reply.isObject()) {
+    logW(QStringLiteral("the latest response is ") + compact(reply));
+    throw std::runtime_error("the dashboard reply is not a JSON object");
+  }
+  if (data.isUndefined() || data.isNull()) {
     logW(QStringLiteral("the latest response is ") + compact(reply));
     co_return std::nullopt;
   }

@@ -11,7 +11,8 @@
 
 class CoinProvider {
  public:
-  // The dashboard record; nothing when the reply has no `data` (a warning is logged).
+  // The dashboard record; nothing when the reply has no `data` (a warning is logged). A reply
+  // that is no JSON object fails.
   static QCoro::Task<std::optional<CoinDataModel>> getCoinData();
   // The reply when its `success` is true, else nothing.
   static QCoro::Task<std::optional<QJsonObject>> getAvailableCoins();
