@@ -9,7 +9,6 @@
 
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "fenmark/app/data/remote/api_service.h"
@@ -17,9 +16,9 @@
 #include "fenmark/app/modules/dashboard/models/image_design_model.h"
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/plugins/photos_permission/photos_permission.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
 #include "tests/support/http_client.h"
-#include "tests/support/test_support.h"
 
 using fenmark::DashboardController;
 using plugins::PermissionStatus;
@@ -64,15 +63,13 @@ QByteArray pngBytes(int w = 64, int h = 48) {
 }
 }  // namespace
 
-class TestDashboardController : public QObject {
+class TestDashboardController : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
   std::shared_ptr<FakePicker> picker;
   std::shared_ptr<FakePermission> permission;
   std::shared_ptr<testing::FakeFileSaver> saver;
-  std::unique_ptr<testing::IsolatedStore> store;
   QTemporaryDir files;
-  Toasts toasts;
+  Toasts& toasts = backend.toasts();
 
   QString writeFile(const QString& name, const QByteArray& bytes) {
     const QString path = files.filePath(name);
@@ -102,11 +99,7 @@ class TestDashboardController : public QObject {
 
  private slots:
   void initTestCase() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(backend.start());
     picker = std::make_shared<FakePicker>();
     permission = std::make_shared<FakePermission>();
     saver = std::make_shared<testing::FakeFileSaver>();
@@ -118,18 +111,16 @@ class TestDashboardController : public QObject {
     ApiClient::initialize({{"Accept", "application/json"}}, {});
   }
   void init() {
-    toasts.clear();
-    server->clearReplyOverrides();
     *permission = FakePermission();
     picker->answer.reset();
     picker->opened = 0;
     saver->saved.clear();
     saver->answer = testing::FakeFileSaver::Answer::save;
-    store = std::make_unique<testing::IsolatedStore>();
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    backend.reset(testing::Backend::Client::none);
+    QVERIFY(backend.signInDemo());
     fenmark::UserProvider::loadUser();
   }
-  void cleanup() { store.reset(); }
+  void cleanup() { backend.clear(testing::Backend::Drop::none); }
   void cleanupTestCase() {
     plugins::FilePicker::setInstance(nullptr);
     plugins::PhotosPermission::setInstance(nullptr);

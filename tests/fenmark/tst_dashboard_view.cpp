@@ -14,7 +14,6 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/services/share_service.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "fenmark/app/data/remote/api_service.h"
@@ -35,8 +34,8 @@
 #include "platform/widgets/gradient_spinner.h"
 #include "platform/widgets/particle_reveal.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
 
 using fenmark::DashboardController;
@@ -65,13 +64,11 @@ class SlowSaver : public plugins::FileSaver {
 };
 }  // namespace
 
-class TestDashboardView : public QObject {
+class TestDashboardView : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::shared_ptr<testing::FakeFileSaver> saver;
   QTemporaryDir files;
-  Toasts toasts;
+  Toasts& toasts = backend.toasts();
   QStringList shared;
   QStringList pictures;  // the kept copies of shared pictures, as the picture sheet got them
   QWidget* window = nullptr;
@@ -102,11 +99,7 @@ class TestDashboardView : public QObject {
 
  private slots:
   void initTestCase() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(backend.start());
     ShareService::setShareSheet([this](const QString& text) { shared.append(text); });
     ShareService::setImageSheet([this](const QString& path, const QImage& image) {
       if (!image.isNull()) pictures.append(path);
@@ -119,13 +112,12 @@ class TestDashboardView : public QObject {
     ApiClient::initialize({{"Accept", "application/json"}}, {});
   }
   void init() {
-    toasts.clear();
     shared.clear();
     pictures.clear();
     saver->saved.clear();
     saver->answer = testing::FakeFileSaver::Answer::save;
-    store = std::make_unique<testing::IsolatedStore>();
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    backend.reset(testing::Backend::Client::none);
+    QVERIFY(backend.signInDemo());
     fenmark::UserProvider::loadUser();
     window = new QWidget;
     auto* layout = new QVBoxLayout(window);
@@ -140,7 +132,7 @@ class TestDashboardView : public QObject {
     window = nullptr;
     reactive::Deps::remove<DashboardController>({}, true);
     QTest::qWait(0);
-    store.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
   void cleanupTestCase() {
     plugins::FileSaver::setInstance(nullptr);

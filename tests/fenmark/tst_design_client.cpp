@@ -6,35 +6,25 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "fenmark/app/data/remote/api_service.h"
-#include "tests/support/test_support.h"
+#include "tests/support/backend.h"
 
 using testing::runTaskValue;
 
-class TestDesignClient : public QObject {
+class TestDesignClient : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
 
  private slots:
-  void initTestCase() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-  }
+  void initTestCase() { QVERIFY(backend.start()); }
   void init() {
-    toasts.clear();
-    server->clearRequests();
+    backend.clearRecords();
     fenmark::APIService::resetForTests();
     fenmark::APIService::initializeAPIService();
     fenmark::APIService::initializeAPIService();  // a second start-up adds nothing
   }
-  void cleanupTestCase() { server->stop(); }
 
   void postCarriesTheModuleHeaders() {
     testing::IsolatedStore store;

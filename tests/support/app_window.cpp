@@ -1,41 +1,36 @@
 #include "tests/support/app_window.h"
 
+#include <QLabel>
 #include <QTest>
 
-#include "app/data/config/app_logger.h"
 #include "app/data/config/app_startup.h"
 #include "app/data/config/theme_service.h"
-#include "app/data/local/user_provider.h"
-#include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/routes/app_pages.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "fenmark/app/routes/app_pages.h"
 #include "platform/reactive/deps.h"
 #include "platform/widgets/modal_overlay.h"
 
 namespace testing {
 
-bool AppWindow::start() {
-  initLogger();
-  server_ = std::make_unique<devserver::Server>();
-  if (!server_->start()) return false;
-  qputenv("VARNEL_API_BASE_URL", server_->baseUrl().c_str());
-  qputenv("VARNEL_IP_ECHO_URL", server_->ipEchoUrl().c_str());
-  qputenv("VARNEL_SYSTEM_THEME", "light");
-  _wireFacades();
-  MyToast::setSink([this](const QString& message, int kind) { toasts_.append({message, kind}); });
-  QList<reactive::RouteEntry> routes = AppPages::routes();
-  routes += fenmark::AppPages::fenmarkModule();
-  reactive::RouteTable::set(routes);
+AppWindow::AppWindow() {
   window_ = new QWidget;
   window_->resize(1280, 800);
   root_ = new reactive::Navigator(0, window_);
   root_->resize(window_->size());
+}
+
+bool AppWindow::start() {
+  if (!backend_.start()) return false;
+  qputenv("VARNEL_SYSTEM_THEME", "light");
+  _wireFacades();
+  backend_.recordToasts();
+  QList<reactive::RouteEntry> routes = AppPages::routes();
+  routes += fenmark::AppPages::fenmarkModule();
+  reactive::RouteTable::set(routes);
   window_->show();
   if (!QTest::qWaitForWindowExposed(window_)) return false;
   host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
@@ -44,26 +39,16 @@ bool AppWindow::start() {
 }
 
 AppWindow::~AppWindow() {
-  MyToast::setSink({});
   engine::setCurrentHost(nullptr);
   host_.reset();
   delete window_;
-  if (server_) server_->stop();
 }
 
 void AppWindow::reset(bool logRequests) {
-  store_ = std::make_unique<IsolatedStore>();
-  UserProvider::loadUser();
+  backend_.reset(logRequests ? Backend::Client::startUp : Backend::Client::auth);
   reactive::Deps::reset();
   reactive::Deps::put(new ThemeService, {}, true);
   runTaskValue(themeService()->init());
-  toasts_.clear();
-  server_->clearRequests();
-  server_->clearReplyOverrides();
-  ApiClient::resetForTests();
-  QList<std::shared_ptr<HttpInterceptor>> interceptors{std::make_shared<AuthInterceptor>()};
-  if (logRequests) interceptors.append(std::make_shared<LoggingInterceptor>());
-  ApiClient::initialize({{"Accept", "application/json"}}, interceptors);
 }
 
 void AppWindow::clear() {
@@ -73,10 +58,28 @@ void AppWindow::clear() {
   setAppWindowWidthOverride(std::nullopt);
   root_->offAllNamed(AppRoutes::faq);
   QTest::qWait(20);
-  reactive::Deps::reset();
-  store_.reset();
+  backend_.clear();
 }
 
-bool AppWindow::signIn(const QString& email, const QString& password) { return testing::signIn(email, password); }
+reactive::RouteEntry labelPage(const QString& route, const QString& text) {
+  return {route, [text](const reactive::RouteSettings&) -> QWidget* { return new QLabel(text); }, {}, {}};
+}
+
+void usePagesWithStandIns(QVariant* shellArguments) {
+  *shellArguments = QVariant();
+  QList<reactive::RouteEntry> routes = AppPages::routes();
+  routes.removeIf([](const reactive::RouteEntry& r) {
+    return r.name == AppRoutes::responsiveNavBar || r.name == AppRoutes::chat;
+  });
+  routes.append(labelPage(AppRoutes::chat, QStringLiteral("chat")));
+  routes.append({AppRoutes::responsiveNavBar,
+                 [shellArguments](const reactive::RouteSettings& s) -> QWidget* {
+                   *shellArguments = s.arguments;
+                   return new QLabel(QStringLiteral("shell"));
+                 },
+                 {},
+                 {}});
+  reactive::RouteTable::set(routes);
+}
 
 }  // namespace testing

@@ -77,6 +77,11 @@ HttpReply HttpClient::postMultipart(const QString& path, const Fields& fields, c
   return finish(reply);
 }
 
+QByteArray HttpClient::signIn(const QString& email, const QString& password) {
+  const HttpReply r = postForm("app/signin", {{"email", email}, {"password", password}, {"platform", "web"}});
+  return r.json.value("data").toObject().value("access_token").toString().toUtf8();
+}
+
 QList<StreamEvent> parseEvents(const QByteArray& body) {
   QString text = QString::fromUtf8(body);
   text.replace("\r\n", "\n").replace('\r', '\n');

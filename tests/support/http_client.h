@@ -53,6 +53,8 @@ class HttpClient {
   // A multipart form to baseUrl + path; each of `files` (field name, file name) is a small JPEG part.
   HttpReply postMultipart(const QString& path, const Fields& fields, const QByteArray& bearer = {},
                           const QList<QPair<QString, QString>>& files = {});
+  // Signs in at the backend's sign-in form; the session's access token, empty when refused.
+  QByteArray signIn(const QString& email, const QString& password);
 
  private:
   QString baseUrl_;

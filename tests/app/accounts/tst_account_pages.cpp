@@ -27,13 +27,13 @@
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/social_view.h"
 #include "app/utils/app_navigation.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/engine/widget_host.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
+#include "tests/support/app_window.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using Toast = QPair<QString, int>;
 
@@ -50,27 +50,18 @@ class LoaderWitness : public HttpInterceptor {
   }
 };
 
-QWidget* stubPage(const QString& text) { return new QLabel(text); }
-
 }  // namespace
 
-class TestAccountPages : public QObject {
+class TestAccountPages : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   QWidget* window = nullptr;
   std::unique_ptr<engine::WidgetHost> host;
   reactive::Navigator* nav = nullptr;
-  QList<Toast> toasts;
+  QList<Toast>& toasts = backend.toasts();
   QVariant shellArguments;
 
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   // The backend answers `path` with `body` (status 200, JSON) from now on.
-  void replyWith(const std::string& path, const QByteArray& body) {
-    devserver::ReplyOverride reply;
-    reply.body = body.toStdString();
-    server->overrideReply(path, reply);
-  }
+  void replyWith(const std::string& path, const QByteArray& body) { backend.answer(path, body); }
   template <typename View>
   View* top() const {
     return qobject_cast<View*>(nav->currentWidget());
@@ -95,12 +86,7 @@ class TestAccountPages : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(backend.start());
     window = new QWidget;
     window->resize(1000, 700);
     nav = new reactive::Navigator(0, window);
@@ -113,37 +99,19 @@ class TestAccountPages : public QObject {
     engine::setCurrentHost(host.get());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    toasts.clear();
-    server->clearRequests();
-    server->clearReplyOverrides();
+    backend.reset(testing::Backend::Client::none);
     LoaderWitness::path.clear();
     LoaderWitness::seen.clear();
     ApiClient::resetForTests();
     ApiClient::initialize({{"Accept", "application/json"}},
                           {std::make_shared<AuthInterceptor>(), std::make_shared<LoaderWitness>()});
     // The real pages, with stand-ins for the chat and the shell.
-    QList<reactive::RouteEntry> routes = AppPages::routes();
-    for (auto& r : routes)
-      if (r.name == AppRoutes::chat) r = {AppRoutes::chat, [](const auto&) { return stubPage("chat"); }, {}, {}};
-    routes.removeIf([](const reactive::RouteEntry& r) { return r.name == AppRoutes::responsiveNavBar; });
-    routes.append({AppRoutes::responsiveNavBar,
-                   [this](const reactive::RouteSettings& s) {
-                     shellArguments = s.arguments;
-                     return stubPage("shell");
-                   },
-                   {},
-                   {}});
-    reactive::RouteTable::set(routes);
-    shellArguments = QVariant();
+    testing::usePagesWithStandIns(&shellArguments);
     nav->offAllNamed(AppRoutes::chat);
   }
   void cleanup() {
-    Loader::dismiss();
     nav->offAllNamed(AppRoutes::chat);
-    reactive::Deps::reset();
-    store.reset();
+    backend.clear();
   }
   void cleanupTestCase() {
     engine::setCurrentHost(nullptr);

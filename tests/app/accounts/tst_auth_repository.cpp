@@ -6,18 +6,16 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
-#include "tests/support/test_support.h"
+#include "tests/support/app_window.h"
+#include "tests/support/backend.h"
 
 using testing::runTask;
 using testing::runTaskValue;
@@ -32,56 +30,26 @@ const QString kDemo = QStringLiteral("demo@varnel.test");
 const QString kDemoPassword = QStringLiteral("varnel-demo");
 }  // namespace
 
-class TestAuthRepository : public QObject {
+class TestAuthRepository : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<reactive::Navigator> nav;
-  QList<Toast> toasts;
-
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
-  // The backend answers `path` with `body` (status 200, JSON) from now on.
-  void replyWith(const std::string& path, const QByteArray& body) {
-    devserver::ReplyOverride reply;
-    reply.body = body.toStdString();
-    server->overrideReply(path, reply);
-  }
-  void startClient() {
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-  }
-  // Signs the demo account in through the backend and holds its session.
-  void signInDemo() { QVERIFY(testing::signIn(kDemo, kDemoPassword)); }
+  QList<Toast>& toasts = backend.toasts();
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-  }
+  void initTestCase() { QVERIFY(backend.start()); }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    toasts.clear();
-    server->clearRequests();
-    server->clearReplyOverrides();
-    startClient();
+    backend.reset();
     reactive::RouteTable::set({
-        {"/chat", [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("chat"); }, {}, {}},
-        {"/elsewhere", [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("x"); }, {}, {}},
+        testing::labelPage("/chat", "chat"),
+        testing::labelPage("/elsewhere", "x"),
     });
     nav = std::make_unique<reactive::Navigator>();
     nav->push("/elsewhere");
   }
   void cleanup() {
     nav.reset();
-    reactive::Deps::reset();
-    store.reset();
+    backend.clear();
   }
-  void cleanupTestCase() { server->stop(); }
 
   // ---- sign-in ---------------------------------------------------------------------------------
 
@@ -133,7 +101,7 @@ class TestAuthRepository : public QObject {
     QFETCH(QString, password);
     QFETCH(QByteArray, reply);
     QFETCH(QList<Toast>, expected);
-    if (!reply.isEmpty()) replyWith("/app/signin", reply.trimmed());
+    if (!reply.isEmpty()) backend.answer("/app/signin", reply.trimmed());
     QVERIFY(!runTaskValue(AuthRepository::login(email, password)));
     QCOMPARE(toasts, expected);
   }
@@ -155,7 +123,7 @@ class TestAuthRepository : public QObject {
         // Nothing listens there: the request fails in the transport.
         qputenv("VARNEL_API_BASE_URL", "http://127.0.0.1:9/");
         AppSettings::reload();
-        startClient();
+        testing::Backend::startClient();
       }
       Reply reply = which == "login"    ? runTaskValue(AuthRepository::login(kDemo, kDemoPassword))
                     : which == "signUp" ? runTaskValue(AuthRepository::signUp("x@varnel.test", "long-enough"))
@@ -197,13 +165,13 @@ class TestAuthRepository : public QObject {
     QFETCH(QString, password);
     QFETCH(QByteArray, reply);
     QFETCH(Toast, expected);
-    if (!reply.isEmpty()) replyWith("/app/signup", reply);
+    if (!reply.isEmpty()) backend.answer("/app/signup", reply);
     QVERIFY(!runTaskValue(AuthRepository::signUp("someone.else@varnel.test", password)));
     QCOMPARE(toasts, QList<Toast>{expected});
   }
 
   void signUpPassesOnAMessageThatIsNotText() {
-    replyWith("/app/signup", R"({"success":false,"message":{"text":"no"}})");
+    backend.answer("/app/signup", R"({"success":false,"message":{"text":"no"}})");
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              runTaskValue(AuthRepository::signUp("x@varnel.test", "long-enough")));
     QVERIFY(toasts.isEmpty());
@@ -232,7 +200,7 @@ class TestAuthRepository : public QObject {
     QFETCH(bool, handedBack);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    if (!reply.isEmpty()) replyWith("/app/forgot-password", reply.trimmed());
+    if (!reply.isEmpty()) backend.answer("/app/forgot-password", reply.trimmed());
     Reply got = runTaskValue(AuthRepository::resetPassword(email));
     QCOMPARE(bool(got), handedBack);
     QCOMPARE(toasts.size(), 1);
@@ -244,12 +212,12 @@ class TestAuthRepository : public QObject {
   // ---- user record -----------------------------------------------------------------------------
 
   void userInfoStoresARenewedTokenAndAsksOnceMore() {
-    signInDemo();
+    QVERIFY(backend.signInDemo());
     const QString first = LocalStore::authToken()().value_or("");
     server->setTokenState(first.toStdString(), devserver::TokenState::renew);
     server->clearRequests();
     runTask(AuthRepository::updateUserInfo());
-    QTRY_COMPARE(sent("/app/getUserInfoByEmail"), std::size_t(2));
+    QTRY_COMPARE(backend.sent("/app/getUserInfoByEmail"), std::size_t(2));
     const auto requests = server->requestsTo("/app/getUserInfoByEmail");
     QCOMPARE(requests.front().form.at("email"), kDemo.toStdString());
     QCOMPARE(QString::fromStdString(requests.front().header("authorization")), "Bearer " + first);
@@ -259,17 +227,17 @@ class TestAuthRepository : public QObject {
     QTRY_VERIFY("Bearer " + LocalStore::authToken()().value_or("") != repeatedWith);
     QVERIFY(LocalStore::authToken()().value_or(first) != first);
     QTest::qWait(100);
-    QCOMPARE(sent("/app/getUserInfoByEmail"), std::size_t(2));
+    QCOMPARE(backend.sent("/app/getUserInfoByEmail"), std::size_t(2));
     QVERIFY(toasts.isEmpty());
   }
 
   void userInfoRepeatsOnlyOnce() {
-    signInDemo();
-    replyWith("/app/getUserInfoByEmail", R"({"success":true,"access_token":"again"})");
+    QVERIFY(backend.signInDemo());
+    backend.answer("/app/getUserInfoByEmail", R"({"success":true,"access_token":"again"})");
     runTask(AuthRepository::updateUserInfo());
-    QTRY_COMPARE(sent("/app/getUserInfoByEmail"), std::size_t(2));
+    QTRY_COMPARE(backend.sent("/app/getUserInfoByEmail"), std::size_t(2));
     QTest::qWait(100);
-    QCOMPARE(sent("/app/getUserInfoByEmail"), std::size_t(2));
+    QCOMPARE(backend.sent("/app/getUserInfoByEmail"), std::size_t(2));
     QCOMPARE(LocalStore::authToken()().value_or(""), QString("again"));
   }
 
@@ -282,7 +250,7 @@ class TestAuthRepository : public QObject {
   // ---- sign-out --------------------------------------------------------------------------------
 
   void signOutEndsTheSessionHereAndOnTheBackend() {
-    signInDemo();
+    QVERIFY(backend.signInDemo());
     const QString token = LocalStore::authToken()().value_or("");
     runTask(AuthRepository::logoutApi());
     QCOMPARE(toasts, QList<Toast>{Toast("Logged Out Successfully", kSuccess)});
@@ -306,8 +274,8 @@ class TestAuthRepository : public QObject {
   }
   void signOutThatIsNotConfirmedKeepsTheSession() {
     QFETCH(QByteArray, reply);
-    signInDemo();
-    replyWith("/app/signout", reply.trimmed());
+    QVERIFY(backend.signInDemo());
+    backend.answer("/app/signout", reply.trimmed());
     runTask(AuthRepository::logoutApi());
     QCOMPARE(toasts, QList<Toast>{Toast("Unable to logout at the moment", kInfo)});
     QVERIFY(UserProvider::isLoggedIn());

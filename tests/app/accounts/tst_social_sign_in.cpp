@@ -14,7 +14,6 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/login/views/login_view.h"
 #include "app/modules/sign_up/views/sign_up_view.h"
@@ -25,7 +24,6 @@
 #include "app/ui/components/app_text_form_field.h"
 #include "app/ui/components/social_view.h"
 #include "app/utils/busy_overlay.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/engine/widget_host.h"
 #include "platform/oauth/id_token_verifier.h"
@@ -33,8 +31,9 @@
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
+#include "tests/support/app_window.h"
+#include "tests/support/backend.h"
 #include "tests/support/stand_in_browser.h"
-#include "tests/support/test_support.h"
 
 using Toast = QPair<QString, int>;
 using Reply = std::optional<QJsonObject>;
@@ -58,13 +57,11 @@ QStringList keysOf(const QUrlQuery& q) {
 QStringList formKeys(const std::string& body) { return keysOf(QUrlQuery(QString::fromStdString(body))); }
 }  // namespace
 
-class TestSocialSignIn : public QObject {
+class TestSocialSignIn : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::shared_ptr<testing::StandInWebAuthenticator> window;
   std::unique_ptr<testing::StandInBrowser> browser;
-  QList<Toast> toasts;
+  QList<Toast>& toasts = backend.toasts();
   bool overlayUp = false;
   bool browserOpens = true;
   QByteArray strangersRequest;  // sent to the listener in place of the browser's when set
@@ -77,10 +74,7 @@ class TestSocialSignIn : public QObject {
   std::size_t registrations() const { return server->requestsTo("/app/social_register_user").size(); }
   devserver::Request registration() const { return server->requestsTo("/app/social_register_user").back(); }
   void override(const std::string& path, int status, const std::string& body) {
-    devserver::ReplyOverride reply;
-    reply.status = status;
-    reply.body = body;
-    server->overrideReply(path, reply);
+    backend.answer(path, QByteArray::fromStdString(body), status);
   }
   void expectNoSession() {
     QVERIFY(!UserProvider::isLoggedIn());
@@ -90,12 +84,8 @@ class TestSocialSignIn : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
+    QVERIFY(backend.start());
     const QByteArray providers = QByteArray::fromStdString(server->providersUrl());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
     qputenv("VARNEL_MS_LOGIN_HOST", providers + "ms");
     qputenv("VARNEL_MS_ISSUER", providers + "ms/{tenantid}/v2.0");
     qputenv("VARNEL_GOOGLE_AUTH_URL", providers + "google/auth");
@@ -113,7 +103,6 @@ class TestSocialSignIn : public QObject {
                                      .storageBucket = {},
                                      .measurementId = {}};
     testing::runTask(plugins::FirebaseCore::initializeApp(std::move(options)));
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
     // The overlay of the core is the loader, as start-up wires it.
     BusyOverlay::install({[this] {
                             overlayUp = true;
@@ -150,41 +139,19 @@ class TestSocialSignIn : public QObject {
     engine::setCurrentHost(host.get());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    toasts.clear();
+    backend.reset(testing::Backend::Client::startUp);
     overlayUp = false;
     browserOpens = true;
     strangersRequest.clear();
     browser = std::make_unique<testing::StandInBrowser>();
     server->setProviderMode("ok");
-    server->clearRequests();
-    server->clearReplyOverrides();
     oauth::IdTokenVerifier::clearKeyCache();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}},
-                          {std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
-    QList<reactive::RouteEntry> routes = AppPages::routes();
-    routes.removeIf([](const reactive::RouteEntry& r) {
-      return r.name == AppRoutes::responsiveNavBar || r.name == AppRoutes::chat;
-    });
-    routes.append({AppRoutes::chat, [](const auto&) { return new QLabel("chat"); }, {}, {}});
-    routes.append({AppRoutes::responsiveNavBar,
-                   [this](const reactive::RouteSettings& s) {
-                     shellArguments = s.arguments;
-                     return new QLabel("shell");
-                   },
-                   {},
-                   {}});
-    reactive::RouteTable::set(routes);
-    shellArguments = QVariant();
+    testing::usePagesWithStandIns(&shellArguments);
     nav->offAllNamed(AppRoutes::chat);
   }
   void cleanup() {
-    Loader::dismiss();
     nav->offAllNamed(AppRoutes::chat);
-    reactive::Deps::reset();
-    store.reset();
+    backend.clear();
     qputenv("VARNEL_GOOGLE_SIGN_IN_TIMEOUT_MS", "10000");
     AppSettings::reload();
   }

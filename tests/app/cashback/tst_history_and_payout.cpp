@@ -9,7 +9,6 @@
 #include "app/data/config/app_themes.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
 #include "app/modules/history_and_payout/models/history_payout_res.h"
@@ -19,11 +18,10 @@
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/load_failed_view.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
 
 namespace {
@@ -58,35 +56,22 @@ QStringList cellTexts(QWidget* row) {
 }
 }  // namespace
 
-class TestHistoryAndPayout : public QObject {
+class TestHistoryAndPayout : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    MyToast::setSink([](const QString&, int) {});
-  }
+  void initTestCase() { QVERIFY(backend.start()); }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
+    backend.reset();
     AppLog::instance().clear();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(backend.signInDemo());
   }
   void cleanup() {
     setAppWindowWidthOverride(std::nullopt);
     reactive::Deps::reset();
     UserProvider::onLogout();
-    store.reset();
+    backend.clear();
   }
-  void cleanupTestCase() { server->stop(); }
 
   // --- the records ---
 

@@ -11,7 +11,6 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/history_and_payout/controllers/history_and_payout_controller.h"
 #include "app/modules/history_and_payout/widgets/cashback_widgets.h"
 #include "app/modules/withdraw/bindings/withdraw_binding.h"
@@ -22,11 +21,11 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/form/payment_textfield.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
-#include "tests/support/test_support.h"
+#include "tests/support/app_window.h"
+#include "tests/support/backend.h"
 #include "tests/support/theme_check.h"
 
 using Field = WithdrawController::Field;
@@ -35,13 +34,6 @@ Q_DECLARE_METATYPE(std::optional<WithdrawController::Field>)
 namespace {
 const QString kWithdrawPath = QStringLiteral("/app/withdrawMoney");
 const QString kPayoutPath = QStringLiteral("/app/request-payout");
-
-devserver::ReplyOverride reply(const QString& body, int times = 1) {
-  devserver::ReplyOverride r;
-  r.body = body.toStdString();
-  r.times = times;
-  return r;
-}
 
 bool logged(LogLevel level, const QString& text) {
   for (const LogRecord& r : AppLog::instance().records())
@@ -63,16 +55,14 @@ QList<AppCashbackWithdrawal> payouts(int n) {
 }
 }  // namespace
 
-class TestWithdraw : public QObject {
+class TestWithdraw : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<reactive::Navigator> nav;
-  QList<QString> toasts;
+  QStringList& toasts = backend.toastTexts();
   QList<Field> focus;
 
   void serve(const QString& path, const QString& body, int times = 1) {
-    QVERIFY(server->overrideReply(path.toStdString(), reply(body, times)));
+    QVERIFY(backend.answer(path.toStdString(), body.toUtf8(), 200, times));
   }
   // A controller of the page's binding, created (and loading) as the page's first look-up does.
   WithdrawController* openController() {
@@ -91,26 +81,14 @@ class TestWithdraw : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    MyToast::setSink([this](const QString& m, int) { toasts.append(m); });
-  }
+  void initTestCase() { QVERIFY(backend.start()); }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    toasts.clear();
+    backend.reset();
     focus.clear();
     AppLog::instance().clear();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(backend.signInDemo());
     reactive::RouteTable::set({
-        {AppRoutes::responsiveNavBar, [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("shell"); },
-         {}, {}},
+        testing::labelPage(AppRoutes::responsiveNavBar, "shell"),
         {"/withdraw",
          [](const reactive::RouteSettings&) -> QWidget* {
            return new WithdrawView(reactive::Deps::find<WithdrawController>(),
@@ -130,9 +108,8 @@ class TestWithdraw : public QObject {
     nav.reset();
     reactive::Deps::reset();
     UserProvider::onLogout();
-    store.reset();
+    backend.clear();
   }
-  void cleanupTestCase() { server->stop(); }
 
   // --- the form checks ---
 

@@ -32,7 +32,7 @@
 #include "devserver/src/server.h"
 #include "platform/html/dom.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
-#include "tests/support/test_support.h"
+#include "tests/support/backend.h"
 
 namespace {
 
@@ -117,11 +117,10 @@ void quietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
-class TestAnswerHtmlView : public QObject {
+class TestAnswerHtmlView : public testing::BackendTest {
   Q_OBJECT
  private:
   std::unique_ptr<testing::IsolatedStore> store_;
-  std::unique_ptr<devserver::Server> server_;
   QList<QUrl> opened_;
 
   // A grab of the widget on the page background, kept where ANSWER_GRAB_DIR points.
@@ -144,8 +143,7 @@ class TestAnswerHtmlView : public QObject {
     store_ = std::make_unique<testing::IsolatedStore>();
     AppTextStyles::registerFonts();
     themeService()->setThemeMode(AppThemeMode::light);
-    server_ = std::make_unique<devserver::Server>();
-    QVERIFY(server_->start());
+    QVERIFY(backend.start());
     plugins::UrlLauncher::setOpenerForTests([this](const QUrl& url) {
       opened_ << url;
       return true;
@@ -153,7 +151,7 @@ class TestAnswerHtmlView : public QObject {
   }
   void cleanupTestCase() {
     plugins::UrlLauncher::setOpenerForTests(nullptr);
-    server_.reset();
+    backend.stop();
   }
   void init() {
     setAppWindowWidthOverride(1300);  // desktop sizes
@@ -970,10 +968,10 @@ class TestAnswerHtmlView : public QObject {
     QFETCH(bool, tapOpens);
     const QByteArray picture = ppmText({4, 3}, fullImages ? Qt::blue : Qt::green);
     // The devserver sends the body it is given: the picture, or an error.
-    const QString url = found ? QString::fromStdString(server_->baseUrl()) +
+    const QString url = found ? QString::fromStdString(server->baseUrl()) +
                                     "test/reply?type=image/x-portable-pixmap&body=" +
                                     QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(picture)))
-                              : QString::fromStdString(server_->baseUrl()) + "test/reply?status=404&body=gone";
+                              : QString::fromStdString(server->baseUrl()) + "test/reply?status=404&body=gone";
     AnswerHtmlView view;
     view.resize(800, 100);
     view.setFullImages(fullImages);

@@ -20,13 +20,12 @@
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/utils/app_texts_styles.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/deps.h"
 #include "platform/widgets/zoomable_image.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using reactive::Deps;
 using testing::visibleIn;
@@ -81,39 +80,27 @@ FullScreenImageView* openedViewer() {
 }
 }  // namespace
 
-class TestAnswerImages : public QObject {
+class TestAnswerImages : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   QList<QUrl> opened;
 
  private slots:
   void initTestCase() {
-    initLogger();
-    AppTextStyles::registerFonts();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    MyToast::setSink([](const QString&, int) {});
+    QVERIFY(backend.start(testing::Backend::Look::app));
     plugins::UrlLauncher::setOpenerForTests([this](const QUrl& url) {
       opened << url;
       return true;
     });
-    themeService();
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
+    backend.reset(testing::Backend::Client::none);
     ChatBinding({});
     opened.clear();
-    server->clearRequests();
   }
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Deps::remove<ChatController>("default", true);
-    Deps::remove<ChatHistoryController>({}, true);
-    store.reset();
+    backend.clear(testing::Backend::Drop::chat);
   }
   void cleanupTestCase() {
     plugins::UrlLauncher::setOpenerForTests(nullptr);

@@ -24,11 +24,10 @@
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/utils/app_texts_styles.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using reactive::Deps;
 
@@ -71,35 +70,13 @@ QStringList labels(const ChatTabBar& bar) {
 using testing::visibleIn;
 }  // namespace
 
-class TestAnswerTabs : public QObject {
+class TestAnswerTabs : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    AppTextStyles::registerFonts();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([](const QString&, int) {});
-    themeService();
-  }
-  void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {});
-    server->clearRequests();
-  }
-  void cleanup() {
-    Deps::remove<ChatController>("default", true);
-    Deps::remove<ChatHistoryController>({}, true);
-    store.reset();
-  }
-  void cleanupTestCase() { server->stop(); }
+  void initTestCase() { QVERIFY(backend.start(testing::Backend::Look::app)); }
+  void init() { backend.reset(testing::Backend::Client::bare); }
+  void cleanup() { backend.clear(testing::Backend::Drop::chat); }
 
   void chipsFollowWhatTheTurnHas_data() {
     QTest::addColumn<std::optional<QString>>("allSources");

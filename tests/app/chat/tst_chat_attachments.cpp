@@ -16,19 +16,17 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/services/image_picker_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/chat_args.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/ui/components/prompt_field/document_helper.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
-#include "tests/support/test_support.h"
+#include "tests/support/backend.h"
 
 using testing::runTask;
 using testing::runTaskValue;
@@ -51,13 +49,12 @@ class QueuedPicker : public plugins::FilePicker {
 
 }  // namespace
 
-class TestChatAttachments : public QObject {
+class TestChatAttachments : public testing::BackendTest {
   Q_OBJECT
   QTemporaryDir files;
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  testing::ScenarioFolder& scenarios = backend.scenarios();
   std::shared_ptr<QueuedPicker> picker;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
 
   QString write(const QString& name, const QByteArray& bytes) {
     const QString path = files.filePath(name);
@@ -78,13 +75,7 @@ class TestChatAttachments : public QObject {
     bytes.append(QByteArray(size - bytes.size(), 'x'));
     return write(name, bytes);
   }
-  void signIn() {
-    UserEntity user;
-    user.uid = "u-42";
-    user.email = "ana@example.com";
-    UserProvider::onLogin(user, AuthToken("tok-att"), RefreshToken("refresh"));
-    server->setTokenState("tok-att", devserver::TokenState::valid);
-  }
+  void signIn() { backend.fakeSignIn("u-42", "ana@example.com", "tok-att", "refresh", /*accepted=*/true); }
   static void ask(ChatController& c, const QString& text, std::optional<QString> spaceId = std::nullopt) {
     c.promptController.set(text);
     c.promptText.set(text);
@@ -99,42 +90,21 @@ class TestChatAttachments : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
     QVERIFY(files.isValid());
     // The shipped answers, and one that takes its time.
-    QVERIFY(QDir().mkpath(files.filePath("scenarios")));
-    for (const QString& f : QDir(VARNEL_DEVSERVER_SCENARIOS).entryList({"*.scenario"}))
-      QVERIFY(QFile::copy(QDir(VARNEL_DEVSERVER_SCENARIOS).filePath(f), files.filePath("scenarios/" + f)));
-    write("scenarios/slow.scenario",
-          "event: message\ndata: \"<p>one\"\n\n@delay 700\nevent: message\ndata: \" two\"\n\n"
-          "event: message\ndata: \" three</p>\"\n\nevent: ChatHistoryId\ndata: \"late-thread\"\n");
-    devserver::Server::Options options;
-    options.scenariosDir = files.filePath("scenarios").toStdString();
-    server = std::make_unique<devserver::Server>(options);
-    QVERIFY(server->start());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(scenarios.write("slow",
+                            "event: message\ndata: \"<p>one\"\n\n@delay 700\nevent: message\ndata: \" two\"\n\n"
+                            "event: message\ndata: \" three</p>\"\n\nevent: ChatHistoryId\ndata: \"late-thread\"\n"));
+    QVERIFY(backend.start());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    qputenv("VARNEL_API_BASE_URL", QByteArray::fromStdString(server->baseUrl()));
-    AppSettings::reload();
-    server->clearRequests();
-    server->clearReplyOverrides();
-    toasts.clear();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    backend.reset();
     picker = std::make_shared<QueuedPicker>();
     plugins::FilePicker::setInstance(picker);
   }
   void cleanup() {
     plugins::FilePicker::setInstance(nullptr);
-    reactive::Deps::reset();
-    store.reset();
-  }
-  void cleanupTestCase() {
-    MyToast::setSink(nullptr);
-    server->stop();
+    backend.clear();
   }
 
   // --- attachments and image tools ---

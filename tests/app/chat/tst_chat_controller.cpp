@@ -24,15 +24,14 @@
 #include "app/modules/chat/controllers/frame_throttle.h"
 #include "app/modules/chat/controllers/streamed_answer_buffer.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
-#include "app/utils/common_toast.h"
 #include "app/utils/html_cleaner.h"
 #include "app/utils/link_policy.h"
 #include "app/utils/string_ext.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/deps.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using testing::runTask;
 
@@ -114,12 +113,10 @@ QString valueOf(const devserver::Request& r, const char* key) { return QString::
 
 }  // namespace
 
-class TestChatController : public QObject {
+class TestChatController : public testing::BackendTest {
   Q_OBJECT
-  QTemporaryDir scenarios;
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
-  QList<QPair<QString, int>> toasts;
+  testing::ScenarioFolder& scenarios = backend.scenarios();
+  QList<QPair<QString, int>>& toasts = backend.toasts();
 
   QString base() const { return QString::fromStdString(server->baseUrl()); }
   void pointAt(const QString& baseUrl, int idleTimeoutMs = 60000) {
@@ -127,16 +124,8 @@ class TestChatController : public QObject {
     qputenv("VARNEL_STREAM_IDLE_TIMEOUT_MS", QByteArray::number(idleTimeoutMs));
     AppSettings::reload();
   }
-  void writeScenario(const QString& name, const QByteArray& text) {
-    QFile f(scenarios.filePath(name + ".scenario"));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-  }
-  QByteArray shipped(const QString& name) {
-    QFile f(scenarios.filePath(name + ".scenario"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return f.readAll();
-  }
+  void writeScenario(const QString& name, const QByteArray& text) { QVERIFY(scenarios.write(name, text)); }
+  QByteArray shipped(const QString& name) { return scenarios.read(name); }
   // A long answer (more than the finisher takes at once) in escaped chunks, then its end and keywords.
   static QStringList longAnswerChunks() {
     QStringList chunks;
@@ -183,12 +172,7 @@ class TestChatController : public QObject {
       QCoreApplication::processEvents();
     }
   }
-  static void signIn() {
-    UserEntity user;
-    user.uid = "u-42";
-    user.email = "ana@example.com";
-    UserProvider::onLogin(user, AuthToken("token"), RefreshToken("refresh"));
-  }
+  void signIn() { backend.fakeSignIn("u-42", "ana@example.com", "token", "refresh"); }
   static void setPrompt(ChatController& c, const QString& text) {
     c.promptController.set(text);
     c.promptText.set(text);
@@ -215,10 +199,7 @@ class TestChatController : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
     QVERIFY(scenarios.isValid());
-    for (const QString& file : QDir(VARNEL_DEVSERVER_SCENARIOS).entryList({"*.scenario"}))
-      QVERIFY(QFile::copy(QDir(VARNEL_DEVSERVER_SCENARIOS).filePath(file), scenarios.filePath(file)));
     // The rich answer cut into pieces of N bytes, wherever they fall.
     QByteArray rich = shipped("rich");
     rich.replace("@pace 15\n", "").replace("{{prompt}}", "rich");
@@ -257,28 +238,17 @@ class TestChatController : public QObject {
                   "data: \"\"\n"
                   "event: somethingNew\n"
                   "data: whatever\n");
-    devserver::Server::Options options;
-    options.scenariosDir = scenarios.path().toStdString();
-    server = std::make_unique<devserver::Server>(options);
-    QVERIFY(server->start());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(backend.start());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
+    backend.reset(testing::Backend::Client::none);
     pointAt(base());
-    server->clearRequests();
-    toasts.clear();
     AppLog::instance().clear();
   }
   void cleanup() {
     reactive::Deps::reset();
     plugins::UrlLauncher::setOpenerForTests(nullptr);
-    store.reset();
-  }
-  void cleanupTestCase() {
-    MyToast::setSink(nullptr);
-    server->stop();
+    backend.clear(testing::Backend::Drop::none);
   }
 
   // --- the question and its query ---

@@ -39,7 +39,6 @@
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
@@ -49,8 +48,8 @@
 #include "platform/speech/text_to_speech_engine.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using reactive::Deps;
 
@@ -143,11 +142,9 @@ class ListPicker : public plugins::FilePicker {
 using testing::visibleIn;
 }  // namespace
 
-class TestChatView : public QObject {
+class TestChatView : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
   std::unique_ptr<ChatView> view;
 
   QuietEngine* engine = nullptr;
@@ -172,31 +169,12 @@ class TestChatView : public QObject {
     QTest::keyClicks(edit, question);
     QTest::keyClick(edit, Qt::Key_Return);
   }
-  void signIn() {
-    UserEntity u;
-    u.uid = "uid-7";
-    u.email = "ana@example.com";
-    UserProvider::onLogin(u, AuthToken("tok"), RefreshToken("ref"));
-  }
+  void signIn() { backend.fakeSignIn(); }
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    AppTextStyles::registerFonts();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-    themeService();
-  }
+  void initTestCase() { QVERIFY(backend.start(testing::Backend::Look::app)); }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {});
-    toasts.clear();
-    server->clearRequests();
+    backend.reset(testing::Backend::Client::bare);
     Deps::put(new TextToSpeechService([this](QObject* parent) { return engine = new QuietEngine(parent); }));
   }
   void cleanup() {
@@ -204,11 +182,8 @@ class TestChatView : public QObject {
     Deps::remove<TextToSpeechService>({}, true);
     Deps::remove<SpeechToTextService>({}, true);
     plugins::UrlLauncher::setOpenerForTests(nullptr);
-    Deps::remove<ChatController>("default", true);
-    Deps::remove<ChatHistoryController>({}, true);
-    store.reset();
+    backend.clear(testing::Backend::Drop::chat);
   }
-  void cleanupTestCase() { server->stop(); }
 
   void aThemeSwitchRepaintsTheChatInTheThemesColours_data() {
     QTest::addColumn<bool>("dark");

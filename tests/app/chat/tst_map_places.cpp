@@ -15,11 +15,11 @@
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
 #include "app/ui/components/app_button.h"
 #include "app/utils/app_texts_styles.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/map/tile_map_view.h"
 #include "platform/plugins/url_launcher/phone_launcher.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
 
 using testing::visibleIn;
@@ -40,22 +40,17 @@ QList<MapData> three() {
 }
 }  // namespace
 
-class TestMapPlaces : public QObject {
+class TestMapPlaces : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  QStringList toasts;
+  QStringList& toasts = backend.toastTexts();
   QList<QUrl> opened, dialled;
   QStringList handlers;  // schemes with a handler
 
  private slots:
   void initTestCase() {
-    initLogger();
-    AppTextStyles::registerFonts();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
+    QVERIFY(backend.start(testing::Backend::Look::app));
     qputenv("VARNEL_MAP_TILE_URL", (server->baseUrl() + "tiles/{z}/{x}/{y}.png").c_str());
     qputenv("VARNEL_DATA_DIR", QDir::tempPath().toUtf8() + "/varnel-map-test");
-    MyToast::setSink([this](const QString& m, int) { toasts << m; });
     plugins::UrlLauncher::setOpenerForTests([this](const QUrl& u) {
       opened << u;
       return true;
@@ -65,10 +60,9 @@ class TestMapPlaces : public QObject {
       if (open) dialled << u;
       return true;
     });
-    themeService();
   }
   void init() {
-    toasts.clear();
+    backend.clearRecords();
     opened.clear();
     dialled.clear();
     handlers.clear();

@@ -18,20 +18,17 @@
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/utils/app_texts_styles.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/widgets/modal_overlay.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using reactive::Deps;
 using testing::visibleIn;
 
-class TestQuickTools : public QObject {
+class TestQuickTools : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<ChatView> view;
 
   ChatController* controller() { return Deps::find<ChatController>("default"); }
@@ -56,33 +53,17 @@ class TestQuickTools : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    AppTextStyles::registerFonts();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([](const QString&, int) {});
-    themeService();
-  }
+  void initTestCase() { QVERIFY(backend.start(testing::Backend::Look::app)); }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {});
+    backend.reset(testing::Backend::Client::bare);
     QuickToolUtils::reset();
-    server->clearRequests();
   }
   void cleanup() {
     view.reset();
     for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Deps::remove<ChatController>("default", true);
-    Deps::remove<ChatHistoryController>({}, true);
-    store.reset();
+    backend.clear(testing::Backend::Drop::chat);
   }
-  void cleanupTestCase() { server->stop(); }
 
   void theTableHasNineToolsWithTheirSuggestions() {
     const auto& config = QuickToolUtils::config();

@@ -26,13 +26,12 @@
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/utils/app_texts_styles.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/widgets/rich_text_editor.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using reactive::Deps;
 using testing::visibleIn;
@@ -65,35 +64,16 @@ struct Host {
 QString editorHtml() { return Deps::find<HtmlEditorService>()->htmlController()->html(); }
 }  // namespace
 
-class TestResearchCards : public QObject {
+class TestResearchCards : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
 
  private slots:
   void initTestCase() {
-    initLogger();
-    AppTextStyles::registerFonts();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([](const QString&, int) {});
-    themeService();
+    QVERIFY(backend.start(testing::Backend::Look::app));
     Deps::put(new HtmlEditorService, {}, true);
   }
-  void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {});
-  }
-  void cleanup() {
-    Deps::remove<ChatController>("default", true);
-    Deps::remove<ChatHistoryController>({}, true);
-    store.reset();
-  }
-  void cleanupTestCase() { server->stop(); }
+  void init() { backend.reset(testing::Backend::Client::bare); }
+  void cleanup() { backend.clear(testing::Backend::Drop::chat); }
 
   void theCardShowsTitleAndDescription_data() {
     QTest::addColumn<std::optional<QString>>("title");

@@ -17,7 +17,6 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/models/get_chat_by_chat_id_response.h"
 #include "app/modules/chat_history/repository/chat_history_repository.h"
-#include "app/utils/common_toast.h"
 #include "app/utils/string_ext.h"
 #include "app/data/config/env_config.h"
 #include "app/ui/components/app_loader.h"
@@ -36,8 +35,8 @@
 #include "platform/widgets/svg_icon_button.h"
 #include <QUrlQuery>
 #include "platform/plugins/file_saver/file_saver.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using testing::runTask;
 using testing::runTaskValue;
@@ -63,10 +62,8 @@ QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).obje
 
 }  // namespace
 
-class TestSavedThreads : public QObject {
+class TestSavedThreads : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<ChatController> controller;
   testing::FakeFileSaver* saver = nullptr;
   QWidget* window = nullptr;
@@ -79,22 +76,15 @@ class TestSavedThreads : public QObject {
     auto* top = widgets::ModalOverlay::topmost(window);
     return top ? top->findChild<ShareChatDialog*>() : nullptr;
   }
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
 
   void signIn(const QString& token = "tok-1") {
-    UserProvider::onLogin(testing::someone(), AuthToken(token), RefreshToken("refresh-1"));
-    server->setTokenState(token.toStdString(), devserver::TokenState::valid);
+    backend.fakeSignIn("u-1", "ana@example.com", token, "refresh-1", /*accepted=*/true);
   }
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(backend.start());
     window = new QWidget;
     window->resize(1000, 600);
     window->show();
@@ -103,10 +93,7 @@ class TestSavedThreads : public QObject {
     engine::setCurrentHost(host.get());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    toasts.clear();
-    server->clearRequests();
+    backend.reset(testing::Backend::Client::none);
     ReplyOverride::path.clear();
     ApiClient::resetForTests();
     ApiClient::initialize({{"Accept", "application/json"}},
@@ -123,12 +110,12 @@ class TestSavedThreads : public QObject {
     reactive::Deps::remove<ChatController>(kTag, true);
     controller.reset();
     plugins::FileSaver::setInstance(nullptr);
-    store.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
   void cleanupTestCase() {
     engine::setCurrentHost(nullptr);
     delete window;
-    server->stop();
+    backend.stop();
   }
 
   // ---- records ---------------------------------------------------------------------------------

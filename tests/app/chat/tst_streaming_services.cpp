@@ -18,8 +18,8 @@
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/remote/streaming_services.h"
 #include "devserver/src/server.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using testing::runTaskValue;
 
@@ -67,17 +67,11 @@ QStringList decodeInPieces(const QByteArray& bytes, const QList<qsizetype>& cuts
 
 }  // namespace
 
-class TestStreamingServices : public QObject {
+class TestStreamingServices : public testing::BackendTest {
   Q_OBJECT
-  QTemporaryDir scenarios;
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  testing::ScenarioFolder& scenarios = backend.scenarios();
 
-  void writeScenario(const QString& name, const QByteArray& text) {
-    QFile f(scenarios.filePath(name + ".scenario"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-  }
+  void writeScenario(const QString& name, const QByteArray& text) { QVERIFY(scenarios.write(name, text)); }
   void pointAt(const QString& baseUrl, int idleTimeoutMs = 60000) {
     qputenv("VARNEL_API_BASE_URL", baseUrl.toUtf8());
     qputenv("VARNEL_STREAM_IDLE_TIMEOUT_MS", QByteArray::number(idleTimeoutMs));
@@ -87,28 +81,19 @@ class TestStreamingServices : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
     QVERIFY(scenarios.isValid());
-    for (const QString& file : QDir(VARNEL_DEVSERVER_SCENARIOS).entryList({"*.scenario"}))
-      QVERIFY(QFile::copy(QDir(VARNEL_DEVSERVER_SCENARIOS).filePath(file), scenarios.filePath(file)));
     writeScenario("slow", "event: message\ndata: \"one\"\n\n@delay 600\nevent: message\ndata: \"two\"\n\n");
     writeScenario("bad_utf8", "event: message\ndata: \"fine\"\n\nevent: message\ndata: \"caf\xC3\x28\"\n\n");
-    devserver::Server::Options options;
-    options.scenariosDir = scenarios.path().toStdString();
-    server = std::make_unique<devserver::Server>(options);
-    QVERIFY(server->start());
+    QVERIFY(backend.start());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
+    backend.reset(testing::Backend::Client::none);
     pointAt(base());
-    server->clearRequests();
   }
   void cleanup() {
     ApiClient::resetForTests();
-    store.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
-  void cleanupTestCase() { server->stop(); }
 
   // --- line framing ---
 

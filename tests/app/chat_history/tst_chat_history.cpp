@@ -17,7 +17,6 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
@@ -44,8 +43,8 @@
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/popup_menu_panel.h"
-#include "tests/support/fakes.h"
 #include "tests/support/app_window.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
 
@@ -79,16 +78,10 @@ Datalist savedTurn(const QString& response, const QString& prompt = QStringLiter
 
 }  // namespace
 
-class TestChatHistory : public QObject {
+class TestChatHistory : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
-  QWidget* window = nullptr;
-  Navigator* root = nullptr;
   testing::FakeFileSaver* saver = nullptr;
-  QList<QPair<QString, int>>& toasts = app.toasts();
 
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   void signIn(const char* email = "demo@varnel.test", const char* password = "varnel-demo") {
     QVERIFY(app.signIn(email, password));
   }
@@ -108,11 +101,8 @@ class TestChatHistory : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(app.start());
-    server = &app.server();
     server->addUser("three@example.com", "password-3", "three-uid", "3001");
     server->addUser("cards@example.com", "password-4", "cards-uid", "4001");
-    window = app.window();
-    root = app.root();
   }
   void init() {
     app.reset();

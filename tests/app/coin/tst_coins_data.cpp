@@ -33,28 +33,11 @@ QCoro::Task<> finish(QCoro::Task<> task, bool* done) {
 }
 }  // namespace
 
-class TestCoinsData : public QObject {
+class TestCoinsData : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
-  QList<QPair<QString, int>>& toasts = app.toasts();
-  int users = 0;
 
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   void override(const char* path, const QByteArray& body, int times = -1, long long delayMs = 0) {
-    devserver::ReplyOverride r;
-    r.body = body.toStdString();
-    r.times = times;
-    r.delayMs = delayMs;
-    QVERIFY(server->overrideReply(path, r));
-  }
-  // A new account of its own, signed in: the backend keeps coins per account for the whole run.
-  QString signInFresh() {
-    const QString email = QStringLiteral("coins%1@varnel.test").arg(++users);
-    server->addUser(email.toStdString(), "coins-password", "uid-" + std::to_string(users),
-                    std::to_string(3000 + users));
-    if (!app.signIn(email, "coins-password")) return {};
-    return email;
+    QVERIFY(app.backend().answer(path, body, 200, times, delayMs));
   }
   // A controller of the test's own, without the loads that registering it starts.
   std::unique_ptr<CoinsHistoryController> controller_;
@@ -64,10 +47,7 @@ class TestCoinsData : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(app.start());
-    server = &app.server();
-  }
+  void initTestCase() { QVERIFY(app.start()); }
   void init() { app.reset(); }
   void cleanup() {
     controller_.reset();
@@ -173,7 +153,7 @@ class TestCoinsData : public QObject {
     QFETCH(int, renewals);
     QFETCH(qint64, coins);
     QFETCH(int, requests);
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     // A second session of the same account: the token the renewal hands over.
     testing::HttpClient http(QString::fromStdString(server->baseUrl()));
     const QString renewed =
@@ -201,7 +181,7 @@ class TestCoinsData : public QObject {
 
   // A request that fails passes its error on once the loading flag is cleared.
   void balanceFailurePassesOn() {
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     devserver::ReplyOverride r;
     r.contentType = "application/json";
     r.body = "{not json";
@@ -219,7 +199,7 @@ class TestCoinsData : public QObject {
   // The dashboard: a reply without data gives the empty record, observers hear of every load, and a
   // record that does not decode leaves the previous one.
   void dashboardLoads() {
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     CoinsHistoryController* c = controller();
     QSignalSpy changes(c->coinData.notifier(), &reactive::RxNotifier::changed);
     runTask(c->fetchCoinData());
@@ -248,7 +228,7 @@ class TestCoinsData : public QObject {
   // Two loads at once: the later one's record stands even when the earlier one answers last, and
   // the page loads until the later one has answered.
   void anEarlierLoadAnsweringLastChangesNothing() {
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     CoinsHistoryController* c = controller();
     override("/app/get_coins_data", "{\"success\": true, \"data\": {\"available_coins\": 7}}", 1, 500);
     bool earlierDone = false;
@@ -263,7 +243,7 @@ class TestCoinsData : public QObject {
     QCOMPARE(c->isLoading(), false);
   }
   void referralLink() {
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     CoinsHistoryController* c = controller();
     runTask(c->fetchReferralLink());
     QVERIFY(c->referralLink().startsWith("https://varnel.test/ref/"));
@@ -314,7 +294,7 @@ class TestCoinsData : public QObject {
     QFETCH(QString, path);
     QFETCH(QByteArray, reply);
     QFETCH(QString, toast);
-    QVERIFY(!signInFresh().isEmpty());
+    QVERIFY(app.signInFresh("coins"));  // the backend keeps coins per account for the whole run
     if (reply == "down") {
       devserver::ReplyOverride r;
       r.status = 503;
@@ -346,7 +326,7 @@ class TestCoinsData : public QObject {
 
   // The label reads "Sending..." while the invitation is on its way, whatever the answer.
   void sendLabelDuringAnInvitation() {
-    QVERIFY(!signInFresh().isEmpty());
+    QVERIFY(app.signInFresh("coins"));
     CoinsHistoryController* c = controller();
     override("/app/send_invite_email", R"({"status": false, "message": "Mailbox full"})", -1, 300);
     reactive::spawn(c->sendMail("pal@example.com"));
@@ -359,7 +339,7 @@ class TestCoinsData : public QObject {
   // controller's balance and the shell's badge, so the tiles and a second press see the new
   // figures; a refused one reloads nothing.
   void aRedeemReloadsWhatItChanged() {
-    QVERIFY(!signInFresh().isEmpty());
+    QVERIFY(app.signInFresh("coins"));
     CoinsHistoryController* c = controller();
     auto* badge = reactive::Deps::put(new CoinsRepository);
     runTask(c->fetchCoinData());
@@ -384,7 +364,7 @@ class TestCoinsData : public QObject {
   // One invitation at a time: a second send while one is on its way goes nowhere. An invitation
   // that went out reloads the dashboard, where the friend now is.
   void anInvitationIsSentOnceAndTheFriendShows() {
-    QVERIFY(!signInFresh().isEmpty());
+    QVERIFY(app.signInFresh("coins"));
     CoinsHistoryController* c = controller();
     override("/app/send_invite_email", R"({"status": true, "message": "Invitation Email Sent Successfully"})", 1, 300);
     reactive::spawn(c->sendMail("pal@example.com"));
@@ -400,7 +380,7 @@ class TestCoinsData : public QObject {
 
   // A checked code reloads the dashboard, so that the friend shows as approved.
   void aCheckedCodeReloadsTheDashboard() {
-    QVERIFY(!signInFresh().isEmpty());
+    QVERIFY(app.signInFresh("coins"));
     CoinsHistoryController* c = controller();
     runTask(c->sendMail("pal@example.com"));
     runTask(c->fetchCoinData());

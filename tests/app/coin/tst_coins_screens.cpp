@@ -72,27 +72,15 @@ CoinsHistory coinRow(const QString& store, const QString& url, std::optional<qin
 QWidget* page(CoinsHistoryView* v, const char* name) { return v->findChild<QWidget*>(name); }
 }  // namespace
 
-class TestCoinsScreens : public QObject {
+class TestCoinsScreens : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
-  QWidget* window = nullptr;
-  QList<QPair<QString, int>>& toasts = app.toasts();
   QList<QUrl> opened;
-  int users = 0;
   std::unique_ptr<CoinsHistoryController> own_;
   QPointer<CoinsHistoryView> view_;
 
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   widgets::ModalOverlay* topDialog() const {
     auto* top = widgets::ModalOverlay::topmost(window);
     return top && !top->isClosing() ? top : nullptr;
-  }
-  void signInFresh() {
-    const QString email = QStringLiteral("screens%1@varnel.test").arg(++users);
-    server->addUser(email.toStdString(), "screens-password", "uid-s" + std::to_string(users),
-                    std::to_string(4000 + users));
-    QVERIFY(app.signIn(email, "screens-password"));
   }
   // A controller holding `record`, without requests of its own.
   CoinsHistoryController* holding(const CoinDataModel& record) {
@@ -118,8 +106,6 @@ class TestCoinsScreens : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(app.start());
-    server = &app.server();
-    window = app.window();
     plugins::UrlLauncher::setOpenerForTests([this](const QUrl& u) {
       opened << u;
       return true;
@@ -137,7 +123,7 @@ class TestCoinsScreens : public QObject {
 
   // The route opens the dashboard over the controller that loads it; the page follows the theme.
   void routeOpensTheDashboard() {
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(1280);
     reactive::PageHandle* handle = app.root()->push(AppRoutes::coins);
     QVERIFY(handle);
@@ -289,7 +275,7 @@ class TestCoinsScreens : public QObject {
   // right one closes it; the friend shows as approved and the bonus is in the tiles and in the
   // drawer's badge.
   void verifyingAFriend() {
-    signInFresh();
+    QVERIFY(app.signInFresh("screens"));
     auto* c = Deps::put(new CoinsHistoryController);
     auto* badge = Deps::put(new CoinsRepository);
     runTask(c->sendMail("pal@example.com"));
@@ -328,7 +314,7 @@ class TestCoinsScreens : public QObject {
   // No code went out (the friend has not joined, or is unknown): no dialog asks for one, the toast
   // tells why. A tap outside an open dialog closes it without checking anything.
   void theCodeDialogOnlyWhenACodeWasSent() {
-    signInFresh();
+    QVERIFY(app.signInFresh("screens"));
     auto* c = Deps::put(new CoinsHistoryController);
     runTask(c->sendMail("pal@example.com"));
     runTask(c->fetchCoinData());
@@ -375,7 +361,7 @@ class TestCoinsScreens : public QObject {
 
   // Two quick taps redeem once; a tap after the answer redeems again.
   void redeemNowIgnoresTapsWhileItRuns() {
-    signInFresh();
+    QVERIFY(app.signInFresh("screens"));
     devserver::ReplyOverride slow;
     slow.body = R"({"status": true, "message": "Redeemed"})";
     slow.delayMs = 300;
@@ -394,7 +380,7 @@ class TestCoinsScreens : public QObject {
   // Send: nothing for an empty field; "Sending..." until the answer; the text stays. Copy puts
   // the link on the clipboard and reads "Copied!".
   void inviteAndCopy() {
-    signInFresh();
+    QVERIFY(app.signInFresh("screens"));
     CoinsHistoryController* c = holding(CoinDataModel());
     runTask(c->fetchReferralLink());
     CoinsHistoryView* v = show(c, 500);
@@ -474,7 +460,7 @@ class TestCoinsScreens : public QObject {
   // as it is; an empty field sends nothing; "Go to referral dashboard" shows the dashboard in the
   // shell's content area.
   void referralDialog() {
-    signInFresh();
+    QVERIFY(app.signInFresh("screens"));
     auto* c = Deps::put(new CoinsHistoryController);
     runTask(c->fetchReferralLink());
     for (int i = 0; i < 2; ++i) {

@@ -80,21 +80,12 @@ QStringList merchants(const QList<Deal>& deals) {
 
 }  // namespace
 
-class TestDeals : public QObject {
+class TestDeals : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
-  QWidget* window = nullptr;
-  Navigator* root = nullptr;
   QList<QUrl> opened;
 
-  void signIn() { QVERIFY(app.signIn("demo@varnel.test", "varnel-demo")); }
   void answer(const std::string& path, const std::string& body, int times = -1, long long delayMs = 0) {
-    devserver::ReplyOverride reply;
-    reply.body = body;
-    reply.times = times;
-    reply.delayMs = delayMs;
-    server->overrideReply(path, reply);
+    app.backend().answer(path, QByteArray::fromStdString(body), 200, times, delayMs);
   }
   // A controller of its own, loaded: what the page's binding gives it.
   DealsController* loadedController() {
@@ -117,12 +108,7 @@ class TestDeals : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(app.start());
-    server = &app.server();
-    window = app.window();
-    root = app.root();
-  }
+  void initTestCase() { QVERIFY(app.start()); }
   void init() {
     app.reset();
     opened.clear();
@@ -182,7 +168,7 @@ class TestDeals : public QObject {
   // ---- the controller --------------------------------------------------------------------------
 
   void allDealsComeInTheRepliesOrder() {
-    signIn();
+    QVERIFY(app.signInDemo());
     answer("/app/dealsData", dealsReply({"Travel", "Fashion"}, {{"Fashion", {deal("F1"), deal("F2")}},
                                                                 {"Travel", {deal("T1")}}}));
     DealsController* c = loadedController();
@@ -209,7 +195,7 @@ class TestDeals : public QObject {
   }
   void repliesThatDoNotCountLeaveTheListsEmpty() {
     QFETCH(QByteArray, body);
-    signIn();
+    QVERIFY(app.signInDemo());
     answer("/app/dealsData", body.toStdString());
     DealsController* c = loadedController();
     QVERIFY(c->allDeals().isEmpty());
@@ -221,7 +207,7 @@ class TestDeals : public QObject {
   // The deals (or a letter's stores) that could not be loaded are told as such with a retry,
   // never as "No deals available"; a typed search that failed says so in its overlay.
   void aFailedLoadIsToldWithARetry() {
-    signIn();
+    QVERIFY(app.signInDemo());
     answer("/app/dealsData", "<html>down</html>", 1);
     DealsView* view = openPage();
     QVERIFY(view);
@@ -248,7 +234,7 @@ class TestDeals : public QObject {
   }
 
   void aRenewedTokenIsStoredAndTheRequestRepeated() {
-    signIn();
+    QVERIFY(app.signInDemo());
     server->setTokenState("fresh-token", devserver::TokenState::valid);
     QJsonObject renewal{{"status", true}, {"access_token", "fresh-token"}, {"response", QJsonObject{}}};
     answer("/app/dealsData", text(renewal), 1);
@@ -290,7 +276,7 @@ class TestDeals : public QObject {
     QFETCH(QString, letter);
     QFETCH(QString, search);
     QFETCH(QString, categoryField);
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsController* c = loadedController();
     runTask(c->callDealsSearchApi(category, letter));
     const auto sent = sentTo(("/app/dealsData/" + letter).toStdString().c_str());
@@ -305,7 +291,7 @@ class TestDeals : public QObject {
   }
 
   void lettersCategoriesAndTheirWayBack() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsController* c = loadedController();
     const QStringList every = merchants(c->allDeals());
     // A category without deals in the reply shows none.
@@ -330,7 +316,7 @@ class TestDeals : public QObject {
   }
 
   void typedSearchStartsAtTheThirdCharacter() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsController* c = loadedController();
     server->clearRequests();
     runTask(c->searchTextChanged("li"));
@@ -349,7 +335,7 @@ class TestDeals : public QObject {
   }
 
   void anOlderSearchsReplyIsNotShown() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsController* c = loadedController();
     server->clearRequests();
     answer("/app/dealsData", dealsReply({"Old"}, {{"Old", {deal("Stale")}}}), 1, 600);
@@ -374,7 +360,7 @@ class TestDeals : public QObject {
   void theGridHasFiveColumnsFrom600Pixels() {
     QFETCH(int, width);
     QFETCH(int, columns);
-    signIn();
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(width);
     DealsView* view = openPage();
     QVERIFY(view);
@@ -383,7 +369,7 @@ class TestDeals : public QObject {
   }
 
   void cardsShowTheOfferAndABrokenLogo() {
-    signIn();
+    QVERIFY(app.signInDemo());
     answer("/app/dealsData",
            dealsReply({"A"}, {{"A", {deal("With offer", "7%"), deal("No offer", "")}}}));
     DealsView* view = openPage();
@@ -418,7 +404,7 @@ class TestDeals : public QObject {
   }
 
   void theAppBarShowsTheAvailableCashbackWithoutASign() {
-    signIn();
+    QVERIFY(app.signInDemo());
     answer("/app/withdrawMoney",
            text(QJsonObject{{"status", true}, {"response", QJsonObject{{"available_cashback_value", 42}}}}), -1, 300);
     reactive::PageHandle* page = root->push(AppRoutes::settingsDeals);
@@ -432,7 +418,7 @@ class TestDeals : public QObject {
   }
 
   void theLetterRowStaysWithinItsEnds() {
-    signIn();
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(400);
     window->resize(400, 800);
     DealsView* view = openPage();
@@ -456,7 +442,7 @@ class TestDeals : public QObject {
   }
 
   void chipsAreDrawnInvertedWhenChosen() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsView* view = openPage();
     QVERIFY(view);
     QPushButton* chip = view->letterChips().at(2);
@@ -473,7 +459,7 @@ class TestDeals : public QObject {
 
   // Escape closes the results as a tap on them does.
   void escapeClosesTheSearchOverlay() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsView* view = openPage();
     QVERIFY(view);
     QTest::keyClicks(view->searchField(), "lin");
@@ -486,7 +472,7 @@ class TestDeals : public QObject {
   }
 
   void theSearchOverlayOpensClosesAndBlocksGridTaps() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsView* view = openPage();
     QVERIFY(view);
     QTest::keyClicks(view->searchField(), "li");
@@ -538,7 +524,7 @@ class TestDeals : public QObject {
   }
 
   void leavingThePageRemovesTheOverlay() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsView* view = openPage();
     QTest::keyClicks(view->searchField(), "ora");
     QPointer<QWidget> overlay = view->overlay();
@@ -550,7 +536,7 @@ class TestDeals : public QObject {
   }
 
   void thePageFollowsTheTheme() {
-    signIn();
+    QVERIFY(app.signInDemo());
     DealsView* view = openPage();
     QVERIFY(view);
     for (const bool dark : {true, false}) {
@@ -585,7 +571,7 @@ class TestDeals : public QObject {
   }
 
   void aVisitIsReportedWithTheUnfilledLink() {
-    signIn();
+    QVERIFY(app.signInDemo());
     auto* coins = Deps::put(new CoinsRepository);
     Deps::put(new CoinsHistoryController);
     QTRY_VERIFY(!sentTo("/app/get_coins_data").empty());
@@ -628,7 +614,7 @@ class TestDeals : public QObject {
   }
   void linksThatCannotOpenSayItAndReportNothing() {
     QFETCH(QString, link);
-    signIn();
+    QVERIFY(app.signInDemo());
     runTask(DealsView::redirectToMerchantPage(link, "Pixel Press", link));
     QCOMPARE(toastCount("Unable to open url at the moment"), 1);
     QCOMPARE(app.toasts().first().second, 2);
@@ -638,7 +624,7 @@ class TestDeals : public QObject {
   }
 
   void aFailedReportIsOnlyLogged() {
-    signIn();
+    QVERIFY(app.signInDemo());
     // No coins repository registered: the refresh fails after the report, quietly.
     runTask(CoinProvider::storeExitClicks("Pixel Press", "https://s.example/"));
     QCOMPARE(sentTo("/app/store-exit-clicks").size(), std::size_t(1));
@@ -648,7 +634,7 @@ class TestDeals : public QObject {
   // ---- the two ways in -----------------------------------------------------------------------
 
   void thePhoneTabRegistersWhatThePageNeedsAndDropsItAfter() {
-    signIn();
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(400);
     root->offAllNamed(AppRoutes::responsiveNavBar);
     QTRY_VERIFY(Deps::isRegistered<ResponsiveNavBarController>());

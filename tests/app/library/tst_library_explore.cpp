@@ -17,7 +17,6 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/explore_gpt/controllers/explore_gpt_controller.h"
 #include "app/modules/explore_gpt/views/explore_gpt_view.h"
@@ -50,16 +49,10 @@ using reactive::Navigator;
 using testing::runTask;
 using testing::runTaskValue;
 
-class TestLibraryExplore : public QObject {
+class TestLibraryExplore : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
   QTemporaryDir home;
-  QWidget* window = nullptr;
-  Navigator* root = nullptr;
-  QList<QPair<QString, int>>& toasts = app.toasts();
 
-  void signIn() { QVERIFY(app.signIn("demo@varnel.test", "varnel-demo")); }
   LibraryController* library() {
     auto* c = Deps::tryFind<LibraryController>();
     return c ? c : Deps::put(new LibraryController);
@@ -72,9 +65,6 @@ class TestLibraryExplore : public QObject {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     QVERIFY(app.start());
-    server = &app.server();
-    window = app.window();
-    root = app.root();
   }
   void init() {
     app.reset();
@@ -129,7 +119,7 @@ class TestLibraryExplore : public QObject {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     QFETCH(int, code);
-    signIn();
+    QVERIFY(app.signInDemo());
     if (!body.isEmpty()) {
       devserver::ReplyOverride reply;
       reply.status = code;
@@ -171,7 +161,7 @@ class TestLibraryExplore : public QObject {
     QFETCH(QString, extension);
     QFETCH(QString, toast);
     QFETCH(QByteArray, magic);
-    signIn();
+    QVERIFY(app.signInDemo());
     runTask(library()->fetchLibraryImages());
     int index = -1;
     const auto images = library()->images();
@@ -200,7 +190,7 @@ class TestLibraryExplore : public QObject {
   // The library's WebP pictures show wherever its pictures show: the grid's cell, the viewer's
   // picture and its thumbnail, and an answer's network picture (decoded by their content).
   void webpPicturesShowInTheGridAndTheViewer() {
-    signIn();
+    QVERIFY(app.signInDemo());
     runTask(library()->fetchLibraryImages());
     LibraryView view(window);
     view.resize(1280, 700);
@@ -240,7 +230,7 @@ class TestLibraryExplore : public QObject {
   }
 
   void aFailedDownloadSaysSo() {
-    signIn();
+    QVERIFY(app.signInDemo());
     runTask(library()->fetchLibraryImages());
     library()->images.mutate([](auto& list) { list[0].s3Url = QString::fromStdString("http://127.0.0.1:1/none.png"); });
     runTask(library()->downloadImage(0));
@@ -249,7 +239,7 @@ class TestLibraryExplore : public QObject {
   }
 
   void deleteAsksAndRemovesFromGridAndServer() {
-    signIn();
+    QVERIFY(app.signInDemo());
     LibraryView view(window);
     view.resize(1280, 700);
     view.show();
@@ -269,7 +259,7 @@ class TestLibraryExplore : public QObject {
   // Thousands of images: only the cells in view (and a margin) exist, wherever the grid stands,
   // and each one still acts on its own image.
   void aLargeLibraryBuildsOnlyTheCellsInView() {
-    signIn();
+    QVERIFY(app.signInDemo());
     LibraryView view(window);
     view.resize(1280, 700);
     view.show();
@@ -298,7 +288,7 @@ class TestLibraryExplore : public QObject {
   }
 
   void theViewerFollowsTheCurrentImage() {
-    signIn();
+    QVERIFY(app.signInDemo());
     runTask(library()->fetchLibraryImages());
     LibraryView view(window);
     view.show();
@@ -333,7 +323,7 @@ class TestLibraryExplore : public QObject {
   }
   void aThemeSwitchRecoloursTheLibraryTheViewerAndExplore() {
     QFETCH(QString, screen);
-    signIn();
+    QVERIFY(app.signInDemo());
     if (screen == "explore") {
       ExploreGptView view(window);
       view.resize(1000, 700);
@@ -388,7 +378,7 @@ class TestLibraryExplore : public QObject {
   }
 
   void libraryOpensFromTheDrawerWithItsController() {
-    signIn();
+    QVERIFY(app.signInDemo());
     root->offAllNamed(AppRoutes::responsiveNavBar);
     Deps::find<ResponsiveNavBarController>()->changePageForDesktop(6, AppRoutes::library);
     Navigator* content = Navigator::byId(ResponsiveNavBarController::kNavigatorId);
@@ -413,7 +403,7 @@ class TestLibraryExplore : public QObject {
   }
 
   void driveEntriesReplaceTheExplorePage() {
-    signIn();
+    QVERIFY(app.signInDemo());
     root->offAllNamed(AppRoutes::responsiveNavBar);
     auto* shell = Deps::find<ResponsiveNavBarController>();
     shell->changePageForDesktop(5, AppRoutes::exploreGpt);
@@ -435,7 +425,7 @@ class TestLibraryExplore : public QObject {
   }
 
   void fenmarkOpensAboveTheExplorePage() {
-    signIn();
+    QVERIFY(app.signInDemo());
     root->offAllNamed(AppRoutes::responsiveNavBar);
     Deps::find<ResponsiveNavBarController>()->changePageForDesktop(5, AppRoutes::exploreGpt);
     Navigator* content = Navigator::byId(ResponsiveNavBarController::kNavigatorId);

@@ -16,13 +16,12 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/file_saver/file_saver.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/routes.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 using testing::runTaskValue;
 
@@ -79,11 +78,9 @@ QCoro::Task<QJsonValue> closeOwnerThenRenew(std::unique_ptr<QObject>* owner) {
 }
 }  // namespace
 
-class TestApiClient : public QObject {
+class TestApiClient : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
 
   void startClient(QList<std::shared_ptr<HttpInterceptor>> interceptors) {
     ApiClient::resetForTests();
@@ -93,25 +90,17 @@ class TestApiClient : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
+    QVERIFY(backend.start());
     _wireFacades();  // session expiry's snackbar as start-up wires it
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    backend.recordToasts();
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();  // reloads the settings too
-    UserProvider::loadUser();
+    backend.reset(testing::Backend::Client::none);  // reloads the settings too
     calls.clear();
-    toasts.clear();
     AppLog::instance().clear();
-    server->clearRequests();
     startClient({std::make_shared<AuthInterceptor>(), std::make_shared<LoggingInterceptor>()});
   }
-  void cleanup() { store.reset(); }
-  void cleanupTestCase() { server->stop(); }
+  void cleanup() { backend.clear(testing::Backend::Drop::none); }
 
   void usableOnlyAfterInitialisation() {
     ApiClient::resetForTests();

@@ -10,18 +10,17 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/settings/account_deletion/bindings/delete_account_binding.h"
 #include "app/modules/settings/account_deletion/controllers/delete_account_controller.h"
 #include "app/modules/settings/account_deletion/views/delete_account_view.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/dialogs/app_dialogs.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/widgets/modal_overlay.h"
-#include "tests/support/test_support.h"
+#include "tests/support/app_window.h"
+#include "tests/support/backend.h"
 #include "tests/support/theme_check.h"
 
 using Toast = QPair<QString, int>;
@@ -30,12 +29,10 @@ namespace {
 constexpr int kSuccess = 1, kInfo = 3;
 }
 
-class TestAccountDeletion : public QObject {
+class TestAccountDeletion : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<reactive::Navigator> nav;
-  QList<Toast> toasts;
+  QList<Toast>& toasts = backend.toasts();
 
   DeleteAccountView* page() const { return qobject_cast<DeleteAccountView*>(nav->currentWidget()); }
   void pressYesOrNo(bool yes) {
@@ -46,22 +43,12 @@ class TestAccountDeletion : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
-  }
+  void initTestCase() { QVERIFY(backend.start()); }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    toasts.clear();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    backend.reset();
     reactive::RouteTable::set({
-        {"/chat", [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("chat"); }, {}, {}},
-        {"/settings", [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("settings"); }, {}, {}},
+        testing::labelPage("/chat", "chat"),
+        testing::labelPage("/settings", "settings"),
         {"/account-deletion",
          [](const reactive::RouteSettings&) -> QWidget* {
            return new DeleteAccountView(reactive::Deps::find<DeleteAccountController>());
@@ -81,10 +68,8 @@ class TestAccountDeletion : public QObject {
     while (AppDialogs::closeTopDialog()) {
     }
     nav.reset();
-    reactive::Deps::reset();
-    store.reset();
+    backend.clear();
   }
-  void cleanupTestCase() { server->stop(); }
 
   void aThemeSwitchRecoloursThePage() {
     testing::applyTheme(false);
@@ -172,7 +157,7 @@ class TestAccountDeletion : public QObject {
 
   void yesSaysNothingWasDeletedAndSignsOut() {
     // The demo account, signed in through the backend.
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(backend.signInDemo());
     devserver::ReplyOverride slow;  // the real sign-out, a little late
     slow.delayMs = 300;
     slow.body = R"({"success":true,"message":"Signed out"})";

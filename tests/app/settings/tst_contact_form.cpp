@@ -15,7 +15,6 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/settings/profile/contact_screen/contact_screen.h"
 #include "app/modules/settings/profile/models/generate_lead_req.h"
 #include "app/ui/components/app_button.h"
@@ -24,11 +23,11 @@
 #include "app/ui/components/form/country_code_picker.h"
 #include "app/ui/components/form/payment_textfield.h"
 #include "app/ui/dialogs/app_dialogs.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
-#include "tests/support/test_support.h"
+#include "tests/support/app_window.h"
+#include "tests/support/backend.h"
 #include "tests/support/theme_check.h"
 
 using Field = ContactController::Field;
@@ -56,12 +55,10 @@ void fillValid(ContactScreen* page, QString email = {}) {
 }
 }  // namespace
 
-class TestContactForm : public QObject {
+class TestContactForm : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::unique_ptr<reactive::Navigator> nav;
-  QList<Toast> toasts;
+  QList<Toast>& toasts = backend.toasts();
 
   ContactScreen* page() const { return qobject_cast<ContactScreen*>(nav->currentWidget()); }
   void openForm() {
@@ -83,26 +80,16 @@ class TestContactForm : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
+    QVERIFY(backend.start());
     qputenv("VARNEL_WEB_DOMAIN", "varnel.test");
     AppSettings::reload();
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
     ContactController::setThanksDelayMs(50);
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    toasts.clear();
-    server->clearRequests();
-    server->clearReplyOverrides();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    backend.reset();
     reactive::RouteTable::set({
-        {"/chat", [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("chat"); }, {}, {}},
-        {"/settings", [](const reactive::RouteSettings&) -> QWidget* { return new QLabel("settings"); }, {}, {}},
+        testing::labelPage("/chat", "chat"),
+        testing::labelPage("/settings", "settings"),
         {"/contact", [](const reactive::RouteSettings&) -> QWidget* { return new ContactScreen; }, {}, {}},
     });
     nav = std::make_unique<reactive::Navigator>();
@@ -113,10 +100,8 @@ class TestContactForm : public QObject {
     while (AppDialogs::closeTopDialog()) {
     }
     nav.reset();
-    reactive::Deps::reset();
-    store.reset();
+    backend.clear();
   }
-  void cleanupTestCase() { server->stop(); }
 
   void aThemeSwitchRecoloursTheForm() {
     testing::applyTheme(false);

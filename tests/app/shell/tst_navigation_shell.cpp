@@ -88,15 +88,9 @@ bool registered(const QString& tag = {}) {
 }
 }  // namespace
 
-class TestNavigationShell : public QObject {
+class TestNavigationShell : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
-  QWidget* window = nullptr;
-  Navigator* root = nullptr;
-  QList<QPair<QString, int>>& toasts = app.toasts();
 
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   int toastCount(const QString& text) const {
     int n = 0;
     for (const auto& t : toasts) n += t.first == text;
@@ -130,10 +124,7 @@ class TestNavigationShell : public QObject {
  private slots:
   void initTestCase() {
     QVERIFY(app.start());
-    server = &app.server();
     server->addUser(kEmail, kPassword, kUid, "2001");
-    window = app.window();
-    root = app.root();
   }
   void init() {
     app.reset(/*logRequests=*/true);
@@ -532,7 +523,7 @@ class TestNavigationShell : public QObject {
   }
   void aScrolledPageEndsAboveTheCoinButton() {
     QFETCH(int, width);
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(width);
     // Low enough that the demo drive's listing scrolls.
     window->resize(width, 500);
@@ -574,7 +565,7 @@ class TestNavigationShell : public QObject {
   void longPagesKeepTheirEndsClearOfTheCoinButton() {
     QFETCH(QString, route);
     QFETCH(QString, scrollName);
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(420);
     window->resize(420, 500);
     root->resize(420, 500);

@@ -85,15 +85,9 @@ QStringList values(const QList<PopupMenuOption>& menu) {
 }
 }  // namespace
 
-class TestSpaceDetail : public QObject {
+class TestSpaceDetail : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
-  QWidget* window = nullptr;
-  Navigator* root = nullptr;
-  QList<QPair<QString, int>>& toasts = app.toasts();
 
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   bool toasted(const QString& text, int kind) const { return toasts.contains({text, kind}); }
   widgets::ModalOverlay* topDialog() const {
     auto* top = widgets::ModalOverlay::topmost(window);
@@ -116,19 +110,10 @@ class TestSpaceDetail : public QObject {
     reactive::PageHandle* page = root->push(AppRoutes::spaceDetail, QVariant::fromValue(space));
     return page ? qobject_cast<SpaceDetailView*>(page->widget.data()) : nullptr;
   }
-  void override(const char* path, const QByteArray& body) {
-    devserver::ReplyOverride r;
-    r.body = body.toStdString();
-    QVERIFY(server->overrideReply(path, r));
-  }
+  void override(const char* path, const QByteArray& body) { QVERIFY(app.backend().answer(path, body)); }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(app.start());
-    server = &app.server();
-    window = app.window();
-    root = app.root();
-  }
+  void initTestCase() { QVERIFY(app.start()); }
   void init() {
     app.reset();
     setAppWindowWidthOverride(1280);

@@ -10,12 +10,10 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/modules/space/repository/space_repository_impl.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
-#include "tests/support/test_support.h"
+#include "tests/support/backend.h"
 
 using testing::runTaskValue;
 
@@ -36,17 +34,11 @@ struct Outcome {
 
 }  // namespace
 
-class TestSpaceRepository : public QObject {
+class TestSpaceRepository : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   SpaceRepositoryImpl repo;
 
-  void startClient() {
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-  }
-  void signIn(const QString& email, const QString& password) { QVERIFY(testing::signIn(email, password)); }
+  void signIn(const QString& email, const QString& password) { QVERIFY(backend.signIn(email, password)); }
   void signInDemo() { signIn(kDemo, "varnel-demo"); }
   void signInFriend() { signIn(kFriend, "varnel-friend"); }
 
@@ -93,26 +85,16 @@ class TestSpaceRepository : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    MyToast::setSink([](const QString&, int) {});
+    QVERIFY(backend.start());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    server->clearReplyOverrides();
-    startClient();
+    backend.reset();
     signInDemo();
-    server->clearRequests();
   }
   void cleanup() {
     UserProvider::onLogout();
-    store.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
-  void cleanupTestCase() { server->stop(); }
 
   // ---- the wire form of each operation ---------------------------------------------------------
 
@@ -167,13 +149,8 @@ class TestSpaceRepository : public QObject {
     QFETCH(QStringList, keys);
     QFETCH(QString, message);
     // A fresh backend for each row: the rows change its spaces.
-    server->stop();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    qputenv("VARNEL_IP_ECHO_URL", server->ipEchoUrl().c_str());
-    AppSettings::reload();
-    startClient();
+    QVERIFY(backend.start());
+    testing::Backend::startClient();
     signInDemo();
 
     const Outcome out = run(op, values);

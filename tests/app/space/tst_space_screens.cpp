@@ -50,16 +50,10 @@ bool showsText(QWidget* w, const QString& text) {
 }
 }  // namespace
 
-class TestSpaceScreens : public QObject {
+class TestSpaceScreens : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
-  QWidget* window = nullptr;
-  Navigator* root = nullptr;
-  QList<QPair<QString, int>>& toasts = app.toasts();
   QStringList uncaught;
 
-  std::size_t sent(const char* path) const { return server->requestsTo(path).size(); }
   bool toasted(const QString& text, int kind) const { return toasts.contains({text, kind}); }
   widgets::ModalOverlay* topDialog() const {
     auto* top = widgets::ModalOverlay::topmost(window);
@@ -72,7 +66,6 @@ class TestSpaceScreens : public QObject {
   }
 
   void signIn(const QString& email, const QString& password) { QVERIFY(app.signIn(email, password)); }
-  void signInDemo() { signIn("demo@varnel.test", "varnel-demo"); }
   // The spaces page's services as the shell registers them.
   SpaceController* registerSpaces() {
     auto* repo = Deps::put(new SpaceRepositoryImpl);
@@ -81,19 +74,11 @@ class TestSpaceScreens : public QObject {
     Deps::put(new ShareDialogController);
     return Deps::put(new SpaceController(repo));
   }
-  void override(const char* path, const char* body, int status = 200) {
-    devserver::ReplyOverride r;
-    r.status = status;
-    r.body = body;
-    QVERIFY(server->overrideReply(path, r));
-  }
+  void override(const char* path, const char* body, int status = 200) { QVERIFY(app.backend().answer(path, body, status)); }
 
  private slots:
   void initTestCase() {
     QVERIFY(app.start());
-    server = &app.server();
-    window = app.window();
-    root = app.root();
     reactive::setUncaughtErrorHandler([this](std::exception_ptr e, const std::string&) {
       try {
         std::rethrow_exception(e);
@@ -169,7 +154,7 @@ class TestSpaceScreens : public QObject {
   }
 
   void theListShowsTheUsersSpacesAndARefusalEmptiesIt() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     auto* spaces = registerSpaces();
     QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
     const QStringList titles = titlesOf(spaces->spacesResponse());
@@ -209,7 +194,7 @@ class TestSpaceScreens : public QObject {
     QFETCH(int, width);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    signInDemo();
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(width);
     auto* spaces = registerSpaces();
     QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
@@ -248,7 +233,7 @@ class TestSpaceScreens : public QObject {
   // A list fetched before a create may come back after the fetch that follows the create: the
   // fetch started last decides, and the older list is dropped.
   void anOlderListArrivingLastIsDropped() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     auto* spaces = registerSpaces();
     QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
     devserver::ReplyOverride slow;
@@ -267,7 +252,7 @@ class TestSpaceScreens : public QObject {
   }
 
   void narrowPagesShowRowsUnderTheAppBar() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(400);
     auto* spaces = registerSpaces();
     QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
@@ -289,7 +274,7 @@ class TestSpaceScreens : public QObject {
   }
   void aThemeSwitchRecoloursTheList() {
     QFETCH(int, width);
-    signInDemo();
+    QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(width);
     auto* spaces = registerSpaces();
     QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
@@ -316,7 +301,7 @@ class TestSpaceScreens : public QObject {
   }
 
   void creatingASpaceClosesTheDialogAndListsIt() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     auto* spaces = registerSpaces();
     QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
     auto* view = new SpaceView(spaces);
@@ -355,7 +340,7 @@ class TestSpaceScreens : public QObject {
   void aRefusedCreateSaysSoAndKeepsTheDialog() {
     QFETCH(QString, body);
     QFETCH(QString, toast);
-    signInDemo();
+    QVERIFY(app.signInDemo());
     auto* spaces = registerSpaces();
     auto* view = new SpaceView(spaces);
     root->pushPage(AppRoutes::space, view);
@@ -456,7 +441,7 @@ class TestSpaceScreens : public QObject {
   // ---- deleting -------------------------------------------------------------------------------
 
   void deletingAsksFirstAndLeavesThePageBelow() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     auto* spaces = registerSpaces();
     Space space;
     space.title = "To delete";
@@ -493,7 +478,7 @@ class TestSpaceScreens : public QObject {
   }
 
   void aRefusedDeleteKeepsTheDialogAndThePage() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     registerSpaces();
     root->pushPage(AppRoutes::spaceDetail, new QWidget);
     DeleteConfirmationDialog::open("no-such-space");

@@ -18,12 +18,11 @@
 #include "app/ui/components/common_network_image/common_network_image.h"
 #include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/ui/components/image_preview/image_preview.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/widgets/svg_icon_button.h"
 #include "platform/widgets/zoomable_image.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 
 namespace {
 QByteArray png(QSize size, QColor color) {
@@ -49,12 +48,10 @@ class HeldFileSaver : public plugins::FileSaver {
 };
 }  // namespace
 
-class TestImagePreview : public QObject {
+class TestImagePreview : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::shared_ptr<testing::FakeFileSaver> saver;
-  QStringList toasts;
+  QStringList& toasts = backend.toastTexts();
   QStringList shared;
 
   QString picture(const QString& name, int w, int h, const QString& ext = QStringLiteral("png")) const {
@@ -64,25 +61,20 @@ class TestImagePreview : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    MyToast::setSink([this](const QString& message, int) { toasts << message; });
+    QVERIFY(backend.start());
     ImagePreview::setFileShareForTests([this](const QString& path) { shared << path; });
     themeService();
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
+    backend.reset(testing::Backend::Client::none);
     saver = std::make_shared<testing::FakeFileSaver>();
     plugins::FileSaver::setInstance(saver);
-    toasts.clear();
     shared.clear();
-    server->clearRequests();
   }
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    store.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
   void cleanupTestCase() {
     ImagePreview::setFileShareForTests(nullptr);

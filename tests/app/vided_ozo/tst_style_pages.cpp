@@ -63,9 +63,8 @@ T* button(QWidget* page, const QString& name) {
 }
 }  // namespace
 
-class TestStylePages : public QObject {
+class TestStylePages : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
   std::shared_ptr<FixedPicker> picker;
   QTemporaryDir files;
   QList<QUrl> opened;
@@ -136,7 +135,7 @@ class TestStylePages : public QObject {
       opened << u;
       return true;
     });
-    QVERIFY(app.signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(app.signInDemo());
     fenmark::UserProvider::loadUser();
     resizeTo(1280);
   }

@@ -15,19 +15,17 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/services/image_picker_service.h"
 #include "app/modules/vided_ozo/controllers/vided_ozo_controller.h"
 #include "app/modules/vided_ozo/models/style_models.h"
 #include "app/modules/vided_ozo/models/vided_ozo_model.h"
 #include "app/modules/vided_ozo/repository/vided_ozo_repository.h"
 #include "app/ui/components/app_loader.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/reactive/deps.h"
-#include "tests/support/test_support.h"
+#include "tests/support/backend.h"
 
 using reactive::Deps;
 
@@ -56,13 +54,11 @@ QVariant valueOf(const FormMap& form, const QString& key) {
 }
 }  // namespace
 
-class TestStyleQuestionnaire : public QObject {
+class TestStyleQuestionnaire : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   std::shared_ptr<FixedPicker> picker;
   QTemporaryDir files;
-  QList<QPair<QString, int>> toasts;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
   VidedOzoController* c = nullptr;
 
   // A file of `bytes` bytes in the test's folder.
@@ -117,27 +113,16 @@ class TestStyleQuestionnaire : public QObject {
 
  private slots:
   void initTestCase() {
-    initLogger();
     QVERIFY(files.isValid());
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    MyToast::setSink([this](const QString& m, int k) { toasts.append({m, k}); });
+    QVERIFY(backend.start());
   }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    qputenv("VARNEL_API_BASE_URL", QByteArray::fromStdString(server->baseUrl()));
-    AppSettings::reload();
-    UserProvider::loadUser();
+    backend.reset();
     fenmark::UserProvider::user().reset();
     fenmark::UserProvider::authToken().reset();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-    server->clearRequests();
-    server->clearReplyOverrides();
     picker = std::make_shared<FixedPicker>();
     plugins::FilePicker::setInstance(picker);
     Deps::put(new ImagePickerService, {}, true);
-    toasts.clear();
     c = new VidedOzoController;
   }
   void cleanup() {
@@ -145,12 +130,7 @@ class TestStyleQuestionnaire : public QObject {
     c = nullptr;
     Loader::dismiss();
     plugins::FilePicker::setInstance(nullptr);
-    Deps::reset();
-    store.reset();
-  }
-  void cleanupTestCase() {
-    MyToast::setSink(nullptr);
-    server->stop();
+    backend.clear();
   }
 
   // --- option lists ---
@@ -506,7 +486,7 @@ class TestStyleQuestionnaire : public QObject {
   // --- end to end ---
 
   void theAnswersGoOutAndTheResultsPageFollows() {
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(backend.signInDemo());
     fenmark::UserProvider::loadUser();
     answerAll();
     c->questionPageController->jumpTo(VidedOzoController::sizes);
@@ -644,7 +624,7 @@ class TestStyleQuestionnaire : public QObject {
   }
   void theServerChecksTheForm() {
     QFETCH(QString, change);
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(backend.signInDemo());
     answerAll();
     StyleRequestModel r = c->styleRequest();
     r.uid = "demo-uid-0001";
@@ -667,7 +647,7 @@ class TestStyleQuestionnaire : public QObject {
   }
 
   void theServerKeepsEachUsersLatestAnswers() {
-    QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo"));
+    QVERIFY(backend.signInDemo());
     fenmark::UserProvider::loadUser();
     answerAll();
     VidedOzoRepositoryImpl repository;

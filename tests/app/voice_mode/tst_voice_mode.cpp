@@ -10,22 +10,20 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/services/speech_to_text_service.h"
 #include "app/data/services/text_to_speech_service.h"
 #include "app/modules/voice_mode/controllers/voice_mode_controller.h"
 #include "app/modules/voice_mode/views/voice_mode_intro_screen.h"
 #include "app/modules/voice_mode/views/voice_mode_view.h"
 #include "app/utils/app_texts_styles.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
 #include "platform/speech/speech_recognizer.h"
 #include "platform/speech/text_to_speech_engine.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "tests/support/backend.h"
 #include "tests/support/fakes.h"
-#include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
 
 using reactive::Deps;
@@ -76,49 +74,32 @@ class FakeRecognizer : public speech::SpeechRecognizer {
 };
 }  // namespace
 
-class TestVoiceMode : public QObject {
+class TestVoiceMode : public testing::BackendTest {
   Q_OBJECT
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
   FakeEngine* engine = nullptr;
   FakeRecognizer* recognizer = nullptr;
-  QStringList toasts;
+  QStringList& toasts = backend.toastTexts();
 
   int voiceRequests() const {
     int n = 0;
     for (const auto& r : server->requests()) n += r.path.find("get-prompt-response") != std::string::npos;
     return n;
   }
-  void signIn() { QVERIFY(testing::signIn("demo@varnel.test", "varnel-demo")); }
 
  private slots:
-  void initTestCase() {
-    initLogger();
-    AppTextStyles::registerFonts();
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    MyToast::setSink([this](const QString& m, int) { toasts << m; });
-    themeService();
-  }
+  void initTestCase() { QVERIFY(backend.start(testing::Backend::Look::app)); }
   void init() {
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+    backend.reset();
     Deps::put(new TextToSpeechService([this](QObject* p) { return engine = new FakeEngine(p); }), {}, true);
     Deps::put(new SpeechToTextService([this](QObject* p) { return recognizer = new FakeRecognizer(p); }), {}, true);
-    toasts.clear();
-    server->clearRequests();
   }
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets()) w->deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Deps::remove<TextToSpeechService>({}, true);
     Deps::remove<SpeechToTextService>({}, true);
-    store.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
-  void cleanupTestCase() { server->stop(); }
 
   void theSpokenReplyJoinsItsPartsWithoutBlanks() {
     const QString s = VoiceModeView::spokenReply("Sunny.");
@@ -147,7 +128,7 @@ class TestVoiceMode : public QObject {
   }
   void aThemeSwitchRecoloursTheIntroductionAndThePage() {
     QFETCH(QString, screen);
-    if (screen == "signed in") signIn();
+    if (screen == "signed in") QVERIFY(backend.signInDemo());
     testing::applyTheme(false);
     VoiceModeController controller;
     std::unique_ptr<QWidget> page;
@@ -189,7 +170,7 @@ class TestVoiceMode : public QObject {
   }
 
   void theWordsAreSentAndTheReplyIsSpoken() {
-    signIn();
+    QVERIFY(backend.signInDemo());
     VoiceModeController controller;
     VoiceModeView view(&controller);
     view.show();
@@ -214,7 +195,7 @@ class TestVoiceMode : public QObject {
   }
 
   void blankWordsSendNothing() {
-    signIn();
+    QVERIFY(backend.signInDemo());
     VoiceModeController controller;
     VoiceModeView view(&controller);
     view.micButton()->click();
@@ -225,7 +206,7 @@ class TestVoiceMode : public QObject {
   }
 
   void aReplyAfterThePageClosedIsDropped() {
-    signIn();
+    QVERIFY(backend.signInDemo());
     auto* controller = new VoiceModeController;
     auto* view = new VoiceModeView(controller);
     reactive::spawn(view->_callAPI("what is the weather today"));
@@ -251,7 +232,7 @@ class TestVoiceMode : public QObject {
     QFETCH(int, status);
     QFETCH(QString, body);
     QFETCH(QString, toast);
-    signIn();
+    QVERIFY(backend.signInDemo());
     devserver::ReplyOverride o;
     o.status = status;
     o.contentType = "application/json";
@@ -280,7 +261,7 @@ class TestVoiceMode : public QObject {
       return out;
     };
     QVERIFY(!reply());  // a guest is refused
-    signIn();
+    QVERIFY(backend.signInDemo());
     const auto ok = reply();
     QVERIFY(ok);
     QCOMPARE(ok->value("prompt").toString(), QString("hello"));

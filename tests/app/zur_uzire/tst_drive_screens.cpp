@@ -100,28 +100,13 @@ QStringList folderNames(const ZurUzireModel& m) {
 
 }  // namespace
 
-class TestDriveScreens : public QObject {
+class TestDriveScreens : public testing::AppTest {
   Q_OBJECT
-  testing::AppWindow app;
-  devserver::Server* server = nullptr;
   QTemporaryDir home;
   QTemporaryDir files;
-  QWidget* window = nullptr;
-  Navigator* root = nullptr;
   std::shared_ptr<FakePicker> picker;
-  int accounts = 0;
 
-  void signInDemo() { QVERIFY(app.signIn("demo@varnel.test", "varnel-demo")); }
-  // A new account of its own with an empty drive; its user id.
-  QString signInFresh() {
-    ++accounts;
-    const QString email = QStringLiteral("drive%1@varnel.test").arg(accounts);
-    const QString userId = QString::number(3000 + accounts);
-    server->addUser(email.toStdString(), "drive-pass-1", "uid-drive-" + std::to_string(accounts), userId.toStdString());
-    if (!app.signIn(email, "drive-pass-1")) qFatal("sign-in failed");
-    return userId;
-  }
-  int sent(const std::string& path) const { return int(server->requestsTo(path).size()); }
+  int sent(const std::string& path) const { return int(app.sent(path)); }
   QString makeFile(const QString& name, const QByteArray& bytes) {
     const QString path = files.filePath(name);
     QFile f(path);
@@ -179,9 +164,6 @@ class TestDriveScreens : public QObject {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
     QVERIFY(app.start());
-    server = &app.server();
-    window = app.window();
-    root = app.root();
   }
   void init() {
     app.reset();
@@ -197,7 +179,7 @@ class TestDriveScreens : public QObject {
   // ---- controllers ---------------------------------------------------------------------------
 
   void aListingWithItemsIsFetchedOnceUnlessForced() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireController* c = driveController();
     server->clearRequests();
     runTask(c->fetchShareDriveData());
@@ -224,7 +206,7 @@ class TestDriveScreens : public QObject {
   }
 
   void aFetchWithTheLoaderKeepsOthersOut() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireController* c = driveController();
     server->clearRequests();
     devserver::ReplyOverride slow;
@@ -249,7 +231,7 @@ class TestDriveScreens : public QObject {
   }
   void aSilentRefetchNeedsAReply() {
     QFETCH(int, forced);
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireController* c = driveController();
     server->clearRequests();
     runTask(c->fetchDataWithoutLoader(std::nullopt, forced < 0 ? std::nullopt : std::optional<int>(forced)));
@@ -257,7 +239,7 @@ class TestDriveScreens : public QObject {
   }
 
   void theInitialPageSelectsItsTabAndRefetchesSilently() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireController* c = driveController();
     runTask(c->fetchTrashDriveData());
     server->clearRequests();
@@ -272,7 +254,7 @@ class TestDriveScreens : public QObject {
   }
 
   void aLocalTrimTouchesTheSelectedTabOnly() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireController* c = driveController();
     c->myDriveData.set(listing({folderNamed("x", "Same")}, {fileNamed("x", "same.txt")}));
     c->sharedData.set(listing({folderNamed("x", "Same")}, {fileNamed("x", "same.txt"), fileNamed("y", "other.txt")}));
@@ -292,7 +274,7 @@ class TestDriveScreens : public QObject {
   }
 
   void cancellingThePickerSendsNothing() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireController* c = driveController();
     server->clearRequests();
     bool progressShown = false;
@@ -306,7 +288,7 @@ class TestDriveScreens : public QObject {
   }
 
   void threePickedFilesGoOneAfterAnother() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     ZurUzireController* c = driveController();
     server->clearRequests();
     picker->answer = {makeFile("a.txt", "a"), makeFile("b.txt", "bb"), makeFile("c.txt", "ccc")};
@@ -327,7 +309,7 @@ class TestDriveScreens : public QObject {
 
   // A file that cannot be read stops the batch: the rest is not sent and nothing is refetched.
   void aFileThatIsGoneStopsTheBatch() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     ZurUzireController* c = driveController();
     server->clearRequests();
     picker->answer = {makeFile("first.txt", "1"), files.filePath("gone.txt"), makeFile("third.txt", "3")};
@@ -340,7 +322,7 @@ class TestDriveScreens : public QObject {
   // A large upload runs in the background: the page shows "Uploading 1 of 1" and a percentage that
   // moves, the window takes input meanwhile, and Cancel stops the chunks, says so and refetches.
   void aLargeUploadShowsProgressAndCanBeCancelled() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     ZurUzireView* view = openDrive();
     QVERIFY(view);
     server->clearRequests();
@@ -381,7 +363,7 @@ class TestDriveScreens : public QObject {
     QFETCH(QString, folderId);
     QFETCH(QString, path);
     QFETCH(QString, files);
-    signInDemo();
+    QVERIFY(app.signInDemo());
     server->clearRequests();
     FolderController c;  // not registered: no route arguments read, no fetch of its own
     c.readArguments(QVariantMap{{"folder", QVariant::fromValue(folderNamed(folderId, "F"))},
@@ -394,7 +376,7 @@ class TestDriveScreens : public QObject {
   }
 
   void aFolderUploadGoesIntoThatFolder() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     const auto created = testing::runTaskValue(ZURUzireProvider::createFolder("Inbox", ""));
     QVERIFY(created);
     const QString id = created->value("folder_id").toString();
@@ -413,7 +395,9 @@ class TestDriveScreens : public QObject {
   // ---- dialogs -------------------------------------------------------------------------------
 
   void aNewFolderIsCheckedTrimmedAndCreated() {
-    const QString userId = signInFresh();
+    const testing::Account fresh = app.signInFresh("drive");
+    QVERIFY(fresh);
+    const QString userId = fresh.userId;
     QList<DriveReply> created;
     showAddFolderDialog([&](const DriveReply& r) { created << r; });
     auto* dialog = openDialog<AddFolderDialog>();
@@ -455,7 +439,7 @@ class TestDriveScreens : public QObject {
   }
   void enterInTheFieldSubmits() {
     QFETCH(bool, share);
-    signInDemo();
+    QVERIFY(app.signInDemo());
     QList<DriveReply> created;
     if (share)
       showShareFileDialog(true, "fi-4", "Notes.txt");
@@ -521,7 +505,7 @@ class TestDriveScreens : public QObject {
   }
 
   void aShareClosesOnlyOnSuccess() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     showShareFileDialog(true, "fi-4", "Notes.txt");
     auto* dialog = openDialog<ShareDialog>();
     QVERIFY(dialog);
@@ -541,7 +525,7 @@ class TestDriveScreens : public QObject {
   }
 
   void aRemovalAlwaysClosesAndHandsOnTheReply() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     devserver::ReplyOverride empty;
     empty.contentType = "";
     server->overrideReply("/varnelbox/remove-file", empty);
@@ -592,7 +576,7 @@ class TestDriveScreens : public QObject {
   // A listing the backend answered with an error shows the failure and a retry, never the empty
   // state; the retry brings the listing.
   void aFailedListingIsNotDrawnAsEmpty() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     devserver::ReplyOverride broken;
     broken.status = 500;
     broken.body = R"({"success":false,"message":"Internal error"})";
@@ -707,7 +691,7 @@ class TestDriveScreens : public QObject {
   }
 
   void aFolderOpensOverTheShellUnlessInTheTrash() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     const int depth = root->depth();
     FolderTile trashed(folderNamed("fo-2", "Photos"), DriveType::trash, false, {}, {});
     trashed.tap();
@@ -737,7 +721,7 @@ class TestDriveScreens : public QObject {
   // ---- the pages -----------------------------------------------------------------------------
 
   void theDrivePageTitleAndMenuFollowTheTab() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireView* view = openDrive();
     QVERIFY(view);
     QTRY_VERIFY(view->isVisible());
@@ -756,7 +740,7 @@ class TestDriveScreens : public QObject {
   // On My Drive a removed file is trimmed at once and the trash refetched silently; on Home it is
   // only trimmed.
   void aRemovalTrimsAndOnMyDriveRefetchesTheTrash() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     testing::runTaskValue(ZURUzireProvider::createFolder("Keep", ""));
     ZurUzireView* view = openDrive();
     ZurUzireController* c = view->controller();
@@ -788,7 +772,7 @@ class TestDriveScreens : public QObject {
 
   // A restore in the trash leaves the item until the silent refetch, and refetches the root too.
   void aRestoreInTheTrashRefetchesTrashAndRoot() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     const auto made = testing::runTaskValue(ZURUzireProvider::createFolder("Old", ""));
     Folder old = folderNamed(made->value("folder_id").toString(), "Old");
     testing::runTaskValue(ZURUzireProvider::deleteFolder(old));
@@ -809,7 +793,7 @@ class TestDriveScreens : public QObject {
   }
 
   void theNewMenuCreatesAtTheTopOrInTheFolder() {
-    signInFresh();
+    QVERIFY(app.signInFresh("drive"));
     ZurUzireView* view = openDrive();
     ZurUzireController* c = view->controller();
     view->onTabChange(1);
@@ -856,7 +840,7 @@ class TestDriveScreens : public QObject {
   }
 
   void thePagesFollowTheTheme() {
-    signInDemo();
+    QVERIFY(app.signInDemo());
     ZurUzireView* view = openDrive();
     QTRY_VERIFY(view->isVisible());
     clickFolderRow(view->listOf(0), "Documents");

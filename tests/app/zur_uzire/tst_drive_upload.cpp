@@ -12,13 +12,11 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/zur_uzire/repository/upload_to_drive.h"
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
-#include "tests/support/test_support.h"
+#include "tests/support/backend.h"
 
 using testing::runTask;
 using testing::runTaskValue;
@@ -27,7 +25,6 @@ namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-QList<QPair<QString, int>> toasts;
 
 // `size` bytes that differ from one offset to the next, so that a chunk in the wrong place shows.
 QByteArray pattern(qint64 size) {
@@ -38,21 +35,13 @@ QByteArray pattern(qint64 size) {
 
 }  // namespace
 
-class TestDriveUpload : public QObject {
+class TestDriveUpload : public testing::BackendTest {
   Q_OBJECT
   QTemporaryDir home;
   QTemporaryDir files;
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
   QStringList debugLog;
 
-  void signIn(const char* email, const char* password) {
-    const auto reply = runTaskValue(AuthRepository::login(email, password));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
 
   QString makeFile(const QString& name, const QByteArray& bytes) {
     const QString path = files.filePath(name);
@@ -74,7 +63,7 @@ class TestDriveUpload : public QObject {
     return response.statusCode == 200 ? response.body : QByteArray("status " + QByteArray::number(response.statusCode));
   }
 
-  int sent(const std::string& path) const { return int(server->requestsTo(path).size()); }
+  int sent(const std::string& path) const { return int(backend.sent(path)); }
 
   static QJsonObject jsonOf(const devserver::Request& r) {
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();
@@ -85,28 +74,17 @@ class TestDriveUpload : public QObject {
     QVERIFY(home.isValid() && files.isValid());
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    initLogger();
-    MyToast::setSink([](const QString& text, int kind) { toasts.append({text, kind}); });
     connect(&AppLog::instance(), &AppLog::recordAdded, this, [this](const LogRecord& r) { debugLog << r.message; });
   }
   void init() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-    signIn("demo@varnel.test", "varnel-demo");
+    backend.reset(testing::Backend::Client::auth, /*freshServer=*/true);
+    QVERIFY(backend.signInDemo());
     server->clearRequests();
-    toasts.clear();
     debugLog.clear();
   }
   void cleanup() {
     UserProvider::onLogout();
-    store.reset();
-    server->stop();
-    server.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
 
   // A file of up to 5 MiB goes in one request, a larger one in the server's chunks; either way it
@@ -345,7 +323,7 @@ class TestDriveUpload : public QObject {
   // Every request carries the user signed in when the upload starts.
   void theNextUserUploadsAsThemself() {
     UserProvider::onLogout();
-    signIn("friend@varnel.test", "varnel-friend");
+    QVERIFY(backend.signIn("friend@varnel.test", "varnel-friend"));
     server->clearRequests();
     runTask(UploadToDrive::instance().uploadFile(makeFile("mine.txt", "friend's")));
     const devserver::Request r = server->requestsTo("/varnelbox/upload").front();

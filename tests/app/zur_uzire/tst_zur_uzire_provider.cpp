@@ -13,22 +13,14 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/remote/api_service/interceptors.h"
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
-#include "app/utils/common_toast.h"
 #include "devserver/src/server.h"
-#include "tests/support/test_support.h"
+#include "tests/support/backend.h"
 
 using testing::runTaskValue;
 
 namespace {
-
-struct Toast {
-  QString text;
-  int type = 0;
-};
-QList<Toast> toasts;
 
 // Seeded for the demo account (user id 1001), in this order: the folders Documents (fo-1) and
 // Photos (fo-2) at the top, Receipts (fo-3) in Documents; the files Notes.txt (fi-4) at the top,
@@ -44,19 +36,11 @@ QString names(const ZurUzireModel& m) {
 
 }  // namespace
 
-class TestZurUzireProvider : public QObject {
+class TestZurUzireProvider : public testing::BackendTest {
   Q_OBJECT
   QTemporaryDir home;
-  std::unique_ptr<devserver::Server> server;
-  std::unique_ptr<testing::IsolatedStore> store;
+  QList<QPair<QString, int>>& toasts = backend.toasts();
 
-  void signInDemo() {
-    const auto reply = runTaskValue(AuthRepository::login("demo@varnel.test", "varnel-demo"));
-    QVERIFY(reply);
-    const QJsonObject data = reply->value("data").toObject();
-    UserProvider::onLogin(UserEntity::fromJson(data), AuthToken(data.value("access_token").toString()),
-                          RefreshToken(data.value("refresh_token").toString()));
-  }
 
   // Runs `op` with `args` and writes what it returned as a short text: the names of a listing
   // ("folders|files"), the storage limit, the reply's "success" or "status", or "null".
@@ -113,27 +97,16 @@ class TestZurUzireProvider : public QObject {
     QVERIFY(home.isValid());
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-    initLogger();
-    MyToast::setSink([](const QString& text, int type) { toasts << Toast{text, type}; });
   }
   void init() {
     // A backend of its own for every case: the seeded drive as it starts.
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    qputenv("VARNEL_API_BASE_URL", server->baseUrl().c_str());
-    store = std::make_unique<testing::IsolatedStore>();
-    UserProvider::loadUser();
-    ApiClient::resetForTests();
-    ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-    signInDemo();
+    backend.reset(testing::Backend::Client::auth, /*freshServer=*/true);
+    QVERIFY(backend.signInDemo());
     server->clearRequests();
-    toasts.clear();
   }
   void cleanup() {
     UserProvider::onLogout();
-    store.reset();
-    server->stop();
-    server.reset();
+    backend.clear(testing::Backend::Drop::none);
   }
 
   void eachCall_data() {
@@ -298,7 +271,7 @@ class TestZurUzireProvider : public QObject {
       QCOMPARE(sentFields(r, json), sent);
     }
     QStringList shown;
-    for (const Toast& t : toasts) shown << QString::number(t.type) + u' ' + t.text;
+    for (const auto& [text, type] : toasts) shown << QString::number(type) + u' ' + text;
     QCOMPARE(shown, toast.isEmpty() ? QStringList{} : QStringList{toast});
   }
 
@@ -373,7 +346,7 @@ class TestZurUzireProvider : public QObject {
     QVERIFY(server->overrideReply(path.toStdString(), over));
     QCOMPARE(run(op, {}), QStringLiteral("null"));
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.front().text, QStringLiteral("Something went wrong"));
+    QCOMPARE(toasts.front().first, QStringLiteral("Something went wrong"));
     toasts.clear();
     QCOMPARE(run("drive", {"fo-unknown"}), QStringLiteral("null"));  // 404 "Folder not found"
   }
@@ -386,7 +359,7 @@ class TestZurUzireProvider : public QObject {
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().startsWith("Things to do:"));
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.front().text, "File saved to " + QDir::toNativeSeparators(saved.fileName()));
+    QCOMPARE(toasts.front().first, "File saved to " + QDir::toNativeSeparators(saved.fileName()));
     // The file itself is fetched with a plain request: no session, no JSON asked for.
     QVERIFY(QString::fromStdString(server->requests().back().path).startsWith("/varnelbox/files/fi-4/"));
     QVERIFY(server->requests().back().header("authorization").empty());
@@ -397,7 +370,7 @@ class TestZurUzireProvider : public QObject {
     const QString second = QDir(folder).filePath("Notes (1).txt");
     QVERIFY(QFile::exists(second));
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.front().text, "File saved to " + QDir::toNativeSeparators(second));
+    QCOMPARE(toasts.front().first, "File saved to " + QDir::toNativeSeparators(second));
     QFile::remove(second);
   }
 
@@ -406,8 +379,8 @@ class TestZurUzireProvider : public QObject {
     server->stop();
     testing::runTask(ZURUzireProvider::downloadFile(QStringLiteral("fi-4")));
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(toasts.front().text, QStringLiteral("Failed to download file"));
-    QCOMPARE(toasts.front().type, 2);
+    QCOMPARE(toasts.front().first, QStringLiteral("Failed to download file"));
+    QCOMPARE(toasts.front().second, 2);
   }
 
   void downloadRefusals_data() {
@@ -444,13 +417,13 @@ class TestZurUzireProvider : public QObject {
     toasts.clear();
     testing::runTask(ZURUzireProvider::downloadFile(QStringLiteral("fi-4")));
     QCOMPARE(toasts.size(), 1);
-    QVERIFY2(toasts.front().text.startsWith(toast), qPrintable(toasts.front().text));
+    QVERIFY2(toasts.front().first.startsWith(toast), qPrintable(toasts.front().first));
     const QDir downloads(ZURUzireProvider::downloadFolder());
     QVERIFY(!QFile::exists(downloads.filePath("../evil.txt")));
     QVERIFY(!QFile::exists(downloads.filePath("../../evil.txt")));
     if (toast.startsWith("File saved")) {
       const QString expected = reply.contains("CON") ? "_CON" : "evil.txt";
-      QCOMPARE(toasts.front().text, "File saved to " + QDir::toNativeSeparators(downloads.filePath(expected)));
+      QCOMPARE(toasts.front().first, "File saved to " + QDir::toNativeSeparators(downloads.filePath(expected)));
       QFile::remove(downloads.filePath(expected));
     }
   }
