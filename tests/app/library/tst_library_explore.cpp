@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QApplication>
 #include <QTest>
 
 #include "app/data/config/app_logger.h"
@@ -302,6 +303,15 @@ class TestLibraryExplore : public testing::AppTest {
     QCOMPARE(library()->currentIndex(), 0);
     QCOMPARE(viewer->image()->url(), *library()->images().at(0).s3Url);
     QVERIFY(!viewer->thumbnails()[0]->isDimmed());
+    // Left and Right step through the pictures and stop at either end.
+    QTRY_VERIFY(viewer->hasFocus() || viewer->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(library()->currentIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(library()->currentIndex(), 1);
+    QCOMPARE(viewer->image()->url(), *library()->images().at(1).s3Url);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(library()->currentIndex(), 0);
 
     // The list gets shorter than the current index: the index stays inside it.
     library()->onIndexChanged(viewer->thumbnails().size() - 1);

@@ -3,7 +3,9 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QLabel>
+#include <QShortcut>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,10 +80,29 @@ LibraryDetailsView::LibraryDetailsView(LibraryController* controller, int index,
     rebuildStrip();
     follow();
   });
+  // Left and Right step through the pictures, as tapping the thumbnail beside the shown one does.
+  setFocusPolicy(Qt::StrongFocus);
+  auto step = [this](int by) {
+    const int to = controller_->currentIndex() + by;
+    if (to >= 0 && to < controller_->images().size()) controller_->onIndexChanged(to);
+  };
+  auto* previous = new QShortcut(QKeySequence(Qt::Key_Left), this);
+  previous->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(previous, &QShortcut::activated, this, [step] { step(-1); });
+  auto* next = new QShortcut(QKeySequence(Qt::Key_Right), this);
+  next->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(next, &QShortcut::activated, this, [step] { step(1); });
   // Opens on the image that was tapped.
   controller_->onIndexChanged(index);
   rebuildStrip();
   follow();
+}
+
+void LibraryDetailsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The keys reach the viewer as soon as it opens.
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) setFocus(Qt::OtherFocusReason);
 }
 
 QSize LibraryDetailsView::sizeHint() const {

@@ -27,6 +27,7 @@ class LibraryDetailsView : public QWidget {
 
  protected:
   QSize sizeHint() const override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
