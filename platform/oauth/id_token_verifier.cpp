@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace oauth {
@@ -43,8 +45,12 @@ std::optional<QJsonObject> keyById(const QJsonArray& keys, const QString& kid) {
 qint64 timeClaim(const QJsonObject& payload, const QString& name, bool required) {
   const QJsonValue v = payload.value(name);
   if (v.isUndefined() && !required) return -1;
-  if (!v.isDouble()) fail(QStringLiteral("the token's '%1' is not a time").arg(name));
-  return qint64(v.toDouble());
+  const double d = v.toDouble();
+  if (!v.isDouble() || !std::isfinite(d)) fail(QStringLiteral("the token's '%1' is not a time").arg(name));
+  // A time beyond any date a token could mean is taken as the farthest one, so that it compares
+  // as what it says (never expires, not valid yet) and the sums below cannot overflow.
+  constexpr double kFarthest = double(qint64(1) << 62);
+  return qint64(std::clamp(d, -kFarthest, kFarthest));
 }
 
 QString expectedIssuer(const QString& issuer, const QJsonObject& payload) {
@@ -123,6 +129,8 @@ QCoro::Task<QJsonArray> IdTokenVerifier::fetchKeys(QUrl url) {
 }
 
 QCoro::Task<QJsonObject> IdTokenVerifier::verify(QString token, IdTokenCheck check) {
+  // A token is a few kilobytes; a larger one is not read at all.
+  if (token.size() > kMaxTokenBytes) fail(QStringLiteral("the token is too large"));
   const auto jwt = Jwt::parse(token.toLatin1());
   if (token.isEmpty() || !jwt) fail(QStringLiteral("the token is not a well-formed JWT"));
   if (!check.jwksUrl.isValid()) fail(QStringLiteral("no key set address"));

@@ -38,6 +38,8 @@ QJsonObject checkIdToken(const Jwt& token, const QJsonArray& keys, const IdToken
 
 class IdTokenVerifier {
  public:
+  // The longest token read; a longer one is refused before it is decoded.
+  static constexpr qsizetype kMaxTokenBytes = 64 * 1024;
   // `transferTimeoutMs` bounds each fetch of the keys.
   explicit IdTokenVerifier(int transferTimeoutMs = 30000);
   ~IdTokenVerifier();

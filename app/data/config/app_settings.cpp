@@ -14,6 +14,8 @@ struct Values {
   QString ipEchoUrl;
   QString dataDir;
   int httpTimeoutMs = 30000;
+  int httpDeadlineMs = 120000;
+  int httpMaxReplyBytes = 8 << 20;
   int streamIdleTimeoutMs = 60000;
   int streamMaxLineBytes = 4 << 20;
   int answerMaxChars = 4'000'000;
@@ -56,6 +58,8 @@ const Values& values() {
     QString defaultDir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/varnel";
     v.dataDir = QDir::cleanPath(env("VARNEL_DATA_DIR", defaultDir));
     v.httpTimeoutMs = envInt("VARNEL_HTTP_TIMEOUT_MS", 30000);
+    v.httpDeadlineMs = envInt("VARNEL_HTTP_DEADLINE_MS", v.httpDeadlineMs);
+    v.httpMaxReplyBytes = envInt("VARNEL_HTTP_MAX_REPLY_BYTES", v.httpMaxReplyBytes);
     v.streamIdleTimeoutMs = envInt("VARNEL_STREAM_IDLE_TIMEOUT_MS", 60000);
     v.streamMaxLineBytes = envInt("VARNEL_STREAM_MAX_LINE_BYTES", v.streamMaxLineBytes);
     v.answerMaxChars = envInt("VARNEL_ANSWER_MAX_CHARS", v.answerMaxChars);
@@ -92,6 +96,8 @@ QString AppSettings::supportEmail() { return values().supportEmail; }
 QString AppSettings::ipEchoUrl() { return values().ipEchoUrl; }
 QString AppSettings::dataDir() { return values().dataDir; }
 int AppSettings::httpTimeoutMs() { return values().httpTimeoutMs; }
+int AppSettings::httpDeadlineMs() { return values().httpDeadlineMs; }
+int AppSettings::httpMaxReplyBytes() { return values().httpMaxReplyBytes; }
 int AppSettings::streamIdleTimeoutMs() { return values().streamIdleTimeoutMs; }
 int AppSettings::streamMaxLineBytes() { return values().streamMaxLineBytes; }
 int AppSettings::answerMaxChars() { return values().answerMaxChars; }

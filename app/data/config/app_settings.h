@@ -17,8 +17,13 @@ class AppSettings {
   static QString ipEchoUrl();
   // VARNEL_DATA_DIR: where the store file and the caches live.
   static QString dataDir();
-  // VARNEL_HTTP_TIMEOUT_MS: transfer timeout of every request.
+  // VARNEL_HTTP_TIMEOUT_MS: transfer timeout of every request (the longest wait for more data).
   static int httpTimeoutMs();
+  // VARNEL_HTTP_DEADLINE_MS: the longest a backend request may take as a whole, however its reply
+  // trickles in.
+  static int httpDeadlineMs();
+  // VARNEL_HTTP_MAX_REPLY_BYTES: the largest reply body the backend client takes in.
+  static int httpMaxReplyBytes();
   // VARNEL_STREAM_IDLE_TIMEOUT_MS: the streamed answer fails after this long without data.
   static int streamIdleTimeoutMs();
   // Bounds of one answer that no backend can pass (each ends the answer with a notice):

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "app/data/models/json_number.h"
 #include "platform/html/dom.h"
 
 namespace {
@@ -15,8 +16,10 @@ std::optional<qint64> counter(const QJsonObject& json, const char* key) {
   const QJsonValue v = json.value(QLatin1String(key));
   if (v.isUndefined() || v.isNull()) return std::nullopt;
   const double d = v.toDouble();
-  if (!v.isDouble() || std::floor(d) != d) fail(key, "is not an integer");
-  return qint64(d);
+  if (!v.isDouble() || !std::isfinite(d) || std::floor(d) != d) fail(key, "is not an integer");
+  const auto n = jsonWholeNumber(v);
+  if (!n) fail(key, "is out of range");
+  return *n;
 }
 
 // A text value; `fallback` when the key is absent or null.

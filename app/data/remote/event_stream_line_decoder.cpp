@@ -64,11 +64,17 @@ bool EventStreamLineDecoder::feed(const QByteArray& bytes, QStringList* lines) {
   data.chop(tail);
   if (data.isEmpty()) return true;
   const qsizetype valid = wellFormedPrefix(data);
-  // Complete characters only, so no decoder state is carried; an initial BOM is kept as the
-  // character it is.
+  // Complete characters only, so no decoder state is carried.
   QStringDecoder decoder(QStringDecoder::Utf8,
                          QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  splitLines(decoder.decode(QByteArrayView(data).first(valid)), lines);
+  QString text = decoder.decode(QByteArrayView(data).first(valid));
+  // A byte order mark at the start of the stream is not part of its first line (an event
+  // stream's parser drops it); one anywhere else is a character like any other.
+  if (atStart_ && !text.isEmpty()) {
+    if (text.front() == QChar(0xFEFF)) text.remove(0, 1);
+    atStart_ = false;
+  }
+  splitLines(text, lines);
   if (valid < data.size()) {
     failed_ = true;
     error_ = QStringLiteral("FormatException: the answer is not valid UTF-8");

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // Turns body bytes into lines: strict UTF-8 (a malformed or unfinished sequence is an error, not
-// replaced), lines ended by "\n", "\r\n" or "\r" with the line ends removed. Byte and line
+// replaced), a byte order mark at the very start dropped, lines ended by "\n", "\r\n" or "\r"
+// with the line ends removed. Byte and line
 // boundaries may fall anywhere between two feeds.
 class EventStreamLineDecoder {
  public:
@@ -25,6 +26,7 @@ class EventStreamLineDecoder {
   QByteArray pendingBytes_;  // start of a character whose other bytes are still to come
   QString pendingLine_;      // text of the line not yet ended
   bool afterCr_ = false;     // the last character seen was a CR: a LF right after it is its end
+  bool atStart_ = true;      // nothing decoded yet: a byte order mark here is dropped
   bool failed_ = false;
   QString error_;
 };

@@ -98,6 +98,12 @@ class TestCoinsData : public testing::AppTest {
     QTest::newRow("counter not an integer") << QByteArray(R"({"approved": 1.5})");
     QTest::newRow("counter as a text") << QByteArray(R"({"redeemable": "10"})");
     QTest::newRow("a list that is not one") << QByteArray(R"({"coins_history": "none"})");
+    // Numbers no 64-bit counter holds are refused, not cast.
+    QTest::newRow("counter 1e300") << QByteArray(R"({"approved": 1e300})");
+    QTest::newRow("counter -1e300") << QByteArray(R"({"approved": -1e300})");
+    QTest::newRow("counter 2^63") << QByteArray(R"({"redeemable": 9223372036854775808})");
+    QTest::newRow("counter NaN as a text") << QByteArray(R"({"approved": "NaN"})");
+    QTest::newRow("counter Infinity as a text") << QByteArray(R"({"approved": "-Infinity"})");
   }
   void aBadValueFailsTheRecord() {
     QFETCH(QByteArray, json);

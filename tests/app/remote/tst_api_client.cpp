@@ -3,6 +3,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTemporaryFile>
 #include <QTest>
 #include <functional>
@@ -15,7 +21,10 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
+#include "app/data/remote/api_service/log_masking.h"
 #include "app/data/repository/auth_repo.h"
+#include "app/utils/json_key_order.h"
+#include "app/utils/ordered_json.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/file_saver/file_saver.h"
 #include "platform/reactive/navigator.h"
@@ -49,6 +58,115 @@ class Recorder : public HttpInterceptor {
 };
 
 QJsonObject echo(const QJsonValue& v) { return v.toObject(); }
+
+// A local server that keeps the bytes of each request it receives and answers "{}": what the
+// client put on the wire, exactly.
+class WireCapture : public QTcpServer {
+ public:
+  WireCapture() {
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* s = nextPendingConnection()) {
+        auto* buffer = new QByteArray;
+        connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
+          *buffer += s->readAll();
+          const qsizetype end = buffer->indexOf("\r\n\r\n");
+          if (end < 0) return;
+          static const QRegularExpression lengthRe("\r\ncontent-length:\\s*(\\d+)",
+                                                   QRegularExpression::CaseInsensitiveOption);
+          const auto m = lengthRe.match(QString::fromLatin1(buffer->left(end)));
+          const qsizetype length = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+          if (buffer->size() < end + 4 + length) return;
+          requests << *buffer;
+          buffer->clear();
+          s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+        });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QObject::destroyed, [buffer] { delete buffer; });
+      }
+    });
+    listen(QHostAddress::LocalHost);
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(serverPort()); }
+  QList<QByteArray> requests;
+};
+
+// A local server whose replies no real backend should send: one announcing `announced` bytes and
+// sending filler until the client leaves ("huge"), a chunked reply that never ends ("endless"), a
+// reply of one byte every `gapMs` ("trickle"), one that closes after half its announced length
+// ("cutShort"). It counts what it wrote.
+class HostileServer : public QTcpServer {
+ public:
+  enum class Mode { huge, endless, trickle, cutShort };
+  explicit HostileServer(Mode mode, qint64 announced = 0, int gapMs = 200) : mode_(mode) {
+    connect(this, &QTcpServer::newConnection, this, [this, announced, gapMs] {
+      while (QTcpSocket* s = nextPendingConnection()) {
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QTcpSocket::readyRead, s, [this, s, announced, gapMs] {
+          if (s->property("answered").toBool() || !s->readAll().contains("\r\n\r\n")) return;
+          s->setProperty("answered", true);
+          QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+          head += mode_ == Mode::endless ? QByteArray("Transfer-Encoding: chunked\r\n")
+                                         : "Content-Length: " + QByteArray::number(announced) + "\r\n";
+          s->write(head + "\r\n");
+          if (mode_ == Mode::cutShort) {  // half of what was announced, then the end
+            s->write(QByteArray(announced / 2, ' '));
+            s->disconnectFromHost();
+            return;
+          }
+          if (mode_ == Mode::trickle) {
+            auto* timer = new QTimer(s);
+            connect(timer, &QTimer::timeout, s, [this, s] {
+              s->write("[");
+              ++written;
+            });
+            timer->start(gapMs);
+            return;
+          }
+          auto more = [this, s] {
+            if (s->bytesToWrite() > (1 << 20) || s->state() != QAbstractSocket::ConnectedState) return;
+            static const QByteArray filler(64 * 1024, ' ');
+            s->write(mode_ == Mode::endless ? "10000\r\n" + filler + "\r\n" : filler);
+            written += filler.size();
+          };
+          connect(s, &QTcpSocket::bytesWritten, s, more);
+          more();
+        });
+      }
+    });
+    listen(QHostAddress::LocalHost);
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(serverPort()); }
+  qint64 written = 0;
+
+ private:
+  Mode mode_;
+};
+
+struct WirePart {
+  QByteArray headers;  // the part's header lines as sent
+  QByteArray body;
+};
+// The parts of a multipart request as sent (headers and body), split at its boundary.
+QList<WirePart> wireParts(const QByteArray& request) {
+  const qsizetype headEnd = request.indexOf("\r\n\r\n");
+  const QByteArray head = request.left(headEnd);
+  const qsizetype b = head.indexOf("boundary=");
+  if (b < 0) return {};
+  const QByteArray boundary = "--" + head.mid(b + 9, head.indexOf("\r\n", b) - b - 9);
+  const QByteArray body = request.mid(headEnd + 4);
+  QList<WirePart> parts;
+  qsizetype at = body.indexOf(boundary);
+  while (at >= 0 && body.mid(at + boundary.size(), 2) == "\r\n") {
+    const qsizetype start = at + boundary.size() + 2;
+    const qsizetype next = body.indexOf("\r\n" + boundary, start);
+    if (next < 0) break;
+    const QByteArray part = body.mid(start, next - start);
+    const qsizetype split = part.indexOf("\r\n\r\n");
+    parts.append({part.left(split), part.mid(split + 4)});
+    at = next + 2;
+  }
+  return parts;
+}
 
 bool logContains(const QString& text) {
   for (const auto& r : AppLog::instance().records())
@@ -208,6 +326,83 @@ class TestApiClient : public testing::BackendTest {
     QCOMPARE(seen.value("form").toObject().value("raw").toString(), QString("xyz"));
     QCOMPARE(seen.value("form").toObject().value("title").toString(), QString("hello"));
     QVERIFY(logContains("File not found at: /nonexistent/pic.jpg"));
+  }
+
+  // The entries go out in the caller's order, text and files interleaved as given.
+  void multipartKeepsTheCallersOrder() {
+    QTemporaryFile file(QDir::tempPath() + "/photo-XXXXXX.jpg");
+    QVERIFY(file.open());
+    file.write("jpegbytes");
+    file.flush();
+    WireCapture wire;
+    const FormMap map{{"first", "1"},
+                      {"photo", QVariant::fromValue(FileRef{file.fileName()})},
+                      {"middle", "2"},
+                      {"raw", QByteArray("%PDF-1.4 bytes")},
+                      {"last", "3"}};
+    runTaskValue(ApiClient::instance().post(wire.url(), map, {{"Content-Type", "multipart/form-data"}}));
+    QCOMPARE(wire.requests.size(), 1);
+    const QList<WirePart> parts = wireParts(wire.requests.first());
+    QStringList names;
+    for (const WirePart& p : parts) names << QString::fromUtf8(p.headers.split('"').value(1));
+    QCOMPARE(names, (QStringList{"first", "photo", "middle", "raw", "last"}));
+    QCOMPARE(parts.at(1).body, QByteArray("jpegbytes"));
+    QVERIFY2(parts.at(1).headers.contains("Content-Type: image/jpeg"), parts.at(1).headers);
+    // A byte list has no type asked for: it goes as what it holds.
+    QVERIFY2(parts.at(3).headers.contains("Content-Type: application/pdf"), parts.at(3).headers);
+    QCOMPARE(parts.at(4).body, QByteArray("3"));
+  }
+
+  // A file name or field name cannot leave its quoted parameter, its header line or the part.
+  void multipartNamesAreEscaped_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("quote injects a field") << "x\"; name=\"user_id\".txt" << QByteArray("\"x\\\"; name=\\\"user_id\\\".txt\"");
+    QTest::newRow("line break injects a header") << "a\r\nX-Injected: 1\r\n\r\nINJECTED.jpg"
+                                                  << QByteArray(R"("a%0D%0AX-Injected: 1%0D%0A%0D%0AINJECTED.jpg")");
+    QTest::newRow("backslash") << "C:\\dir\\pic.jpg" << QByteArray("\"C:\\\\dir\\\\pic.jpg\"");
+  }
+  void multipartNamesAreEscaped() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) QSKIP("the file system does not take this name");
+    file.write("jpegbytes");
+    file.close();
+    const FormMap map{{"file", QVariant::fromValue(FileRef{path})}, {"user_id", "42"}};
+    WireCapture wire;
+    runTaskValue(ApiClient::instance().post(wire.url(), map, {{"Content-Type", "multipart/form-data"}}));
+    const QList<WirePart> parts = wireParts(wire.requests.value(0));
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts.at(0).headers, "Content-Disposition: form-data; name=\"file\"; filename=" + written +
+                                      "\r\nContent-Type: image/jpeg");
+    QCOMPARE(parts.at(0).body, QByteArray("jpegbytes"));
+    // The backend sees one file and the one field that was sent.
+    const QJsonObject seen =
+        echo(runTaskValue(ApiClient::instance().post("test/echo", map, {{"Content-Type", "multipart/form-data"}})));
+    QCOMPARE(seen.value("form").toObject(), (QJsonObject{{"user_id", "42"}}));
+    QCOMPARE(seen.value("files").toArray().size(), 1);
+    QCOMPARE(seen.value("files").toArray().at(0).toObject().value("name").toString(), QString("file"));
+  }
+
+  // JSON bodies go out in the caller's order, whatever Qt would sort them into.
+  void jsonBodiesKeepTheCallersOrder() {
+    const QString tricky = QString::fromUtf8("\"quoted\" \\ \n é 😀");
+    const FormMap map{{"zeta", tricky}, {"alpha", 1}, {"mid", QVariant()}, {"nested", QJsonObject{{"b", 1}, {"a", 2}}}};
+    const QJsonObject seen = echo(runTaskValue(ApiClient::instance().post("test/echo", map)));
+    const QByteArray body = seen.value("body").toString().toUtf8();
+    QCOMPARE(objectKeysInWrittenOrder(body, {}), (QStringList{"zeta", "alpha", "mid", "nested"}));
+    const QJsonObject parsed = QJsonDocument::fromJson(body).object();
+    QCOMPARE(parsed.value("zeta").toString(), tricky);
+    QVERIFY(parsed.value("mid").isNull());
+    QCOMPARE(parsed.value("nested").toObject().value("a").toInt(), 2);
+    // A nested object written in its own order.
+    OrderedJsonObject inner{{"y", 1}, {"x", QJsonValue()}};
+    OrderedJsonObject outer;
+    outer.add("k", "v").add("inner", inner);
+    QCOMPARE(outer.toJson(), QByteArray(R"({"k":"v","inner":{"y":1,"x":null}})"));
   }
 
   void interceptorsRunInOrder() {
@@ -463,6 +658,72 @@ class TestApiClient : public testing::BackendTest {
     QVERIFY(t.elapsed() < 5000);
     qunsetenv("VARNEL_HTTP_TIMEOUT_MS");
     AppSettings::reload();
+  }
+
+  // A reply larger than the bound, announced or not, one that trickles in for ever and one cut
+  // short end in an error the caller handles; the client stops reading long before the server
+  // stops sending.
+  void unboundedRepliesEndInAnError_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("200 MB announced") << int(HostileServer::Mode::huge) << "The reply is larger than 1048576 bytes";
+    QTest::newRow("endless") << int(HostileServer::Mode::endless) << "The reply is larger than 1048576 bytes";
+    QTest::newRow("one byte at a time") << int(HostileServer::Mode::trickle) << "The request took longer than 1.5 s";
+    QTest::newRow("shorter than announced") << int(HostileServer::Mode::cutShort) << "closed";
+  }
+  void unboundedRepliesEndInAnError() {
+    QFETCH(int, mode);
+    QFETCH(QString, error);
+    qputenv("VARNEL_HTTP_MAX_REPLY_BYTES", "1048576");
+    qputenv("VARNEL_HTTP_DEADLINE_MS", "1500");
+    AppSettings::reload();
+    const auto restore = qScopeGuard([] {
+      qunsetenv("VARNEL_HTTP_MAX_REPLY_BYTES");
+      qunsetenv("VARNEL_HTTP_DEADLINE_MS");
+      AppSettings::reload();
+    });
+    const bool trickle = HostileServer::Mode(mode) == HostileServer::Mode::trickle;
+    const bool small = trickle || HostileServer::Mode(mode) == HostileServer::Mode::cutShort;
+    HostileServer hostile(HostileServer::Mode(mode), small ? 200'000 : 200LL << 20);
+    QElapsedTimer t;
+    t.start();
+    QString caught;
+    try {
+      runTaskValue(ApiClient::instance().get(hostile.url()));
+    } catch (const HttpException& e) {
+      caught = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(caught.contains(error), qPrintable(caught));
+    QVERIFY(logContains(caught));  // the interceptors saw it as the failure it is
+    QVERIFY2(hostile.written < (32 << 20), qPrintable(QString::number(hostile.written)));
+    QVERIFY(t.elapsed() < 10000);
+  }
+
+  // The log keeps a bounded excerpt of a body, masked, whatever its size.
+  void logKeepsAMaskedExcerpt_data() {
+    QTest::addColumn<int>("filler");
+    QTest::newRow("small") << 100;
+    QTest::newRow("parsed, cut") << 20'000;
+    QTest::newRow("large, not parsed") << 3'000'000;
+  }
+  void logKeepsAMaskedExcerpt() {
+    QFETCH(int, filler);
+    const QByteArray body = "{\"access_token\":\"tok-\\\"secret-1\",\"data\":{\"refresh_token\":\"ref-secret-2\",\"text\":\"" +
+                            QByteArray(filler, 'x') + "\"},\"password\":\"late-secret-3\"}";
+    devserver::ReplyOverride big;
+    big.body = body.toStdString();
+    QVERIFY(server->overrideReply("/test/big", big));
+    const QJsonValue reply = runTaskValue(ApiClient::instance().get("test/big"));
+    QCOMPARE(reply.toObject().value("data").toObject().value("text").toString().size(), filler);
+    QString logged;
+    for (const auto& r : AppLog::instance().records())
+      if (r.message.startsWith("Response Body: ")) logged = r.message;
+    QVERIFY(!logged.isEmpty());
+    QVERIFY(logged.size() < LogMasking::kExcerptChars + 100);
+    for (const char* secret : {"secret-1", "secret-2", "secret-3"}) QVERIFY2(!logged.contains(secret), secret);
+    QVERIFY(logged.contains(LogMasking::kMask));
+    QCOMPARE(logged.contains("bytes in all"), body.size() > LogMasking::kExcerptChars);
+    server->clearReplyOverrides();
   }
 
   void repliesAreDecoded() {

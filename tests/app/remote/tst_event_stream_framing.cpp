@@ -92,6 +92,24 @@ class TestEventStreamFraming : public QObject {
       QCOMPARE(got[1].name, QString("ChatHistoryId"));
     }
   }
+
+  // A byte order mark before the first line is dropped however the chunks cut it, so the first
+  // event is not lost; one later in the stream stays the character it is.
+  void byteOrderMarkAtTheStartIsDropped() {
+    const QByteArray body = "\xEF\xBB\xBF" "event: message\ndata: \"\xEF\xBB\xBFx\"\n";
+    for (int size : {1, 2, 4, int(body.size())}) {
+      EventStreamLineDecoder decoder;
+      EventStreamFramer framer;
+      QStringList lines;
+      for (int at = 0; at < body.size(); at += size) QVERIFY(decoder.feed(body.mid(at, size), &lines));
+      QVERIFY(decoder.finish(&lines));
+      QCOMPARE(lines.first(), QString("event: message"));
+      StreamEvent e;
+      framer.read(lines.at(0), &e);
+      QCOMPARE(framer.read(lines.at(1), &e), Line::event);
+      QCOMPARE(e.data, QString::fromUtf8("\"\xEF\xBB\xBFx\""));
+    }
+  }
 };
 
 QTEST_GUILESS_MAIN(TestEventStreamFraming)

@@ -206,8 +206,8 @@ class TestContactForm : public testing::BackendTest {
     const QJsonObject lead = lastLead();
     QCOMPARE(lead.value("fname").toString(), QString("Ana"));
     QCOMPARE(lead.value("job_title").toString(), QString("Media Buyer"));
-    // The number keeps the dial code it was typed for.
-    QCOMPARE(lead.value("phone").toString(), QString("+44 5551234567"));
+    // The digits alone: the dial code picked beside them changes nothing.
+    QCOMPARE(lead.value("phone").toString(), QString("5551234567"));
     QCOMPARE(lead.value("monthly_search_budget").toInteger(), 1500);
     QVERIFY(lead.value("monthly_search_budget").isDouble());
     QCOMPARE(lead.value("country").toString(), QString("Canada"));

@@ -12,6 +12,7 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/modules/chat/models/json_read.h"
 #include "app/modules/space/repository/space_repository_impl.h"
+#include "app/utils/json_key_order.h"
 #include "devserver/src/server.h"
 #include "tests/support/backend.h"
 
@@ -171,6 +172,8 @@ class TestSpaceRepository : public testing::BackendTest {
       QJsonObject expected;
       for (int i = 0; i < keys.size(); ++i) expected.insert(keys.at(i), values.at(i));
       QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object(), expected);
+      // The members go out in the record's order too.
+      QCOMPARE(objectKeysInWrittenOrder(QByteArray::fromStdString(req.body), {}), keys);
     } else {
       QVERIFY2(type.startsWith("multipart/form-data; boundary="), qPrintable(type));
       QVERIFY(req.files.empty());

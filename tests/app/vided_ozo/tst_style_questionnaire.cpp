@@ -429,16 +429,28 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     const HttpRequest built = client.buildRequest("POST", "app/redesignStyle", ApiBody(r.toMenJson()),
                                                   {{"Content-Type", "multipart/form-data"}}, true);
     QMap<QString, QString> fields;
-    for (const TextPart& f : built.fields) fields.insert(f.name, f.value);
+    for (const TextPart& f : built.fields()) fields.insert(f.name, f.value);
     QCOMPARE(fields.value("clothes_type"), QString("[Casual, Active]"));
     QCOMPARE(fields.value("preferences"), QString("[A Good Fit]"));
-    QCOMPARE(built.files.size(), 1);
-    QCOMPARE(built.files[0].name, QString("imageVidedOZO"));
-    QCOMPARE(built.files[0].fileName, QString("photo.jpg"));
-    QCOMPARE(built.files[0].contentType, QString("image/jpeg"));
+    QCOMPARE(built.files().size(), 1);
+    QCOMPARE(built.files()[0].name, QString("imageVidedOZO"));
+    QCOMPARE(built.files()[0].fileName, QString("photo.jpg"));
+    QCOMPARE(built.files()[0].contentType, QString("image/jpeg"));
+    // Both forms go out in their own order, the photo fourth among the text fields.
+    for (const FormMap& form : {r.toMenJson(), r.toWomenJson()}) {
+      QStringList sent, asked;
+      for (const auto& [k, v] : form) asked << k;
+      const HttpRequest req =
+          client.buildRequest("POST", "app/redesignStyle", ApiBody(form), {{"Content-Type", "multipart/form-data"}}, true);
+      for (const MultipartEntry& part : req.parts)
+        sent << std::visit([](const auto& p) { return p.name; }, part);
+      QCOMPARE(sent, asked);
+      QVERIFY(std::holds_alternative<FilePart>(req.parts.at(3)));
+    }
     r.imagePath = files.filePath("gone.jpg");
     QVERIFY(client.buildRequest("POST", "x", ApiBody(r.toMenJson()), {{"Content-Type", "multipart/form-data"}}, true)
-                .files.isEmpty());
+                .files()
+                .isEmpty());
   }
 
   void choicesMadeAsAManGoOutInTheWomensForm() {

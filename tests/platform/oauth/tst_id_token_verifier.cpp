@@ -81,6 +81,13 @@ class TestIdTokenVerifier : public QObject {
     QTest::newRow("no expiry") << signedBy(published(), without("exp")) << plain << "time";
     QTest::newRow("expiry as text") << signedBy(published(), with("exp", "soon")) << plain << "time";
     QTest::newRow("issued in the future") << signedBy(published(), with("iat", kNow + 3600)) << plain << "future";
+    // Times beyond any 64-bit count of seconds compare as what they say, without an undefined cast.
+    QTest::newRow("far-future nbf") << signedBy(published(), with("nbf", 1.7e38)) << plain << "not valid yet";
+    QTest::newRow("far-past nbf") << signedBy(published(), with("nbf", -1e300)) << plain << "";
+    QTest::newRow("far-future exp") << signedBy(published(), with("exp", 1e300)) << plain << "";
+    QTest::newRow("exp 2^63") << signedBy(published(), with("exp", 9223372036854775808.0)) << plain << "";
+    QTest::newRow("far-past exp") << signedBy(published(), with("exp", -1e300)) << plain << "expired";
+    QTest::newRow("far-future iat") << signedBy(published(), with("iat", 1e300)) << plain << "future";
     QTest::newRow("tenant issuer filled") << signedBy(published(), [] {
       QJsonObject c = claims();
       c.insert("iss", "https://login.test/tenant-42/v2.0");
@@ -130,6 +137,25 @@ class TestIdTokenVerifier : public QObject {
     } else {
       QVERIFY2(error.contains(failure), qPrintable(error));
     }
+  }
+
+  // An oversized token is refused before anything of it is decoded (and before any key is fetched).
+  void anOversizedTokenIsNotRead() {
+    const QByteArray good = QByteArray::fromStdString(published().sign(claims()));
+    QByteArray huge = good;
+    huge.insert(good.indexOf('.') + 1, QByteArray(11 << 20, 'A'));
+    oauth::IdTokenVerifier verifier;
+    const oauth::IdTokenCheck check{.jwksUrl = QUrl("http://127.0.0.1:9/keys"), .issuers = {kIssuer}, .audience = kClient};
+    QString error;
+    auto run = [&]() -> QCoro::Task<> {
+      try {
+        co_await verifier.verify(QString::fromLatin1(huge), check);
+      } catch (const oauth::IdTokenError& e) {
+        error = QString::fromUtf8(e.what());
+      }
+    };
+    QCoro::waitFor(run());
+    QCOMPARE(error, QString("the token is too large"));
   }
 
   void aWeakKeyIsNotUsed() {

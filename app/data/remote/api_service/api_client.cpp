@@ -1,9 +1,12 @@
 #include "app/data/remote/api_service/api_client.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
+#include <QFuture>
+#include <QPromise>
+#include <QThreadPool>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +17,10 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/multipart_body.h"
 #include "app/data/remote/api_service/redirect_guard.h"
+#include "app/data/remote/api_service/reply_limits.h"
+#include "app/utils/ordered_json.h"
 #include "app/utils/common_toast.h"
 #include "platform/plugins/file_saver/file_saver.h"
 
@@ -49,9 +55,31 @@ QByteArray withCharset(const QString& type) {
   return (type + QStringLiteral("; charset=utf-8")).toUtf8();
 }
 
+}  // namespace
+
+QByteArray formUrlEncoded(const QList<QPair<QString, QString>>& fields) {
+  // Each key and value percent-encoded whole as UTF-8: the unreserved characters stay, everything
+  // else (a space, "+", "&", "=", "%", "#") goes as %XX, so that no value reads as another.
+  QByteArray form;
+  for (const auto& [key, value] : fields) {
+    if (!form.isEmpty()) form += '&';
+    form += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+  }
+  return form;
+}
+
+namespace {
+// A failure of the transport, not an answer: nothing arrived, or the reply broke off on the way
+// (a connection closed or timed out inside the body). An error that only reports the reply's
+// own status (404, 500) is an answer like any other.
 bool isTransportFailure(QNetworkReply* reply) {
-  return reply->error() != QNetworkReply::NoError &&
-         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0;
+  const QNetworkReply::NetworkError error = reply->error();
+  if (error == QNetworkReply::NoError) return false;
+  if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 0) return true;
+  // With a status, only the network layer's errors (a connection closed, a time-out) and a
+  // broken framing say the body did not arrive whole; the others name the status itself (400
+  // comes as ProtocolInvalidOperationError).
+  return error < QNetworkReply::ProxyConnectionRefusedError || error == QNetworkReply::ProtocolFailure;
 }
 }  // namespace
 
@@ -106,12 +134,13 @@ HttpRequest ApiClient::buildRequest(const QString& method, const QString& path, 
             logI(QStringLiteral("File not found at: ") + p);
             continue;
           }
-          r.files.append({key, fi.fileName(), p, {}, fi.size(), QStringLiteral("image/jpeg")});
+          r.parts.append(FilePart{key, fi.fileName(), p, {}, fi.size(), QStringLiteral("image/jpeg")});
         } else if (value.typeId() == QMetaType::QByteArray) {
           QByteArray bytes = value.toByteArray();
-          r.files.append({key, {}, {}, bytes, bytes.size(), QStringLiteral("application/octet-stream")});
+          // No type is asked for a byte list: it goes with what its bytes are.
+          r.parts.append(FilePart{key, {}, {}, bytes, bytes.size(), MultipartBody::contentTypeOf(bytes)});
         } else {
-          r.fields.append({key, textForm(value)});
+          r.parts.append(TextPart{key, textForm(value)});
         }
       }
     }
@@ -123,16 +152,11 @@ HttpRequest ApiClient::buildRequest(const QString& method, const QString& path, 
   };
   if (contentType.contains(QLatin1String("application/x-www-form-urlencoded"))) {
     if (const auto* map = std::get_if<FormMap>(&body)) {
-      // Each key and value percent-encoded as a whole: QUrlQuery would take a "%41" typed in a
-      // value for an escape and send "A".
-      QByteArray form;
-      for (const auto& [key, value] : *map) {
-        if (!form.isEmpty()) form += '&';
-        form += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(textForm(value));
-      }
-      r.body = form;
+      QList<QPair<QString, QString>> fields;
+      for (const auto& [key, value] : *map) fields.append({key, textForm(value)});
+      r.body = formUrlEncoded(fields);
     } else if (const auto* query = std::get_if<QUrlQuery>(&body)) {
-      r.body = query->query(QUrl::FullyEncoded).toUtf8();
+      r.body = formUrlEncoded(query->queryItems(QUrl::FullyDecoded));
     } else {
       return r;
     }
@@ -145,9 +169,10 @@ HttpRequest ApiClient::buildRequest(const QString& method, const QString& path, 
     auto type = r.headers.get("Content-Type");
     setType(type && !type->isEmpty() ? *type : QStringLiteral("text/plain"));
   } else if (const auto* map = std::get_if<FormMap>(&body)) {
-    QJsonObject o;
-    for (const auto& [key, value] : *map) o.insert(key, toJson(value));
-    r.body = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    // The members go out in the order the caller gave them.
+    OrderedJsonObject o;
+    for (const auto& [key, value] : *map) o.add(key, toJson(value));
+    r.body = o.toJson();
     setType(contentType.isEmpty() ? QStringLiteral("application/json") : contentType);
   }
   return r;
@@ -164,41 +189,39 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
     redirects::verifyEach(req);
   else
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  std::unique_ptr<QHttpMultiPart> multipart;
+  std::unique_ptr<QIODevice> multipart;
+  QByteArray multipartType;
   if (request.multipart) {
-    multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    for (const auto& f : request.fields) {
-      QHttpPart part;
-      part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     QStringLiteral("form-data; name=\"%1\"").arg(f.name).toUtf8());
-      part.setBody(f.value.toUtf8());
-      multipart->append(part);
-    }
-    for (const auto& f : request.files) {
-      QHttpPart part;
-      QString disposition = QStringLiteral("form-data; name=\"%1\"").arg(f.name);
-      if (!f.fileName.isEmpty()) disposition += QStringLiteral("; filename=\"%1\"").arg(f.fileName);
-      part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition.toUtf8());
-      part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType.toUtf8());
-      if (!f.path.isEmpty()) {
-        auto* file = new QFile(f.path, multipart.get());
-        if (!file->open(QIODevice::ReadOnly)) throw HttpException(QStringLiteral("cannot read ") + f.path);
-        part.setBodyDevice(file);
+    MultipartBody body;
+    for (const auto& entry : request.parts) {
+      if (const auto* t = std::get_if<TextPart>(&entry)) {
+        body.addField(t->name, t->value);
       } else {
-        part.setBody(f.bytes);
+        const auto& f = std::get<FilePart>(entry);
+        if (!f.path.isEmpty())
+          body.addFile(f.name, f.fileName, f.path, f.contentType);
+        else
+          body.addBytes(f.name, f.fileName, f.bytes, f.contentType);
       }
-      multipart->append(part);
     }
+    try {
+      multipart.reset(body.open(nullptr));
+    } catch (const std::exception& e) {
+      throw HttpException(QString::fromUtf8(e.what()));
+    }
+    multipartType = body.contentType();
+    req.setHeader(QNetworkRequest::ContentLengthHeader, multipart->size());
   }
   for (const auto& [k, v] : request.headers.items()) {
     if (request.multipart && k.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) continue;
     req.setRawHeader(k.toUtf8(), v.toUtf8());
   }
+  if (request.multipart) req.setRawHeader("Content-Type", multipartType);
   QNetworkReply* reply = nullptr;
   const QByteArray verb = request.method.toUtf8();
   if (request.multipart) {
     reply = transport_.sendCustomRequest(req, verb, multipart.get());
-    multipart.release()->setParent(reply);
+    multipart.release()->setParent(reply);  // read until the reply ends
   } else if (request.method == QLatin1String("GET") && request.body.isEmpty()) {
     reply = transport_.get(req);
   } else {
@@ -206,7 +229,9 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
   if (withSession) redirects::guard(reply);
+  ReplyLimits limits(reply);
   co_await reply;
+  if (!limits.failure().isEmpty()) throw HttpException(limits.failure(), int(QNetworkReply::OperationCanceledError));
   if (const QUrl refused = redirects::refusedTarget(reply); refused.isValid())
     throw HttpException(redirects::refusalText(refused));
   if (isTransportFailure(reply)) throw HttpException(reply->errorString(), int(reply->error()));
@@ -214,7 +239,8 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
   response.statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
   for (const auto& [k, v] : reply->rawHeaderPairs()) response.headers.set(QString::fromUtf8(k), QString::fromUtf8(v));
-  response.body = reply->readAll();
+  response.body = limits.takeBody();
+  if (!limits.failure().isEmpty()) throw HttpException(limits.failure(), int(QNetworkReply::OperationCanceledError));
   response.request = std::move(request);
   co_return response;
 }
@@ -237,9 +263,27 @@ QCoro::Task<HttpResponse> ApiClient::run(HttpRequest request, bool useIntercepto
 }
 
 QJsonValue ApiClient::_parseBody(const HttpResponse& response) {
+  if (response.body.isEmpty()) return QJsonValue(QJsonValue::Undefined);
+  const QString type = response.headers.get("content-type").value_or(QString());
+  const bool json = type.contains(QLatin1String("application/json"));
+  // An object or an array in UTF-8 is parsed from the bytes themselves, without a text copy.
+  const bool utf8 = !type.contains(QLatin1String("charset"), Qt::CaseInsensitive) ||
+                    type.contains(QLatin1String("charset=utf-8"), Qt::CaseInsensitive);
+  if (json && utf8) {
+    qsizetype at = 0;
+    while (at < response.body.size() && QByteArrayView(" \t\r\n").contains(response.body.at(at))) ++at;
+    const char lead = at < response.body.size() ? response.body.at(at) : 0;
+    if (lead == '{' || lead == '[') {
+      QJsonParseError err{};
+      QJsonDocument doc = QJsonDocument::fromJson(response.body, &err);
+      if (err.error != QJsonParseError::NoError)
+        throw std::runtime_error(("FormatException: " + err.errorString()).toStdString());
+      return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
+  }
   const QString text = response.text();
   if (text.isEmpty()) return QJsonValue(QJsonValue::Undefined);
-  if (response.headers.get("content-type").value_or(QString()).contains(QLatin1String("application/json"))) {
+  if (json) {
     QJsonParseError err{};
     // Wrapping the text lets a top-level text, number, boolean or null decode as well.
     QJsonDocument doc = QJsonDocument::fromJson(("[" + text + "]").toUtf8(), &err);
@@ -248,6 +292,25 @@ QJsonValue ApiClient::_parseBody(const HttpResponse& response) {
     return doc.array().at(0);
   }
   return text;
+}
+
+QCoro::Task<QJsonValue> ApiClient::decodeBody(const HttpResponse& response) {
+  // A large reply is decoded on a worker thread, so that the window goes on answering meanwhile.
+  constexpr qsizetype kDecodeAsideFrom = 256 * 1024;
+  if (response.body.size() < kDecodeAsideFrom) co_return _parseBody(response);
+  auto promise = std::make_shared<QPromise<QJsonValue>>();
+  QFuture<QJsonValue> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, response] {
+    try {
+      promise->addResult(_parseBody(response));
+    } catch (...) {
+      promise->setException(std::current_exception());
+    }
+    promise->finish();
+  });
+  co_await future;
+  co_return future.result();  // rethrows a decoding failure
 }
 
 QCoro::Task<HttpResponse> ApiClient::getRaw(QString path, HeaderMap headers, bool useInterceptors) {
@@ -260,7 +323,7 @@ QCoro::Task<QJsonValue> ApiClient::get(QString path, HeaderMap headers, bool use
   HttpResponse response = co_await run(std::move(request), useInterceptors);
   std::exception_ptr failure;
   try {
-    co_return _parseBody(response);
+    co_return co_await decodeBody(response);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -279,7 +342,7 @@ QCoro::Task<QJsonValue> ApiClient::post(QString path, ApiBody body, HeaderMap he
   HttpResponse response = co_await run(std::move(request), true);
   std::exception_ptr failure;
   try {
-    co_return _parseBody(response);
+    co_return co_await decodeBody(response);
   } catch (...) {
     failure = std::current_exception();
   }

@@ -64,6 +64,8 @@ class ApiClient {
   HttpRequest buildRequest(const QString& method, const QString& path, const ApiBody& body, const HeaderMap& headers,
                            bool useDefaultHeaders) const;
   static QJsonValue _parseBody(const HttpResponse& response);
+  // _parseBody, for a large body on a worker thread.
+  static QCoro::Task<QJsonValue> decodeBody(const HttpResponse& response);
   QString baseUrl() const { return baseUrl_; }
   QNetworkAccessManager* transport() { return &transport_; }
   // Sends a request through the transport alone (no interceptors); throws HttpException on a
@@ -80,6 +82,10 @@ class ApiClient {
   QList<std::shared_ptr<HttpInterceptor>> interceptors_;
   QNetworkAccessManager transport_;
 };
+
+// A url-encoded form body: every key and value percent-encoded whole (RFC 3986's unreserved
+// characters kept, a space as %20, "+" as %2B), in the order given.
+QByteArray formUrlEncoded(const QList<QPair<QString, QString>>& fields);
 
 // The renewed auth token a reply carries at its top level, if any.
 std::optional<QString> renewedAccessToken(const QJsonValue& reply);

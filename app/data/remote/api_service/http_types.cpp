@@ -29,3 +29,17 @@ QString HttpResponse::text() const {
   }
   return QString::fromUtf8(body);
 }
+
+QList<TextPart> HttpRequest::fields() const {
+  QList<TextPart> out;
+  for (const auto& p : parts)
+    if (const auto* t = std::get_if<TextPart>(&p)) out.append(*t);
+  return out;
+}
+
+QList<FilePart> HttpRequest::files() const {
+  QList<FilePart> out;
+  for (const auto& p : parts)
+    if (const auto* f = std::get_if<FilePart>(&p)) out.append(*f);
+  return out;
+}

@@ -58,15 +58,20 @@ struct FilePart {
   qint64 length = 0;
   QString contentType;
 };
+// One entry of a multipart body: a text field or a file part.
+using MultipartEntry = std::variant<TextPart, FilePart>;
 
 struct HttpRequest {
   QString method;
   QUrl url;
   HeaderMap headers;
   bool multipart = false;
-  QByteArray body;         // plain requests
-  QList<TextPart> fields;  // multipart
-  QList<FilePart> files;   // multipart
+  QByteArray body;                // plain requests
+  QList<MultipartEntry> parts;    // multipart, in the order they go out
+
+  // The text fields and the file parts of a multipart body, each in their order.
+  QList<TextPart> fields() const;
+  QList<FilePart> files() const;
 };
 
 struct HttpResponse {

@@ -35,7 +35,14 @@ QCoro::Task<HttpRequest> AuthInterceptor::onRequest(HttpRequest request) {
 }
 
 QCoro::Task<HttpResponse> AuthInterceptor::onResponse(HttpResponse response) {
-  if (response.headers.get("content-type").value_or(QString()).contains(QLatin1String("application/json"))) {
+  // A large reply is parsed only when it could hold the expiry at all (the caller parses it once
+  // more; twice for every reply would double the work on the UI thread).
+  const QLatin1StringView text(response.body.constData(), response.body.size());
+  const bool mayTellExpiry = response.body.size() <= 64 * 1024 ||
+                             text.contains(QLatin1StringView("expired token"), Qt::CaseInsensitive) ||
+                             text.contains(QLatin1StringView("token not found"), Qt::CaseInsensitive);
+  if (mayTellExpiry &&
+      response.headers.get("content-type").value_or(QString()).contains(QLatin1String("application/json"))) {
     QJsonDocument doc = QJsonDocument::fromJson(response.body);
     if (doc.isObject()) {
       QJsonObject o = doc.object();
@@ -66,10 +73,10 @@ QCoro::Task<HttpRequest> LoggingInterceptor::onRequest(HttpRequest request) {
   logD(QStringLiteral("Headers: ") + LogMasking::headers(request.headers));
   if (request.multipart) {
     QStringList fields;
-    for (const auto& f : request.fields)
+    for (const auto& f : request.fields())
       fields << f.name + ": " + (LogMasking::isSecretKey(f.name) ? LogMasking::kMask : f.value);
     QStringList files;
-    for (const auto& f : request.files) files << f.fileName;
+    for (const auto& f : request.files()) files << f.fileName;
     logD(QStringLiteral("Request Fields: {") + fields.join(", ") + "}");
     logD(QStringLiteral("Request Files: [") + files.join(", ") + "]");
   } else {

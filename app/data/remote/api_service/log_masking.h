@@ -10,7 +10,10 @@ inline const QString kMask = QStringLiteral("*****");
 // Whether a header, field or query key names a secret (tokens, passwords, codes, one-time passwords).
 bool isSecretKey(const QString& key);
 QString headers(const HeaderMap& headers);
-// A body in any of the client's encodings (JSON, form, plain text left as it is).
+// What the log keeps of a body: at most this many characters.
+inline constexpr qsizetype kExcerptChars = 4096;
+// A masked excerpt of a body in any of the client's encodings (JSON, form, text); a large body is
+// not parsed, only its start is read.
 QString body(const QByteArray& body, const QString& contentType);
 QString url(const QUrl& url);
 }  // namespace LogMasking

@@ -4,10 +4,8 @@
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMimeDatabase>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <exception>
@@ -17,6 +15,8 @@
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/data/models/json_number.h"
+#include "app/data/remote/api_service/multipart_body.h"
 #include "app/data/remote/api_service/redirect_guard.h"
 #include "app/data/services/image_picker_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
@@ -38,10 +38,7 @@ const QString kGuestLimit = QStringLiteral("IP Restricted due to request limit e
 // The thread id of a reply as text: the backend sends it as a text or as a number.
 QString threadIdText(const QJsonValue& id) {
   if (id.isString()) return id.toString();
-  if (id.isDouble()) {
-    const double d = id.toDouble();
-    return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d, 'g', 17);
-  }
+  if (id.isDouble()) return jsonNumberText(id.toDouble());
   throw JsonFormatError("the thread id is neither a text nor a number");
 }
 
@@ -66,11 +63,6 @@ std::optional<QByteArray> dataUriBytes(const QString& source) {
 }
 
 // The content type a file goes out with: its own, by name and contents.
-QString contentTypeOf(const QString& path) {
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
-  return type.isValid() && !type.isDefault() ? type.name() : QStringLiteral("application/octet-stream");
-}
-
 ImagePickerService& imagePicker() {
   if (auto* service = reactive::Deps::tryFind<ImagePickerService>()) return *service;
   static ImagePickerService fallback;
@@ -183,42 +175,30 @@ QCoro::Task<std::optional<QJsonObject>> ChatController::searchPromptApiCall(QLis
                                                                             QList<QPair<QString, QString>> files) {
   const QString url = ApiUrl::baseUrl() + QStringLiteral("app/search");
   try {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    MultipartBody multipart;
     QJsonObject fieldMap;
     for (const auto& [name, value] : fields) {
-      QHttpPart part;
-      part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     QStringLiteral("form-data; name=\"%1\"").arg(name).toUtf8());
-      part.setBody(value.toUtf8());
-      multipart->append(part);
+      multipart.addField(name, value);
       fieldMap.insert(name, value);
     }
     for (const auto& [name, path] : files) {
       const QFileInfo info(path);
-      auto* file = new QFile(path, multipart);
-      if (path.isEmpty() || !info.isFile() || !file->open(QIODevice::ReadOnly)) {
+      if (path.isEmpty() || !info.isFile() || !QFile(path).open(QIODevice::ReadOnly)) {
         debugOut(QStringLiteral("File not found at: ") + path);
-        delete file;
         continue;
       }
-      // The file name is quoted; a quote or line end in it cannot leave its parameter.
-      QString fileName = info.fileName();
-      fileName.replace(u'"', u'_').replace(u'\r', u'_').replace(u'\n', u'_');
-      QHttpPart part;
-      part.setHeader(QNetworkRequest::ContentTypeHeader, contentTypeOf(path));
-      part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                     QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(name, fileName).toUtf8());
-      part.setRawHeader("Content-Length", QByteArray::number(info.size()));
-      part.setBodyDevice(file);  // read from disk as the request goes out
-      multipart->append(part);
+      multipart.addFile(name, info.fileName(), path, MultipartBody::contentTypeOf(path));  // read as it goes out
     }
 
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(AppSettings::httpTimeoutMs());
     redirects::verifyEach(request);
     QNetworkAccessManager* manager = multipartTransport();
-    QNetworkReply* reply = manager->post(request, multipart);
-    multipart->setParent(reply);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, multipart.contentType());
+    QIODevice* upload = multipart.open(nullptr);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, upload->size());
+    QNetworkReply* reply = manager->post(request, upload);
+    upload->setParent(reply);
     redirects::guard(reply);
     co_await reply;
     if (const QUrl refused = redirects::refusedTarget(reply); refused.isValid()) {

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cmath>
 
+#include "app/data/models/json_number.h"
 #include "app/modules/coin/network/coin_provider.h"
 #include "app/modules/coin/repository/coins_repository.h"
 #include "platform/reactive/deps.h"
@@ -47,7 +48,7 @@ QCoro::Task<> CoinsHistoryController::getCoins() {
     const auto reply = co_await CoinProvider::getAvailableCoins();
     if (!self) co_return;
     const QJsonValue d = reply ? reply->value(QStringLiteral("data")) : QJsonValue();
-    if (d.isDouble() && std::floor(d.toDouble()) == d.toDouble()) availableCoins.set(qint64(d.toDouble()));
+    if (const auto n = jsonWholeNumber(d)) availableCoins.set(*n);
   } catch (...) {
     if (self) isLoading.set(false);
     throw;

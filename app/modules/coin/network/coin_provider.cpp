@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QPointer>
-#include <QUrlQuery>
 #include <stdexcept>
 
 #include "app/data/config/app_logger.h"
@@ -77,11 +76,12 @@ CoinProvider::Outcome tell(const QJsonValue& reply, const QString& done, const Q
 
 // POSTs `form` url-encoded to `path` and tells the outcome in an information toast. Any error of
 // the call shows `failed`; nothing escapes.
-QCoro::Task<CoinProvider::Outcome> postAndTell(QString path, QUrlQuery form, QString done, QString failed) {
+QCoro::Task<CoinProvider::Outcome> postAndTell(QString path, FormMap form, QString done, QString failed) {
   try {
     HeaderMap headers;
     headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
-    const QJsonValue reply = co_await ApiClient::instance().post(path, form, headers);
+    const ApiBody body(form);
+    const QJsonValue reply = co_await ApiClient::instance().post(path, body, headers);
     co_return tell(reply, done, failed);
   } catch (const std::exception&) {
   }
@@ -106,24 +106,24 @@ QCoro::Task<CoinProvider::Outcome> CoinProvider::redeemCoins() {
 }
 
 QCoro::Task<CoinProvider::Outcome> CoinProvider::sendMail(QString email) {
-  QUrlQuery form;
-  form.addQueryItem(QStringLiteral("email_id"), email);
+  FormMap form;
+  form.append({QStringLiteral("email_id"), email});
   co_return co_await postAndTell(QStringLiteral("app/send_invite_email"), form,
                                  QStringLiteral("Invitation Email Sent Successfully"),
                                  QStringLiteral("Unable to sent email"));
 }
 
 QCoro::Task<CoinProvider::Outcome> CoinProvider::sendVerificationMail(QString referredUserId) {
-  QUrlQuery form;
-  form.addQueryItem(QStringLiteral("referral_user_id"), referredUserId);
+  FormMap form;
+  form.append({QStringLiteral("referral_user_id"), referredUserId});
   co_return co_await postAndTell(QStringLiteral("app/verify_referral_email"), form,
                                  QStringLiteral("OTP Sent Successfully"), QStringLiteral("Unable to sent OTP"));
 }
 
 QCoro::Task<CoinProvider::Outcome> CoinProvider::sendOtp(QString referredUserId, QString otp) {
-  QUrlQuery form;
-  form.addQueryItem(QStringLiteral("referral_user_id"), referredUserId);
-  form.addQueryItem(QStringLiteral("otp"), otp);
+  FormMap form;
+  form.append({QStringLiteral("referral_user_id"), referredUserId});
+  form.append({QStringLiteral("otp"), otp});
   co_return co_await postAndTell(QStringLiteral("app/verify_referral_otp"), form,
                                  QStringLiteral("OTP verified Successfully"), QStringLiteral("Unable to verify OTP"));
 }

@@ -6,14 +6,13 @@
 #include <cmath>
 
 #include "app/data/local/user_provider.h"
+#include "app/data/models/json_number.h"
 #include "app/modules/coin/network/coin_provider.h"
 
 namespace {
 std::optional<qint64> integer(const std::optional<QJsonObject>& reply) {
   if (!reply) return std::nullopt;
-  const QJsonValue d = reply->value(QStringLiteral("data"));
-  if (!d.isDouble() || std::floor(d.toDouble()) != d.toDouble()) return std::nullopt;
-  return qint64(d.toDouble());
+  return jsonWholeNumber(reply->value(QStringLiteral("data")));
 }
 }  // namespace
 

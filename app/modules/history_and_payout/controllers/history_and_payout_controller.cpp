@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QUrlQuery>
 #include <algorithm>
 #include <exception>
 
@@ -34,9 +33,9 @@ void HistoryAndPayoutController::clearLists() {
 }
 
 QCoro::Task<QJsonValue> HistoryAndPayoutController::postHistoryRequest() {
-  QUrlQuery form;
+  FormMap form;
   const auto& user = UserProvider::user();
-  form.addQueryItem(QStringLiteral("user_id"), user ? user->userId.value_or(QString()) : QString());
+  form.append({QStringLiteral("user_id"), user ? user->userId.value_or(QString()) : QString()});
   HeaderMap headers;
   headers.set(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
   headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));

@@ -4,7 +4,6 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QUrlQuery>
 #include <exception>
 
 #include "app/data/config/app_logger.h"
@@ -50,7 +49,12 @@ void toast(const QString& message) {
   if (!message.isEmpty()) MyToast::myShowToast(message);
 }
 
-QString formText(const QUrlQuery& form) { return form.toString(QUrl::FullyDecoded); }
+// The fields as the log shows them ("receiver=...&amount=...").
+QString formText(const FormMap& form) {
+  QStringList items;
+  for (const auto& [k, v] : form) items << k + u'=' + v.toString();
+  return items.join(u'&');
+}
 
 }  // namespace
 
@@ -145,14 +149,14 @@ bool WithdrawController::validateForm() {
 }
 
 QCoro::Task<QJsonValue> WithdrawController::postPayout(std::optional<QString> otp) {
-  QUrlQuery form;
-  form.addQueryItem(QStringLiteral("receiver"), receiverController().trimmed());
-  form.addQueryItem(QStringLiteral("amount"), amountController().trimmed());
+  FormMap form;
+  form.append({QStringLiteral("receiver"), receiverController().trimmed()});
+  form.append({QStringLiteral("amount"), amountController().trimmed()});
   // The code itself never goes to the log.
   logD(formText(form));
   if (otp) {
-    form.addQueryItem(QStringLiteral("otp_code"), *otp);
-    form.addQueryItem(QStringLiteral("reset_otp"), QStringLiteral("0"));
+    form.append({QStringLiteral("otp_code"), *otp});
+    form.append({QStringLiteral("reset_otp"), QStringLiteral("0")});
   }
   const HeaderMap headers = headersFor(QStringLiteral("application/x-www-form-urlencoded"));
   const ApiBody body = form;

@@ -3,7 +3,6 @@
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +10,7 @@
 
 #include "app/data/config/app_settings.h"
 #include "app/data/remote/api_service/interceptors.h"
+#include "app/data/remote/api_service/multipart_body.h"
 #include "app/data/remote/api_service/redirect_guard.h"
 #include "app/utils/common_toast.h"
 #include "build_settings.h"
@@ -38,15 +38,6 @@ ErrorKind kindOf(QNetworkReply::NetworkError e) {
     default:
       return ErrorKind::unknown;
   }
-}
-
-// A name or type put into a part's header: no line breaks, quotes escaped, so that it can't end
-// the header or start another.
-QString headerSafe(QString text) {
-  text.remove(QLatin1Char('\r'));
-  text.remove(QLatin1Char('\n'));
-  text.replace(QLatin1Char('"'), QStringLiteral("%22"));
-  return text;
 }
 
 void forcedSignOut() {
@@ -132,34 +123,30 @@ QCoro::Task<ApiResponse> APIService::send(ApiRequest request) {
   if (request.method == QLatin1String("GET")) {
     reply = transport_.get(req);
   } else {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    MultipartBody multipart;
     for (const auto& [key, value] : request.form) {
-      QHttpPart part;
       if (value.typeId() == qMetaTypeId<MultipartFile>()) {
         const auto file = value.value<MultipartFile>();
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"")
-                           .arg(headerSafe(key), headerSafe(file.fileName))
-                           .toUtf8());
-        if (!file.contentType.isEmpty()) part.setHeader(QNetworkRequest::ContentTypeHeader, headerSafe(file.contentType));
-        part.setBody(file.bytes);
+        multipart.addBytes(key, file.fileName, file.bytes,
+                           file.contentType.isEmpty() ? MultipartBody::contentTypeOf(file.bytes) : file.contentType);
       } else if (value.typeId() == qMetaTypeId<FileRef>()) {
-        QString path = value.value<FileRef>().path;
-        auto* file = new QFile(path, multipart);
-        if (!file->open(QIODevice::ReadOnly)) continue;
-        part.setHeader(
-            QNetworkRequest::ContentDispositionHeader,
-            QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(headerSafe(key), headerSafe(QFileInfo(path).fileName())).toUtf8());
-        part.setBodyDevice(file);
+        const QString path = value.value<FileRef>().path;
+        if (!QFile(path).open(QIODevice::ReadOnly)) continue;
+        multipart.addFile(key, QFileInfo(path).fileName(), path, MultipartBody::contentTypeOf(path));
       } else {
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(key)).toUtf8());
-        part.setBody(value.toString().toUtf8());
+        multipart.addField(key, value.toString());
       }
-      multipart->append(part);
     }
-    reply = transport_.post(req, multipart);
-    multipart->setParent(reply);
+    req.setHeader(QNetworkRequest::ContentTypeHeader, multipart.contentType());
+    QIODevice* body = nullptr;
+    try {
+      body = multipart.open(nullptr);
+    } catch (const std::exception& e) {
+      throw HttpClientError(ErrorKind::unknown, QString::fromUtf8(e.what()));
+    }
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+    reply = transport_.post(req, body);
+    body->setParent(reply);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
   redirects::guard(reply);

@@ -337,8 +337,8 @@ GenerateLeadReq ContactController::lead() const {
   r.fname = trimmed(Field::firstName);
   r.lname = trimmed(Field::lastName);
   r.jobTitle = trimmed(Field::jobTitle);
-  // The number goes with the dial code it was typed for.
-  r.phone = dialCode_ + QLatin1Char(' ') + trimmed(Field::phone);
+  // The digits alone: the dial code picked beside them is not part of the lead.
+  r.phone = trimmed(Field::phone);
   r.company = trimmed(Field::company);
   r.monthlySearchBudget = trimmed(Field::budget).toLongLong();
   r.country = selectedCountry().value_or(QString());

@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <stdexcept>
 
+#include "app/data/models/json_number.h"
+
 namespace fenmark {
 namespace {
 
@@ -26,11 +28,7 @@ QJsonValue out(const std::optional<QString>& v) { return v ? QJsonValue(*v) : QJ
 QString textForm(const QJsonValue& v) {
   if (v.isString()) return v.toString();
   if (v.isBool()) return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-  if (v.isDouble()) {
-    const double d = v.toDouble();
-    if (d == double(qint64(d))) return QString::number(qint64(d));
-    return QString::number(d, 'g', 17);
-  }
+  if (v.isDouble()) return jsonNumberText(v.toDouble());
   if (v.isArray()) return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
   return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
 }
