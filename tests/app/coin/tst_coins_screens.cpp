@@ -339,7 +339,7 @@ class TestCoinsScreens : public testing::AppTest {
   // A dashboard that could not be loaded says so with a retry instead of showing zero coins;
   // Retry loads it.
   void aFailedLoadIsToldWithARetry() {
-    signInFresh();
+    QVERIFY(app.signInFresh("screens"));
     devserver::ReplyOverride down;
     down.status = 503;
     down.contentType = "text/html";
