@@ -108,10 +108,11 @@ class TestStreamingServices : public testing::BackendTest {
     QTest::newRow("last line without end") << QByteArray("a\nlast") << QStringList{"a", "last"};
     QTest::newRow("multibyte characters") << QByteArray("data: caf\xC3\xA9 \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x9A\x80\n")
                                           << QStringList{QString::fromUtf8("data: café 東京 🚀")};
-    QTest::newRow("byte order mark kept") << QByteArray(
-                                                 "\xEF\xBB\xBF"
-                                                 "event: a\n")
-                                          << QStringList{QString(QChar(0xFEFF)) + "event: a"};
+    // A byte order mark opens the stream, not its first event's name (an event stream drops it).
+    QTest::newRow("byte order mark dropped") << QByteArray(
+                                                    "\xEF\xBB\xBF"
+                                                    "event: a\n")
+                                             << QStringList{QStringLiteral("event: a")};
   }
   void linesSurviveEveryChunkBoundary() {
     QFETCH(QByteArray, bytes);
