@@ -155,7 +155,7 @@ void DriveArea::routes(Router& api) {
   api.on({"POST"}, "/varnelbox/upload", Expect::multipart({"user_id", "folder_id", "file"}).inOrder().afterSession(), this,
          &DriveArea::driveUpload);
   api.on({"POST"}, "/varnelbox/upload/initiate",
-         Expect::json({"fileName", "fileSize", "user_id", "folder_id"}).inOrder().orderLeniently().afterSession(), this,
+         Expect::json({"fileName", "fileSize", "user_id", "folder_id"}).inOrder().afterSession(), this,
          &DriveArea::driveUploadInitiate);
   api.on({"POST"}, "/varnelbox/upload/chunk",
          Expect::multipart({"uploadId", "chunkIndex", "user_id", "folder_id", "chunk"}).inOrder().afterSession(), this,

@@ -301,7 +301,7 @@ void SpacesArea::routes(Router& api) {
          this, &SpacesArea::createSpace);
   api.on({"POST"}, "/app/viewSpace", form({"uid", "user_id", "space_id", "email"}), this, &SpacesArea::viewSpace);
   api.on({"POST"}, "/editSpaceDetails",
-         Expect::json({"id", "title", "description", "instructions"}).inOrder().orderLeniently().afterSession(), this,
+         Expect::json({"id", "title", "description", "instructions"}).inOrder().afterSession(), this,
          &SpacesArea::editSpace);
   api.on({"POST"}, "/deleteSpaceDetails", Expect::json({"id"}).afterSession(), this, &SpacesArea::deleteSpace);
   api.on({"POST"}, "/shareSpace", form({"user_id", "spaceid", "sharespaceemail", "requested_from"}), this,

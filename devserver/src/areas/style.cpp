@@ -101,13 +101,11 @@ void StyleArea::redesignStyle(const Incoming& in, httplib::Response& res) {
   static const Expect menForm = Expect::multipart({"uid", "firstNameInput", "gender", "imageVidedOZO", "preferences",
                                                    "clothes_type", "weightM", "ftM", "InM", "shape"})
                                     .inOrder()
-                                    .orderLeniently()
                                     .maybe({"imageVidedOZO"});
   static const Expect womenForm =
       Expect::multipart({"uid", "firstNameInput", "gender", "imageVidedOZO", "preferences_women", "clothes_type_women",
                          "weight", "ft", "In", "shape_women"})
           .inOrder()
-          .orderLeniently()
           .maybe({"imageVidedOZO"});
   if (const std::string problem = (in.field("gender") == "men" ? menForm : womenForm).problem(in); !problem.empty()) {
     sendJson(res, 400, failure(problem));
