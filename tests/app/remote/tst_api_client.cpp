@@ -432,6 +432,14 @@ class TestApiClient : public testing::BackendTest {
     QCOMPARE(seenAuth(QString::fromStdString(server->ipEchoUrl()) + "?format=json"), QString("|"));
     UserProvider::onLogin(testing::someone(), AuthToken("tok-2"), RefreshToken("ref-2"));
     QCOMPARE(seenAuth("test/echo"), QString("Bearer tok-2|ref-2"));
+
+    // A header the caller sets empty goes out empty, not left out (X-Refresh-Token without a
+    // refresh token).
+    server->clearRequests();
+    HeaderMap headers;
+    headers.set(QStringLiteral("X-Refresh-Token"), QString());
+    runTaskValue(ApiClient::instance().get("test/echo", headers));
+    QCOMPARE(server->requests().back().headers.count("x-refresh-token"), size_t(1));
   }
 
   void sessionStaysWithTheBackendAcrossRedirects() {

@@ -214,7 +214,11 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
   }
   for (const auto& [k, v] : request.headers.items()) {
     if (request.multipart && k.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0) continue;
-    req.setRawHeader(k.toUtf8(), v.toUtf8());
+    // An empty value goes out as an empty header (X-Refresh-Token without a refresh token): Qt
+    // leaves out a header whose value is null, so it is given as a non-null empty one.
+    QByteArray value = v.toUtf8();
+    if (value.isNull()) value = QByteArray("");
+    req.setRawHeader(k.toUtf8(), value);
   }
   if (request.multipart) req.setRawHeader("Content-Type", multipartType);
   QNetworkReply* reply = nullptr;
