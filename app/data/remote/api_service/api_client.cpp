@@ -245,6 +245,15 @@ QCoro::Task<HttpResponse> ApiClient::send(HttpRequest request) {
   for (const auto& [k, v] : reply->rawHeaderPairs()) response.headers.set(QString::fromUtf8(k), QString::fromUtf8(v));
   response.body = limits.takeBody();
   if (!limits.failure().isEmpty()) throw HttpException(limits.failure(), int(QNetworkReply::OperationCanceledError));
+  // A body shorter than its announced length broke off on the way, whether or not the network
+  // layer said so (it does not always, when the peer closes right after the last bytes).
+  const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+  const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+  if (announced.isValid() && request.method != QLatin1String("HEAD") && response.statusCode != 204 &&
+      response.statusCode != 304 && (encoding.isEmpty() || encoding == "identity") &&
+      response.body.size() < announced.toLongLong())
+    throw HttpException(QStringLiteral("The connection closed before the reply's end"),
+                        int(QNetworkReply::RemoteHostClosedError));
   response.request = std::move(request);
   co_return response;
 }
