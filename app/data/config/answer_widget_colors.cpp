@@ -2,72 +2,71 @@
 
 #include "app/data/config/theme_service.h"
 
+namespace {
+QColor withAlphaF(QColor color, float alpha) {
+  color.setAlphaF(alpha);
+  return color;
+}
+}  // namespace
+
+// The entry's name and its place in the set, for a row of the table.
+#define E(entry) #entry, &AnswerWidgetColors::entry
+
+std::span<const ThemeRow<AnswerWidgetColors>> AnswerWidgetColors::table() {
+  // clang-format off
+  static const ThemeRow<AnswerWidgetColors> rows[] = {
+    //  entry                 light                                 dark
+    {E(text),                Qt::black,                         Qt::white},
+    {E(mutedText),           0x5F5F5F,                          0xB8B8B8},
+    {E(cardBorder),          QColor(0, 0, 0, 138),              QColor(255, 255, 255, 138)},
+    {E(placeCardBackground), Qt::white,                         QColor(255, 255, 255, 18)},
+    {E(placeButtonFill),     Qt::black,                         Qt::white},
+    {E(placeButtonText),     Qt::white,                         Qt::black},
+    {E(mapBackground),       0xE0E0E0,                          0xE0E0E0},
+    {E(markerFill),          0xF44336,                          0xF44336},
+    {E(markerBorder),        Qt::white,                         Qt::white},
+    {E(markerText),          Qt::white,                         Qt::white},
+    {E(switchThumb),         Qt::black,                         Qt::white},
+    {E(switchTrack),         Qt::white,                         Qt::black},
+    {E(switchSelectedText),  Qt::white,                         Qt::black},
+    {E(switchText),          Qt::black,                         Qt::white},
+    {E(tooltipBackground),   Qt::black,                         Qt::black},
+    {E(collageBackground),   Qt::white,                         Qt::black},
+    {E(collageBorder),       withAlphaF(QColor(0xDDDDDD), 0.4), withAlphaF(QColor(0x3A3145), 0.4)},
+    {E(productCard),         0xF6F6F6,                          0x121212},
+    {E(productText),         0x1F1F1F,                          Qt::white},
+    {E(productButtonFill),   0x0C0015,                          Qt::white},
+    {E(productButtonText),   Qt::white,                         Qt::black},
+    {E(imageCard),           Qt::white,                         0x0C0015},
+    {E(shimmerBase),         0x9E9E9E,                          0x9E9E9E},
+    {E(shimmerHighlight),    0x424242,                          0x424242},
+    {E(errorIcon),           0x9E9E9E,                          0x9E9E9E},
+    {E(viewerBackground),    Qt::black,                         Qt::black},
+    {E(viewerText),          Qt::white,                         Qt::white},
+    {E(viewerSelection),     0x2196F3,                          0x2196F3},
+    {E(researchCardBorder),  0x0C0015,                          Qt::white},
+    {E(panelBackground),     Qt::white,                         Qt::black},
+    {E(panelBarrier),        QColor(0, 0, 0, 138),              QColor(0, 0, 0, 138)},
+    {E(editorFrame),         0xECECEC,                          0x3A3145},
+    {E(toolbarHover),        QColor(0, 0, 0, 18),               QColor(255, 255, 255, 28)},
+    {E(toolbarChecked),      QColor(0, 0, 0, 36),               QColor(255, 255, 255, 48)},
+    {E(focusRing),           0x0183FF,                          0x0183FF},
+  };
+  // clang-format on
+  return rows;
+}
+
+#undef E
+
 AnswerWidgetColors AnswerWidgetColors::light() {
   AnswerWidgetColors c;
-  c.text = Qt::black;
-  c.mutedText = QColor(0x5F5F5F);
-  c.cardBorder = QColor(0, 0, 0, 138);
-  c.placeCardBackground = Qt::white;
-  c.placeButtonFill = Qt::black;
-  c.placeButtonText = Qt::white;
-  c.mapBackground = QColor(0xE0E0E0);
-  c.markerFill = QColor(0xF44336);
-  c.markerBorder = Qt::white;
-  c.markerText = Qt::white;
-  c.switchThumb = Qt::black;
-  c.switchTrack = Qt::white;
-  c.switchSelectedText = Qt::white;
-  c.switchText = Qt::black;
-  c.tooltipBackground = Qt::black;
-  c.collageBackground = Qt::white;
-  c.collageBorder = QColor(0xDDDDDD);
-  c.collageBorder.setAlphaF(0.4);
-  c.productCard = QColor(0xF6F6F6);
-  c.productText = QColor(0x1F1F1F);
-  c.productButtonFill = QColor(0x0C0015);
-  c.productButtonText = Qt::white;
-  c.imageCard = Qt::white;
-  c.shimmerBase = QColor(0x9E9E9E);
-  c.shimmerHighlight = QColor(0x424242);
-  c.errorIcon = QColor(0x9E9E9E);
-  c.viewerBackground = Qt::black;
-  c.viewerText = Qt::white;
-  c.viewerSelection = QColor(0x2196F3);
-  c.researchCardBorder = QColor(0x0C0015);
-  c.panelBackground = Qt::white;
-  c.panelBarrier = QColor(0, 0, 0, 138);
-  c.editorFrame = QColor(0xECECEC);
-  c.toolbarHover = QColor(0, 0, 0, 18);
-  c.toolbarChecked = QColor(0, 0, 0, 36);
-  c.focusRing = QColor(0x0183FF);
+  applyThemeRows(c, table(), false);
   return c;
 }
 
 AnswerWidgetColors AnswerWidgetColors::dark() {
-  AnswerWidgetColors c = light();
-  c.text = Qt::white;
-  c.mutedText = QColor(0xB8B8B8);
-  c.cardBorder = QColor(255, 255, 255, 138);
-  c.placeCardBackground = QColor(255, 255, 255, 18);
-  c.placeButtonFill = Qt::white;
-  c.placeButtonText = Qt::black;
-  c.switchThumb = Qt::white;
-  c.switchTrack = Qt::black;
-  c.switchSelectedText = Qt::black;
-  c.switchText = Qt::white;
-  c.collageBackground = Qt::black;
-  c.collageBorder = QColor(0x3A3145);
-  c.collageBorder.setAlphaF(0.4);
-  c.productCard = QColor(0x121212);
-  c.productText = Qt::white;
-  c.productButtonFill = Qt::white;
-  c.productButtonText = Qt::black;
-  c.imageCard = QColor(0x0C0015);
-  c.researchCardBorder = Qt::white;
-  c.panelBackground = Qt::black;
-  c.editorFrame = QColor(0x3A3145);
-  c.toolbarHover = QColor(255, 255, 255, 28);
-  c.toolbarChecked = QColor(255, 255, 255, 48);
+  AnswerWidgetColors c;
+  applyThemeRows(c, table(), true);
   return c;
 }
 

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include "app/data/config/theme_row.h"
+
 struct AnswerWidgetColors {
   QColor text;        // texts on the page
   QColor mutedText;   // secondary texts
@@ -27,6 +29,8 @@ struct AnswerWidgetColors {
 
   static AnswerWidgetColors light();
   static AnswerWidgetColors dark();
+  // Every entry with its light and its dark value.
+  static std::span<const ThemeRow<AnswerWidgetColors>> table();
 };
 
 // The set of the theme applied now.

@@ -1,5 +1,6 @@
 // The two looks of the application: palettes, colours and the style sheet that carries the
-// per-control settings (buttons, menus, fields).
+// per-control settings (buttons, menus, fields). The colours are one table, AppThemes::table(),
+// that gives each entry its light and its dark value in one row (app_themes.cpp).
 #pragma once
 
 #include <QColor>
@@ -7,6 +8,7 @@
 #include <QString>
 
 #include "app/data/config/answer_widget_colors.h"
+#include "app/data/config/theme_row.h"
 
 struct AppTheme {
   bool dark = false;
@@ -57,8 +59,7 @@ struct AppTheme {
   QColor viewerBackground, viewerForeground;  // the library's full-screen viewer (dark in both looks)
   QColor pictureDim;                          // over a dimmed library picture
 
-  // Named colours of the screens. Those that look the same in both themes are set once, in the
-  // light theme, which the dark one starts from.
+  // Named colours of the screens.
   // Shared: the accent of links and focus rings, the inverse of the text.
   QColor accent, inverseText, onAccent;
   QColor brandMiddleOpaque;  // the chat title's gradient, without the shell title's fade
@@ -134,4 +135,7 @@ class AppThemes {
   static const AppTheme& darkTheme();
   // The dark or the light one: for widgets whose owner hands them the look to draw in.
   static const AppTheme& of(bool dark) { return dark ? darkTheme() : lightTheme(); }
+  // Every colour entry with its light and its dark value (the answer's widgets have a table of
+  // their own, AnswerWidgetColors::table).
+  static std::span<const ThemeRow<AppTheme>> table();
 };
