@@ -59,6 +59,7 @@
 #include "app/utils/app_utils.h"
 #include "app/utils/common_toast.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/chat_screen.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 
@@ -93,7 +94,10 @@ struct Steps {
   QString longestWhat;                   // the event (and its receiver) of the longest step
   QHash<QString, double> longestByName;  // the longest step of each named receiver (a named timer)
   QPointer<QObject> paintTarget;
-  qint64 lastPaintNs = -1;  // on `clock`
+  // On `clock`: the end of the last step in which the watched widget was painted, that is of the
+  // whole frame (every widget's paint and the flush to the screen), not of the widget's own paint.
+  qint64 lastFrameNs = -1;
+  bool targetPainted = false;  // in the current step
   qint64 paintedPx = 0;     // the area of the widget paints in the current step
   int paintedWidgets = 0;
   QStringList frameSteps;  // the steps of the current scroll frame (VARNEL_BENCH_FRAME_MS)
@@ -103,7 +107,7 @@ struct Steps {
     totalMs = 0;
     longestWhat.clear();
     longestByName.clear();
-    lastPaintNs = -1;
+    lastFrameNs = -1;
     clock.start();
   }
   void add(double ms, const char* what = "a call of the program's own") {
@@ -128,7 +132,10 @@ class TimedApp : public QApplication {
       ++steps.depth;
       const bool r = QApplication::notify(receiver, event);
       --steps.depth;
-      if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
+      if (paint) {
+        steps.targetPainted = true;
+        if (steps.depth == 0) steps.lastFrameNs = steps.clock.nsecsElapsed();
+      }
       return r;
     }
     // Taken before: the receiver may be gone afterwards.
@@ -140,6 +147,7 @@ class TimedApp : public QApplication {
     t.start();
     steps.paintedPx = 0;
     steps.paintedWidgets = 0;
+    steps.targetPainted = paint;
     ++steps.depth;
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
@@ -164,7 +172,7 @@ class TimedApp : public QApplication {
                                         name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))));
     else
       steps.add(ms);
-    if (paint) steps.lastPaintNs = steps.clock.nsecsElapsed();
+    if (steps.targetPainted) steps.lastFrameNs = steps.clock.nsecsElapsed();
     return r;
   }
 };
@@ -216,24 +224,6 @@ MessageModelPtr finishedTurn(int i, const QString& answer) {
   return t;
 }
 
-// A string of HTML as a JSON string, the way the backend sends an answer chunk.
-QByteArray jsonString(const QString& html) {
-  QByteArray out = "\"";
-  for (const char c : html.toUtf8()) {
-    if (c == '"')
-      out += "\\\"";
-    else if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '/')
-      out += "\\/";
-    else
-      out += c;
-  }
-  return out + "\"";
-}
-
 // The answer cut into chunks of about `chunkBytes` bytes on the wire, as "message" events, then
 // the closing events.
 QByteArray streamBody(const QString& answer, int chunkBytes) {
@@ -248,27 +238,10 @@ QByteArray streamBody(const QString& answer, int chunkBytes) {
 
 // ---- the screen ------------------------------------------------------------------------------
 
-struct Screen {
-  std::unique_ptr<ChatView> view;
-  ChatController* controller = nullptr;
-  explicit Screen(int width = 1000, int height = 800) {
-    ChatBinding({});
-    controller = reactive::Deps::find<ChatController>(QStringLiteral("default"));
-    view = std::make_unique<ChatView>(QStringLiteral("default"));
-    view->resize(width, height);
-    view->show();
-    idle(200);
+// The chat screen, its viewport's paints watched.
+struct Screen : ChatScreen {
+  explicit Screen(int width = 1000, int height = 800) : ChatScreen(width, height) {
     steps.paintTarget = view->scrollArea()->viewport();
-  }
-  ~Screen() {
-    view.reset();
-    reactive::Deps::remove<ChatController>(QStringLiteral("default"), true);
-    reactive::Deps::remove<ChatHistoryController>({}, true);
-  }
-  bool settled() const {
-    for (auto* s : view->sections())
-      if (!s->answerView()->isSettled()) return false;
-    return true;
   }
 };
 
@@ -296,8 +269,8 @@ void threadOf(int turns) {
   steps.reset();
   steps.on = true;
   const double setMs = timedCall([&] { screen.controller->messages.set(list); });
-  waitUntil([] { return steps.lastPaintNs >= 0; }, 600000);
-  const double firstFrameMs = double(steps.lastPaintNs) / 1e6;
+  waitUntil([] { return steps.lastFrameNs >= 0; }, 600000);
+  const double firstFrameMs = double(steps.lastFrameNs) / 1e6;
   const double openLongest = steps.longestMs;
   waitUntil([&] { return screen.settled(); }, 600000);
   idle(1200);  // tables shown, sizes settled
@@ -580,22 +553,10 @@ void endOfAnswer(int kb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_NO_GLIB", "1");  // one wake-up and one sleep per turn of the event loop (BusyMeter)
   QTemporaryDir data;
-  qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
-  qputenv("VARNEL_SECRET_STORE", "memory");
+  prepareChatEnvironment(data);
   TimedApp app(argc, argv);
-  QLoggingCategory::setFilterRules(QStringLiteral("varnel.chat.debug=false"));
-  AppSettings::reload();
-  initLogger();
-  QCoro::waitFor(_Store::init());
-  UserProvider::loadUser();
-  ApiClient::initialize({{"Accept", "application/json"}}, {});
-  AppTextStyles::registerFonts();
-  themeService();
-  MyToast::setSink([](const QString&, int) {});
-  setAppWindowWidthOverride(1000);
+  startChatClient();
 
   QStringList args = app.arguments().mid(1);
   if (args.isEmpty())

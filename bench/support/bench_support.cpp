@@ -72,6 +72,23 @@ QByteArray event(const char* name, const QByteArray& data) {
   return QByteArray("event: ") + name + "\ndata: " + data + "\n\n";
 }
 
+QByteArray jsonString(const QString& html) {
+  QByteArray out = "\"";
+  for (const char c : html.toUtf8()) {
+    if (c == '"')
+      out += "\\\"";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '/')
+      out += "\\/";
+    else
+      out += c;
+  }
+  return out + "\"";
+}
+
 FeedReply::FeedReply(const QNetworkRequest& request, QObject* parent) : QNetworkReply(parent) {
   setRequest(request);
   setUrl(request.url());

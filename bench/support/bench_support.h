@@ -35,6 +35,8 @@ QString answerOfSize(qsizetype size);
 
 // One event of the answer stream as the backend frames it.
 QByteArray event(const char* name, const QByteArray& data);
+// A string of HTML as a JSON string, the way the backend sends an answer chunk.
+QByteArray jsonString(const QString& html);
 
 // A reply whose body this program writes: status 200 at once, then what `push` gives, until `end`.
 class FeedReply : public QNetworkReply {
