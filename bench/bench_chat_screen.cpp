@@ -86,12 +86,7 @@ int arg(const QStringList& args, int i, int otherwise) {
 void streamAnswer(int kb, int rate, int width, int height) {
   ChatScreen screen(width, height);
   FeedManager manager;
-  screen.controller->streamingServices().setNetworkAccessManager(&manager);
-  screen.controller->promptController.set(QStringLiteral("Plan a week in New York"));
-  screen.controller->promptText.set(QStringLiteral("Plan a week in New York"));
-  auto task = screen.controller->handleSubmit();
-  waitUntil([&] { return manager.last != nullptr; }, 5000);
-  QPointer<FeedReply> reply = manager.last;
+  QPointer<FeedReply> reply = screen.ask(manager, QStringLiteral("Plan a week in New York"));
   if (!reply) {
     std::printf("no request was sent\n");
     return;

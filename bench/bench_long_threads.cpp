@@ -497,12 +497,7 @@ void endOfAnswer(int kb) {
   Watchdog dog(QStringLiteral("end of a %1 KB answer").arg(kb));
   Screen screen;
   FeedManager manager;
-  screen.controller->streamingServices().setNetworkAccessManager(&manager);
-  screen.controller->promptController.set(QStringLiteral("bench"));
-  screen.controller->promptText.set(QStringLiteral("bench"));
-  auto task = screen.controller->handleSubmit();
-  waitUntil([&] { return manager.last != nullptr; }, 5000);
-  FeedReply* reply = manager.last;
+  FeedReply* reply = screen.ask(manager, QStringLiteral("bench"));
   if (!reply) {
     std::printf("end of a %d KB answer: no request was sent\n", kb);
     return;

@@ -65,10 +65,22 @@ struct ChatScreen {
     idle(200);
   }
   ~ChatScreen() {
+    pending.reset();
     view.reset();
     reactive::Deps::remove<ChatController>(QStringLiteral("default"), true);
     reactive::Deps::remove<ChatHistoryController>({}, true);
   }
+  // Asks `question`, the replies coming from `manager`: the reply of the question (nullptr when no
+  // request went out).
+  FeedReply* ask(FeedManager& manager, const QString& question) {
+    controller->streamingServices().setNetworkAccessManager(&manager);
+    controller->promptController.set(question);
+    controller->promptText.set(question);
+    pending = std::make_unique<QCoro::Task<>>(controller->handleSubmit());
+    waitUntil([&] { return manager.last != nullptr; }, 5000);
+    return manager.last;
+  }
+  std::unique_ptr<QCoro::Task<>> pending;  // the question asked
   bool settled() const {
     for (auto* s : view->sections())
       if (!s->answerView()->isSettled()) return false;
