@@ -99,6 +99,7 @@ std::span<const ThemeRow<AppTheme>> AppThemes::table() {
     {E(warningText),            0xED933F,                      0xED933F},
     {E(logRequest),             Qt::cyan,                      Qt::cyan},
     {E(logResponse),            Qt::green,                     Qt::green},
+    {E(onWarning),              Qt::black,                     Qt::black},
     // Toast cards and the menu card.
     {E(toastBackground),        Qt::white,                     0x1E1F2B},
     {E(toastBorder),            0xE4E5EA,                      0x34364A},
@@ -136,6 +137,8 @@ std::span<const ThemeRow<AppTheme>> AppThemes::table() {
     {E(promptCloseIcon),        0x515151,                      Qt::white},
     {E(quickChipOutline),       0xF3D8DA,                      0xF3D8DA},
     {E(quickChipText),          0x515151,                      0xF3D8DA},
+    // Under a hovered pill's label: the dark look's pale label would not read on a light grey.
+    {E(quickChipHover),         0xE9ECEF,                      QColor(255, 255, 255, 28)},
     {E(quickToolDivider),       0xF3D8DA,                      0xF3D8DA},
     {E(quickToolTitle),         0x7A7A7A,                      0x7A7A7A},
     {E(previewBackground),      Qt::white,                     Qt::black},
@@ -216,6 +219,8 @@ std::span<const ThemeRow<AppTheme>> AppThemes::table() {
     {E(fieldHint),              0xABB0BC,                      0xABB0BC},
     {E(fieldFill),              QColor(0, 0, 0, 0x0A),         QColor(255, 255, 255, 0x1A)},
     {E(accountLink),            0xA2104B,                      0xA2104B},
+    // " Sign Up" keeps its given colour; the " Login" links are lighter in the dark look, to read on its page.
+    {E(loginLink),              0xA2104B,                      0xE0528A},
     {E(passwordToggle),         0xB4B4B4,                      0xB4B4B4},
     {E(strengthWeak),           0xEB3E17,                      0xEB3E17},
     {E(strengthMedium),         0xE9970A,                      0xE9970A},

@@ -66,6 +66,7 @@ struct AppTheme {
   QColor scrollThumb, hoverOverlay, focusRing;
   // Kinds of messages and text styles that carry a state.
   QColor toastSuccess, toastError, toastInfo, positiveText, warningText, logRequest, logResponse;
+  QColor onWarning;  // a label on the warning orange (the "Verify Email" button)
   // Toast cards and the menu card.
   QColor toastBackground, toastBorder, toastText, toastCloseIcon, toastCloseHover, toastShadow;
   QColor menuCardBackground, popupItemHover, popupItemBorder, popupButtonHover;
@@ -75,7 +76,7 @@ struct AppTheme {
   QColor appBarDivider, drawerText, drawerFocusRing, loaderText, loaderMask;
   // The prompt field and its attachments.
   QColor promptBorder, promptHint, promptIconBackground, promptIcon, promptSubmit, promptCloseIcon;
-  QColor quickChipOutline, quickChipText;   // the welcome screen's quick-tool pills
+  QColor quickChipOutline, quickChipText, quickChipHover;  // the welcome screen's quick-tool pills
   QColor quickToolDivider, quickToolTitle;  // the quick tool's suggestion list: its lines and the grey title
   QColor previewBackground, previewInk;     // the full-window image preview and its buttons
   // The design dashboard: its page and texts, the accent of a selected card and of its filled
@@ -100,6 +101,7 @@ struct AppTheme {
   // The account pages: form fields, links, the password strength meter.
   QColor socialButton, socialButtonText, socialSeparator;  // the Continue with ... buttons and their "or"
   QColor fieldBorder, fieldErrorBorder, fieldHint, fieldFill, accountLink, passwordToggle;
+  QColor loginLink;  // the " Login" links of the sign-up and reset pages (accountLink: " Sign Up")
   QColor strengthWeak, strengthMedium, strengthStrong, strengthOff, strengthLabel;
   // Voice mode.
   QColor voiceStop;  // the stop button while the answer is read out

@@ -555,7 +555,7 @@ QWidget* CoinsHistoryView::narrowReferralList(QWidget* parent) {
     if (row.status == QStringLiteral("0")) {
       auto* verify = filledButton(
           QStringLiteral("Verify Email"), [this, row] { verifyEmail(row); }, 120, 34, block, &AppTheme::warningText,
-          &AppTheme::onAccent);
+          &AppTheme::onWarning);
       verify->setObjectName(QStringLiteral("verifyEmailButton"));
       b->addWidget(verify, 0, Qt::AlignLeft);
     }
@@ -584,7 +584,7 @@ QWidget* CoinsHistoryView::wideReferralTable(QWidget* parent) {
       l->setContentsMargins(10, 6, 10, 6);
       auto* verify = filledButton(
           QStringLiteral("Verify Email"), [this, row] { verifyEmail(row); }, 120, 34, holder, &AppTheme::warningText,
-          &AppTheme::onAccent);
+          &AppTheme::onWarning);
       verify->setObjectName(QStringLiteral("verifyEmailButton"));
       l->addWidget(verify);
       action = holder;

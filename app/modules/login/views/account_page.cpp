@@ -91,11 +91,10 @@ QString AccountPage::link(const QString& name, const QString& text, const QColor
       .arg(name.toHtmlEscaped(), c.name(), text.toHtmlEscaped().replace(QLatin1Char(' '), QLatin1String("&nbsp;")));
 }
 
-QLabel* AccountPage::pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent) {
+QLabel* AccountPage::pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent,
+                              QColor AppTheme::*color) {
   QLabel* label = linkLine(
-      [lead, linkText] {
-        return lead.toHtmlEscaped() + link(QStringLiteral("go"), linkText, appTheme().accountLink);
-      },
+      [lead, linkText, color] { return lead.toHtmlEscaped() + link(QStringLiteral("go"), linkText, appTheme().*color); },
       [go = std::move(go)](const QString&) { go(); }, parent);
   label->setAlignment(Qt::AlignCenter);
   return label;

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "app/data/config/app_themes.h"
 #include "app/ui/components/app_text_form_field.h"
 #include "platform/reactive/rx.h"
 
@@ -40,9 +41,10 @@ class AccountPage : public QWidget {
   static QLabel* linkLine(std::function<QString()> html, std::function<void(const QString&)> onLink, QWidget* parent);
   // The link markup of `text`, named `name`, in `color` (the theme's text colour when invalid).
   static QString link(const QString& name, const QString& text, const QColor& color = {});
-  // A centred line of text followed by a link in the accent colour that runs `go` ("Don't have
+  // A centred line of text followed by a link in the theme's `color` that runs `go` ("Don't have
   // account? Sign Up").
-  static QLabel* pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent);
+  static QLabel* pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent,
+                          QColor AppTheme::*color = &AppTheme::accountLink);
   // The colour of a text button ("Forgot password?").
   static QColor textButtonColor();
   // The options of the e-mail field of the account forms ("email", e-mail keyboard, AppValidator::email).

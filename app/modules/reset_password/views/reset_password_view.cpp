@@ -62,7 +62,7 @@ ResetPasswordView::ResetPasswordView(QWidget* parent)
           nav->offNamed(AppRoutes::login);
         }
       },
-      form);
+      form, &AppTheme::loginLink);
   login_->setObjectName(QStringLiteral("backToLogin"));
   column->addWidget(login_);
   column->addStretch(1);

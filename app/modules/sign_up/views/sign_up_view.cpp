@@ -110,7 +110,7 @@ SignUpView::SignUpView(QWidget* parent) : QWidget(parent), controller_(reactive:
       [] {
         if (auto* nav = reactive::Navigator::root()) nav->offNamed(AppRoutes::login);
       },
-      form);
+      form, &AppTheme::loginLink);
   login_->setObjectName(QStringLiteral("toLogin"));
   column->addWidget(login_);
   column->addStretch(1);

@@ -49,7 +49,7 @@ class QuickToolChip : public QAbstractButton {
     if (underMouse()) {
       QPainterPath path;
       path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-      p.fillPath(path, currentTheme().menuHover);
+      p.fillPath(path, currentTheme().quickChipHover);
     }
     p.setPen(QPen(currentTheme().quickChipOutline, 0.5));
     p.setBrush(Qt::NoBrush);
