@@ -161,6 +161,8 @@ std::span<const ThemeRow<AppTheme>> AppThemes::table() {
     {E(promptCardBorder),       0xD4D4D4,                      0xE9ECEF},
     {E(promptSelection),        QColor(0x0183FF).lighter(160), QColor(0x0183FF).lighter(80)},
     {E(toolChipFill),           QColor(0x01, 0x83, 0xFF, 26),  QColor(0x01, 0x83, 0xFF, 46)},
+    // Paper is white in either look.
+    {E(pdfPaper),               Qt::white,                     Qt::white},
     // Dialogs.
     {E(dialogBarrier),          QColor(0, 0, 0, 138),          QColor(0, 0, 0, 138)},
     {E(dialogFrame),            Qt::white,                     0x515151},

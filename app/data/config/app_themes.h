@@ -85,6 +85,7 @@ struct AppTheme {
       designParticle, designLoaderMask;
   QColor promptBadge, promptBadgeIcon, promptBrokenBackground, promptBrokenIcon, promptSpinner, promptCardBorder;
   QColor promptSelection, toolChipFill;
+  QColor pdfPaper;  // under a PDF's first page: what the page leaves unpainted
   // Dialogs.
   QColor dialogBarrier, dialogFrame, dialogCloseIcon, dialogCloseHover, dialogCancelBackground;
   QColor loginButton, loginButtonText, limitFrame, limitText, limitButton, limitButtonText;

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -84,6 +85,23 @@ QByteArray makePdf(const QSizeF& pagePoints) {
     writer.setResolution(72);
     QPainter p(&writer);
     p.fillRect(QRect(0, 0, int(pagePoints.width()), int(pagePoints.height() / 2)), Qt::red);
+  }
+  return bytes;
+}
+
+// An A4 page as a text document is made: a heading bar near the top in black ink and nothing
+// painted under it (no background), so the page is transparent where the ink is not.
+QByteArray makeTextPdf() {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter p(&writer);
+    p.fillRect(QRect(40, 40, 400, 40), Qt::black);
   }
   return bytes;
 }
@@ -481,13 +499,15 @@ class TestPromptField : public QObject {
     QFETCH(QByteArray, bytes);
     QFETCH(int, status);
     QFETCH(QSize, size);
-    const auto page = DocumentHelper::renderFirstPage(bytes);
+    const QColor paper(Qt::white);
+    const auto page = DocumentHelper::renderFirstPage(bytes, paper);
     QCOMPARE(int(page.status), status);
     QCOMPARE(page.image.size(), size);
     if (page.status == DocumentHelper::FirstPage::Status::rendered) {
-      // The top half was painted red.
+      // The top half was painted red; the bottom half, left unpainted, is the paper.
       const QColor top = page.image.pixelColor(size.width() / 2, size.height() / 4);
       QVERIFY2(top.red() > 200 && top.green() < 60, qPrintable(top.name()));
+      QCOMPARE(page.image.pixelColor(size.width() / 2, size.height() * 3 / 4), paper);
     }
   }
 
@@ -501,6 +521,41 @@ class TestPromptField : public QObject {
     QTRY_COMPARE(bad->state(), PdfThumbnailView::State::failed);
     grabAndKeep(*good, "pdf_thumbnail_rendered");
     grabAndKeep(*bad, "pdf_thumbnail_failed");
+  }
+
+  // The first page shows on white paper in either look, from its top (where a document's heading
+  // is), never as an empty box.
+  void pdfThumbnailShowsThePage_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void pdfThumbnailShowsThePage() {
+    QFETCH(bool, dark);
+    themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+    QWidget page;
+    page.setAutoFillBackground(true);
+    page.resize(120, 100);
+    PdfThumbnailView* thumbnail = DocumentHelper::buildPdfThumbnail(makeTextPdf(), &page);
+    thumbnail->move(10, 10);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_COMPARE(thumbnail->state(), PdfThumbnailView::State::rendered);
+    const QImage shot = grabAndKeep(page, dark ? "pdf_thumbnail_dark" : "pdf_thumbnail_light").copy(thumbnail->geometry());
+    // A4 is 85 px wide here: the bar runs from about (6, 6) to (63, 11), the rest is paper.
+    const QColor ink = shot.pixelColor(30, 8), paper = shot.pixelColor(42, 45);
+    QVERIFY2(ink.lightness() < 60, qPrintable(ink.name()));
+    QCOMPARE(paper, appTheme().pdfPaper);
+  }
+
+  // A view that goes while its page is still rendering drops the page when it comes.
+  void pdfThumbnailGoneBeforeThePage() {
+    for (int i = 0; i < 5; ++i) delete DocumentHelper::buildPdfThumbnail(makeTextPdf());
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    auto* last = DocumentHelper::buildPdfThumbnail(makeTextPdf());
+    std::unique_ptr<QWidget> keep(last);
+    QTRY_COMPARE(last->state(), PdfThumbnailView::State::rendered);
   }
 
   void sizesFollowTheWindowWidth_data() {

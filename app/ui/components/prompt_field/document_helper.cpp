@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfDocument>
-#include <QTimer>
+#include <QPromise>
+#include <QThreadPool>
+#include <memory>
 #include <stdexcept>
 
 #include "app/data/config/theme_service.h"
@@ -16,7 +18,7 @@
 #include "app/utils/common_toast.h"
 #include "platform/plugins/file_picker/file_picker.h"
 
-DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf) {
+DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf, const QColor& paper) {
   FirstPage out;
   if (pdf.isEmpty()) return out;
   QBuffer buffer;
@@ -44,9 +46,26 @@ DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf)
     out.status = FirstPage::Status::undecodable;
     return out;
   }
+  QImage onPaper(image.size(), QImage::Format_RGB32);
+  onPaper.fill(paper);
+  {
+    QPainter p(&onPaper);
+    p.drawImage(0, 0, image);
+  }
   out.status = FirstPage::Status::rendered;
-  out.image = std::move(image);
+  out.image = std::move(onPaper);
   return out;
+}
+
+QFuture<DocumentHelper::FirstPage> DocumentHelper::renderFirstPageAsync(const QByteArray& pdf, const QColor& paper) {
+  auto promise = std::make_shared<QPromise<FirstPage>>();
+  QFuture<FirstPage> future = promise->future();
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, pdf, paper] {
+    promise->addResult(renderFirstPage(pdf, paper));
+    promise->finish();
+  });
+  return future;
 }
 
 QCoro::Task<std::optional<DocumentHelper::PickedPdf>> DocumentHelper::choosePdf() {
@@ -91,7 +110,7 @@ PdfThumbnailView* DocumentHelper::buildPdfThumbnail(const QByteArray& pdf, QWidg
   return new PdfThumbnailView(pdf, parent);
 }
 
-PdfThumbnailView::PdfThumbnailView(const QByteArray& pdf, QWidget* parent) : QWidget(parent), pdf_(pdf) {
+PdfThumbnailView::PdfThumbnailView(const QByteArray& pdf, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("pdfThumbnail"));
   setFixedSize(85, 70);
   spin_.setStartValue(0.0);
@@ -100,12 +119,13 @@ PdfThumbnailView::PdfThumbnailView(const QByteArray& pdf, QWidget* parent) : QWi
   spin_.setLoopCount(-1);
   connect(&spin_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   spin_.start();
-  // The spinner shows first; the page is rendered once the event loop runs again.
-  QTimer::singleShot(0, this, &PdfThumbnailView::render);
+  // A large page takes a while to render: the spinner turns meanwhile, the window stays live.
+  connect(&render_, &QFutureWatcher<DocumentHelper::FirstPage>::finished, this,
+          [this] { showPage(render_.future().result()); });
+  render_.setFuture(DocumentHelper::renderFirstPageAsync(pdf, appTheme().pdfPaper));
 }
 
-void PdfThumbnailView::render() {
-  DocumentHelper::FirstPage page = DocumentHelper::renderFirstPage(pdf_);
+void PdfThumbnailView::showPage(DocumentHelper::FirstPage page) {
   switch (page.status) {
     case DocumentHelper::FirstPage::Status::rendered:
       state_ = State::rendered;
@@ -145,7 +165,7 @@ void PdfThumbnailView::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipPath(frame);
     if (cover_.isNull() || cover_.devicePixelRatio() != dpr)
-      cover_ = prompt_field_detail::coverPixmap(page_, size(), dpr);
+      cover_ = prompt_field_detail::coverPixmap(page_, size(), dpr, Qt::AlignTop);
     p.drawPixmap(rect(), cover_);
     p.restore();
   } else {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QCoroTask>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
 #include <optional>
 #include <QImage>
@@ -12,33 +15,7 @@
 
 #include "platform/reactive/rx.h"
 
-// The thumbnail of a PDF's first page, 85 x 70: a spinner while the page renders, then the page,
-// or a broken-image icon when the page gave no picture, or an error icon when the document could
-// not be opened or rendered.
-class PdfThumbnailView : public QWidget {
-  Q_OBJECT
- public:
-  enum class State { loading, rendered, undecodable, failed };
-
-  explicit PdfThumbnailView(const QByteArray& pdf, QWidget* parent = nullptr);
-  State state() const { return state_; }
-  QSize sizeHint() const override { return {85, 70}; }
-
- signals:
-  void finished(PdfThumbnailView::State state);
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  void render();
-
-  QByteArray pdf_;
-  State state_ = State::loading;
-  QImage page_;
-  QPixmap cover_;  // page_ fitted to the box, at the ratio it was drawn with last
-  QVariantAnimation spin_;
-};
+class PdfThumbnailView;
 
 class DocumentHelper {
  public:
@@ -72,9 +49,43 @@ class DocumentHelper {
   // document with a huge page size cannot exhaust the memory.
   static constexpr int kMaxRenderSide = 2048;
 
-  // Opens the document from the bytes, renders page 1 at the page's own size, closes it.
-  static FirstPage renderFirstPage(const QByteArray& pdf);
+  // Opens the document from the bytes, renders page 1 at the page's own size, closes it. What the
+  // page leaves unpainted (most documents paint no background) is `paper`, so the picture is opaque.
+  // It touches no widget: it may run on any thread.
+  static FirstPage renderFirstPage(const QByteArray& pdf, const QColor& paper);
+  // renderFirstPage on a thread of the pool.
+  static QFuture<FirstPage> renderFirstPageAsync(const QByteArray& pdf, const QColor& paper);
 
-  // The view of the first page of the document; it renders once the event loop runs again.
+  // The view of the first page of the document; it renders on a thread of the pool and shows the
+  // page when that is done.
   static PdfThumbnailView* buildPdfThumbnail(const QByteArray& pdf, QWidget* parent = nullptr);
+};
+
+// The thumbnail of a PDF's first page, 85 x 70: a spinner while the page renders, then the top of
+// the page, or a broken-image icon when the page gave no picture, or an error icon when the
+// document could not be opened or rendered.
+class PdfThumbnailView : public QWidget {
+  Q_OBJECT
+ public:
+  enum class State { loading, rendered, undecodable, failed };
+
+  explicit PdfThumbnailView(const QByteArray& pdf, QWidget* parent = nullptr);
+  State state() const { return state_; }
+  QSize sizeHint() const override { return {85, 70}; }
+
+ signals:
+  void finished(PdfThumbnailView::State state);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void showPage(DocumentHelper::FirstPage page);
+
+  State state_ = State::loading;
+  QImage page_;
+  QPixmap cover_;  // page_ fitted to the box, at the ratio it was drawn with last
+  QVariantAnimation spin_;
+  // Dropped with the view: a page that is done after the view is gone is thrown away.
+  QFutureWatcher<DocumentHelper::FirstPage> render_;
 };

@@ -20,12 +20,12 @@ QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color,
   return AppSvgWidget::pixmap(asset, size, color, devicePixelRatio);
 }
 
-QPixmap coverPixmap(const QImage& image, const QSize& box, qreal devicePixelRatio) {
+QPixmap coverPixmap(const QImage& image, const QSize& box, qreal devicePixelRatio, Qt::Alignment vertical) {
   if (image.isNull() || box.isEmpty()) return {};
   const QSize device = box * devicePixelRatio;
   QImage scaled = image.scaled(device, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  const QRect crop((scaled.width() - device.width()) / 2, (scaled.height() - device.height()) / 2, device.width(),
-                   device.height());
+  const int top = vertical.testFlag(Qt::AlignTop) ? 0 : (scaled.height() - device.height()) / 2;
+  const QRect crop((scaled.width() - device.width()) / 2, top, device.width(), device.height());
   QPixmap pixmap = QPixmap::fromImage(scaled.copy(crop));
   pixmap.setDevicePixelRatio(devicePixelRatio);
   return pixmap;

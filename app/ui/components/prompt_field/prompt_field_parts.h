@@ -21,8 +21,10 @@ namespace prompt_field_detail {
 
 // The SVG asset ("assets/...") drawn in one colour, at `size` logical pixels.
 QPixmap tintedIcon(const QString& asset, const QSize& size, const QColor& color, qreal devicePixelRatio);
-// `image` scaled to cover `box` (cropped to its centre), as a pixmap at the given ratio.
-QPixmap coverPixmap(const QImage& image, const QSize& box, qreal devicePixelRatio);
+// `image` scaled to cover `box` (cropped to its centre, or to its top with Qt::AlignTop: the head
+// of a document's page), as a pixmap at the given ratio.
+QPixmap coverPixmap(const QImage& image, const QSize& box, qreal devicePixelRatio,
+                    Qt::Alignment vertical = Qt::AlignVCenter);
 
 // A round button with an SVG icon (at least `side` x `side`).
 class PromptIconButton : public QAbstractButton {
