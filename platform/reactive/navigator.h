@@ -1,11 +1,19 @@
 // A stack of named pages. Opening a route runs its binding in a fresh dependency scope and builds
 // its page; closing it drops the page and whatever its binding registered.
+//
+// A page change is shown by a short horizontal slide: an opened page slides in from the right edge
+// over the page it covers, a closed page slides out to the right edge and uncovers the page below.
+// The change itself happens at once (the new page is current, focused and takes input while it
+// moves); only the pictures move, and a slide still running when the next change comes ends at
+// once.
 #pragma once
 
 #include <QCoroTask>
+#include <QPixmap>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVariant>
+#include <QVariantAnimation>
 #include <functional>
 
 #include "platform/reactive/routes.h"
@@ -66,6 +74,17 @@ class Navigator : public QStackedWidget {
   int depth() const { return int(pages_.size()); }
   QStringList stack() const;
 
+  // The slide of the last page change: from 0 (where it starts) to 1 (the page in place).
+  static constexpr int kSlideMs = 300;
+  const QVariantAnimation& slide() const { return slide_; }
+  // Where the page on top stands now, left of its place (negative) or right of it (positive).
+  int slideOffset() const;
+  // The slide in progress ends at once, the page in its place.
+  void finishSlide();
+
+ protected:
+  bool event(QEvent* event) override;
+
  signals:
   void routeChanged(const QString& name);
 
@@ -76,10 +95,20 @@ class Navigator : public QStackedWidget {
 
   const RouteEntry* entryFor(const RouteSettings& settings) const;
 
+  // The picture of the page on top before a change (null when no slide can be shown).
+  QPixmap beforeChange();
+  // Slides the page now on top in (`opened`) or the pictured page out over it.
+  void startSlide(QPixmap before, bool opened);
+  void placeSlide();
+
   int id_;
   bool runBindings_;
   RouteFactory factory_;
   QList<PageHandle*> pages_;
+  QVariantAnimation slide_;
+  bool slideOpens_ = true;
+  QPointer<QWidget> sliding_;  // the live page that moves
+  QWidget* cover_ = nullptr;  // draws the picture of the page that was on top
 };
 
 }  // namespace reactive

@@ -1,6 +1,8 @@
 // The observable values, the dependency container and the navigator.
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -170,6 +172,91 @@ class TestReactive : public QObject {
     nav.push("/b");
     QVERIFY(Deps::find<Probe>() != nullptr);
     QCOMPARE(events.count("b:init"), 2);
+  }
+
+  // A page change on screen slides: the new page is current at once and takes input while its
+  // picture moves; the next change ends a slide still running; a navigator not on screen does not
+  // slide.
+  void pageChangesSlideWithoutHoldingThePageBack() {
+    int clicks = 0;
+    RouteTable::set({
+        {"/a",
+         [&clicks](const RouteSettings&) -> QWidget* {
+           auto* page = new QWidget;
+           auto* button = new QPushButton("tap", page);
+           button->setObjectName("tap");
+           QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+           (new QVBoxLayout(page))->addWidget(button);
+           return page;
+         },
+         {},
+         {}},
+        {"/b", [](const RouteSettings&) -> QWidget* { return new QLabel("b"); }, {}, {}},
+    });
+    Navigator hidden(7);
+    hidden.push("/a");
+    hidden.push("/b");
+    QCOMPARE(hidden.slide().state(), QAbstractAnimation::Stopped);
+
+    Navigator nav;
+    nav.resize(400, 300);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nav));
+    nav.push("/a");
+    QCOMPARE(nav.slide().state(), QAbstractAnimation::Stopped);  // the first page has nothing to cover
+    QWidget* a = nav.currentWidget();
+
+    nav.push("/b");
+    QCOMPARE(nav.currentRoute(), QString("/b"));
+    QPointer<QWidget> b = nav.currentWidget();
+    QCOMPARE(qobject_cast<QLabel*>(b.data())->text(), QString("b"));
+    QCOMPARE(nav.slide().state(), QAbstractAnimation::Running);
+    QCOMPARE(nav.slide().duration(), Navigator::kSlideMs);
+    QCOMPARE(nav.slide().endValue().toReal(), 1.0);
+    QVERIFY2(nav.slideOffset() > 0, "an opened page comes in from the right");
+
+    // Back at once: the push's slide ends, the uncovered page slides in from the left and takes
+    // clicks where it stands now, through the picture of the page leaving.
+    QVERIFY(nav.back());
+    QCOMPARE(nav.currentWidget(), a);
+    QCOMPARE(nav.slide().state(), QAbstractAnimation::Running);
+    QVERIFY2(nav.slideOffset() < 0, "the uncovered page comes back from the left");
+    auto* button = a->findChild<QPushButton*>("tap");
+    // The window hands a click to the widget under the pointer: the button, not the picture.
+    QCOMPARE(nav.childAt(button->mapTo(&nav, button->rect().center())), button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+
+    QTRY_COMPARE(nav.slide().state(), QAbstractAnimation::Stopped);
+    QCOMPARE(nav.slideOffset(), 0);
+    QCOMPARE(a->geometry(), nav.contentsRect());
+    QTRY_VERIFY(!b);
+  }
+
+  // Replacing the top page and replacing the whole stack slide the new page in as well; a resize
+  // while it slides keeps the page the navigator's size.
+  void replacingSlidesTheNewPageIn() {
+    RouteTable::set({
+        {"/a", [](const RouteSettings&) -> QWidget* { return new QLabel("a"); }, {}, {}},
+        {"/b", [](const RouteSettings&) -> QWidget* { return new QLabel("b"); }, {}, {}},
+    });
+    Navigator nav;
+    nav.resize(400, 300);
+    nav.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nav));
+    nav.push("/a");
+    nav.offNamed("/b");
+    QCOMPARE(nav.stack(), QStringList{"/b"});
+    QCOMPARE(nav.slide().state(), QAbstractAnimation::Running);
+    QVERIFY(nav.slideOffset() > 0);
+    nav.resize(500, 320);
+    QCOMPARE(nav.currentWidget()->size(), nav.contentsRect().size());
+    nav.offAllNamed("/a");
+    QCOMPARE(nav.stack(), QStringList{"/a"});
+    QCOMPARE(nav.slide().state(), QAbstractAnimation::Running);
+    QVERIFY(nav.slideOffset() > 0);
+    nav.finishSlide();
+    QCOMPARE(nav.currentWidget()->geometry(), nav.contentsRect());
   }
 };
 
