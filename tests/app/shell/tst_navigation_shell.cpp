@@ -64,6 +64,7 @@
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
+#include "platform/widgets/tween.h"
 #include "tests/support/app_window.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
@@ -269,6 +270,46 @@ class TestNavigationShell : public testing::AppTest {
     for (int i : {1, 2, 3, 4}) QCOMPARE(now[i], 0.0);
     QCOMPARE(now[5], 1.0);
     themeService()->setThemeMode(AppThemeMode::light);
+  }
+
+  // The selection moves in steps the eye can follow: the drawer's highlight (200 ms), its label
+  // colour (180 ms) and its icon's growth to 1.12 (250 ms); the phone tab's and the coin's growth
+  // to 1.1 (200 ms). Each ends where the selection stands, and the entry left behind shrinks back.
+  void theSelectionGrowsItsIconOverTime() {
+    signIn();
+    ResponsiveNavBarView* view = openShell();
+    settleShell();
+    const QList<DrawerItem*> items = view->drawer()->items();
+    QCOMPARE(items[0]->iconScale(), DrawerItem::kSelectedScale);  // drawn selected from the start
+    QCOMPARE(items[5]->iconScale(), 1.0);
+    shell()->changePageForDesktop(5, AppRoutes::exploreGpt);
+    QCOMPARE(items[5]->fill().animation().duration(), 200);
+    QCOMPARE(items[5]->ink().animation().duration(), 180);
+    QCOMPARE(items[5]->scale().animation().duration(), 250);
+    QVERIFY(items[5]->scale().isRunning());
+    QCOMPARE(items[5]->scale().target(), DrawerItem::kSelectedScale);
+    QCOMPARE(items[0]->scale().target(), 1.0);
+    QTRY_COMPARE(items[5]->iconScale(), DrawerItem::kSelectedScale);
+    QTRY_COMPARE(items[0]->iconScale(), 1.0);
+    QCOMPARE(items[5]->highlightLevel(), 1.0);
+
+    setAppWindowWidthOverride(400);
+    view->resize(400, 600);
+    QTRY_VERIFY(view->isPhoneLayout());
+    shell()->changePage(1);
+    const QList<widgets::SvgIconButton*> tabs = view->phoneTabs();
+    QCOMPARE(tabs.size(), 4);
+    const widgets::Tween* space = view->tabScale(1);
+    QCOMPARE(space->animation().duration(), 200);
+    QCOMPARE(space->target(), ResponsiveNavBarView::kSelectedTabScale);
+    QTRY_COMPARE(space->value(), ResponsiveNavBarView::kSelectedTabScale);
+    QCOMPARE(tabs[1]->iconPixelSize(), QSize(27, 27));
+    QTRY_COMPARE(tabs[0]->iconPixelSize(), QSize(25, 25));
+    shell()->changePage(2);
+    QCOMPARE(view->coinScale().target(), ResponsiveNavBarView::kSelectedTabScale);
+    QCOMPARE(view->coinScale().animation().duration(), 200);
+    QTRY_COMPARE(view->coinButton()->iconPixelSize(), QSize(49, 49));
+    QTRY_COMPARE(tabs[1]->iconPixelSize(), QSize(25, 25));
   }
 
   void hoverPanelOpensClosesAndPins() {

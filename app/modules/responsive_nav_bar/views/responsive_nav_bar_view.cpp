@@ -39,6 +39,14 @@ namespace {
 constexpr int kBarHeight = 70;
 constexpr int kCoinButtonSize = 64;
 constexpr int kOverlapGap = 12;  // between a page's last row and the coin button
+constexpr int kTabIcon = 25;
+constexpr int kCoinIcon = 45;
+constexpr int kTabScaleMs = 200;
+
+void sizeIcon(widgets::SvgIconButton* button, int size, qreal scale) {
+  const int px = int(size * scale);
+  button->setIconPixelSize(QSize(px, px));
+}
 
 QString svg(const QString& asset) { return AppSvgWidget::resourcePath(asset); }
 
@@ -218,9 +226,13 @@ QWidget* ResponsiveNavBarView::_buildNavItem(const QString& icon, int index) {
   b->setAccessibleName(controller_->navBarItems().value(index).label);
   b->setToolTip(b->accessibleName());
   b->setCursor(Qt::PointingHandCursor);
-  b->setIconPixelSize(QSize(25, 25));
+  b->setIconPixelSize(QSize(kTabIcon, kTabIcon));
   connect(b, &QAbstractButton::clicked, this, [this, index] { controller_->changePage(index); });
+  auto* scale = new widgets::Tween(kTabScaleMs, 1, b);
+  scale->setEasingCurve(widgets::Tween::easeOut());
+  connect(scale, &widgets::Tween::changed, b, [b](qreal k) { sizeIcon(b, kTabIcon, k); });
   tabs_ << b;
+  tabScales_ << scale;
   return b;
 }
 
@@ -253,6 +265,8 @@ void ResponsiveNavBarView::_buildPhoneBar() {
   coinButton_->setCursor(Qt::PointingHandCursor);
   coinButton_->setCornerRadius(kCoinButtonSize / 2.0);
   connect(coinButton_, &QAbstractButton::clicked, this, [this] { controller_->changePage(2); });
+  coinScale_.setEasingCurve(widgets::Tween::easeOut());
+  connect(&coinScale_, &widgets::Tween::changed, this, [this](qreal k) { sizeIcon(coinButton_, kCoinIcon, k); });
 }
 
 int ResponsiveNavBarView::panelTargetOffset() const {
@@ -305,10 +319,19 @@ void ResponsiveNavBarView::updateAppBar() {
 void ResponsiveNavBarView::updatePhoneBar() {
   const AppTheme& t = currentTheme();
   const int selected = controller_->phoneIndexShown();
-  for (auto* tab : tabs_) {
-    const bool on = tab->property("tabIndex").toInt() == selected;
-    tab->setIconColor(on ? t.textColor : t.mutedIcon);
-    tab->setIconPixelSize(on ? QSize(27, 27) : QSize(25, 25));
+  // The selected tab's icon (and the coin) grows; a bar not on screen is drawn as it is.
+  const auto grow = [this](widgets::Tween* scale, bool on) {
+    const qreal target = on ? kSelectedTabScale : 1;
+    if (bottomBar_->isVisible())
+      scale->setTarget(target);
+    else
+      scale->jumpTo(target);
+  };
+  for (int i = 0; i < tabs_.size(); ++i) {
+    const bool on = tabs_[i]->property("tabIndex").toInt() == selected;
+    tabs_[i]->setIconColor(on ? t.textColor : t.mutedIcon);
+    grow(tabScales_[i], on);
+    sizeIcon(tabs_[i], kTabIcon, tabScales_[i]->value());
   }
   balance_->setText(NumExt::inIndianFormat(controller_->coinsRepository()->coins()));
   QPalette p = balance_->palette();
@@ -316,8 +339,8 @@ void ResponsiveNavBarView::updatePhoneBar() {
   balance_->setPalette(p);
   // The coin keeps its own colours (a tint turns it into a plain disc); its size tells the selection.
   coinButton_->setIconColor(std::nullopt);
-  const int icon = selected == 2 ? int(45 * 1.1) : 45;
-  coinButton_->setIconPixelSize(QSize(icon, icon));
+  grow(&coinScale_, selected == 2);
+  sizeIcon(coinButton_, kCoinIcon, coinScale_.value());
 }
 
 void ResponsiveNavBarView::updateLayout() {

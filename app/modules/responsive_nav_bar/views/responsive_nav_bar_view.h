@@ -9,6 +9,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "platform/widgets/tween.h"
+
 class AppButton;
 class CustomNavigationDrawer;
 class GradientText;
@@ -40,6 +42,11 @@ class ResponsiveNavBarView : public QWidget {
   QWidget* hoverPanel() const { return panel_; }
   QWidget* bottomBar() const { return bottomBar_; }
   widgets::SvgIconButton* coinButton() const { return coinButton_; }
+  // The phone tabs with an icon (all but the balance) and their icons' growth while selected.
+  QList<widgets::SvgIconButton*> phoneTabs() const { return tabs_; }
+  const widgets::Tween* tabScale(int tab) const { return tabScales_.value(tab); }
+  const widgets::Tween& coinScale() const { return coinScale_; }
+  static constexpr qreal kSelectedTabScale = 1.1;
   QLabel* bottomBarBalance() const { return balance_; }
   widgets::SvgIconButton* moreButton() const { return more_; }
   widgets::SvgIconButton* temporaryChatToggle() const { return tempToggle_; }
@@ -89,6 +96,8 @@ class ResponsiveNavBarView : public QWidget {
   int panelOffset_ = -kPanelWidth;
   QWidget* bottomBar_ = nullptr;
   QList<widgets::SvgIconButton*> tabs_;
+  QList<widgets::Tween*> tabScales_;  // one per entry of tabs_
+  widgets::Tween coinScale_{200, 1};
   QLabel* balance_ = nullptr;
   widgets::SvgIconButton* coinButton_ = nullptr;
 };

@@ -46,10 +46,9 @@ DrawerItem::DrawerItem(ResponsiveNavBarController* controller, int index, const 
   label_->setWordWrap(true);
   icon_->setAttribute(Qt::WA_TransparentForMouseEvents);
   label_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  fill_.setDuration(200);
-  fill_.setStartValue(0.0);
-  fill_.setEndValue(1.0);
-  connect(&fill_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  connect(&fill_, &widgets::Tween::changed, this, [this] { update(); });
+  connect(&scale_, &widgets::Tween::changed, this, [this] { placeIcon(); });
+  connect(&ink_, &widgets::Tween::changed, this, [this] { paintLabel(); });
   for (auto* n : {controller_->selectedIndex.notifier(), controller_->hoverIndex.notifier(),
                   controller_->contentStack.notifier()})
     connect(n, &reactive::RxNotifier::changed, this, [this] { refresh(); });
@@ -65,50 +64,58 @@ bool DrawerItem::highlighted() const {
 
 QSize DrawerItem::sizeHint() const {
   const int labelHeight = label_->heightForWidth(CustomNavigationDrawer::kWidth - 24);
-  return {CustomNavigationDrawer::kWidth - 16, 10 + int(kIconSize * 1.12) + 6 + qMax(labelHeight, 18) + 10};
+  return {CustomNavigationDrawer::kWidth - 16, 10 + int(kIconSize * kSelectedScale) + 6 + qMax(labelHeight, 18) + 10};
 }
 
 void DrawerItem::refresh() {
   const bool on = highlighted();
-  const qreal target = on ? 1.0 : 0.0;
-  // Fades from what is drawn now; an entry that stays as it was (a theme change, another entry
-  // selected, the first refresh) does not flash.
-  const bool running = fill_.state() == QAbstractAnimation::Running;
-  const qreal from = running ? fill_.currentValue().toReal() : (shown_ < 0 ? target : shown_);
-  if (!running || fill_.endValue().toReal() != target) {
-    fill_.stop();
-    fill_.setStartValue(from);
-    fill_.setEndValue(target);
-    if (from != target) fill_.start();
+  const bool selected = controller_->drawerIndexShown() == index_;
+  // Each part eases from what is drawn now; an entry that stays as it was (a theme change, another
+  // entry selected) does not move, and one not on screen yet is drawn as it is.
+  for (auto [tween, target] : {std::pair{&fill_, on ? 1.0 : 0.0}, std::pair{&scale_, selected ? kSelectedScale : 1.0},
+                               std::pair{&ink_, on ? 1.0 : 0.0}}) {
+    if (isVisible())
+      tween->setTarget(target);
+    else
+      tween->jumpTo(target);
   }
-  shown_ = target;
   const AppTheme& t = currentTheme();
   const QColor ink = t.dark && !on ? t.textColor : t.onDrawerHighlight;
   // The coin keeps its own colours; the other icons are drawn in the text's colour.
   if (!icon_->options().keepOwnColors) icon_->setColor(t.dark ? ink : t.textColor);
-  const QColor text = t.dark ? ink : t.textColor;
+  paintLabel();
+  resizeEvent(nullptr);
+  update();
+}
+
+void DrawerItem::paintLabel() {
+  // Black on the highlight in the dark theme, else the theme's text colour.
+  const AppTheme& t = currentTheme();
+  const QColor off = t.textColor;
+  const QColor on = t.dark ? t.onDrawerHighlight : t.textColor;
+  const qreal k = ink_.value();
+  const QColor text = QColor::fromRgbF(float(off.redF() + (on.redF() - off.redF()) * k),
+                                       float(off.greenF() + (on.greenF() - off.greenF()) * k),
+                                       float(off.blueF() + (on.blueF() - off.blueF()) * k));
   QPalette p = label_->palette();
   p.setColor(QPalette::WindowText, text);
   label_->setPalette(p);
   // Also as a style sheet: the shell's own sheet is re-applied when the theme changes, and that
   // repolish would put back the palette the label had before.
   label_->setStyleSheet(QStringLiteral("color: %1;").arg(text.name()));
-  resizeEvent(nullptr);
-  update();
+}
+
+void DrawerItem::placeIcon() {
+  const int size = qRound(kIconSize * scale_.value());
+  const int room = int(kIconSize * kSelectedScale);
+  icon_->setFixedSize(size, size);
+  icon_->move((width() - size) / 2, 10 + (room - size) / 2);
 }
 
 void DrawerItem::resizeEvent(QResizeEvent*) {
-  const bool selected = controller_->drawerIndexShown() == index_;
-  const int size = selected ? int(kIconSize * 1.12) : kIconSize;
-  icon_->setFixedSize(size, size);
-  const int top = 10 + (int(kIconSize * 1.12) - size) / 2;
-  icon_->move((width() - size) / 2, top);
-  const int labelTop = 10 + int(kIconSize * 1.12) + 6;
+  placeIcon();
+  const int labelTop = 10 + int(kIconSize * kSelectedScale) + 6;
   label_->setGeometry(4, labelTop, width() - 8, height() - labelTop - 8);
-}
-
-qreal DrawerItem::highlightLevel() const {
-  return fill_.state() == QAbstractAnimation::Running ? fill_.currentValue().toReal() : (highlighted() ? 1.0 : 0.0);
 }
 
 void DrawerItem::paintEvent(QPaintEvent*) {

@@ -2,8 +2,9 @@
 // balance) and the Account menu at its foot.
 #pragma once
 
-#include <QVariantAnimation>
 #include <QWidget>
+
+#include "platform/widgets/tween.h"
 
 class AppPopupMenuButton;
 class AppSvgWidget;
@@ -22,7 +23,13 @@ class DrawerItem : public QWidget {
   // Selected or hovered: the entry is drawn on the highlight.
   bool highlighted() const;
   // How much of the highlight is drawn now (0 to 1; between while it fades).
-  qreal highlightLevel() const;
+  qreal highlightLevel() const { return fill_.value(); }
+  // The icon's size now as a multiple of its resting size (kSelectedScale while selected).
+  qreal iconScale() const { return scale_.value(); }
+  const widgets::Tween& fill() const { return fill_; }
+  const widgets::Tween& scale() const { return scale_; }
+  const widgets::Tween& ink() const { return ink_; }
+  static constexpr qreal kSelectedScale = 1.12;
 
   QSize sizeHint() const override;
 
@@ -33,13 +40,16 @@ class DrawerItem : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   virtual void refresh();
+  void placeIcon();
+  void paintLabel();
 
   ResponsiveNavBarController* controller_;
   int index_;
   AppSvgWidget* icon_;
   QLabel* label_;
-  QVariantAnimation fill_;  // 0: no highlight, 1: the highlight
-  qreal shown_ = -1;        // the highlight drawn when no fade runs; -1 before the first refresh
+  widgets::Tween fill_{200, 0};    // the highlight box: 0 none, 1 drawn
+  widgets::Tween scale_{250, 1};   // the icon's growth while selected
+  widgets::Tween ink_{180, 0};     // the label's colour: 0 as off the highlight, 1 as on it
 };
 
 // The Coins entry: a drawer entry with the balance on a pill over its top right corner.
