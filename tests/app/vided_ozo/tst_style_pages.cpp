@@ -320,7 +320,8 @@ class TestStylePages : public testing::AppTest {
     click(sizes->chipsOf(0)[2]);  // M
     QCOMPARE(c->shirtSize(), QString("M"));
     click(sizes->headers()[1]);
-    QVERIFY(!sizes->bodies()[0]->isVisible() && sizes->bodies()[1]->isVisible());
+    QVERIFY(sizes->bodies()[1]->isVisible());
+    QTRY_VERIFY(!sizes->bodies()[0]->isVisible());  // once it has closed
     const QList<ChoiceChip*> waist = sizes->chipsOf(1);
     QCOMPARE(waist.size(), 15 + 3);
     click(waist[15 + 1]);  // "Just right"
@@ -385,6 +386,36 @@ class TestStylePages : public testing::AppTest {
     QCOMPARE(sizes->headers()[0]->text(), QString("Shirt"));
     sizes->setOpenGroup(0);
     QVERIFY(sizes->chipsOf(0)[3]->chosen());
+  }
+
+  // A size group opens and closes over 200 ms: an opening one shows at once and grows to its
+  // chips' full height, the one it replaces shrinks away at the same time.
+  void sizeGroupsOpenAndCloseOverTime() {
+    VidedOzoView* view = open();
+    VidedOzoController* c = view->controller();
+    c->selectedGender = "men";
+    c->questionPageController->jumpTo(VidedOzoController::sizes);
+    auto* sizes = at<ClothingSizeView>(view, 8);
+    QVERIFY(sizes);
+    QCOMPARE(sizes->opening(0)->value(), 0.0);
+    click(sizes->headers()[0]);
+    const widgets::Tween* shirt = sizes->opening(0);
+    QCOMPARE(shirt->animation().duration(), ClothingSizeView::kOpenMs);
+    QCOMPARE(ClothingSizeView::kOpenMs, 200);
+    QCOMPARE(shirt->target(), 1.0);
+    QVERIFY(sizes->bodies()[0]->isVisible());
+    QTRY_COMPARE(shirt->value(), 1.0);
+    QWidget* body = sizes->bodies()[0];
+    QTRY_COMPARE(body->parentWidget()->height(), body->height());  // all of it shown
+    QVERIFY(body->height() > 48);
+
+    sizes->setOpenGroup(1);
+    QCOMPARE(shirt->target(), 0.0);
+    QCOMPARE(sizes->opening(1)->target(), 1.0);
+    QVERIFY(sizes->bodies()[0]->isVisible());  // still shrinking
+    QTRY_VERIFY(!sizes->bodies()[0]->isVisible());
+    QCOMPARE(sizes->opening(1)->value(), 1.0);
+    QCOMPARE(sizes->openGroup(), 1);
   }
 
   // The greeting moves on by itself once; back on it, it stays and its buttons lead to the name

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -16,18 +17,67 @@
 
 namespace {
 
-// The header of a panel: the group's name and a chevron; the whole row takes taps.
+// Shows its one child at the child's full height cut to a part of it, 0 (hidden) to 1 (all of
+// it); the part eases as the group opens or closes.
+class Reveal : public QWidget {
+ public:
+  Reveal(QWidget* content, QWidget* parent)
+      : QWidget(parent), content_(content), part_(ClothingSizeView::kOpenMs, 0, this) {
+    content->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    part_.setEasingCurve(widgets::Tween::fastOutSlowIn());
+    connect(&part_, &widgets::Tween::changed, this, [this](qreal part) {
+      setVisible(part > 0 || part_.target() > 0);
+      updateGeometry();
+      place();
+    });
+    hide();
+  }
+  // An opening group is on screen at once (its first row shows as it grows); a closing one goes
+  // when it has shrunk away.
+  void setOpen(bool open) {
+    part_.setTarget(open ? 1 : 0);
+    if (open) show();
+  }
+  const widgets::Tween& part() const { return part_; }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return qCeil(fullHeight(width) * part_.value()); }
+  QSize sizeHint() const override {
+    return {content_->sizeHint().width(), qCeil(content_->sizeHint().height() * part_.value())};
+  }
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+
+ private:
+  int fullHeight(int width) const {
+    return content_->hasHeightForWidth() ? content_->heightForWidth(width) : content_->sizeHint().height();
+  }
+  // The content keeps its full height, its foot cut off by this widget's edge.
+  void place() { content_->setGeometry(0, 0, width(), qMax(height(), fullHeight(width()))); }
+
+  QWidget* content_;
+  widgets::Tween part_;
+};
+
+// The header of a panel: the group's name and a chevron that turns as the group opens; the whole
+// row takes taps.
 class PanelHeader : public QAbstractButton {
  public:
-  PanelHeader(const QString& title, QWidget* parent) : QAbstractButton(parent) {
+  PanelHeader(const QString& title, const widgets::Tween& opening, QWidget* parent)
+      : QAbstractButton(parent), opening_(opening) {
     setText(title);
     setAccessibleName(title);
     setCheckable(false);
     setCursor(Qt::PointingHandCursor);
     setFont(AppTextStyles::style16400Sans().font());
     setFixedHeight(48);
+    connect(&opening, &widgets::Tween::changed, this, [this] { update(); });
   }
-  bool open = false;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -39,9 +89,12 @@ class PanelHeader : public QAbstractButton {
     const QPixmap chevron = AppSvgWidget::pixmap(QStringLiteral("assets/svg/chevronDown.svg"), QSize(18, 18),
                                                  appTheme().textColor, devicePixelRatioF());
     p.translate(width() - 16, height() / 2);
-    if (open) p.rotate(180);
+    p.rotate(180 * opening_.value());
     p.drawPixmap(-9, -9, chevron);
   }
+
+ private:
+  const widgets::Tween& opening_;
 };
 
 // The bordered box that holds an open group's chips.
@@ -122,14 +175,12 @@ void ClothingSizeView::rebuild() {
   }
   headers_.clear();
   bodies_.clear();
+  reveals_.clear();
   open_ = -1;
   if (!controller_) return;
   const QList<Group> groups = groupsFor(controller_, controller_->selectedGender());
   for (int g = 0; g < groups.size(); ++g) {
     const Group group = groups[g];
-    auto* header = new PanelHeader(group.header, panels_);
-    header->setObjectName(QStringLiteral("sizeHeader"));
-    connect(header, &QAbstractButton::clicked, this, [this, g] { setOpenGroup(open_ == g ? -1 : g); });
     auto* body = new ChipBox(panels_);
     body->setObjectName(QStringLiteral("sizeGroup"));
     auto* column = new QVBoxLayout(body);
@@ -170,11 +221,15 @@ void ClothingSizeView::rebuild() {
       column->addWidget(caption);
       chipRow(VidedOzoConfig::sizeShirtRun(), group.run);
     }
-    body->hide();
+    auto* reveal = new Reveal(body, panels_);
+    auto* header = new PanelHeader(group.header, reveal->part(), panels_);
+    header->setObjectName(QStringLiteral("sizeHeader"));
+    connect(header, &QAbstractButton::clicked, this, [this, g] { setOpenGroup(open_ == g ? -1 : g); });
     panelLayout_->addWidget(header);
-    panelLayout_->addWidget(body);
+    panelLayout_->addWidget(reveal);
     headers_.append(header);
     bodies_.append(body);
+    reveals_.append(reveal);
   }
   updateSize();
 }
@@ -185,11 +240,11 @@ QList<ChoiceChip*> ClothingSizeView::chipsOf(int group) const {
 
 void ClothingSizeView::setOpenGroup(int group) {
   open_ = group;
-  for (int i = 0; i < bodies_.size(); ++i) {
-    bodies_[i]->setVisible(i == group);
-    static_cast<PanelHeader*>(headers_[i])->open = i == group;
-    headers_[i]->update();
-  }
+  for (int i = 0; i < reveals_.size(); ++i) static_cast<Reveal*>(reveals_[i])->setOpen(i == group);
+}
+
+const widgets::Tween* ClothingSizeView::opening(int group) const {
+  return group >= 0 && group < reveals_.size() ? &static_cast<Reveal*>(reveals_[group])->part() : nullptr;
 }
 
 void ClothingSizeView::updateSize() {

@@ -7,6 +7,7 @@
 
 #include "app/modules/vided_ozo/models/vided_ozo_model.h"
 #include "app/modules/vided_ozo/views/vided_ozo_page.h"
+#include "platform/widgets/tween.h"
 
 class BackContinueRow;
 class QAbstractButton;
@@ -34,6 +35,9 @@ class ClothingSizeView : public VidedOzoPage {
   QList<ChoiceChip*> chipsOf(int group) const;
   int openGroup() const { return open_; }
   void setOpenGroup(int group);  // -1 closes all
+  // How far group `group` stands open (0 closed, 1 open); it eases over kOpenMs.
+  const widgets::Tween* opening(int group) const;
+  static constexpr int kOpenMs = 200;
   BackContinueRow* buttons() const { return buttons_; }
   void updateSize() override;
 
@@ -43,6 +47,7 @@ class ClothingSizeView : public VidedOzoPage {
   QVBoxLayout* panelLayout_ = nullptr;
   QList<QAbstractButton*> headers_;
   QList<QWidget*> bodies_;
+  QList<QWidget*> reveals_;  // the part of each body shown as its group opens and closes
   int open_ = -1;
   BackContinueRow* buttons_ = nullptr;
   QWidget* topGap_ = nullptr;
