@@ -610,6 +610,11 @@ void DealsView::resizeEvent(QResizeEvent* event) {
   positionOverlay();
 }
 
+void DealsView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  positionOverlay();
+}
+
 bool DealsView::eventFilter(QObject* watched, QEvent* event) {
   const auto type = event->type();
   // Escape closes the search's results as a tap on them does (the search empties).

@@ -68,6 +68,8 @@ class DealsView : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The page moves while it slides in or out: the search's results stay under the field.
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
