@@ -93,10 +93,11 @@ void DrawerItem::paintLabel() {
   const AppTheme& t = currentTheme();
   const QColor off = t.textColor;
   const QColor on = t.dark ? t.onDrawerHighlight : t.textColor;
-  const qreal k = ink_.value();
-  const QColor text = QColor::fromRgbF(float(off.redF() + (on.redF() - off.redF()) * k),
-                                       float(off.greenF() + (on.greenF() - off.greenF()) * k),
-                                       float(off.blueF() + (on.blueF() - off.blueF()) * k));
+  // Between the two, as far as the change has come.
+  const float k = float(ink_.value());
+  const auto between = [k](float from, float to) { return from + (to - from) * k; };
+  QColor text = off;
+  text.setRgbF(between(off.redF(), on.redF()), between(off.greenF(), on.greenF()), between(off.blueF(), on.blueF()));
   QPalette p = label_->palette();
   p.setColor(QPalette::WindowText, text);
   label_->setPalette(p);
