@@ -14,11 +14,15 @@ QFont TextStyle::font() const {
 }
 
 QString TextStyle::css() const {
-  QString out = QStringLiteral("font-family: '%1'; font-size: %2px; font-weight: %3; line-height: %4%;")
+  // The line height in pixels, as a fixed height: rich text spaces its lines size x height apart,
+  // as the style means, not a multiple of the font's own line spacing.
+  QString out = QStringLiteral(
+                    "font-family: '%1'; font-size: %2px; font-weight: %3; line-height: %4px; "
+                    "-qt-line-height-type: fixed;")
                     .arg(family)
                     .arg(size)
                     .arg(weight)
-                    .arg(height * 100, 0, 'f', 0);
+                    .arg(qRound(size * height));
   if (color) out += QStringLiteral(" color: %1;").arg(color->name(QColor::HexArgb));
   return out;
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/data/config/theme_service.h"
+#include "app/ui/components/styled_label.h"
 #include "app/ui/components/theme_follow.h"
 #include "platform/reactive/deps.h"
 
@@ -116,9 +117,7 @@ void SeeMoreText::buildDocument(QTextDocument& doc, const Layout& l, int width) 
   doc.setDefaultFont(textStyle_.font());
   doc.setTextWidth(qMax(1, width));
   QTextCursor c(&doc);
-  QTextBlockFormat block;
-  block.setLineHeight(textStyle_.height * 100, QTextBlockFormat::ProportionalHeight);
-  c.setBlockFormat(block);
+  c.setBlockFormat(StyledLabel::blockFormat(textStyle_));
   QTextCharFormat body;
   body.setFont(textStyle_.font());
   body.setForeground(textStyle_.color ? *textStyle_.color : textColor());

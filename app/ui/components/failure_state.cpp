@@ -5,19 +5,19 @@
 
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/app_button.h"
+#include "app/ui/components/styled_label.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 
 FailureState::FailureState(std::function<void()> onRetry, QWidget* parent)
     : QWidget(parent),
-      message_(new QLabel(defaultMessage(), this)),
+      message_(new StyledLabel(defaultMessage(), AppTextStyles::style14400Sans(), this)),
       retry_(new AppButton(QStringLiteral("Retry"), {.onTap = std::move(onRetry)}, this)) {
   setObjectName(QStringLiteral("failureState"));
   message_->setObjectName(QStringLiteral("failureMessage"));
   message_->setTextFormat(Qt::PlainText);
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  message_->setFont(AppTextStyles::style14400Sans().font());
   retry_->setObjectName(QStringLiteral("retryButton"));
   retry_->setFixedWidth(160);
   auto* column = new QVBoxLayout(this);

@@ -11,6 +11,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/overlay_host.h"
+#include "app/ui/components/styled_label.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/widgets/modal_overlay.h"
@@ -26,11 +27,10 @@ class ResultRelay : public QObject {
 };
 
 QLabel* centredText(const QString& text, const TextStyle& style, const QColor& color, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+  auto* l = new StyledLabel(text, style, parent);
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
   l->setAlignment(Qt::AlignCenter);
-  l->setFont(style.font());
   QPalette pal = l->palette();
   pal.setColor(QPalette::WindowText, style.color ? *style.color : color);
   l->setPalette(pal);

@@ -899,11 +899,12 @@ void ChatView::_updateRegions() {
   _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_welcome) : _scroll);
   _createPromptField(!empty);
   const QString domain = EnvConfig::extension().toLower();
-  _legal->setText(QStringLiteral("By messaging %1, you agree to our <a href=\"https://%1/privacy\" "
+  // In a block of the line's style, so that its two or three lines stand the style's line height apart.
+  _legal->setText(QStringLiteral("<div style=\"%3\">By messaging %1, you agree to our <a href=\"https://%1/privacy\" "
                                  "style=\"color:%2; text-decoration:none\">Privacy Policy</a>"
                                  " and have read our <a href=\"https://%1/terms\" style=\"color:%2; "
-                                 "text-decoration:none\">Terms of Service</a>.")
-                      .arg(domain.toHtmlEscaped(), appTheme().accent.name()));
+                                 "text-decoration:none\">Terms of Service</a>.</div>")
+                      .arg(domain.toHtmlEscaped(), appTheme().accent.name(), AppTextStyles::style14400Sans().css()));
   _legal->setVisible(guest && empty);
   _bottom->setVisible(!empty || guest);
   _updateAppBar();

@@ -9,6 +9,7 @@
 #include "app/data/config/env_config.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/common_button.h"
+#include "app/ui/components/styled_label.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/navigator.h"
@@ -27,12 +28,10 @@ QWidget* note(const char* icon, const QString& title, const QString& text, QWidg
   row->addWidget(mark, 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(4);
-  auto* head = new QLabel(title, box);
+  auto* head = new StyledLabel(title, AppTextStyles::style16600Sans(), box);
   head->setWordWrap(true);
-  head->setFont(AppTextStyles::style16600Sans().font());
-  auto* body = new QLabel(text, box);
+  auto* body = new StyledLabel(text, AppTextStyles::style14400Sans(), box);
   body->setWordWrap(true);
-  body->setFont(AppTextStyles::style14400Sans().font());
   col->addWidget(head);
   col->addWidget(body);
   row->addLayout(col, 1);
@@ -63,11 +62,11 @@ VoiceModeIntroScreen::VoiceModeIntroScreen(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout;
   column->setSpacing(24);
   column->addStretch(1);
-  auto* heading = new QLabel(QStringLiteral("See What Voice Mode Can Really Pull Off"), this);
+  auto* heading = new StyledLabel(QStringLiteral("See What Voice Mode Can Really Pull Off"),
+                                  TextStyle{AppTextStyles::kWorkSans, 26, 600, 1.2, std::nullopt}, this);
   heading->setObjectName(QStringLiteral("voiceIntroHeading"));
   heading->setAlignment(Qt::AlignCenter);
   heading->setWordWrap(true);
-  heading->setFont(TextStyle{AppTextStyles::kWorkSans, 26, 600, 1.2, std::nullopt}.font());
   column->addWidget(heading);
   column->addWidget(note("chat_bubbles.svg", QStringLiteral("Conversations That Don't Fell Scripted"),
                          QStringLiteral("Gets your tone, your pace, even your sarscam - like a real conversation, not "
@@ -76,12 +75,12 @@ VoiceModeIntroScreen::VoiceModeIntroScreen(QWidget* parent) : QWidget(parent) {
   column->addWidget(
       note("person_circle.svg", QStringLiteral("Built Around You"),
            QStringLiteral("Knows your style, remembers what matters, and replies like it's made for you."), this));
-  auto* small = new QLabel(
-      QStringLiteral("Voice mode may make errors - verify key info. Usage limits are subject to change"), this);
+  auto* small = new StyledLabel(
+      QStringLiteral("Voice mode may make errors - verify key info. Usage limits are subject to change"),
+      AppTextStyles::style12400Sans(), this);
   small->setObjectName(QStringLiteral("voiceIntroSmallPrint"));
   small->setAlignment(Qt::AlignCenter);
   small->setWordWrap(true);
-  small->setFont(AppTextStyles::style12400Sans().font());
   column->addWidget(small);
   CommonButtonOptions o;
   o.height = 50;

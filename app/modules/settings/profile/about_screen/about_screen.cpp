@@ -15,6 +15,7 @@
 #include "app/data/config/app_themes.h"
 #include "app/data/config/env_config.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/styled_label.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
@@ -26,9 +27,8 @@ namespace {
 int launchDelayMs = 1000;
 
 QLabel* text(const QString& s, const TextStyle& style) {
-  auto* label = new QLabel(s);
+  auto* label = new StyledLabel(s, style);
   label->setWordWrap(true);
-  label->setFont(style.font());
   return label;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/data/config/app_themes.h"
 #include "app/data/config/env_config.h"
+#include "app/ui/components/styled_label.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 
@@ -103,9 +104,8 @@ FAQView::FAQView(QWidget* parent) : ScrollPage(QStringLiteral("FAQ"), QStringLit
     header->setAccessibleName(faqs[i].question);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
-    auto* question = new QLabel(faqs[i].question);
+    auto* question = new StyledLabel(faqs[i].question, AppTextStyles::style12600Sans());
     question->setWordWrap(true);
-    question->setFont(AppTextStyles::style12600Sans().font());
     question->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(question, 1);
     auto* icon = new QLabel;
@@ -114,9 +114,8 @@ FAQView::FAQView(QWidget* parent) : ScrollPage(QStringLiteral("FAQ"), QStringLit
     row->addWidget(icon);
     header->setMinimumHeight(44);
     connect(header, &QAbstractButton::clicked, this, [this, i] { toggle(i); });
-    auto* answer = new QLabel(faqs[i].answer);
+    auto* answer = new StyledLabel(faqs[i].answer, AppTextStyles::style12400Sans());
     answer->setWordWrap(true);
-    answer->setFont(AppTextStyles::style12400Sans().font());
     answer->setContentsMargins(18, 8, 18, 8);
     auto* divider = new QWidget;
     divider->setObjectName(QStringLiteral("faqDivider"));
