@@ -5,6 +5,7 @@
 #include "devserver/src/scenario.h"
 #include "devserver/src/server.h"
 #include "tests/support/http_client.h"
+#include "tests/support/time_scale.h"
 
 #include <QImage>
 
@@ -32,7 +33,7 @@ using devserver::TokenState;
 
 namespace {
 
-constexpr int kWaitMs = testing::kHttpWaitMs;
+const int kWaitMs = testing::scaledMs(testing::kHttpWaitMs);
 
 using testing::eventNames;
 using testing::Fields;
@@ -1200,7 +1201,8 @@ class TstDevserver : public QObject {
     QElapsedTimer timer;
     timer.start();
     server_->stop();
-    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    // Well before the stalled reply's 60 s.
+    QVERIFY2(timer.elapsed() < testing::scaledMs(5000, 30000), qPrintable(QString::number(timer.elapsed())));
 
     QVERIFY(stalled.waitClosed(kWaitMs));
     QVERIFY(!stalled.complete);
@@ -1214,7 +1216,8 @@ class TstDevserver : public QObject {
     QElapsedTimer timer;
     timer.start();
     server_->stop();
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    // Waiting for the idle connection would take its keep-alive time, 5 s.
+    QVERIFY2(timer.elapsed() < testing::scaledMs(3000, 4500), qPrintable(QString::number(timer.elapsed())));
   }
 
   // --- the program ---

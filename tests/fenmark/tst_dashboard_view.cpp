@@ -37,6 +37,7 @@
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/time_scale.h"
 
 using fenmark::DashboardController;
 using fenmark::DashboardView;
@@ -222,7 +223,7 @@ class TestDashboardView : public testing::BackendTest {
     // The picture arrives, the generating state ends and the cover dissolves.
     QTRY_VERIFY(!c->isGenerating());
     QVERIFY(view->imageCard()->resultLoaded());
-    QTRY_VERIFY_WITH_TIMEOUT(!c->spoilerController()->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!c->spoilerController()->isEnabled(), testing::scaledMs(5000));
     QTRY_COMPARE(view->productCards().size(), 4);
     QVERIFY(view->redesignButton()->isEnabled());
     QVERIFY(view->downloadButton()->isEnabled());

@@ -34,6 +34,7 @@
 #include "tests/support/app_window.h"
 #include "tests/support/backend.h"
 #include "tests/support/stand_in_browser.h"
+#include "tests/support/time_scale.h"
 
 using Toast = QPair<QString, int>;
 using Reply = std::optional<QJsonObject>;
@@ -385,7 +386,7 @@ class TestSocialSignIn : public testing::BackendTest {
     SocialView* social = nav->currentWidget()->findChild<SocialView*>();
     QVERIFY(social);
     QTest::mouseClick(google ? social->googleButton() : social->microsoftButton(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(nav->stack(), QStringList{"/responsive-nav-bar"}, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(nav->stack(), QStringList{"/responsive-nav-bar"}, testing::scaledMs(15000));
     QVERIFY(UserProvider::isLoggedIn());
     QCOMPARE(UserProvider::user()->email.value_or(""), QStringLiteral("demo@varnel.test"));
     QVERIFY(!shellArguments.isValid());

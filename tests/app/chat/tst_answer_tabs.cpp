@@ -28,11 +28,12 @@
 #include "platform/reactive/deps.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 
 namespace {
-constexpr int kWaitMs = 15000;
+const int kWaitMs = testing::scaledMs(15000);
 
 const QString kCards = QStringLiteral(
     "<div class=\"ai-source-link-block\"><a class=\"ai-sourcelink-card\" href=\"x\"><div "

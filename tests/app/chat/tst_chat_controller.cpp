@@ -32,6 +32,7 @@
 #include "platform/reactive/deps.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
+#include "tests/support/time_scale.h"
 
 using testing::runTask;
 
@@ -39,7 +40,7 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+const int kWaitMs = testing::scaledMs(15000);
 
 // Everything a turn shows, for comparing two turns.
 struct TurnView {

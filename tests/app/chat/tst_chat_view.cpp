@@ -50,11 +50,12 @@
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 
 namespace {
-constexpr int kWaitMs = 15000;
+const int kWaitMs = testing::scaledMs(15000);
 
 MessageModelPtr turnWith(const QString& answer, bool loading = false, int feedback = MessageModel::kNoFeedback) {
   MessageModelOptions options;
@@ -250,7 +251,7 @@ class TestChatView : public testing::BackendTest {
     ask("stalled");
     QTRY_VERIFY_WITH_TIMEOUT(controller()->isGenerating(), kWaitMs);
     QTest::mouseClick(view->promptField()->submitButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), testing::scaledMs(2000));
     QCOMPARE(view->promptField()->submitIconAsset(), QString("assets/images/arrow_up.svg"));
     // The stopped question is back in the field, to be edited or sent again.
     QCOMPARE(view->promptField()->text(), QString("stalled"));
@@ -502,7 +503,7 @@ class TestChatView : public testing::BackendTest {
           qPrintable(QString("turn %1 header at %2")
                          .arg(i)
                          .arg(rectIn(view->sections().at(i)->header(), view->scrollArea()->viewport()).top())),
-          3000);
+          testing::scaledMs(3000));
       QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
     }
     QCOMPARE(view->sections().at(2)->turn()->prompt, QString("a related question"));
@@ -714,9 +715,10 @@ class TestChatView : public testing::BackendTest {
                                return nullptr;
                              }()) &&
                                  qAbs(rectIn(target->header(), view->scrollArea()->viewport()).top()) <= 1,
-                             3000);
+                             testing::scaledMs(3000));
     view->scrollToContent(turns[249]->contentKey);
-    QTRY_VERIFY_WITH_TIMEOUT(qAbs(rectIn(target->body(), view->scrollArea()->viewport()).top() - 120) <= 1, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(rectIn(target->body(), view->scrollArea()->viewport()).top() - 120) <= 1,
+                             testing::scaledMs(3000));
     bar->setValue(bar->value() + 300);
     QTRY_VERIFY(view->pinnedSection() == target);
 
@@ -767,7 +769,7 @@ class TestChatView : public testing::BackendTest {
     ChatPromptSection* target = view->turnList()->sectionFor(turns[4]);
     QVERIFY(target);
     QWidget* viewport = view->scrollArea()->viewport();
-    QTRY_COMPARE_WITH_TIMEOUT(rectIn(target->body(), viewport).top(), 120, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(rectIn(target->body(), viewport).top(), 120, testing::scaledMs(3000));
     QTest::qWait(500);
     QCOMPARE(rectIn(target->body(), viewport).top(), 120);
     setAppWindowWidthOverride(std::nullopt);

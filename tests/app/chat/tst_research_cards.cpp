@@ -32,12 +32,13 @@
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 using testing::visibleIn;
 
 namespace {
-constexpr int kWaitMs = 15000;
+const int kWaitMs = testing::scaledMs(15000);
 const QString kLetter = QStringLiteral(
     "<h1>A letter</h1><p>Dear <strong>neighbours</strong>,</p><ul><li>Bring a cup.</li><li>Cakes.</li></ul>");
 const QString kReport = QStringLiteral(
@@ -103,7 +104,7 @@ class TestResearchCards : public testing::BackendTest {
     QVERIFY(panel->isSliding());
     // It starts beyond the window's right edge.
     QVERIFY(panel->mapTo(&h.window, panel->surfaceRect().topLeft()).x() > 300);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isSliding(), testing::scaledMs(1000));
     const QRect surface(panel->mapTo(&h.window, panel->surfaceRect().topLeft()), panel->surfaceRect().size());
     QCOMPARE(surface, QRect(300, 0, 700, 600));
     QCOMPARE(panel->overlay()->accessibleName(), QString("ResponsiveDialog"));

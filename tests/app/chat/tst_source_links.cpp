@@ -14,6 +14,7 @@
 #include "app/utils/app_texts_styles.h"
 #include "platform/html/dom.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 const QString kScheme = QStringLiteral("https:");
@@ -309,7 +310,7 @@ class TestSourceLinks : public QObject {
     SourceLinkBlockWidget w(card(kScheme + "//a.example/", "A", "a", server.url(path)));
     SourceFavicon* icon = w.cards().first().icon;
     QVERIFY(icon->isLoading());
-    QTRY_VERIFY_WITH_TIMEOUT(!icon->isLoading(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!icon->isLoading(), testing::scaledMs(10000));
     QCOMPARE(icon->showsImage(), image);
     QCOMPARE(icon->showsFallback(), !image);
   }
@@ -332,7 +333,7 @@ class TestSourceLinks : public QObject {
     SourceFavicon* onCard = w.cards().first().icon;
     SourceFavicon* inList = v.entries().first().icon;
     QCOMPARE(onCard->isLoading(), requested);
-    QTRY_VERIFY_WITH_TIMEOUT(onCard->showsFallback() && inList->showsFallback(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(onCard->showsFallback() && inList->showsFallback(), testing::scaledMs(10000));
     QCOMPARE(onCard->fallbackSize(), 16);
     QCOMPARE(onCard->size(), QSize(18, 18));
     QCOMPARE(inList->fallbackSize(), 25);

@@ -19,11 +19,12 @@
 #include "platform/speech/speech_recognizer.h"
 #include "platform/speech/text_to_speech_engine.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 
 namespace {
-constexpr int kWaitMs = 30000;
+const int kWaitMs = testing::scaledMs(30000);
 
 // A 16 kHz mono 16-bit WAV file of `ms` of silence.
 void writeSilence(const QString& path, int ms) {

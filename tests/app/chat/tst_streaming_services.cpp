@@ -20,12 +20,13 @@
 #include "devserver/src/server.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
+#include "tests/support/time_scale.h"
 
 using testing::runTaskValue;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+const int kWaitMs = testing::scaledMs(10000);
 
 // What a stream handed over, and how it ended.
 struct Read {

@@ -47,6 +47,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -332,7 +333,8 @@ class TestChatHistory : public testing::AppTest {
     chat.promptController.set("home roasting");
     chat.promptText.set("home roasting");
     runTask(chat.handleSubmit());
-    QTRY_VERIFY_WITH_TIMEOUT(!chat.isGenerating() && chat.selectedTool() == ToolTypesEnum::none, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat.isGenerating() && chat.selectedTool() == ToolTypesEnum::none,
+                             testing::scaledMs(15000));
     const MessageModelPtr asked = chat.messages().last();
     const bool research = tool == ToolTypesEnum::deepResearch;
     const QString title = (research ? asked->deepResearchTitle : asked->canvasTitle).value_or(QString());

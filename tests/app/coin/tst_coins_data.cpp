@@ -19,6 +19,7 @@
 #include "tests/support/app_window.h"
 #include "tests/support/http_client.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 using testing::runTask;
 using testing::runTaskValue;
@@ -412,8 +413,11 @@ class TestCoinsData : public testing::AppTest {
     QCOMPARE(c->copyLabel(), QString("Copied!"));
     QTest::qWait(1000);
     c->copyToClipboard();
-    QTRY_COMPARE_WITH_TIMEOUT(c->copyLabel(), QString("Copy"), 3000);
-    QVERIFY2(clock.elapsed() < 2600, "the first timer ends it");
+    const qint64 secondCopy = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(c->copyLabel(), QString("Copy"), testing::scaledMs(3000));
+    // Before the two seconds a second copy would have started: the first copy's timer ended it.
+    QVERIFY2(clock.elapsed() < secondCopy + 2000,
+             qPrintable(QString("copied again at %1 ms, back at %2 ms").arg(secondCopy).arg(clock.elapsed())));
     QVERIFY(clock.elapsed() >= 1900);
   }
 };

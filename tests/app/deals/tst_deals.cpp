@@ -42,6 +42,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -91,14 +92,14 @@ class TestDeals : public testing::AppTest {
   DealsController* loadedController() {
     Deps::put(new WithdrawController);
     auto* c = Deps::put(new DealsController);
-    if (!QTest::qWaitFor([c] { return !c->isLoading(); }, 5000)) qWarning("the deals did not load");
+    if (!QTest::qWaitFor([c] { return !c->isLoading(); }, testing::scaledMs(5000))) qWarning("the deals did not load");
     return c;
   }
   std::vector<devserver::Request> sentTo(const char* path) const { return server->requestsTo(path); }
   DealsView* openPage() {
     reactive::PageHandle* page = root->push(AppRoutes::settingsDeals);
     auto* view = page ? qobject_cast<DealsView*>(page->widget.data()) : nullptr;
-    if (view && !QTest::qWaitFor([view] { return !view->showsLoading(); }, 5000)) return nullptr;
+    if (view && !QTest::qWaitFor([view] { return !view->showsLoading(); }, testing::scaledMs(5000))) return nullptr;
     return view;
   }
   int toastCount(const QString& message) {

@@ -31,6 +31,7 @@
 #include "platform/reactive/routes.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
+#include "tests/support/time_scale.h"
 
 using testing::runTaskValue;
 
@@ -663,7 +664,7 @@ class TestApiClient : public testing::BackendTest {
     QElapsedTimer t;
     t.start();
     QVERIFY_THROWS_EXCEPTION(HttpException, runTaskValue(ApiClient::instance().get("test/stall?ms=10000")));
-    QVERIFY(t.elapsed() < 5000);
+    QVERIFY(t.elapsed() < testing::scaledMs(5000, 9000));  // before the stalled reply's 10 s
     qunsetenv("VARNEL_HTTP_TIMEOUT_MS");
     AppSettings::reload();
   }
@@ -704,7 +705,7 @@ class TestApiClient : public testing::BackendTest {
     QVERIFY2(caught.contains(error), qPrintable(caught));
     QVERIFY(logContains(caught));  // the interceptors saw it as the failure it is
     QVERIFY2(hostile.written < (32 << 20), qPrintable(QString::number(hostile.written)));
-    QVERIFY(t.elapsed() < 10000);
+    QVERIFY(t.elapsed() < testing::scaledMs(10000, 45000));
   }
 
   // The log keeps a bounded excerpt of a body, masked, whatever its size.

@@ -69,6 +69,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/time_scale.h"
 
 Q_DECLARE_METATYPE(std::function<bool()>)
 
@@ -199,7 +200,7 @@ class TestNavigationShell : public testing::AppTest {
   void signedInSplashOpensTheShell() {
     signIn();
     root->offAllNamed(AppRoutes::splash);
-    QTRY_COMPARE_WITH_TIMEOUT(root->currentRoute(), AppRoutes::responsiveNavBar, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(root->currentRoute(), AppRoutes::responsiveNavBar, testing::scaledMs(6000));
     QCOMPARE(root->stack(), QStringList{AppRoutes::responsiveNavBar});
     // The user record is refreshed in the background.
     QTRY_VERIFY(sent("/app/getUserInfoByEmail") >= 1);

@@ -41,6 +41,7 @@
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 using reactive::Navigator;
@@ -273,7 +274,7 @@ class TestSpaceDetail : public testing::AppTest {
     // The same lists, not copies.
     QCOMPARE(args.pdfBytes.get(), c->pdfBytes.get());
     // The chat's stream carries the space's id, and the backend puts the thread into the space.
-    QTRY_VERIFY_WITH_TIMEOUT(sent("/search") == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sent("/search") == 1, testing::scaledMs(10000));
     QCOMPARE(server->requestsTo("/search").front().queryValue("space_id"), encrypted.toStdString());
     // The chat's own back button leads to the space's page.
     auto* chat = qobject_cast<ChatView*>(root->currentWidget());
@@ -337,7 +338,7 @@ class TestSpaceDetail : public testing::AppTest {
     QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
     auto* chat = qobject_cast<ChatView*>(root->currentWidget());
     QVERIFY(chat);
-    QTRY_VERIFY_WITH_TIMEOUT(!chat->controller()->isGenerating(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->controller()->isGenerating(), testing::scaledMs(10000));
     root->back();
     QTRY_COMPARE(root->currentRoute(), AppRoutes::spaceDetail);
     QTRY_VERIFY(c->pdfBytes->value().isEmpty() && c->pdfPaths->value().isEmpty() &&

@@ -12,6 +12,7 @@
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 using namespace reactive;
 
@@ -48,7 +49,7 @@ class TestSplash : public QObject {
     clock.start();
     nav.push("/splash");
     QVERIFY(Deps::isRegistered<SplashController>());
-    QTRY_COMPARE_WITH_TIMEOUT(nav.currentRoute(), route, 6000);
+    QTRY_COMPARE_WITH_TIMEOUT(nav.currentRoute(), route, testing::scaledMs(6000));
     QVERIFY(clock.elapsed() >= SplashController::kDelayMs);
     QCOMPARE(nav.stack(), QStringList{route});
     QVERIFY(!nav.back());

@@ -23,6 +23,7 @@
 #include "platform/plugins/single_instance/single_instance.h"
 #include "platform/plugins/window_manager/window_manager.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 QString uniquePipe() { return "varnel_test_" + QUuid::createUuid().toString(QUuid::Id128).left(12); }
@@ -130,7 +131,7 @@ class TestStartup : public QObject {
     auto sendRaw = [&](const QByteArray& bytes) {
       QLocalSocket s;
       s.connectToServer(pipe);
-      QVERIFY(s.waitForConnected(1000));
+      QVERIFY(s.waitForConnected(testing::scaledMs(1000)));
       s.write(bytes);
       s.waitForBytesWritten(1000);
       s.disconnectFromServer();
@@ -154,7 +155,7 @@ class TestStartup : public QObject {
     for (int i = 0; i < plugins::SingleInstance::kMaxLiveConnections * 3; ++i) {
       idle.push_back(std::make_unique<QLocalSocket>());
       idle.back()->connectToServer(pipe);
-      QVERIFY(idle.back()->waitForConnected(1000));
+      QVERIFY(idle.back()->waitForConnected(testing::scaledMs(1000)));
     }
     QTRY_VERIFY(first.liveConnections() > 0);
     QVERIFY(first.liveConnections() <= plugins::SingleInstance::kMaxLiveConnections);
@@ -164,7 +165,7 @@ class TestStartup : public QObject {
     // Every idle one is dropped after the idle time; then a hand-over goes through again.
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(idle.begin(), idle.end(),
                                          [](const auto& s) { return s->state() == QLocalSocket::UnconnectedState; }),
-                             5000);
+                             testing::scaledMs(5000));
     QTRY_COMPARE(first.liveConnections(), 0);
     QVERIFY(second.sendToRunning({"again"}));
     QTRY_COMPARE(received.count(), 1);
@@ -180,7 +181,7 @@ class TestStartup : public QObject {
     for (int i = 0; i < plugins::SingleInstance::kMaxLiveConnections; ++i) {
       idle.push_back(std::make_unique<QLocalSocket>());
       idle.back()->connectToServer(pipe);
-      QVERIFY(idle.back()->waitForConnected(1000));
+      QVERIFY(idle.back()->waitForConnected(testing::scaledMs(1000)));
     }
     QTRY_COMPARE(first.liveConnections(), plugins::SingleInstance::kMaxLiveConnections);
     plugins::SingleInstance second(pipe);
@@ -197,7 +198,7 @@ class TestStartup : public QObject {
     QVERIFY(first.claim());
     first.server()->close();  // what accepting does when the process is out of descriptors
     QVERIFY(!first.isServing());
-    QTRY_VERIFY_WITH_TIMEOUT(first.isServing(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.isServing(), testing::scaledMs(3000));
     plugins::SingleInstance second(pipe);
     QVERIFY(!second.claim());
   }
@@ -219,7 +220,7 @@ class TestStartup : public QObject {
     App second;
     second.pipe = first.pipe;
     second.start({"hello"});
-    QVERIFY(second.process.waitForFinished(8000));
+    QVERIFY(second.process.waitForFinished(testing::scaledMs(8000)));
     QCOMPARE(second.process.exitCode(), 0);
     QCOMPARE(first.process.state(), QProcess::Running);
   }
@@ -232,7 +233,7 @@ class TestStartup : public QObject {
     QVERIFY(first.waitForPipe());
     // The bound follows the machine: a loaded one starts the first instance slowly too, and a
     // second start (which hands over before the client's own start-up) takes no longer.
-    const qint64 bound = std::max<qint64>(3000, clock.elapsed() * 2);
+    const qint64 bound = std::max<qint64>(testing::scaledMs(3000), clock.elapsed() * 2);
     App second;
     second.pipe = first.pipe;
     clock.restart();
@@ -255,7 +256,8 @@ class TestStartup : public QObject {
     QString displayName;
     if (!QStandardPaths::findExecutable("Xvfb").isEmpty()) {
       display.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "320x200x24"});
-      QTRY_VERIFY_WITH_TIMEOUT(display.canReadLine() || display.state() == QProcess::NotRunning, 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(display.canReadLine() || display.state() == QProcess::NotRunning,
+                               testing::scaledMs(10000));
       const QByteArray number = display.readLine().trimmed();
       if (!number.isEmpty()) displayName = ":" + QString::fromLatin1(number);
     }
@@ -272,7 +274,7 @@ class TestStartup : public QObject {
       QVERIFY(app.waitForPipe());
       QTest::qWait(300);
       app.process.terminate();
-      QVERIFY(app.process.waitForFinished(5000));
+      QVERIFY(app.process.waitForFinished(testing::scaledMs(5000)));
     }
     // Whatever the client started inherited its environment, and with it the mark.
     QStringList left;
@@ -309,7 +311,7 @@ class TestStartup : public QObject {
     // Started from the real build folder: the library must be looked for next to the program only.
     p.setWorkingDirectory(QFileInfo(testing::binPath("varnelapp")).absolutePath());
     p.start(dir.filePath("varnelapp"));
-    QVERIFY(p.waitForFinished(5000));
+    QVERIFY(p.waitForFinished(testing::scaledMs(5000)));
     QCOMPARE(p.exitCode(), 1);
   }
 };

@@ -23,6 +23,7 @@
 #include "platform/widgets/zoomable_image.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 QByteArray png(QSize size, QColor color) {
@@ -163,7 +164,7 @@ class TestImagePreview : public testing::BackendTest {
     const QString address = picture("big-one", 2000, 2000, "jpg");
     CommonNetworkImage image(address, 100, 100);
     image.show();
-    QTRY_COMPARE_WITH_TIMEOUT(image.state(), CommonNetworkImage::State::loaded, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(image.state(), CommonNetworkImage::State::loaded, testing::scaledMs(20000));
     QVERIFY(image.image().width() <= 100 * image.devicePixelRatioF() + 1);
     // A second widget of the same address and size comes from memory: no new request.
     const auto before = server->requests().size();

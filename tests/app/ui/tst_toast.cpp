@@ -11,6 +11,7 @@
 #include "platform/engine/widget_host.h"
 #include "platform/widgets/svg_icon.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 using namespace std::chrono_literals;
 
@@ -89,7 +90,7 @@ class TstToast : public QObject {
     QCOMPARE(b.right(), a.right());
     QCOMPARE(b.top(), a.bottom() + 1 + 8);
     QVERIFY(toasts()[0]->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 0, testing::scaledMs(3000));
     QTRY_VERIFY(window_->findChildren<ToastCard*>().isEmpty());
   }
 
@@ -127,7 +128,7 @@ class TstToast : public QObject {
     // Every line of it is shown: the label got the height its wrapped text needs.
     QVERIFY(text->height() >= text->heightForWidth(text->width()));
     QVERIFY(text->height() > 2 * text->fontMetrics().height());
-    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(toasts().size(), 0, testing::scaledMs(3000));
   }
 
   void theDarkThemeKeepsTheTextReadable() {

@@ -34,6 +34,7 @@
 #include "platform/reactive/deps.h"
 #include "tests/support/app_window.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 
@@ -223,9 +224,9 @@ class TestStylePages : public testing::AppTest {
     QCOMPARE(greeting->greeting()->text(), QString("Nice to meet you, Sam.\nLet's get started..."));
     shot(view, tag + "-3-greeting");
     ClothingPreferenceView* prefs = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((prefs = view->page<ClothingPreferenceView>(3)) &&
-                                 c->questionPageController->position() == 3,
-                             4000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (prefs = view->page<ClothingPreferenceView>(3)) && c->questionPageController->position() == 3,
+        testing::scaledMs(4000));
 
     // 4: the men's four preferences; a second tap takes a chip back.
     QCOMPARE(prefs->chips().size(), 4);
@@ -342,14 +343,13 @@ class TestStylePages : public testing::AppTest {
 
     // 10: the look and the products.
     RecommendedView* results = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((results = view->page<RecommendedView>(9)) &&
-                                 c->questionPageController->position() == 9,
-                             8000);
+    QTRY_VERIFY_WITH_TIMEOUT((results = view->page<RecommendedView>(9)) && c->questionPageController->position() == 9,
+                             testing::scaledMs(8000));
     QVERIFY(toastTexts().isEmpty());
     QTRY_VERIFY(!results->productCards().isEmpty());
     QCOMPARE(results->sideBySide(), width >= 600 && width < 1200);
     QVERIFY(results->productCards()[0]->priceText().startsWith("$"));
-    QTRY_VERIFY_WITH_TIMEOUT(results->look()->state() != CommonNetworkImage::State::loading, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(results->look()->state() != CommonNetworkImage::State::loading, testing::scaledMs(5000));
     QTest::qWait(300);
     shot(view, tag + "-10-results");
     click(results->redesignButton());
@@ -428,7 +428,7 @@ class TestStylePages : public testing::AppTest {
     QTRY_COMPARE(c->questionPageController->position(), 2.0);
     auto* greeting = at<GetStartedView>(view, 2);
     QVERIFY(greeting && !greeting->buttons()->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(c->questionPageController->position(), 3.0, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(c->questionPageController->position(), 3.0, testing::scaledMs(4000));
     click(at<ClothingPreferenceView>(view, 3)->buttons()->backButton());
     QTRY_COMPARE(c->questionPageController->position(), 2.0);
     QTest::qWait(VidedOzoController::kGreetingMs + 500);

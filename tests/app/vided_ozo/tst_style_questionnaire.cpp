@@ -26,6 +26,7 @@
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/reactive/deps.h"
 #include "tests/support/backend.h"
+#include "tests/support/time_scale.h"
 
 using reactive::Deps;
 
@@ -318,7 +319,7 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     c->redirectToClothesView();
     QTest::qWait(1500);
     QCOMPARE(c->questionPageController->position(), 2.0);
-    QTRY_COMPARE_WITH_TIMEOUT(c->questionPageController->position(), 3.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(c->questionPageController->position(), 3.0, testing::scaledMs(3000));
     QVERIFY(clock.elapsed() >= 2000);
   }
 

@@ -37,6 +37,7 @@
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/time_scale.h"
 
 using namespace zur_uzire;
 using reactive::Deps;
@@ -121,7 +122,7 @@ class TestDriveScreens : public testing::AppTest {
     return overlay ? overlay->findChild<T*>() : nullptr;
   }
   static void waitForRoot(ZurUzireController* c) {
-    QTRY_VERIFY_WITH_TIMEOUT(!c->isMyDriveLoading() && c->myDriveData().folders.has_value(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!c->isMyDriveLoading() && c->myDriveData().folders.has_value(), testing::scaledMs(5000));
   }
   // The drive page on the root navigator, its first listing in.
   ZurUzireView* openDrive() {

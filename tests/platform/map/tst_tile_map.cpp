@@ -7,6 +7,7 @@
 #include "devserver/src/server.h"
 #include "platform/map/tile_loader.h"
 #include "platform/map/tile_map_view.h"
+#include "tests/support/time_scale.h"
 
 using namespace map;
 
@@ -62,7 +63,7 @@ class TestTileMap : public QObject {
     QSignalSpy ready(&loader, &TileLoader::tileReady);
     loader.request({2, 1, 3});
     loader.request({2, 1, 3});  // asked twice, fetched once
-    QVERIFY(ready.wait(5000));
+    QVERIFY(ready.wait(testing::scaledMs(5000)));
     const QImage* tile = loader.tile({2, 1, 3});
     QVERIFY(tile);
     QCOMPARE(tile->size(), QSize(256, 256));
@@ -92,7 +93,7 @@ class TestTileMap : public QObject {
   void memoryStaysWithinItsBound() {
     TileLoader loader(options(1024));  // four tiles' worth
     for (int x = 0; x < 12; ++x) loader.request({5, x, 7});
-    QTRY_VERIFY_WITH_TIMEOUT(loader.running() == 0 && loader.waiting() == 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(loader.running() == 0 && loader.waiting() == 0, testing::scaledMs(10000));
     QTest::qWait(100);
     QVERIFY(loader.memoryCacheKB() <= 1024);
   }
@@ -109,7 +110,7 @@ class TestTileMap : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QCOMPARE(marker->geometry().center(), QPoint(299, 199));
     QVERIFY(!view.visibleTiles().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(!server->requestsTo("/tiles/15/16599/11272.png").empty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!server->requestsTo("/tiles/15/16599/11272.png").empty(), testing::scaledMs(5000));
 
     QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(300, 200));
     QTest::mouseMove(&view, QPoint(200, 200));

@@ -11,6 +11,7 @@
 #include "platform/plugins/brightness/platform_brightness.h"
 #include "platform/plugins/brightness/portal_color_scheme.h"
 #include "tests/support/test_support.h"
+#include "tests/support/time_scale.h"
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -154,7 +155,8 @@ class TestSystemColorScheme : public QObject {
     timer.start();
     testing::runTask(scheme.start());
     QVERIFY(!scheme.prefersDark());
-    QVERIFY(timer.elapsed() < plugins::PortalColorScheme::kReadTimeoutMs * 3);
+    // Not D-Bus's own 25 s for a reply that does not come.
+    QVERIFY(timer.elapsed() < testing::scaledMs(plugins::PortalColorScheme::kReadTimeoutMs * 3, 20000));
   }
 
   void settingNamesTheSystemsPreference_data() {
