@@ -8,7 +8,15 @@
 // of a run, the end of the answer included; "longest stall" is while the chunks arrive; the
 // end-of-answer events (final cleaning, keyword links over the whole answer, thread id) are
 // shown on their own.
-#include <QCoreApplication>
+//
+// Then two hostile answers, each through the controller into an answer view on screen and in a
+// process of its own (so that its peak memory is its own): 100,000 pictures in 1,000 chunks, and
+// 200,000 small chunks of plain text. For each: the UI thread's events over 100 ms and the
+// longest, the peak memory above the process's at the start, and the pictures the turn and the
+// view hold at the end (the bound of pictures, VARNEL_ANSWER_MAX_IMAGES, is 100).
+#include <QApplication>
+#include <QProcess>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -28,6 +36,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/keyword_linking.h"
+#include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/utils/html_cleaner.h"
 #include "bench/support/bench_support.h"
 
@@ -41,6 +50,7 @@ struct Busy {
   int depth = 0;
   double totalMs = 0;
   double longestMs = 0;
+  int over100 = 0;         // events that took more than 100 ms
   double sinceMarkMs = 0;  // since the last take()
   double take() {
     const double v = sinceMarkMs;
@@ -51,23 +61,24 @@ struct Busy {
     totalMs += ms;
     sinceMarkMs += ms;
     longestMs = std::max(longestMs, ms);
+    over100 += ms > 100;
   }
 } busy;
 
-class TimedApp : public QCoreApplication {
+class TimedApp : public QApplication {
  public:
-  using QCoreApplication::QCoreApplication;
+  using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override {
     if (!busy.measuring || busy.depth > 0) {
       ++busy.depth;
-      const bool r = QCoreApplication::notify(receiver, event);
+      const bool r = QApplication::notify(receiver, event);
       --busy.depth;
       return r;
     }
     QElapsedTimer t;
     t.start();
     ++busy.depth;
-    const bool r = QCoreApplication::notify(receiver, event);
+    const bool r = QApplication::notify(receiver, event);
     --busy.depth;
     busy.add(t.nsecsElapsed() / 1e6);
     return r;
@@ -193,6 +204,74 @@ Run wholeAnswerEveryChunk(const std::vector<QByteArray>& chunks) {
   return run;
 }
 
+// One hostile answer through the controller into an answer view on screen.
+int hostileAnswer(const QString& kind) {
+  const bool pictures = kind == QLatin1String("pictures");
+  FeedManager manager;
+  ChatController controller;
+  controller.streamingServices().setNetworkAccessManager(&manager);
+  QWidget window;
+  window.resize(900, 700);
+  auto* view = new AnswerHtmlView(&window);
+  view->setFixedWidth(860);
+  window.show();
+  MessageModelPtr turn;
+  QObject::connect(&controller, &ChatController::turnChanged, &controller,
+                   [&](const MessageModelPtr& t, ChatController::TurnChanges what) {
+                     turn = t;
+                     if (what & (ChatController::answerChanged | ChatController::loadingChanged))
+                       view->setHtml(t->answer, t->isLoading);
+                   });
+  controller.promptController.set("bench");
+  controller.promptText.set("bench");
+  auto request = controller.handleSubmit();
+  spin(50);
+  FeedReply* reply = manager.last;
+  if (!reply) {
+    std::fprintf(stderr, "no request was sent\n");
+    return 1;
+  }
+  const double baseMb = rssMb();
+  double peakMb = baseMb;
+  QElapsedTimer clock;
+  clock.start();
+  busy = Busy{};
+  busy.measuring = true;
+  // 1,000 pushes either way: 1,000 chunks of 100 pictures, or 1,000 bursts of 200 small chunks.
+  for (int push = 0; push < 1000; ++push) {
+    QByteArray bytes;
+    if (pictures) {
+      QByteArray chunk;
+      for (int k = 0; k < 100; ++k)
+        chunk += "<img src=\\\"http://127.0.0.1:9/p" + QByteArray::number(push * 100 + k) + ".png\\\"> ";
+      bytes = event("message", "\"" + chunk + "\"");
+    } else {
+      for (int k = 0; k < 200; ++k) bytes += event("message", "\"w" + QByteArray::number(push * 200 + k) + " \"");
+    }
+    QElapsedTimer t;
+    t.start();
+    reply->push(bytes);
+    busy.add(t.nsecsElapsed() / 1e6);
+    spin(1);
+    if (push % 10 == 0) peakMb = std::max(peakMb, rssMb());
+  }
+  reply->push(event("message_complete", "\"done\""));
+  reply->end();
+  bench::waitUntil([&] { return !controller.isGenerating() && view->isSettled(); }, 120000);
+  spin(100);
+  peakMb = std::max(peakMb, rssMb());
+  busy.measuring = false;
+  int viewPictures = 0;
+  for (int i = 0; i < view->segmentCount(); ++i) viewPictures += view->segmentKind(i) == AnswerSegment::Kind::image;
+  const int turnPictures = turn ? int(turn->answer.count(QLatin1String("<img"), Qt::CaseInsensitive)) : -1;
+  std::printf("%-34s %5.1f s   events over 100 ms %4d, longest %6.1f ms   peak memory +%4.0f MB   pictures in the "
+              "turn %d, in the view %d   answer %.1f KB\n",
+              pictures ? "100,000 pictures in 1,000 chunks" : "200,000 small chunks",
+              clock.nsecsElapsed() / 1e9, busy.over100, busy.longestMs, peakMb - baseMb, turnPictures, viewPictures,
+              turn ? turn->answer.size() / 1024.0 : 0.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,6 +284,7 @@ int main(int argc, char** argv) {
   initLogger();
   QCoro::waitFor(_Store::init());
   UserProvider::loadUser();
+  if (argc > 2 && qstrcmp(argv[1], "--hostile") == 0) return hostileAnswer(QString::fromLatin1(argv[2]));
 
   // One-time set-up inside the keyword linking (its case-folding table), paid by the first
   // answer of a run; the runs below start after it.
@@ -242,5 +322,13 @@ int main(int argc, char** argv) {
       "end of the answer, once (final cleaning, keyword links over the whole answer): longest event %.2f ms, %s\n",
       std::max(paced.endMs, bursts.endMs),
       std::max(paced.endMs, bursts.endMs) <= 16.0 ? "within a frame" : "OVER A FRAME");
-  return paced.identical && bursts.identical ? 0 : 1;
+  std::fflush(stdout);
+  bool hostileRan = true;
+  for (const char* kind : {"pictures", "plain"}) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hostile"), QString::fromLatin1(kind)});
+    hostileRan = child.waitForFinished(300000) && child.exitCode() == 0 && hostileRan;
+  }
+  return paced.identical && bursts.identical && hostileRan ? 0 : 1;
 }
