@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -514,6 +515,9 @@ namespace {
 
 bool isTagNameStart(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
+// The parser makes an img element of both.
+bool isPicture(const QString& name) { return name == u"img" || name == u"image"; }
+
 bool isVoidElement(const QString& name) {
   static const QSet<QString> kVoid = {"area",  "base", "br",   "col",   "embed",  "hr",    "img", "image",
                                       "input", "link", "meta", "param", "source", "track", "wbr"};
@@ -535,27 +539,33 @@ bool isRawText(const QString& name) {
 }  // namespace
 
 AnswerBounds::AnswerBounds()
-    : AnswerBounds(AppSettings::answerMaxChars(), AppSettings::answerMaxDepth(), AppSettings::answerMaxElements()) {}
+    : AnswerBounds(AppSettings::answerMaxChars(), AppSettings::answerMaxDepth(), AppSettings::answerMaxElements(),
+                   AppSettings::answerMaxImages()) {}
 
-AnswerBounds::AnswerBounds(qsizetype maxChars, int maxDepth, int maxElements)
-    : maxChars_(maxChars), maxDepth_(maxDepth), maxElements_(maxElements) {}
+AnswerBounds::AnswerBounds(qsizetype maxChars, int maxDepth, int maxElements, int maxPictures)
+    : maxChars_(maxChars), maxDepth_(maxDepth), maxElements_(maxElements), maxPictures_(maxPictures) {}
 
 void AnswerBounds::reset() {
   at_ = 0;
   elements_ = 0;
+  pictures_ = 0;
+  droppedPictures_ = false;
   open_.clear();
   passed_.reset();
 }
 
-std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text) {
+std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text, QList<Range>* dropped) {
   if (passed_) return passed_;
   if (text.size() < at_) reset();
-  const qsizetype end = std::min(text.size(), maxChars_);
+  // Characters of `text` that this read drops: positions in the text the caller keeps are that
+  // much smaller past them, and the length bound reaches that much further into `text`.
+  qsizetype removed = 0;
+  auto end = [&] { return std::min(text.size(), maxChars_ + removed); };
   qsizetype i = at_;
-  while (i < end) {
+  while (i < end()) {
     const qsizetype lt = text.indexOf(u'<', i);
-    if (lt < 0 || lt >= end) {
-      i = end;
+    if (lt < 0 || lt >= end()) {
+      i = end();
       break;
     }
     if (lt + 1 >= text.size()) {
@@ -607,8 +617,23 @@ std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text) {
       i = gt + 1;
       continue;
     }
+    if (dropped && isPicture(name)) {
+      if (pictures_ >= maxPictures_) {
+        // Left out as it stands. After a backslash a word-break element (invisible, and never
+        // longer than a picture tag) stands in for it, so that the backslash does not meet what
+        // follows the tag and make an escape of it.
+        const bool afterBackslash = lt > 0 && text[lt - 1] == u'\\';
+        Range r{lt, gt + 1, afterBackslash ? QStringLiteral("<wbr>") : QString()};
+        removed += r.to - r.from - r.with.size();
+        dropped->append(std::move(r));
+        droppedPictures_ = true;
+        i = gt + 1;
+        continue;
+      }
+      ++pictures_;
+    }
     if (++elements_ > maxElements_) {
-      passed_ = Bound{lt, QStringLiteral("it holds more than %1 elements").arg(maxElements_)};
+      passed_ = Bound{lt - removed, QStringLiteral("it holds more than %1 elements").arg(maxElements_)};
       return passed_;
     }
     if (closesItsKind(name))
@@ -620,7 +645,7 @@ std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text) {
     const bool selfClosing = text[gt - 1] == u'/';
     if (!isVoidElement(name) && !selfClosing) {
       if (open_.size() >= maxDepth_) {
-        passed_ = Bound{lt, QStringLiteral("its markup nests deeper than %1 levels").arg(maxDepth_)};
+        passed_ = Bound{lt - removed, QStringLiteral("its markup nests deeper than %1 levels").arg(maxDepth_)};
         return passed_;
       }
       open_.append(name);
@@ -641,12 +666,30 @@ std::optional<AnswerBounds::Bound> AnswerBounds::read(const QString& text) {
       i = close;
     }
   }
-  at_ = i;
-  if (text.size() > maxChars_ && at_ >= maxChars_) {
+  at_ = i - removed;
+  if (text.size() - removed > maxChars_ && at_ >= maxChars_) {
     passed_ = Bound{maxChars_, QStringLiteral("it is longer than %1 characters").arg(maxChars_)};
     return passed_;
   }
   return std::nullopt;
+}
+
+void AnswerBounds::apply(QString& text, const QList<Range>& dropped) {
+  if (dropped.isEmpty()) return;
+  // In place, each kept character moved once (a read of many pictures drops many ranges); what
+  // stands in for a range is never longer than the range.
+  QChar* d = text.data();
+  qsizetype to = dropped.first().from;  // where the next kept character goes
+  for (qsizetype k = 0; k < dropped.size(); ++k) {
+    const Range& r = dropped[k];
+    Q_ASSERT(r.with.size() <= r.to - r.from);
+    std::memcpy(static_cast<void*>(d + to), r.with.constData(), size_t(r.with.size()) * sizeof(QChar));
+    to += r.with.size();
+    const qsizetype keptEnd = k + 1 < dropped.size() ? dropped[k + 1].from : text.size();
+    std::memmove(static_cast<void*>(d + to), d + r.to, size_t(keptEnd - r.to) * sizeof(QChar));
+    to += keptEnd - r.to;
+  }
+  text.truncate(to);
 }
 
 QString AnswerBounds::noticeHtml(const QString& reason) {
@@ -656,9 +699,23 @@ QString AnswerBounds::noticeHtml(const QString& reason) {
 
 QString AnswerBounds::limit(const QString& html) { return limit(html, AnswerBounds()); }
 
+QString AnswerBounds::picturesNoticeHtml() const {
+  return QStringLiteral("<p class=\"answer-bound-notice\"><em>More than %1 pictures: the rest are not shown.</em></p>")
+      .arg(maxPictures_);
+}
+
 QString AnswerBounds::limit(const QString& html, AnswerBounds bounds) {
   bounds.reset();
-  const std::optional<Bound> bound = bounds.read(html + QStringLiteral("<"));  // every tag is complete
-  if (!bound || bound->keep >= html.size()) return html;
-  return html.left(bound->keep) + noticeHtml(bound->reason);
+  QList<Range> dropped;
+  const std::optional<Bound> bound = bounds.read(html + QStringLiteral("<"), &dropped);  // every tag is complete
+  if (dropped.isEmpty() && (!bound || bound->keep >= html.size())) return html;
+  QString out = html;
+  apply(out, dropped);
+  QString notices;
+  if (bound && bound->keep < out.size()) {
+    out.truncate(bound->keep);
+    notices = noticeHtml(bound->reason);
+  }
+  if (!dropped.isEmpty()) notices += bounds.picturesNoticeHtml();
+  return out + notices;
 }

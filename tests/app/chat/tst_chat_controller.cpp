@@ -964,22 +964,26 @@ class TestChatController : public testing::BackendTest {
   }
 
   void streamedCleaningMatchesTheWholeText() {
-    // Pieces built from the characters the streamed cleaning looks at.
-    const QStringList pieces{"\\", "n", "\"", "/", "\\n", "\\\"", "\\/", "<p>", "a", "\\\\", "nn", " "};
+    // Pieces built from the characters the streamed cleaning looks at, and pictures (and parts of
+    // them) that the bounds take out of the text past their second one, as a stream's do.
+    const QStringList pieces{"\\", "n", "\"", "/", "\\n", "\\\"", "\\/", "<p>", "a", "\\\\", "nn", " ",
+                             "<img src=\\\"x\\\">", "<im", "g src=b>", "<", ">"};
     QRandomGenerator random(20240611);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 400; ++round) {
       StreamedAnswerBuffer buffer;
-      QString text;
+      AnswerBounds bounds(1 << 20, 1000, 1 << 20, 2);
       const int chunks = random.bounded(1, 40);
       for (int i = 0; i < chunks; ++i) {
         QString chunk;
         for (int k = random.bounded(0, 5); k > 0; --k) chunk += pieces[random.bounded(int(pieces.size()))];
         buffer.append(chunk);
-        text += chunk;
+        QList<AnswerBounds::Range> dropped;
+        bounds.read(buffer.text(), &dropped);
+        buffer.drop(dropped);
         if (random.bounded(3) == 0) continue;  // not every chunk is published
-        QCOMPARE(buffer.cleaned(), HtmlCleaner::cleanStreamedHTML(text));
+        QCOMPARE(buffer.cleaned(), HtmlCleaner::cleanStreamedHTML(buffer.text()));
       }
-      QCOMPARE(buffer.cleaned(), HtmlCleaner::cleanStreamedHTML(text));
+      QCOMPARE(buffer.cleaned(), HtmlCleaner::cleanStreamedHTML(buffer.text()));
     }
   }
 

@@ -833,6 +833,50 @@ class TestChatView : public testing::BackendTest {
     server->clearReplyOverrides();
   }
 
+  // Pictures past the bound (100) are taken out as the answer streams: the turn never holds them,
+  // the view shows the bound's number and the notice says the rest are left out.
+  void anAnswerOfManyPicturesKeepsTheBoundsNumber_data() {
+    QTest::addColumn<int>("perChunk");
+    QTest::addColumn<bool>("closed");  // the stream sends its closing event
+    QTest::newRow("in chunks, closed") << 7 << true;
+    QTest::newRow("in one chunk, closed") << 1000 << true;
+    QTest::newRow("in chunks, the stream just ends") << 7 << false;
+  }
+  void anAnswerOfManyPicturesKeepsTheBoundsNumber() {
+    QFETCH(int, perChunk);
+    QFETCH(bool, closed);
+    open();
+    std::string body = "event: message\ndata: \"<p>Pictures:</p>\"\n\n";
+    for (int i = 0; i < 240; i += perChunk) {
+      body += "event: message\ndata: \"";
+      for (int k = i; k < std::min(240, i + perChunk); ++k)
+        body += "<img src=\\\"http://127.0.0.1:9/p" + std::to_string(k) + ".png\\\"> picture " + std::to_string(k);
+      body += "\"\n\n";
+    }
+    body += "event: message\ndata: \"<p>The end.<\\/p>\"\n\n";
+    if (closed) body += "event: message_complete\ndata: \"done\"\n\n";
+    devserver::ReplyOverride reply;
+    reply.contentType = "text/event-stream";
+    reply.body = body;
+    server->overrideReply("/search", reply);
+    ask("many pictures");
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    const MessageModelPtr turn = controller()->messages().last();
+    QTRY_VERIFY_WITH_TIMEOUT(turn->answer.contains("More than 100 pictures: the rest are not shown."), kWaitMs);
+    QCOMPARE(turn->answer.count("<img"), 100);
+    QVERIFY(turn->answer.contains("p99.png") && !turn->answer.contains("p100.png"));
+    QVERIFY(turn->answer.contains("picture 239") && turn->answer.contains("The end."));
+    ChatPromptSection* s = view->sections().first();
+    QTRY_VERIFY_WITH_TIMEOUT(s->answerView()->isSettled(), kWaitMs);
+    int pictures = 0;
+    for (int i = 0; i < s->answerView()->segmentCount(); ++i)
+      pictures += s->answerView()->segmentKind(i) == AnswerSegment::Kind::image;
+    QCOMPARE(pictures, 100);
+    QVERIFY(s->answerView()->plainText().contains("More than 100 pictures"));
+    server->clearReplyOverrides();
+  }
+
   void reportsNeverClaimToHaveBeenSent() {
     ChatBinding({});
     ChatPromptSection section(turnWith("<p>Hello</p>"), 0, ViewEnum::desktop, "default");

@@ -115,6 +115,8 @@ class TestHtmlCleaner : public QObject {
 
   void answerBounds_data();
   void answerBounds();
+  void picturesPastTheirBoundAreLeftOut_data();
+  void picturesPastTheirBoundAreLeftOut();
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -499,6 +501,79 @@ void TestHtmlCleaner::answerBounds() {
     // Once passed, the bound stays.
     QCOMPARE(bounds.read(html)->keep, bound->keep);
   }
+}
+
+void TestHtmlCleaner::picturesPastTheirBoundAreLeftOut_data() {
+  QTest::addColumn<QString>("html");
+  QTest::addColumn<QString>("kept");     // the text the bounds leave, before any notice
+  QTest::addColumn<QString>("reason");   // of a bound passed besides the pictures'; empty: none
+  QTest::addColumn<bool>("dropped");     // pictures were left out
+  auto pictures = [](int from, int to, const QString& form = "<img src=\\\"p%1.png\\\">") {
+    QString out;
+    for (int i = from; i < to; ++i) out += form.arg(i) + QString(" text %1 ").arg(i);
+    return out;
+  };
+  // Bounds of this test: 3 pictures, 12 elements.
+  QTest::newRow("within") << "<p>" + pictures(0, 3) + "</p>" << "<p>" + pictures(0, 3) + "</p>" << "" << false;
+  QTest::newRow("past: the tags go, the text stays")
+      << "<p>" + pictures(0, 8) + "</p>"
+      << "<p>" + pictures(0, 3) + QString(" text 3  text 4  text 5  text 6  text 7 ") + "</p>" << "" << true;
+  QTest::newRow("image tags are pictures too, in any case")
+      << "<IMG src=a><image src=b><Img src=c><IMAGE src=d><p>after</p>"
+      << "<IMG src=a><image src=b><Img src=c><p>after</p>" << "" << true;
+  QTest::newRow("self-closing") << "<img/><img /><img><img src=\"a\"/>b" << "<img/><img /><img>b" << "" << true;
+  QTest::newRow("after a backslash a word break stands in")
+      << "<img><img><img>x\\<img>n\\<img src=a>/" << "<img><img><img>x\\<wbr>n\\<wbr>/" << "" << true;
+  QTest::newRow("in a comment or a script they are text")
+      << "<!--<img><img><img><img>--><script><img><img><img><img></script><img><img><img><img>"
+      << "<!--<img><img><img><img>--><script><img><img><img><img></script><img><img><img>" << "" << true;
+  QTest::newRow("left-out pictures do not count as elements")
+      << QString("<img>").repeated(40) + QString("<b>x</b>").repeated(9)
+      << QString("<img>").repeated(3) + QString("<b>x</b>").repeated(9) << "" << true;
+  QTest::newRow("another bound cuts the shortened text")
+      << QString("<img>").repeated(5) + QString("<b>x</b>").repeated(12)
+      << QString("<img>").repeated(3) + QString("<b>x</b>").repeated(9) << "more than 12 elements" << true;
+}
+
+void TestHtmlCleaner::picturesPastTheirBoundAreLeftOut() {
+  QFETCH(QString, html);
+  QFETCH(QString, kept);
+  QFETCH(QString, reason);
+  QFETCH(bool, dropped);
+  const AnswerBounds settings(2000, 5, 12, 3);
+  // As it streams in pieces of every size, the text shortened after every read as the chat does.
+  for (int piece : {int(html.size()) + 1, 1, 2, 5, 11}) {
+    AnswerBounds bounds = settings;
+    QString text;
+    std::optional<AnswerBounds::Bound> bound;
+    for (qsizetype at = 0; at < html.size() && !bound; at += piece) {
+      text += html.mid(at, piece);
+      QList<AnswerBounds::Range> ranges;
+      bound = bounds.read(text, &ranges);
+      AnswerBounds::apply(text, ranges);
+    }
+    if (!bound) {
+      QList<AnswerBounds::Range> ranges;
+      bound = bounds.read(text + "<", &ranges);  // the end: every tag complete
+      AnswerBounds::apply(text, ranges);
+    }
+    const QString at = QString("pieces of %1: ").arg(piece);
+    QVERIFY2(bool(bound) == !reason.isEmpty(), qPrintable(at + (bound ? bound->reason : QString())));
+    if (bound) {
+      QVERIFY2(bound->reason.contains(reason), qPrintable(at + bound->reason));
+      text.truncate(bound->keep);
+    }
+    QVERIFY2(text == kept, qPrintable(at + text));
+    QCOMPARE(bounds.droppedPictures(), dropped);
+  }
+  // The whole answer at once: the same text, then the notices.
+  QString expected = kept;
+  if (!reason.isEmpty()) expected += AnswerBounds::noticeHtml(QString("it holds more than 12 elements"));
+  if (dropped) expected += "<p class=\"answer-bound-notice\"><em>More than 3 pictures: the rest are not shown.</em></p>";
+  QCOMPARE(AnswerBounds::limit(html, settings), expected);
+  // Read without shortening (no list to take the dropped ranges), pictures are elements like any.
+  AnswerBounds plain = settings;
+  QCOMPARE(bool(plain.read(QString("<img>").repeated(13) + "<")), true);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlCleaner)

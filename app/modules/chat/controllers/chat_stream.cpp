@@ -109,6 +109,12 @@ QCoro::Task<ChatController::StreamOutcome> ChatController::handleStreamResponse(
   if (life.expired() || stream->stopped) co_return StreamOutcome::stopped;
 
   flushAnswer(*stream);
+  if (!stream->buffer.isEmpty() && stream->bounds.droppedPictures()) {
+    // An answer that ended without its closing event says, as a closed one does, that pictures
+    // were left out.
+    stream->turn->answer += stream->bounds.picturesNoticeHtml();
+    emitTurnChanged(stream->turn, answerChanged);
+  }
   if (response->endReason() != StreamedResponse::End::finished)
     debugOut(QStringLiteral("Error while handling response ") + response->errorString());
   refreshChatHistory();
@@ -276,7 +282,11 @@ void ChatController::handleMessage(Stream& s, const QString& chunk) {
         s.buffer.append(chunk);
       else
         s.buffer.append(QStringView(chunk).mid(at, kPart));
-      if (const auto bound = s.bounds.read(s.buffer.text())) {
+      // Pictures past their bound are taken out as they come: they are never kept, parsed or shown.
+      QList<AnswerBounds::Range> dropped;
+      const auto bound = s.bounds.read(s.buffer.text(), &dropped);
+      s.buffer.drop(dropped);
+      if (bound) {
         endAtBound(s, *bound);
         return;
       }
@@ -298,7 +308,8 @@ void ChatController::endAtBound(Stream& s, const AnswerBounds::Bound& bound) {
   s.turn->isLoading = false;
   s.buffer.clear();
   const TurnChanges changes = answerChanged | loadingChanged | markTool(s);
-  const QString notice = AnswerBounds::noticeHtml(bound.reason);
+  QString notice = AnswerBounds::noticeHtml(bound.reason);
+  if (s.bounds.droppedPictures()) notice += s.bounds.picturesNoticeHtml();
   // Until the cleaned answer is there (a long one is cleaned off the UI thread) the turn shows what it holds.
   if (!finishAnswer(
           s, [kept, notice](const QString&) { return HtmlCleaner::cleanHtmlContent(kept) + notice; }, changes,
@@ -349,12 +360,14 @@ void ChatController::handleMessageComplete(Stream& s) {
     s.publisher->cancel();
     const TurnChanges changes = answerChanged | loadingChanged | markTool(s);  // chunks not yet published mark it too
     const QString raw = s.buffer.text();
+    const QString notice = s.bounds.droppedPictures() ? s.bounds.picturesNoticeHtml() : QString();
     // The streamed form shows until the final clean is there (a long answer is cleaned off the UI thread).
     s.turn->answer = s.buffer.cleaned();
     s.turn->isLoading = false;
     s.buffer.clear();  // later chunks start a new answer
+    s.bounds.reset();
     if (!finishAnswer(
-            s, [raw](const QString&) { return HtmlCleaner::cleanHtmlContent(raw); }, changes))
+            s, [raw, notice](const QString&) { return HtmlCleaner::cleanHtmlContent(raw) + notice; }, changes))
       emitTurnChanged(s.turn, changes);
   } catch (const std::exception&) {
     debugOut(QStringLiteral("Error while processing message complete"));

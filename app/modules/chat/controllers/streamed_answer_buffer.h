@@ -4,10 +4,14 @@
 
 #include <QString>
 
+#include "app/utils/html_cleaner.h"
+
 class StreamedAnswerBuffer {
  public:
   void append(const QString& chunk) { text_ += chunk; }
   void append(QStringView part) { text_ += part; }
+  // Takes the ranges the bounds dropped out of the text (AnswerBounds::read).
+  void drop(const QList<AnswerBounds::Range>& dropped);
   void clear();
   bool isEmpty() const { return text_.isEmpty(); }
   const QString& text() const { return text_; }
