@@ -1,14 +1,16 @@
 // The image library with 5,000 pictures served by devserver, in a 1280 x 800 window (four
-// columns): the time to show the grid's first frame, then every frame of a scroll from top to
-// bottom and back in 120 px steps (the slowest and the mean) and the cells alive at the end.
-// Goal: no frame over 16 ms; the cells stay a few dozen whatever the library's size. Run
-// offscreen: QT_QPA_PLATFORM=offscreen.
+// columns): the time to show the grid's first frame; then, while the pictures arrive, every
+// single UI event (the longest, and the events and frames over 16 ms): first those of the first
+// screen, then of a scroll of 120 px a frame over 1,000 pictures and back. Goal: no single UI
+// event over 16 ms while pictures arrive; the cells stay a few dozen whatever the library's size.
+// Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 
@@ -19,16 +21,19 @@
 #include "app/data/local/user_provider.h"
 #include "app/modules/library/controllers/library_controller.h"
 #include "app/modules/library/views/library_view.h"
+#include "app/modules/library/widgets/library_picture.h"
 #include "app/utils/app_utils.h"
+#include "bench/support/bench_support.h"
+#include "bench/support/timed_application.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  bench::TimedApplication::useOffscreenByDefault();
   QTemporaryDir data;
   qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
   qputenv("VARNEL_SECRET_STORE", "memory");
-  QApplication app(argc, argv);
+  bench::TimedApplication app(argc, argv);
   AppSettings::reload();
   initLogger();
   QCoro::waitFor(_Store::init());
@@ -48,7 +53,7 @@ int main(int argc, char** argv) {
     library::ImageModel m;
     m.id = QString::number(i);
     m.prompt = QStringLiteral("picture %1").arg(i);
-    m.s3Url = QString::fromStdString(server.baseUrl()) + QStringLiteral("library_files/bench-%1.png").arg(i % 40);
+    m.s3Url = QString::fromStdString(server.baseUrl()) + QStringLiteral("library_files/bench-%1.png").arg(i);
     images.append(m);
   }
   auto* controller = reactive::Deps::put(new LibraryController);
@@ -65,31 +70,51 @@ int main(int argc, char** argv) {
   scroll->viewport()->render(&canvas);
   const double open = clock.nsecsElapsed() / 1e6;
 
-  QScrollBar* bar = scroll->verticalScrollBar();
-  double worst = 0, total = 0;
-  int frames = 0, over = 0;
-  auto frame = [&](int value) {
-    QElapsedTimer t;
-    t.start();
-    bar->setValue(value);
-    scroll->viewport()->render(&canvas);
-    // As the event loop does between frames: the replies of the pictures that came into view,
-    // the cells that left it.
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const double ms = t.nsecsElapsed() / 1e6;
-    worst = std::max(worst, ms);
-    if (ms > 16.0) ++over;
-    total += ms;
-    ++frames;
+  // Every event of the UI thread is timed on its own from here on: the pictures of the first
+  // screen arriving, then a scroll of 120 px a frame over the first 1,000 pictures and back while
+  // the pictures of the rows that come into view arrive (those scrolled away are dropped).
+  const auto settled = [&] {
+    for (LibraryPicture* p : view.pictures())
+      if (!p->isLoaded() && !p->failed()) return false;
+    return true;
   };
-  for (int v = 0; v <= bar->maximum(); v += 120) frame(v);
-  for (int v = bar->maximum(); v >= 0; v -= 120) frame(v);
+  // A frame every 16 ms: the step of the scroll, when it runs, and the grid drawn.
+  QScrollBar* bar = scroll->verticalScrollBar();
+  const int bottom = std::min(bar->maximum(), 250 * 172);
+  int step = 0;
+  QTimer frames;
+  frames.setInterval(16);
+  QObject::connect(&frames, &QTimer::timeout, [&] {
+    if (step != 0) {
+      const int next = std::clamp(bar->value() + step, 0, bottom);
+      if (next == bottom) step = -step;
+      if (next == 0 && step < 0) step = 0;
+      bar->setValue(next);
+    }
+    app.frame([&] { scroll->viewport()->render(&canvas); });
+  });
+  frames.start();
+  app.measure();
+  QElapsedTimer arrival;
+  arrival.start();
+  bench::waitUntil(settled, 60000);
+  const double firstScreen = arrival.nsecsElapsed() / 1e6;
+  std::printf("images: %d (each its own picture)\nopen and first frame: %.2f ms\n", kImages, open);
+  std::printf("the first screen's %d pictures arrive in %.0f ms\n", int(view.pictures().size()), firstScreen);
+  app.print("while they arrive");
+  const bench::TimedApplication::Figures first = app.figures();
+
+  app.measure();
+  step = 120;
+  bench::waitUntil([&] { return step == 0 && settled(); }, 120000);
+  std::printf("scroll over %d px and back, 120 px a frame, then the screen filled again:\n", bottom);
+  app.print("while scrolling");
+  const bench::TimedApplication::Figures scrolled = app.figures();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  std::printf(
-      "images: %d\nopen and first frame: %.2f ms\nscroll frames: %d, slowest %.3f ms, mean %.3f ms, over 16 ms: %d\n"
-      "cells alive at the end: %d\n",
-      kImages, open, frames, worst, total / frames, over, int(view.pictures().size()));
+  int requests = 0;
+  for (const devserver::Request& r : server.requests()) requests += r.path.rfind("/library_files/", 0) == 0;
+  std::printf("picture requests the server saw: %d; cells alive at the end: %d\n", requests,
+              int(view.pictures().size()));
   server.stop();
-  return worst < 16.0 ? 0 : 1;
+  return std::max(first.longest, scrolled.longest) < 16.0 ? 0 : 1;
 }
