@@ -1,33 +1,18 @@
-#include "app/data/config/theme_service.h"
 #include "app/modules/library/widgets/library_picture.h"
 
-#include <QCache>
-#include <QImage>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QPointer>
-#include <QThreadPool>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 #include "app/data/config/app_themes.h"
+#include "app/data/config/theme_service.h"
+#include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/ui/components/theme_follow.h"
-
-namespace {
-
-QCache<QString, QPixmap>& cache() {
-  static QCache<QString, QPixmap> pictures(64 * 1024);  // in KiB
-  return pictures;
-}
-
-QNetworkAccessManager* network() {
-  static QNetworkAccessManager* manager = new QNetworkAccessManager;
-  return manager;
-}
-
-}  // namespace
+#include "app/utils/link_policy.h"
 
 LibraryPicture::LibraryPicture(Fit fit, qreal radius, QWidget* parent) : QWidget(parent), fit_(fit), radius_(radius) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -38,7 +23,11 @@ void LibraryPicture::setUrl(const QString& url) {
   url_ = url;
   pixmap_ = {};
   shown_ = {};
-  failed_ = false;
+  natural_ = {};
+  requested_ = {};
+  ++generation_;
+  NetworkImageCache::instance().cancel(this);
+  failed_ = !isOpenableLink(QUrl(url_));
   load();
   update();
 }
@@ -49,41 +38,48 @@ void LibraryPicture::setDimmed(bool dimmed) {
   update();
 }
 
+void LibraryPicture::showEvent(QShowEvent*) { load(); }
+
+void LibraryPicture::resizeEvent(QResizeEvent*) { load(); }
+
+void LibraryPicture::hideEvent(QHideEvent*) {
+  // Out of sight (a cell scrolled away, a page left): its download need not go on.
+  NetworkImageCache::instance().cancel(this);
+  requested_ = {};
+}
+
 void LibraryPicture::load() {
-  const QUrl address(url_);
-  if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
-    failed_ = true;
-    return;
+  if (failed_ || !isVisible() || width() <= 0 || height() <= 0) return;
+  const qreal dpr = devicePixelRatioF();
+  const QSize want(std::max(1, int(std::lround(width() * dpr))), std::max(1, int(std::lround(height() * dpr))));
+  if (want == requested_) return;
+  if (isLoaded()) {
+    // A filled box takes the picture cut to its size exactly; a contained picture is decoded
+    // again only when the box could show more of it.
+    if (fit_ == Fit::cover && pixmap_.size() == want) return;
+    if (fit_ == Fit::contain &&
+        (pixmap_.size() == natural_ || pixmap_.width() >= want.width() || pixmap_.height() >= want.height()))
+      return;
   }
-  if (QPixmap* cached = cache().object(url_)) {
-    pixmap_ = *cached;
-    shown_ = {};
-    return;
-  }
-  QNetworkRequest request(address);
-  request.setTransferTimeout(30'000);
-  QNetworkReply* reply = network()->get(request);
-  QPointer<LibraryPicture> self(this);
-  const QString wanted = url_;
-  connect(reply, &QNetworkReply::finished, reply, [self, reply, wanted] {
-    reply->deleteLater();
-    QByteArray bytes = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-    // Decoded off the UI thread (by what the bytes are, whatever type the server named); a grid
-    // that comes into view decodes its pictures side by side without a stall.
-    QThreadPool::globalInstance()->start([self, wanted, bytes = std::move(bytes)] {
-      QImage image;
-      if (!bytes.isEmpty()) image.loadFromData(bytes);
-      QMetaObject::invokeMethod(network(), [self, wanted, image = std::move(image)] {
-        const QPixmap picture = QPixmap::fromImage(image);
-        if (!picture.isNull())
-          cache().insert(wanted, new QPixmap(picture), int(qint64(picture.width()) * picture.height() * 4 / 1024) + 1);
-        if (!self || self->url_ != wanted) return;
-        self->pixmap_ = picture;
-        self->shown_ = {};
-        self->failed_ = picture.isNull();
-        self->update();
-      });
-    });
+  requested_ = want;
+  const int generation = ++generation_;
+  NetworkImageCache::Request request;
+  request.url = QUrl(url_);
+  request.size = want;
+  request.fit = fit_ == Fit::cover ? NetworkImageCache::Fit::cover : NetworkImageCache::Fit::contain;
+  // A filled box is cut round with the picture; a contained picture is rounded where it lands.
+  request.radius = fit_ == Fit::cover ? radius_ * dpr : 0;
+  NetworkImageCache::instance().load(request, this, [this, generation](const NetworkImageCache::Picture& picture) {
+    if (generation != generation_) return;
+    if (picture.image.isNull()) {
+      failed_ = !isLoaded();  // a picture already shown stays when a larger copy cannot be had
+    } else {
+      pixmap_ = QPixmap::fromImage(picture.image);
+      pixmap_.setDevicePixelRatio(devicePixelRatioF());
+      natural_ = picture.natural;
+      shown_ = {};
+    }
+    update();
   });
 }
 
@@ -102,35 +98,49 @@ void LibraryPicture::paintEvent(QPaintEvent*) {
     }
     return;
   }
-  QSizeF size = pixmap_.size();
-  size.scale(area.size(), fit_ == Fit::cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-  const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
-  // Cropped, scaled and rounded once for the size it is shown at, and shared between the cells
-  // of one picture (a grid's cells come and go as it scrolls): a repaint is a plain copy.
-  const QRectF shownArea = fit_ == Fit::cover ? area : target;
   const qreal dpr = devicePixelRatioF();
-  const QSize pixels = (shownArea.size() * dpr).toSize();
-  if (shown_.isNull() || shown_.size() != pixels) {
-    const QString key =
-        QStringLiteral("library:%1:%2@%3x%4").arg(url_).arg(int(fit_)).arg(pixels.width()).arg(pixels.height());
-    if (!QPixmapCache::find(key, &shown_)) {
-      QPixmap out(pixels);
-      out.fill(Qt::transparent);
-      QPainter q(&out);
-      q.setRenderHint(QPainter::Antialiasing);
-      q.setRenderHint(QPainter::SmoothPixmapTransform);
-      QPainterPath round;
-      round.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius_ * dpr, radius_ * dpr);
-      q.setClipPath(round);
-      const QRectF into((target.topLeft() - shownArea.topLeft()) * dpr, target.size() * dpr);
-      q.drawPixmap(into, pixmap_, pixmap_.rect());
-      q.end();
-      shown_ = out;
-      QPixmapCache::insert(key, shown_);
+  if (fit_ == Fit::cover) {
+    // Cut and rounded for this box off the UI thread: a plain copy. One of another size (the box
+    // has just changed and its own is on the way) is scaled into it meanwhile.
+    if (pixmap_.size() == (area.size() * dpr).toSize()) {
+      p.drawPixmap(QPointF(0, 0), pixmap_);
+    } else {
+      p.setClipPath(clip);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      p.drawPixmap(area, pixmap_, pixmap_.rect());
     }
-    shown_.setDevicePixelRatio(dpr);
+  } else {
+    QSizeF size = pixmap_.size();
+    size.scale(area.size(), Qt::KeepAspectRatio);
+    const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    // Scaled and rounded once for the place it is shown at, and shared between the widgets of
+    // one picture: a repaint is a plain copy.
+    const QSize pixels = (target.size() * dpr).toSize();
+    if (shown_.isNull() || shown_.size() != pixels) {
+      const QString key = QStringLiteral("library:%1:%2:%3@%4x%5")
+                              .arg(url_)
+                              .arg(pixmap_.width())
+                              .arg(radius_)
+                              .arg(pixels.width())
+                              .arg(pixels.height());
+      if (!QPixmapCache::find(key, &shown_)) {
+        QPixmap out(pixels);
+        out.fill(Qt::transparent);
+        QPainter q(&out);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath round;
+        round.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(pixels)), radius_ * dpr, radius_ * dpr);
+        q.setClipPath(round);
+        q.drawPixmap(QRectF(QPointF(0, 0), QSizeF(pixels)), pixmap_, pixmap_.rect());
+        q.end();
+        shown_ = out;
+        QPixmapCache::insert(key, shown_);
+      }
+      shown_.setDevicePixelRatio(dpr);
+    }
+    p.drawPixmap(target.topLeft(), shown_);
   }
-  p.drawPixmap(shownArea.topLeft(), shown_);
   if (dimmed_) {
     p.fillPath(clip, appTheme().pictureDim);
   }

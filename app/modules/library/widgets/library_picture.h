@@ -1,6 +1,7 @@
 // One picture of the library loaded from its address: drawn cropped to fill or scaled to fit,
 // with rounded corners; a soft box while it loads and a broken-picture mark when it can't be had.
-// Pictures are kept in memory for the run, so the grid, the viewer and its strip load each once.
+// It comes through the client's picture cache (NetworkImageCache), decoded off the UI thread at
+// the size it is shown, so the grid, the viewer and its strip each get theirs without a stall.
 #pragma once
 
 #include <QPixmap>
@@ -15,8 +16,8 @@ class LibraryPicture : public QWidget {
   void setUrl(const QString& url);
   QString url() const { return url_; }
   bool isLoaded() const { return !pixmap_.isNull(); }
-  // The picture as decoded, in pixels; empty until it is loaded.
-  QSize pictureSize() const { return pixmap_.size(); }
+  // The picture's own size in pixels (as the file has it); empty until it is loaded.
+  QSize pictureSize() const { return isLoaded() ? natural_ : QSize(); }
   bool failed() const { return failed_; }
   // Covered by black at half opacity (the strip's thumbnails that are not current).
   void setDimmed(bool dimmed);
@@ -28,14 +29,21 @@ class LibraryPicture : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Asks the cache for the picture at the size the widget now has, unless it has it.
   void load();
   Fit fit_;
   qreal radius_;
   QString url_;
-  QPixmap pixmap_;
-  QPixmap shown_;  // pixmap_ at the size it was last drawn
+  QPixmap pixmap_;  // at the size it is drawn; rounded already when it fills the box
+  QPixmap shown_;   // a contained picture scaled to its place and rounded
+  QSize natural_;
+  QSize requested_;  // the pixel size last asked for
+  int generation_ = 0;
   bool failed_ = false;
   bool dimmed_ = false;
 };

@@ -48,7 +48,12 @@ void CommonNetworkImage::showEvent(QShowEvent*) {
   if (state_ == State::loading) spin_.start();
 }
 
-void CommonNetworkImage::hideEvent(QHideEvent*) { spin_.stop(); }
+void CommonNetworkImage::hideEvent(QHideEvent*) {
+  spin_.stop();
+  // Out of sight: its download need not go on; it is asked for again when shown.
+  NetworkImageCache::instance().cancel(this);
+  requested_ = {};
+}
 
 void CommonNetworkImage::resizeEvent(QResizeEvent*) {
   if (isVisible()) _load();
@@ -63,12 +68,15 @@ void CommonNetworkImage::_load() {
   if (state_ == State::loaded && image_.width() >= want.width() && image_.height() >= want.height()) return;
   requested_ = want;
   const int generation = ++generation_;
-  NetworkImageCache::instance().load(
-      QUrl(url_.trimmed()), want, this,
-      [this, generation](const QImage& image) {
-        if (generation == generation_) _set(image);
-      },
-      fit_);
+  // A picture that fills its box comes with its corners already cut (off the UI thread).
+  NetworkImageCache::Request request;
+  request.url = QUrl(url_.trimmed());
+  request.size = want;
+  request.fit = fit_;
+  request.radius = fit_ == Fit::cover ? radius_ * dpr : 0;
+  NetworkImageCache::instance().load(request, this, [this, generation](const NetworkImageCache::Picture& picture) {
+    if (generation == generation_) _set(picture.image);
+  });
 }
 
 void CommonNetworkImage::_set(const QImage& image) {
@@ -95,9 +103,12 @@ void CommonNetworkImage::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF box = rect();
-  QPainterPath clip;
-  clip.addRoundedRect(box, radius_, radius_);
-  p.setClipPath(clip);
+  // A filled box's picture is rounded already; a contained one is cut by the box's corners.
+  if (fit_ != Fit::cover && radius_ > 0) {
+    QPainterPath clip;
+    clip.addRoundedRect(box, radius_, radius_);
+    p.setClipPath(clip);
+  }
   const auto draw = [&](const QPixmap& pixmap, qreal opacity) {
     if (pixmap.isNull()) return;
     const QSizeF shown = pixmap.deviceIndependentSize();

@@ -30,8 +30,6 @@ AnswerImageLoader& AnswerImageLoader::instance() {
   return loader;
 }
 
-QNetworkAccessManager* AnswerImageLoader::network() { return NetworkImageCache::instance().network(); }
-
 QImage AnswerImageLoader::decodeCover(const QByteArray& bytes, const QSize& size) {
   return NetworkImageCache::decode(bytes, size, NetworkImageCache::Fit::cover);
 }

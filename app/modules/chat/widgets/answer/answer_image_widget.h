@@ -20,9 +20,6 @@
 
 #include "app/ui/components/common_network_image/network_image_cache.h"
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 // The answer pictures' view of the client's one picture cache (NetworkImageCache): the same disk
 // cache, shared downloads and decoding off the UI thread.
 class AnswerImageLoader {
@@ -43,8 +40,6 @@ class AnswerImageLoader {
 
   // Pictures larger than this are not downloaded.
   static constexpr qint64 kMaxBytes = NetworkImageCache::kMaxBytes;
-
-  QNetworkAccessManager* network();
 };
 
 class AnswerImageWidget : public QWidget {

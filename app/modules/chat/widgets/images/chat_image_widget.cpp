@@ -10,6 +10,7 @@
 #include "app/data/config/answer_widget_colors.h"
 #include "app/data/config/env_config.h"
 #include "app/modules/chat/widgets/answer/answer_image_widget.h"
+#include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/utils/link_policy.h"
 #include "platform/widgets/svg_icon.h"
 
@@ -52,7 +53,12 @@ void ChatImageWidget::showEvent(QShowEvent*) {
   if (state_ == State::loading) shimmer_.start();
 }
 
-void ChatImageWidget::hideEvent(QHideEvent*) { shimmer_.stop(); }
+void ChatImageWidget::hideEvent(QHideEvent*) {
+  shimmer_.stop();
+  // Out of sight (another tab, a closed page): its download need not go on.
+  NetworkImageCache::instance().cancel(this);
+  wanted_ = {};
+}
 
 void ChatImageWidget::_load() {
   const qreal dpr = devicePixelRatioF();
@@ -69,6 +75,7 @@ void ChatImageWidget::_load() {
     QPointer<ChatImageWidget> self(this);
     QTimer::singleShot(0, this, [self, generation, want] {
       if (!self || self->generation_ != generation) return;
+      self->roundedAt_ = 0;
       self->_set(AnswerImageLoader::instance().decodeCoverCached(dataUriBytes(self->address_), want));
     });
     return;
@@ -80,9 +87,18 @@ void ChatImageWidget::_load() {
     });
     return;
   }
-  AnswerImageLoader::instance().load(url, want, this, [this, generation](const QImage& image) {
-    if (generation_ == generation) _set(image);
-  });
+  // Decoded and cut round off the UI thread.
+  NetworkImageCache::Request request;
+  request.url = url;
+  request.size = want;
+  request.radius = radius_ * dpr;
+  const qreal radius = radius_;
+  NetworkImageCache::instance().load(
+      request, this, [this, generation, radius](const NetworkImageCache::Picture& picture) {
+        if (generation_ != generation) return;
+        roundedAt_ = picture.image.isNull() ? 0 : radius;
+        _set(picture.image);
+      });
 }
 
 void ChatImageWidget::_set(const QImage& image) {
@@ -105,15 +121,14 @@ void ChatImageWidget::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF box = rect();
-  if (radius_ > 0) {
-    QPainterPath clip;
-    clip.addRoundedRect(box, radius_, radius_);
-    p.setClipPath(clip);
-  }
+  QPainterPath round;
+  round.addRoundedRect(box, radius_, radius_);
   const AnswerWidgetColors& c = answerColors();
   switch (state_) {
     case State::loaded: {
-      // Cover: the picture fills the box, centred, its overflow cut.
+      // Cover: the picture fills the box, centred, its overflow cut; its corners come cut from
+      // the cache unless the radius changed since.
+      if (radius_ > 0 && roundedAt_ != radius_) p.setClipPath(round);
       const QSizeF natural = QSizeF(pixmap_.size()) / pixmap_.devicePixelRatio();
       p.drawPixmap(widgets::fittedRect(natural, box, widgets::Fit::cover), pixmap_, pixmap_.rect());
       break;
@@ -124,7 +139,7 @@ void ChatImageWidget::paintEvent(QPaintEvent*) {
       g.setColorAt(0, c.shimmerBase);
       g.setColorAt(0.5, c.shimmerHighlight);
       g.setColorAt(1, c.shimmerBase);
-      p.fillRect(box, g);
+      p.fillPath(round, g);
       break;
     }
     case State::failed: {

@@ -45,6 +45,7 @@ class ChatImageWidget : public QWidget {
   QSize decoded_;
   QSize wanted_;
   qreal radius_ = 0;
+  qreal roundedAt_ = 0;  // the radius the shown picture was cut to
   int generation_ = 0;
   QVariantAnimation shimmer_;
 };

@@ -5,19 +5,17 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "app/ui/components/theme_follow.h"
 #include "app/data/config/answer_widget_colors.h"
-#include "app/data/config/app_settings.h"
 #include "app/data/config/env_config.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/widgets/answer/answer_image_widget.h"
 #include "app/modules/chat/widgets/images/chat_image_widget.h"
+#include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/ui/components/full_window_page.h"
 #include "app/modules/chat/widgets/images/image_view.h"
 #include "app/modules/chat/widgets/sources/source_link_parts.h"
@@ -260,19 +258,14 @@ void FullScreenImageView::imageView() {
   }
   const QUrl url(m.thumbnail.trimmed());
   if (!isOpenableLink(url)) return;
-  QNetworkRequest request(url);
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-  request.setTransferTimeout(AppSettings::httpTimeoutMs());
-  QNetworkReply* reply = AnswerImageLoader::instance().network()->get(request);
-  QPointer<FullScreenImageView> self(this);
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-    if (received > AnswerImageLoader::kMaxBytes || total > AnswerImageLoader::kMaxBytes) reply->abort();
-  });
-  connect(reply, &QNetworkReply::finished, this, [self, reply, generation] {
-    reply->deleteLater();
-    if (!self || self->loadGeneration_ != generation || reply->error() != QNetworkReply::NoError) return;
-    self->zoom_->setImage(decodeLimited(reply->readAll()));
-  });
+  // Through the client's picture cache: fetched and decoded off the UI thread.
+  NetworkImageCache::instance().cancel(this);
+  NetworkImageCache::instance().load(
+      url, QSize(kLargestSide, kLargestSide), this,
+      [this, generation](const QImage& image) {
+        if (loadGeneration_ == generation && !image.isNull()) zoom_->setImage(image);
+      },
+      NetworkImageCache::Fit::contain);
 }
 
 QWidget* FullScreenImageView::closeButton() const { return close_; }

@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <cmath>
 
 #include "app/data/config/env_config.h"
+#include "app/ui/components/common_network_image/network_image_cache.h"
 #include "app/utils/link_policy.h"
 #include "platform/widgets/svg_icon.h"
 
@@ -137,49 +137,24 @@ void ClampedText::paintEvent(QPaintEvent*) {
   }
 }
 
-namespace {
-QNetworkAccessManager* faviconNetwork() {
-  static QNetworkAccessManager* manager = [] {
-    auto* m = new QNetworkAccessManager;
-    m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    return m;
-  }();
-  return manager;
-}
-}  // namespace
-
 SourceFavicon::SourceFavicon(const QString& address, int boxSize, int fallbackSize, Fit fit, QWidget* parent)
     : QWidget(parent), box_(boxSize), fallbackSize_(fallbackSize), fit_(fit) {
   setFixedSize(box_, box_);
   const QUrl url(address.trimmed(), QUrl::TolerantMode);
-  const QString scheme = url.scheme().toLower();
-  if (address.trimmed().isEmpty() || !url.isValid() ||
-      (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-    return;
-  QNetworkRequest request(url);
-  request.setTransferTimeout(15000);
-  reply_ = faviconNetwork()->get(request);
-  connect(reply_, &QNetworkReply::finished, this, &SourceFavicon::finished);
-}
-
-SourceFavicon::~SourceFavicon() {
-  if (reply_) {
-    reply_->disconnect(this);
-    reply_->abort();
-    reply_->deleteLater();
-  }
-}
-
-void SourceFavicon::finished() {
-  QNetworkReply* reply = reply_;
-  reply_ = nullptr;
-  if (!reply) return;
-  reply->deleteLater();
-  if (reply->error() == QNetworkReply::NoError) {
-    QImage image;
-    if (image.loadFromData(reply->readAll())) image_ = image;
-  }
-  update();
+  if (address.trimmed().isEmpty() || !isOpenableLink(url)) return;
+  // Through the client's picture cache, decoded off the UI thread to the box's pixels.
+  const qreal dpr = devicePixelRatioF();
+  const int side = std::max(1, int(std::lround(box_ * dpr)));
+  NetworkImageCache::Request request;
+  request.url = url;
+  request.size = QSize(side, side);
+  request.fit = fit_ == Fit::cover ? NetworkImageCache::Fit::cover : NetworkImageCache::Fit::contain;
+  loading_ = true;
+  NetworkImageCache::instance().load(request, this, [this](const NetworkImageCache::Picture& picture) {
+    loading_ = false;
+    image_ = picture.image;
+    update();
+  });
 }
 
 void SourceFavicon::setFallbackColor(const QColor& color) {

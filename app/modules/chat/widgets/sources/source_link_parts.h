@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFrame>
 #include <QImage>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
 #include <optional>
@@ -67,17 +66,16 @@ class ClampedText : public QWidget {
   QColor color_;
 };
 
-// A site's favicon from the network, fitted into a box with rounded corners; the link icon while
+// A site's favicon from the network (through the client's picture cache), fitted into a box with rounded corners; the link icon while
 // there is none (no address, a refused address, or an image that failed to load).
 class SourceFavicon : public QWidget {
   Q_OBJECT
  public:
   enum class Fit { contain, cover };
   SourceFavicon(const QString& address, int boxSize, int fallbackSize, Fit fit, QWidget* parent = nullptr);
-  ~SourceFavicon() override;
 
   void setFallbackColor(const QColor& color);
-  bool isLoading() const { return reply_ != nullptr; }
+  bool isLoading() const { return loading_; }
   bool showsImage() const { return !image_.isNull(); }
   bool showsFallback() const { return !showsImage() && !isLoading(); }
   int fallbackSize() const { return fallbackSize_; }
@@ -88,11 +86,10 @@ class SourceFavicon : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void finished();
   int box_;
   int fallbackSize_;
   Fit fit_;
   QColor fallbackColor_;
   QImage image_;
-  QPointer<QNetworkReply> reply_;
+  bool loading_ = false;
 };
