@@ -1,51 +1,40 @@
 #include "app/modules/chat/views/chat_view.h"
 
-#include "app/modules/chat/widgets/quick_tools/quick_tool_utils.h"
-#include "app/modules/chat/widgets/quick_tools/quick_tools_widget.h"
-#include "app/modules/voice_mode/views/voice_mode_intro_screen.h"
-#include "app/ui/dialogs/app_dialogs.h"
-#include "app/utils/app_navigation.h"
-
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScopedValueRollback>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/ui/components/theme_follow.h"
 #include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
-#include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/views/chat_app_bar.h"
+#include "app/modules/chat/views/chat_drawer.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/modules/chat/views/chat_scroller.h"
+#include "app/modules/chat/views/chat_thread_actions.h"
 #include "app/modules/chat/views/turn_list.h"
-#include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
-#include "app/modules/chat_history/views/chat_history_view.h"
-#include "app/modules/settings/main/views/settings_view.h"
-#include "app/routes/app_routes.h"
-#include "app/utils/app_navigation.h"
-#include "app/ui/components/app_button.h"
+#include "app/modules/chat/widgets/quick_tools/quick_tools_widget.h"
+#include "app/modules/voice_mode/views/voice_mode_intro_screen.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
-#include "app/ui/components/drawer_icon_button.h"
-#include "app/ui/components/gradient_text.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
+#include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/limit_reach_dialog.h"
 #include "app/ui/dialogs/login_dialog.h"
+#include "app/utils/app_navigation.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
-#include "app/utils/common_toast.h"
 #include "app/utils/link_policy.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
@@ -55,7 +44,6 @@
 
 namespace {
 constexpr int kMaxWidth = 1000;
-constexpr int kListTail = 200;
 
 QString svg(const QString& name) { return assetPath(QStringLiteral("assets/svg/") + name); }
 
@@ -83,14 +71,7 @@ QWidget* centred(QWidget* child, QWidget* parent) {
 ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::move(tag)) {
   setObjectName(QStringLiteral("chatView"));
   _controller = reactive::Deps::find<ChatController>(_tag);
-  _root = new QVBoxLayout(this);
-  _root->setContentsMargins(0, 0, 0, 0);
-  _root->setSpacing(0);
-  _buildAppBar();
-  _buildBody();
-  _buildBottom();
-  _buildFloating();
-  _buildDrawer();
+  _scaffold();
   followBottomOverlap(this, [this](int) { _placeOverlays(); });
 
   connect(_controller->messages.notifier(), &reactive::RxNotifier::changed, this, [this] {
@@ -114,7 +95,7 @@ ChatView::ChatView(QString tag, QWidget* parent) : QWidget(parent), _tag(std::mo
   connect(UserProvider::loggedInRx().notifier(), &reactive::RxNotifier::changed, this,
           [this, controller = QPointer<ChatController>(_controller)] {
             if (!controller) return;
-            _updateAccountCard();
+            _drawer->updateAccountCard();
             _updateRegions();
           });
   connect(_controller->isAtBottom.notifier(), &reactive::RxNotifier::changed, this, [this] { _updateFloating(); });
@@ -167,102 +148,35 @@ bool ChatView::isOpenedFromSpace() const {
 
 // ---- app bar -----------------------------------------------------------------------------
 
-void ChatView::_buildAppBar() {
-  _appBar = new QWidget(this);
-  _appBar->setObjectName(QStringLiteral("chatAppBar"));
-  _appBar->setAttribute(Qt::WA_StyledBackground);
-  _appBar->setFixedHeight(56);
-  auto* bar = new QHBoxLayout(_appBar);
-  bar->setContentsMargins(8, 0, 0, 0);
-  bar->setSpacing(1);
+void ChatView::_scaffold() {
+  _root = new QVBoxLayout(this);
+  _root->setContentsMargins(0, 0, 0, 0);
+  _root->setSpacing(0);
+  _buildAppBar();
+  _buildBody();
+  _buildBottom();
+  _floatingActionButton();
+  _buildDrawer();
+}
 
-  _drawerButton = new widgets::SvgIconButton(svg("menu.svg"), _appBar);
-  _drawerButton->setToolTip(QStringLiteral("Open navigation menu"));
-  _drawerButton->setAccessibleName(_drawerButton->toolTip());
-  connect(_drawerButton, &QAbstractButton::clicked, this, [this] {
+void ChatView::_buildAppBar() {
+  _appBar = new ChatAppBar(_controller, this);
+  connect(_appBar, &ChatAppBar::drawerToggled, this, [this] {
     _drawer->setVisible(!_drawer->isVisible());
     _placeOverlays();
   });
-  bar->addWidget(_drawerButton);
-
-  // The leading control of a page without a drawer that has a page below it (a space's page).
-  _backButton = new widgets::SvgIconButton(svg("backIcon.svg"), _appBar);
-  _backButton->setObjectName(QStringLiteral("chatBackButton"));
-  _backButton->setToolTip(QStringLiteral("Back"));
-  _backButton->setAccessibleName(_backButton->toolTip());
-  connect(_backButton, &QAbstractButton::clicked, this, [this] {
+  connect(_appBar, &ChatAppBar::backRequested, this, [this] {
     if (auto* nav = qobject_cast<reactive::Navigator*>(parentWidget()); nav && nav->currentWidget() == this)
       nav->back();
   });
-  bar->insertWidget(0, _backButton);
-
-  _newChatButton = new widgets::SvgIconButton(svg("editLogo.svg"), _appBar);
-  _newChatButton->setToolTip(QStringLiteral("New chat"));
-  _newChatButton->setAccessibleName(_newChatButton->toolTip());
-  connect(_newChatButton, &QAbstractButton::clicked, this,
-          [this] { reactive::spawn(_controller->newChat(), "newChat"); });
-  bar->addWidget(_newChatButton);
-
-  QLinearGradient brand(QPointF(0, 0.5), QPointF(1, 0.5));
-  brand.setColorAt(0, appTheme().brandStart);
-  brand.setColorAt(0.5, appTheme().brandMiddleOpaque);
-  brand.setColorAt(1, appTheme().brandEnd);
-  // Larger from a window width of 1200.
-  _title = new GradientText(EnvConfig::appName(), brand, AppTextStyles::style18500TextFieldSans(), _appBar);
-  _title->setObjectName(QStringLiteral("chatTitle"));
-  bar->addWidget(_title);
-  _titleLarge = new GradientText(EnvConfig::appName(), brand, AppTextStyles::style24500Sans(), _appBar);
-  _titleLarge->setObjectName(QStringLiteral("chatTitleLarge"));
-  bar->addWidget(_titleLarge);
-  bar->addStretch(1);
-
-  _tempToggle = new widgets::SvgIconButton(svg("chat_bubble_outline.svg"), _appBar);
-  _tempToggle->setToolTip(QStringLiteral("Temporary Chat"));
-  _tempToggle->setAccessibleName(_tempToggle->toolTip());
-  connect(_tempToggle, &QAbstractButton::clicked, this,
-          [this] { _controller->isTemporaryChat.set(!_controller->isTemporaryChat()); });
-  bar->addWidget(_tempToggle);
-
-  _moreButton = new widgets::SvgIconButton(svg("moreHorizontal.svg"), _appBar);
-  _moreButton->setToolTip(QStringLiteral("More"));
-  _moreButton->setAccessibleName(_moreButton->toolTip());
-  connect(_moreButton, &QAbstractButton::clicked, this, &ChatView::_onMenu);
-  bar->addWidget(_moreButton);
-
-  AppButton::Options login;
-  login.width = 90;
-  login.minimumSize = QSize(90, 40);
-  login.onTap = [this] {
-    // The reading stops, a tool or suggestion chosen for this chat is dropped, and the sign-in opens.
-    reactive::spawn(_controller->stopSpeaking(), "stopSpeaking");
-    QuickToolUtils::reset();
-    AppNavigation::openLogin();
-  };
-  _loginButton = new AppButton(QStringLiteral("Login"), login, _appBar);
-  _loginButton->setObjectName(QStringLiteral("loginButton"));
-  bar->addWidget(_loginButton);
-  bar->addSpacing(30);
+  connect(_appBar, &ChatAppBar::menuRequested, this, &ChatView::_onMenu);
   _root->addWidget(_appBar);
 }
 
 void ChatView::_updateAppBar() {
-  const bool guest = !signedIn();
-  const bool space = isOpenedFromSpace();
-  const bool phone = _layout == ViewEnum::phone;
-  _appBar->setVisible(phone || guest || space);
-  const bool drawer = phone && !guest && !space;
-  _drawerButton->setVisible(drawer);
   const auto* nav = qobject_cast<reactive::Navigator*>(parentWidget());
-  _backButton->setVisible(!drawer && nav && nav->stack().size() > 1 && nav->currentWidget() == this);
-  _newChatButton->setVisible(guest);
-  const bool empty = _controller->messages().isEmpty();
-  _tempToggle->setVisible(!guest && empty && !space);
-  _tempToggle->setIconPath(svg(_controller->isTemporaryChat() ? "chat_bubble_filled.svg" : "chat_bubble_outline.svg"));
-  _moreButton->setVisible(!guest && !empty && !_controller->isGenerating());
-  _loginButton->setVisible(guest);
-  const bool large = appWindowWidth() >= 1200;
-  _title->setVisible(!large);
-  _titleLarge->setVisible(large);
+  _appBar->refresh(!signedIn(), _layout == ViewEnum::phone, isOpenedFromSpace(),
+                   nav && nav->stack().size() > 1 && nav->currentWidget() == this);
 }
 
 void ChatView::_onMenu() {
@@ -273,7 +187,7 @@ void ChatView::_onMenu() {
                               {.optionColor = red, .svgAsset = "assets/svg/delete.svg"})};
   QPointer<ChatView> self(this);
   const QString tag = _tag;
-  AppPopupMenu::showBelow(_moreButton, items, [self, tag](const QVariant& v) {
+  AppPopupMenu::showBelow(_appBar->moreButton(), items, [self, tag](const QVariant& v) {
     if (!self) return;
     if (v.toString() == QLatin1String("share")) {
       reactive::spawn(ChatThreadActions::shareThread(tag, self.data()), "shareThread");
@@ -285,73 +199,7 @@ void ChatView::_onMenu() {
 
 // ---- drawer (phone, signed in) ------------------------------------------------------------
 
-void ChatView::_buildDrawer() {
-  _drawer = new QWidget(this);
-  _drawer->setObjectName(QStringLiteral("chatDrawer"));
-  _drawer->setAttribute(Qt::WA_StyledBackground);
-  auto* l = new QVBoxLayout(_drawer);
-  l->setContentsMargins(16, 16, 16, 16);
-  l->setSpacing(15);
-  auto row = [this, l](const QString& text, const QString& icon, std::function<void()> action) {
-    l->addWidget(new DrawerIconButton(QStringLiteral("assets/svg/") + icon, text, std::move(action), _drawer));
-  };
-  row(QStringLiteral("New Chat"), "new_message_icon.svg", [this] {
-    _drawer->hide();
-    reactive::spawn(_controller->newChat(), "newChat");
-  });
-  row(QStringLiteral("Space"), "space.svg", [this] {
-    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(AppRoutes::space);
-    _drawer->hide();
-  });
-  row(QStringLiteral("Library"), "library_icon.svg", [this] {
-    if (auto* nav = reactive::Navigator::byId(1)) nav->offNamed(AppRoutes::library);
-    _drawer->hide();
-  });
-  auto* history = new ChatHistoryView(false, _drawer);
-  connect(history, &ChatHistoryView::threadOpened, _drawer, &QWidget::hide);
-  l->addWidget(history, 1);
-
-  // The account card: the e-mail's initial in a circle, "Account" and a down arrow; it opens the
-  // settings as a dialog.
-  _accountCard = new QPushButton(_drawer);
-  _accountCard->setObjectName(QStringLiteral("accountCard"));
-  _accountCard->setAccessibleName(QStringLiteral("Account"));
-  _accountCard->setFlat(true);
-  _accountCard->setCursor(Qt::PointingHandCursor);
-  _accountCard->setMinimumHeight(40);
-  auto* card = new QHBoxLayout(_accountCard);
-  card->setContentsMargins(6, 4, 6, 4);
-  card->setSpacing(10);
-  _accountInitial = new QLabel(_accountCard);
-  _accountInitial->setObjectName(QStringLiteral("accountInitial"));
-  _accountInitial->setFixedSize(28, 28);
-  _accountInitial->setAlignment(Qt::AlignCenter);
-  _accountInitial->setFont(AppTextStyles::style14500Sans().font());
-  auto* label = new QLabel(QStringLiteral("Account"), _accountCard);
-  label->setObjectName(QStringLiteral("accountLabel"));
-  label->setFont(AppTextStyles::style14500Sans().font());
-  _accountArrow =
-      new AppSvgWidget(QStringLiteral("assets/svg/chevronDown.svg"), {.height = 20, .width = 20}, _accountCard);
-  for (QWidget* w :
-       {static_cast<QWidget*>(_accountInitial), static_cast<QWidget*>(label), static_cast<QWidget*>(_accountArrow)})
-    w->setAttribute(Qt::WA_TransparentForMouseEvents);
-  card->addWidget(_accountInitial);
-  card->addWidget(label, 1);
-  card->addWidget(_accountArrow);
-  connect(_accountCard, &QPushButton::clicked, this, [this] {
-    _drawer->hide();
-    SettingsView::openAsDialog();
-  });
-  l->addWidget(_accountCard);
-  _updateAccountCard();
-  _drawer->hide();
-}
-
-void ChatView::_updateAccountCard() {
-  const auto& user = UserProvider::user();
-  _accountInitial->setText(user && user->email && !user->email->isEmpty() ? user->email->left(1).toUpper()
-                                                                          : QStringLiteral(" "));
-}
+void ChatView::_buildDrawer() { _drawer = new ChatDrawer(_controller, this); }
 
 // ---- body ---------------------------------------------------------------------------------
 
@@ -381,85 +229,8 @@ void ChatView::_buildBody() {
   outer->addStretch(1);
   _stack->addWidget(_welcome);
 
-  _scroll = new QScrollArea(_content);
-  _scroll->setObjectName(QStringLiteral("turnList"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // A bar that took its width from the list when it appeared would lay every answer out again,
-  // and at the edge of fitting it comes and goes: it is drawn over the list instead.
-  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _bar = new QScrollBar(Qt::Vertical, _scroll);
-  _bar->setObjectName(QStringLiteral("turnListBar"));
-  _bar->raise();  // over the viewport
-  _bar->hide();
-  _list = new TurnList([this](const MessageModelPtr& turn, int position, QWidget* parent) {
-    return _makeSection(turn, position, parent);
-  });
-  _list->setObjectName(QStringLiteral("turnListContent"));
-  // A growing answer repaints only the strip it adds, and scrolling moves pixels.
-  _list->setAttribute(Qt::WA_StaticContents);
-  _list->setAutoFillBackground(true);
-  _list->setMargins(8, kListTail);
-  _scroll->setWidget(_list);
-  _scroll->viewport()->installEventFilter(this);
-  connect(_list, &TurnList::scrollAdjustNeeded, this, [this](int top) {
-    // Turns above the view took their real heights: what is on screen stays, and a scroll on its
-    // way ends where it was heading.
-    const int delta = top - _scroll->verticalScrollBar()->value();
-    if (_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running) {
-      _scrollAnimation->setStartValue(_scrollAnimation->startValue().toInt() + delta);
-      _scrollAnimation->setEndValue(_scrollAnimation->endValue().toInt() + delta);
-    }
-    _setScroll(top);
-    _updateWindow();
-  });
-  connect(_list, &TurnList::laidOut, this, [this] {
-    _followAnchor();
-    _updatePinnedHeader();
-  });
-  _stack->addWidget(_scroll);
-  // The page can outlive its controller by a moment when its route closes.
-  const QPointer<ChatController> alive(_controller);
-  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, alive](int v) {
-    if (!alive) return;
-    // The user moved the list: it no longer holds a header at the top.
-    if (!_scrollingByCode && !(_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running))
-      _anchorKey.clear();
-    _controller->scrollControllerListener(v, _scroll->verticalScrollBar()->maximum());
-    _updateWindow();
-    _updatePinnedHeader();
-  });
-  QScrollBar* inner = _scroll->verticalScrollBar();
-  connect(inner, &QScrollBar::valueChanged, _bar, &QScrollBar::setValue);
-  connect(_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-  connect(inner, &QScrollBar::rangeChanged, _bar, [this] { _syncBar(); });
-  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this, alive](int, int max) {
-    if (!alive) return;
-    _controller->scrollControllerListener(_scroll->verticalScrollBar()->value(), max);
-    _followAnchor();
-    _updatePinnedHeader();
-  });
-
-  // The header of the turn whose answer is under the top edge stays pinned there: a copy of it,
-  // the question and the answer tabs, on the page's colour.
-  _pinned = new QWidget(_scroll->viewport());
-  _pinned->setObjectName(QStringLiteral("pinnedHeader"));
-  _pinned->setAttribute(Qt::WA_StyledBackground);
-  _pinnedLayout = new QVBoxLayout(_pinned);
-  _pinnedLayout->setContentsMargins(24, 12, 24, 8);
-  _pinnedLayout->setSpacing(0);
-  _pinnedPrompt = new QLabel(_pinned);
-  _pinnedPrompt->setObjectName(QStringLiteral("pinnedPrompt"));
-  _pinnedPrompt->setWordWrap(true);
-  _pinnedPrompt->setTextFormat(Qt::RichText);
-  _pinnedPrompt->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-  _pinnedPrompt->setFont(TextStyle{AppTextStyles::kWorkSans, 18, 500, 1.5, std::nullopt}.font());
-  connect(_pinnedPrompt, &QLabel::linkActivated, this, [this](const QString& link) {
-    if (ChatPromptSection* s = pinnedSection()) s->setPromptExpanded(link == QLatin1String("#more"));
-  });
-  _pinnedLayout->addWidget(_pinnedPrompt);
-  _pinned->hide();
+  _scroller = new ChatScroller(_controller, _tag, _layout, _content);
+  _stack->addWidget(_scroller);
   _root->addWidget(_content, 1);
   _content->installEventFilter(this);
 }
@@ -472,6 +243,7 @@ void ChatView::_buildBottom() {
   _bottomLayout->setContentsMargins(0, 0, 0, 0);
   // The bar is placed by hand: when the field in it grows or shrinks, place it again.
   _bottom->installEventFilter(this);
+  _scroller->setBottomBar(_bottom);
   _legal = new QLabel(_bottom);
   _legal->setObjectName(QStringLiteral("legalLine"));
   _legal->setAlignment(Qt::AlignCenter);
@@ -485,7 +257,7 @@ void ChatView::_buildBottom() {
   _bottomLayout->addWidget(_legal);
 }
 
-void ChatView::_createPromptField(bool docked) {
+void ChatView::_promptField(bool docked) {
   if (_prompt && _promptDocked == docked) return;
   const bool round = !docked || _layout == ViewEnum::desktop;
   const PromptCorners corners = round ? PromptCorners::all(20) : PromptCorners::top(20);
@@ -617,7 +389,7 @@ void ChatView::_askToLogIn(bool voiceMode) {
   *dialog = showLogInDialog(_signInAction(dialog), this, voiceMode, _layout);
 }
 
-void ChatView::_buildFloating() {
+void ChatView::_floatingActionButton() {
   _floating = new QWidget(_content);
   _floating->setObjectName(QStringLiteral("floatingControls"));
   auto* row = new QHBoxLayout(_floating);
@@ -653,7 +425,7 @@ void ChatView::_openPromptsMenu() {
   for (const auto& t : turns) questions += t->isNotice ? 0 : 1;
   const bool scrolls = questions * 40 + 2 * look.verticalPadding > place.maxHeight;
   const int room = place.maxWidth - 2 * look.horizontalPadding -
-                   (scrolls ? _scroll->verticalScrollBar()->sizeHint().width() : 0) - 4;
+                   (scrolls ? _scroller->verticalScrollBar()->sizeHint().width() : 0) - 4;
   int number = 0;
   for (int i = 0; i < turns.size(); ++i) {
     if (turns.at(i)->isNotice) continue;  // no question of its own
@@ -688,193 +460,32 @@ void ChatView::_openPromptsMenu() {
 
 // ---- turns --------------------------------------------------------------------------------
 
-QList<ChatPromptSection*> ChatView::sections() const { return _list->sections(); }
+QWidget* ChatView::appBar() const { return _appBar; }
+QWidget* ChatView::drawer() const { return _drawer; }
+QPushButton* ChatView::accountCard() const { return _drawer->accountCard(); }
+AppButton* ChatView::loginButton() const { return _appBar->loginButton(); }
+widgets::SvgIconButton* ChatView::temporaryChatToggle() const { return _appBar->temporaryChatToggle(); }
+widgets::SvgIconButton* ChatView::moreButton() const { return _appBar->moreButton(); }
+widgets::SvgIconButton* ChatView::backButton() const { return _appBar->backButton(); }
+QScrollArea* ChatView::scrollArea() const { return _scroller; }
+TurnList* ChatView::turnList() const { return _scroller->turnList(); }
+QWidget* ChatView::pinnedHeader() const { return _scroller->pinnedHeader(); }
+QLabel* ChatView::pinnedPrompt() const { return _scroller->pinnedPrompt(); }
+ChatTabBar* ChatView::pinnedTabBar() const { return _scroller->pinnedTabBar(); }
+ChatPromptSection* ChatView::pinnedSection() const { return _scroller->pinnedSection(); }
+
+QList<ChatPromptSection*> ChatView::sections() const { return _scroller->turnList()->sections(); }
 
 QWidget* ChatView::scrollToEndButton() const { return _toEnd; }
 
-ChatPromptSection* ChatView::_sectionFor(const MessageModelPtr& turn) const { return _list->sectionFor(turn); }
+void ChatView::scrollToPrompt(const QString& headerKey) { _scroller->scrollToPrompt(headerKey); }
+void ChatView::scrollToContent(const QString& contentKey) { _scroller->scrollToContent(contentKey); }
+void ChatView::scrollToEnd(bool animated) { _scroller->scrollToEnd(animated); }
 
-ChatPromptSection* ChatView::_makeSection(const MessageModelPtr& turn, int position, QWidget* parent) {
-  auto* s = new ChatPromptSection(turn, position, _layout, _tag, parent);
-  connect(s, &ChatPromptSection::headerResized, this, [this, s] {
-    if (s->turn() == _pinnedTurn) _pinnedStale = true;
-    _updatePinnedHeader();
-  });
-  return s;
-}
-
-void ChatView::_syncTurns() {
-  _list->setTurns(_controller->messages());
-  _updateWindow();
-}
-
-void ChatView::_updateWindow() {
-  _list->setWindow(_scroll->verticalScrollBar()->value(), _scroll->viewport()->height());
-}
+void ChatView::_syncTurns() { _scroller->setTurns(_controller->messages()); }
 
 void ChatView::_onTurnChanged(const MessageModelPtr& turn, int changes) {
-  if (auto* s = _sectionFor(turn)) s->refresh(ChatController::TurnChanges(changes));
-}
-
-void ChatView::_settleList() {
-  // A turn added a moment ago is laid out, and the list's scroll range covers it.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  _list->relayout();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-}
-
-void ChatView::_setScroll(int value) {
-  const QScopedValueRollback<bool> guard(_scrollingByCode, true);
-  _scroll->verticalScrollBar()->setValue(value);
-}
-
-std::optional<int> ChatView::_headerTop(const QString& headerKey) const {
-  for (int i = 0; i < _list->count(); ++i)
-    if (_list->turnAt(i)->headerKey == headerKey) {
-      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i)))
-        return s->header()->mapTo(_list, QPoint(0, 0)).y();
-      return _list->topOf(i);
-    }
-  return std::nullopt;
-}
-
-int ChatView::_headerHeight(const QString& headerKey) const {
-  for (int i = 0; i < _list->count(); ++i)
-    if (_list->turnAt(i)->headerKey == headerKey) {
-      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i))) return s->header()->height();
-      return 0;
-    }
-  return 0;
-}
-
-std::optional<int> ChatView::_anchorTop() const {
-  if (std::optional<int> header = _headerTop(_anchorKey)) return header;
-  // The start of an answer, 120 px below the top.
-  for (int i = 0; i < _list->count(); ++i)
-    if (_list->turnAt(i)->contentKey == _anchorKey) {
-      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i)))
-        return s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset;
-      return std::nullopt;
-    }
-  return std::nullopt;
-}
-
-void ChatView::_followAnchor() {
-  if (_anchorKey.isEmpty()) return;
-  const std::optional<int> top = _anchorTop();
-  if (!top) {
-    _anchorKey.clear();
-    return;
-  }
-  if (_scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running)
-    _scrollAnimation->setEndValue(qBound(0, *top, _scroll->verticalScrollBar()->maximum()));
-  else
-    _setScroll(*top);
-}
-
-void ChatView::_animateScroll(int target) {
-  QScrollBar* bar = _scroll->verticalScrollBar();
-  if (_scrollAnimation) _scrollAnimation->stop();
-  target = qBound(bar->minimum(), target, bar->maximum());
-  if (!isVisible()) {
-    _setScroll(target);
-    return;
-  }
-  auto* anim = new QPropertyAnimation(bar, "value", this);
-  anim->setDuration(600);
-  anim->setEasingCurve(QEasingCurve::InOutCubic);
-  anim->setStartValue(bar->value());
-  anim->setEndValue(target);
-  // Whatever moved meanwhile, the anchored header (or answer) ends exactly where it belongs.
-  connect(anim, &QAbstractAnimation::finished, this, [this] { _followAnchor(); });
-  _scrollAnimation = anim;
-  anim->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void ChatView::scrollToPrompt(const QString& headerKey) {
-  _settleList();
-  const std::optional<int> top = _headerTop(headerKey);
-  if (!top) return;
-  QScrollBar* bar = _scroll->verticalScrollBar();
-  if (*top > bar->maximum()) {
-    // The header cannot reach the top (the end of the thread is on screen). When it shows
-    // already, the list stays: scrolling as far as it goes would only move the turns above a
-    // few pixels up, under the pinned copy of their header.
-    const int height = _headerHeight(headerKey);
-    const int visibleBottom = bar->value() + qMin(_scroll->viewport()->height(),
-                                                  _bottom->isVisible() ? _bottom->y() : _scroll->viewport()->height());
-    if (*top >= bar->value() && *top + height <= visibleBottom) return;
-  }
-  _anchorKey = headerKey;
-  _animateScroll(*top);
-}
-
-void ChatView::scrollToContent(const QString& contentKey) {
-  for (int i = 0; i < _list->count(); ++i)
-    if (_list->turnAt(i)->contentKey == contentKey) {
-      ChatPromptSection* s = _list->build(i);
-      _settleList();
-      // The start of the answer comes to rest 120 px below the top, under the pinned header, and
-      // stays there while the turns around it take their real heights, until the user scrolls.
-      _anchorKey = contentKey;
-      _animateScroll(s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset);
-      return;
-    }
-}
-
-void ChatView::scrollToEnd(bool animated) {
-  _anchorKey.clear();
-  QScrollBar* bar = _scroll->verticalScrollBar();
-  if (!animated) {
-    bar->setValue(bar->maximum());
-    return;
-  }
-  auto* anim = new QPropertyAnimation(bar, "value", this);
-  anim->setDuration(300);
-  anim->setEasingCurve(QEasingCurve::InCubic);
-  anim->setStartValue(bar->value());
-  anim->setEndValue(bar->maximum());
-  anim->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-ChatPromptSection* ChatView::pinnedSection() const {
-  if (!_pinnedTurn || !_pinned->isVisible()) return nullptr;
-  return _sectionFor(_pinnedTurn);
-}
-
-void ChatView::_updatePinnedHeader() {
-  const int top = _scroll->verticalScrollBar()->value();
-  ChatPromptSection* pin = nullptr;
-  for (auto* s : _list->sections()) {
-    // Its own header has scrolled (partly) away while its body still shows (a notice has none).
-    if (!s->turn()->isNotice && s->y() < top && s->y() + s->height() > top) {
-      pin = s;
-      break;
-    }
-  }
-  if (!pin) {
-    _pinned->hide();
-    _pinnedTurn.reset();
-    return;
-  }
-  if (pin->turn() != _pinnedTurn || _pinnedStale) {
-    _pinnedTurn = pin->turn();
-    _pinnedStale = false;
-    delete _pinnedTabs;
-    _pinnedTabs = nullptr;
-    if (_pinnedTurn->sourceHtml && !_pinnedTurn->sourceHtml->isEmpty()) {
-      _pinnedTabs = new ChatTabBar(_pinnedTurn, ChatTabBar::selectingTabOf(_pinnedTurn), _layout, _tag, _pinned);
-      _pinnedLayout->addWidget(_pinnedTabs);
-    }
-  }
-  if (_pinnedPrompt->text() != pin->promptLabel()->text()) _pinnedPrompt->setText(pin->promptLabel()->text());
-  // Exactly over the turn's own header; pushed up by the end of the turn, never past it.
-  const QWidget* header = pin->header();
-  const QPoint at = header->mapTo(_list, QPoint(0, 0));
-  const int h = header->height();
-  _pinned->setGeometry(at.x(), qMin(0, pin->y() + pin->height() - top - h), header->width(), h);
-  _pinned->show();
-  _pinned->raise();
+  if (auto* s = _scroller->turnList()->sectionFor(turn)) s->refresh(ChatController::TurnChanges(changes));
 }
 
 // ---- regions ------------------------------------------------------------------------------
@@ -884,7 +495,7 @@ void ChatView::_updateLayout() {
   const bool changed = next != _layout;
   _layout = next;
   if (changed) {
-    for (auto* s : _list->sections()) s->setLayout(_layout);
+    _scroller->setViewLayout(_layout);
     if (_prompt && _promptDocked)
       _prompt->setBorderRadius(_layout == ViewEnum::desktop ? PromptCorners::all(20) : PromptCorners::top(20));
   }
@@ -896,8 +507,8 @@ void ChatView::_updateRegions() {
   const bool guest = !signedIn();
   _heading->setText(_controller->isTemporaryChat() ? QStringLiteral("Temporary Chat")
                                                    : QStringLiteral("What can I help you with?"));
-  _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_welcome) : _scroll);
-  _createPromptField(!empty);
+  _stack->setCurrentWidget(empty ? static_cast<QWidget*>(_welcome) : _scroller);
+  _promptField(!empty);
   const QString domain = EnvConfig::extension().toLower();
   // In a block of the line's style, so that its two or three lines stand the style's line height apart.
   _legal->setText(QStringLiteral("<div style=\"%3\">By messaging %1, you agree to our <a href=\"https://%1/privacy\" "
@@ -939,14 +550,13 @@ void ChatView::_placeOverlays() {
   _floating->setGeometry(area.width() - fs.width() - 16, _bottom->y() - fs.height() - 8, fs.width(), fs.height());
   _floating->raise();
   // Scrolled to the end, the last turn comes clear of the field and the floating controls.
-  const int tail = qMax(kListTail, area.height() - _floating->y() + 16);
-  _list->setMargins(8, tail);
+  _scroller->setTail(qMax(ChatScroller::kListTail, area.height() - _floating->y() + 16));
   if (_drawer->isVisible()) {
     _drawer->setGeometry(0, _appBar->isVisible() ? _appBar->height() : 0, qMin(300, width() - 40),
                          height() - (_appBar->isVisible() ? _appBar->height() : 0));
     _drawer->raise();
   }
-  _updatePinnedHeader();
+  _scroller->updatePinnedHeader();
 }
 
 void ChatView::resizeEvent(QResizeEvent* event) {
@@ -965,35 +575,18 @@ void ChatView::showEvent(QShowEvent* event) {
     });
 }
 
-void ChatView::_syncBar() {
-  const QScrollBar* inner = _scroll->verticalScrollBar();
-  _bar->setRange(inner->minimum(), inner->maximum());
-  _bar->setPageStep(inner->pageStep());
-  _bar->setSingleStep(inner->singleStep());
-  _bar->setValue(inner->value());
-  _bar->setVisible(inner->maximum() > inner->minimum());
-}
-
 bool ChatView::_threadKey(const QKeyEvent* key) {
-  if (_stack->currentWidget() != _scroll) return false;  // no thread to move
+  if (_stack->currentWidget() != _scroller) return false;  // no thread to move
   const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-  QScrollBar* bar = _scroll->verticalScrollBar();
   const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
   const bool edge = key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
   if (page && mods == Qt::NoModifier) {
-    // A page is what shows above the bottom bar, less a strip that stays in view.
-    const int shown = _bottom->isVisible() ? qMin(_bottom->y(), _scroll->viewport()->height())
-                                           : _scroll->viewport()->height();
-    const int step = qMax(40, shown - 60);
-    if (_scrollAnimation) _scrollAnimation->stop();
-    bar->setValue(bar->value() + (key->key() == Qt::Key_PageDown ? step : -step));
+    _scroller->scrollPage(key->key() == Qt::Key_PageDown);
     return true;
   }
   // With text in the field these keys move its cursor.
   if (edge && mods == Qt::ControlModifier && _prompt && _prompt->text().isEmpty()) {
-    if (_scrollAnimation) _scrollAnimation->stop();
-    _anchorKey.clear();
-    bar->setValue(key->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+    _scroller->scrollToEdge(key->key() == Qt::Key_Home);
     return true;
   }
   return false;
@@ -1004,13 +597,6 @@ bool ChatView::eventFilter(QObject* watched, QEvent* event) {
       _threadKey(static_cast<QKeyEvent*>(event)))
     return true;
   if (watched == _content && event->type() == QEvent::Resize) _placeOverlays();
-  if (watched == _scroll->viewport() && event->type() == QEvent::Resize) {
-    // Along the right edge (the page step follows the height, with or without a new range).
-    const int w = _bar->sizeHint().width();
-    _bar->setGeometry(_scroll->width() - w, 0, w, _scroll->height());
-    _syncBar();
-    _updateWindow();
-  }
   if (watched == _bottom && event->type() == QEvent::LayoutRequest && !_placingOverlays) _placeOverlays();
   return QWidget::eventFilter(watched, event);
 }
@@ -1038,7 +624,7 @@ void ChatView::_applyTheme() {
           "#turnList QScrollBar::add-page:vertical, #turnList QScrollBar::sub-page:vertical { background: none; }")
           .arg(page, text, muted, AppTheme::css(theme.scrollThumb)));
   const QColor icon = theme.textColor;
-  for (auto* b : {_backButton, _newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(icon);
+  _appBar->applyTheme(theme);
   const QSize listIcon(16, 16);
   _promptsButton->setIconSize(listIcon);
   _promptsButton->setIcon(

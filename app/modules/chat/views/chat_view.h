@@ -14,22 +14,21 @@
 #include "app/data/config/app_enums.h"
 #include "app/modules/chat/models/message_model.h"
 
+class AppButton;
+class ChatAppBar;
 class ChatController;
+class ChatDrawer;
 class ChatPromptSection;
+class ChatScroller;
 class ChatTabBar;
-class QPropertyAnimation;
 class PromptField;
 class QKeyEvent;
 class QLabel;
-class QScrollArea;
-class QScrollBar;
-class QVBoxLayout;
-class QStackedLayout;
-class TurnList;
 class QPushButton;
-class AppButton;
-class AppSvgWidget;
-class GradientText;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+class TurnList;
 namespace widgets {
 class ModalOverlay;
 class SvgIconButton;
@@ -48,26 +47,26 @@ class ChatView : public QWidget {
 
   // Parts a test looks at.
   PromptField* promptField() const { return _prompt; }
-  QWidget* appBar() const { return _appBar; }
-  QWidget* drawer() const { return _drawer; }
-  QPushButton* accountCard() const { return _accountCard; }
+  QWidget* appBar() const;
+  QWidget* drawer() const;
+  QPushButton* accountCard() const;
   QLabel* welcomeHeading() const { return _heading; }
   QLabel* legalLine() const { return _legal; }
   QList<ChatPromptSection*> sections() const;
   // The list of turns the sections live in (where it places each turn, what it has built).
-  TurnList* turnList() const { return _list; }
+  TurnList* turnList() const;
   QWidget* scrollToEndButton() const;
   QPushButton* promptsMenuButton() const { return _promptsButton; }
-  AppButton* loginButton() const { return _loginButton; }
-  widgets::SvgIconButton* temporaryChatToggle() const { return _tempToggle; }
-  widgets::SvgIconButton* moreButton() const { return _moreButton; }
-  widgets::SvgIconButton* backButton() const { return _backButton; }
-  QScrollArea* scrollArea() const { return _scroll; }
+  AppButton* loginButton() const;
+  widgets::SvgIconButton* temporaryChatToggle() const;
+  widgets::SvgIconButton* moreButton() const;
+  widgets::SvgIconButton* backButton() const;
+  QScrollArea* scrollArea() const;
   // The copy of a turn's header pinned at the top of the list while that turn's answer scrolls
   // under it: the question and the answer tabs. Hidden while no header is pinned.
-  QWidget* pinnedHeader() const { return _pinned; }
-  QLabel* pinnedPrompt() const { return _pinnedPrompt; }
-  ChatTabBar* pinnedTabBar() const { return _pinnedTabs; }
+  QWidget* pinnedHeader() const;
+  QLabel* pinnedPrompt() const;
+  ChatTabBar* pinnedTabBar() const;
   // The turn whose header is pinned (nullptr when none).
   ChatPromptSection* pinnedSection() const;
   bool isOpenedFromSpace() const;
@@ -82,12 +81,16 @@ class ChatView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The page's frame: the app bar, the body with the bottom bar and the floating controls over
+  // it, and the drawer.
+  void _scaffold();
   void _buildAppBar();
   void _buildDrawer();
   void _buildBody();
   void _buildBottom();
-  void _buildFloating();
-  void _createPromptField(bool docked);
+  void _floatingActionButton();
+  // The prompt field, in the welcome or docked in the bottom bar.
+  void _promptField(bool docked);
   // Puts the keyboard back into the prompt field unless the user has it elsewhere.
   void _keepPromptFocus();
   void _syncTurns();
@@ -95,18 +98,8 @@ class ChatView : public QWidget {
   void _updateLayout();
   void _updateAppBar();
   void _updateRegions();
-  void _updateAccountCard();
   void _updateFloating();
-  void _updatePinnedHeader();
   void _placeOverlays();
-  void _settleList();
-  void _syncBar();
-  void _updateWindow();
-  void _animateScroll(int target);
-  void _setScroll(int value);
-  std::optional<int> _headerTop(const QString& headerKey) const;
-  int _headerHeight(const QString& headerKey) const;
-  void _followAnchor();
   void _openPromptsMenu();
   // PageUp/PageDown, Ctrl+Home/Ctrl+End typed in the prompt field: the thread moves. True when
   // the key was taken.
@@ -126,52 +119,20 @@ class ChatView : public QWidget {
   std::function<void()> _signInAction(std::shared_ptr<QPointer<widgets::ModalOverlay>> dialog);
   // The prompt field's voice-mode button: the introduction for a signed-in user, else the sign-in.
   void _openVoiceMode();
-  ChatPromptSection* _sectionFor(const MessageModelPtr& turn) const;
-  ChatPromptSection* _makeSection(const MessageModelPtr& turn, int position, QWidget* parent);
 
   QString _tag;
   ChatController* _controller = nullptr;
   ViewEnum _layout = ViewEnum::desktop;
 
   QVBoxLayout* _root = nullptr;
-  QWidget* _appBar = nullptr;
-  GradientText* _title = nullptr;
-  GradientText* _titleLarge = nullptr;
-  widgets::SvgIconButton* _newChatButton = nullptr;
-  widgets::SvgIconButton* _tempToggle = nullptr;
-  widgets::SvgIconButton* _moreButton = nullptr;
-  widgets::SvgIconButton* _drawerButton = nullptr;
-  widgets::SvgIconButton* _backButton = nullptr;
-  AppButton* _loginButton = nullptr;
-  QWidget* _drawer = nullptr;
-  QPushButton* _accountCard = nullptr;
-  QLabel* _accountInitial = nullptr;
-  AppSvgWidget* _accountArrow = nullptr;
+  ChatAppBar* _appBar = nullptr;
+  ChatDrawer* _drawer = nullptr;
   QWidget* _content = nullptr;
   QStackedLayout* _stack = nullptr;
   QWidget* _welcome = nullptr;
   QVBoxLayout* _welcomeColumn = nullptr;
   QLabel* _heading = nullptr;
-  QScrollArea* _scroll = nullptr;
-  // The list's scroll bar, drawn over its right edge: the list keeps its width whether the bar
-  // shows or not (the area's own bar, hidden, holds the range and the position).
-  QScrollBar* _bar = nullptr;
-  TurnList* _list = nullptr;
-  QWidget* _pinned = nullptr;
-  QVBoxLayout* _pinnedLayout = nullptr;
-  QLabel* _pinnedPrompt = nullptr;
-  ChatTabBar* _pinnedTabs = nullptr;
-  MessageModelPtr _pinnedTurn;
-  bool _pinnedStale = true;  // the pinned turn's header changed: build the copy again
-  QPointer<QPropertyAnimation> _scrollAnimation;
-  // The header the list keeps at its top after scrollToPrompt, or the answer it keeps 120 px
-  // below it after scrollToContent, while what lies above settles (turns trading estimated
-  // heights for real ones, a table or image of an earlier answer growing), until the user
-  // scrolls.
-  QString _anchorKey;
-  static constexpr int kContentAnchorOffset = 120;
-  std::optional<int> _anchorTop() const;
-  bool _scrollingByCode = false;
+  ChatScroller* _scroller = nullptr;
   QWidget* _bottom = nullptr;
   QVBoxLayout* _bottomLayout = nullptr;
   QLabel* _legal = nullptr;

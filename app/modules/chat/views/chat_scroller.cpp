@@ -1,0 +1,326 @@
+#include "app/modules/chat/views/chat_scroller.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/modules/chat/controllers/chat_controller.h"
+#include "app/modules/chat/views/chat_prompt_section.h"
+#include "app/modules/chat/views/turn_list.h"
+#include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
+#include "app/utils/app_texts_styles.h"
+
+ChatScroller::ChatScroller(ChatController* controller, QString tag, ViewEnum layout, QWidget* parent)
+    : QScrollArea(parent), _controller(controller), _tag(std::move(tag)), _layout(layout) {
+  setObjectName(QStringLiteral("turnList"));
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A bar that took its width from the list when it appeared would lay every answer out again,
+  // and at the edge of fitting it comes and goes: it is drawn over the list instead.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _bar = new QScrollBar(Qt::Vertical, this);
+  _bar->setObjectName(QStringLiteral("turnListBar"));
+  _bar->raise();  // over the viewport
+  _bar->hide();
+  _list = new TurnList([this](const MessageModelPtr& turn, int position, QWidget* parent) {
+    return _makeSection(turn, position, parent);
+  });
+  _list->setObjectName(QStringLiteral("turnListContent"));
+  // A growing answer repaints only the strip it adds, and scrolling moves pixels.
+  _list->setAttribute(Qt::WA_StaticContents);
+  _list->setAutoFillBackground(true);
+  _list->setMargins(8, kListTail);
+  setWidget(_list);
+  viewport()->installEventFilter(this);
+  connect(_list, &TurnList::scrollAdjustNeeded, this, [this](int top) {
+    // Turns above the view took their real heights: what is on screen stays, and a scroll on its
+    // way ends where it was heading.
+    const int delta = top - verticalScrollBar()->value();
+    if (_animating()) {
+      _scrollAnimation->setStartValue(_scrollAnimation->startValue().toInt() + delta);
+      _scrollAnimation->setEndValue(_scrollAnimation->endValue().toInt() + delta);
+    }
+    _setScroll(top);
+    _updateWindow();
+  });
+  connect(_list, &TurnList::laidOut, this, [this] {
+    _followAnchor();
+    updatePinnedHeader();
+  });
+  // The page can outlive its controller by a moment when its route closes.
+  QScrollBar* inner = verticalScrollBar();
+  connect(inner, &QScrollBar::valueChanged, this, [this](int v) {
+    if (!_controller) return;
+    // The user moved the list: it no longer holds a header at the top.
+    if (!_scrollingByCode && !_animating()) _anchorKey.clear();
+    _controller->scrollControllerListener(v, verticalScrollBar()->maximum());
+    _updateWindow();
+    updatePinnedHeader();
+  });
+  connect(inner, &QScrollBar::valueChanged, _bar, &QScrollBar::setValue);
+  connect(_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+  connect(inner, &QScrollBar::rangeChanged, _bar, [this] { _syncBar(); });
+  connect(inner, &QScrollBar::rangeChanged, this, [this](int, int max) {
+    if (!_controller) return;
+    _controller->scrollControllerListener(verticalScrollBar()->value(), max);
+    _followAnchor();
+    updatePinnedHeader();
+  });
+
+  // The header of the turn whose answer is under the top edge stays pinned there: a copy of it,
+  // the question and the answer tabs, on the page's colour.
+  _pinned = new QWidget(viewport());
+  _pinned->setObjectName(QStringLiteral("pinnedHeader"));
+  _pinned->setAttribute(Qt::WA_StyledBackground);
+  _pinnedLayout = new QVBoxLayout(_pinned);
+  _pinnedLayout->setContentsMargins(24, 12, 24, 8);
+  _pinnedLayout->setSpacing(0);
+  _pinnedPrompt = new QLabel(_pinned);
+  _pinnedPrompt->setObjectName(QStringLiteral("pinnedPrompt"));
+  _pinnedPrompt->setWordWrap(true);
+  _pinnedPrompt->setTextFormat(Qt::RichText);
+  _pinnedPrompt->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  _pinnedPrompt->setFont(TextStyle{AppTextStyles::kWorkSans, 18, 500, 1.5, std::nullopt}.font());
+  connect(_pinnedPrompt, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (ChatPromptSection* s = pinnedSection()) s->setPromptExpanded(link == QLatin1String("#more"));
+  });
+  _pinnedLayout->addWidget(_pinnedPrompt);
+  _pinned->hide();
+}
+
+// The list and the bars go after this part of the area is gone: none of their signals may reach it then.
+ChatScroller::~ChatScroller() {
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
+}
+
+ChatPromptSection* ChatScroller::_makeSection(const MessageModelPtr& turn, int position, QWidget* parent) {
+  auto* s = new ChatPromptSection(turn, position, _layout, _tag, parent);
+  connect(s, &ChatPromptSection::headerResized, this, [this, s] {
+    if (s->turn() == _pinnedTurn) _pinnedStale = true;
+    updatePinnedHeader();
+  });
+  return s;
+}
+
+void ChatScroller::setViewLayout(ViewEnum layout) {
+  if (layout == _layout) return;
+  _layout = layout;
+  for (auto* s : _list->sections()) s->setLayout(_layout);
+}
+
+void ChatScroller::setTurns(const QList<MessageModelPtr>& turns) {
+  _list->setTurns(turns);
+  _updateWindow();
+}
+
+void ChatScroller::setTail(int tail) { _list->setMargins(8, tail); }
+
+int ChatScroller::_shownHeight() const {
+  const int view = viewport()->height();
+  return _bottomBar && _bottomBar->isVisible() ? qMin(_bottomBar->y(), view) : view;
+}
+
+void ChatScroller::_updateWindow() { _list->setWindow(verticalScrollBar()->value(), viewport()->height()); }
+
+void ChatScroller::_settleList() {
+  // A turn added a moment ago is laid out, and the list's scroll range covers it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  _list->relayout();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void ChatScroller::_setScroll(int value) {
+  const QScopedValueRollback<bool> guard(_scrollingByCode, true);
+  verticalScrollBar()->setValue(value);
+}
+
+bool ChatScroller::_animating() const {
+  return _scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running;
+}
+
+std::optional<int> ChatScroller::_headerTop(const QString& headerKey) const {
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->headerKey == headerKey) {
+      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i)))
+        return s->header()->mapTo(_list, QPoint(0, 0)).y();
+      return _list->topOf(i);
+    }
+  return std::nullopt;
+}
+
+int ChatScroller::_headerHeight(const QString& headerKey) const {
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->headerKey == headerKey) {
+      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i))) return s->header()->height();
+      return 0;
+    }
+  return 0;
+}
+
+std::optional<int> ChatScroller::_anchorTop() const {
+  if (std::optional<int> header = _headerTop(_anchorKey)) return header;
+  // The start of an answer, 120 px below the top.
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->contentKey == _anchorKey) {
+      if (ChatPromptSection* s = _list->sectionFor(_list->turnAt(i)))
+        return s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset;
+      return std::nullopt;
+    }
+  return std::nullopt;
+}
+
+void ChatScroller::_followAnchor() {
+  if (_anchorKey.isEmpty()) return;
+  const std::optional<int> top = _anchorTop();
+  if (!top) {
+    _anchorKey.clear();
+    return;
+  }
+  if (_animating())
+    _scrollAnimation->setEndValue(qBound(0, *top, verticalScrollBar()->maximum()));
+  else
+    _setScroll(*top);
+}
+
+void ChatScroller::_animateScroll(int target) {
+  QScrollBar* bar = verticalScrollBar();
+  if (_scrollAnimation) _scrollAnimation->stop();
+  target = qBound(bar->minimum(), target, bar->maximum());
+  if (!isVisible()) {
+    _setScroll(target);
+    return;
+  }
+  auto* anim = new QPropertyAnimation(bar, "value", this);
+  anim->setDuration(600);
+  anim->setEasingCurve(QEasingCurve::InOutCubic);
+  anim->setStartValue(bar->value());
+  anim->setEndValue(target);
+  // Whatever moved meanwhile, the anchored header (or answer) ends exactly where it belongs.
+  connect(anim, &QAbstractAnimation::finished, this, [this] { _followAnchor(); });
+  _scrollAnimation = anim;
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ChatScroller::scrollToPrompt(const QString& headerKey) {
+  _settleList();
+  const std::optional<int> top = _headerTop(headerKey);
+  if (!top) return;
+  QScrollBar* bar = verticalScrollBar();
+  if (*top > bar->maximum()) {
+    // The header cannot reach the top (the end of the thread is on screen). When it shows
+    // already, the list stays: scrolling as far as it goes would only move the turns above a
+    // few pixels up, under the pinned copy of their header.
+    const int height = _headerHeight(headerKey);
+    const int visibleBottom = bar->value() + _shownHeight();
+    if (*top >= bar->value() && *top + height <= visibleBottom) return;
+  }
+  _anchorKey = headerKey;
+  _animateScroll(*top);
+}
+
+void ChatScroller::scrollToContent(const QString& contentKey) {
+  for (int i = 0; i < _list->count(); ++i)
+    if (_list->turnAt(i)->contentKey == contentKey) {
+      ChatPromptSection* s = _list->build(i);
+      _settleList();
+      // The start of the answer comes to rest 120 px below the top, under the pinned header, and
+      // stays there while the turns around it take their real heights, until the user scrolls.
+      _anchorKey = contentKey;
+      _animateScroll(s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset);
+      return;
+    }
+}
+
+void ChatScroller::scrollToEnd(bool animated) {
+  _anchorKey.clear();
+  QScrollBar* bar = verticalScrollBar();
+  if (!animated) {
+    bar->setValue(bar->maximum());
+    return;
+  }
+  auto* anim = new QPropertyAnimation(bar, "value", this);
+  anim->setDuration(300);
+  anim->setEasingCurve(QEasingCurve::InCubic);
+  anim->setStartValue(bar->value());
+  anim->setEndValue(bar->maximum());
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ChatScroller::scrollPage(bool down) {
+  const int step = qMax(40, _shownHeight() - 60);
+  if (_scrollAnimation) _scrollAnimation->stop();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(bar->value() + (down ? step : -step));
+}
+
+void ChatScroller::scrollToEdge(bool start) {
+  if (_scrollAnimation) _scrollAnimation->stop();
+  _anchorKey.clear();
+  QScrollBar* bar = verticalScrollBar();
+  bar->setValue(start ? bar->minimum() : bar->maximum());
+}
+
+ChatPromptSection* ChatScroller::pinnedSection() const {
+  if (!_pinnedTurn || !_pinned->isVisible()) return nullptr;
+  return _list->sectionFor(_pinnedTurn);
+}
+
+void ChatScroller::updatePinnedHeader() {
+  const int top = verticalScrollBar()->value();
+  ChatPromptSection* pin = nullptr;
+  for (auto* s : _list->sections()) {
+    // Its own header has scrolled (partly) away while its body still shows (a notice has none).
+    if (!s->turn()->isNotice && s->y() < top && s->y() + s->height() > top) {
+      pin = s;
+      break;
+    }
+  }
+  if (!pin) {
+    _pinned->hide();
+    _pinnedTurn.reset();
+    return;
+  }
+  if (pin->turn() != _pinnedTurn || _pinnedStale) {
+    _pinnedTurn = pin->turn();
+    _pinnedStale = false;
+    delete _pinnedTabs;
+    _pinnedTabs = nullptr;
+    if (_pinnedTurn->sourceHtml && !_pinnedTurn->sourceHtml->isEmpty()) {
+      _pinnedTabs = new ChatTabBar(_pinnedTurn, ChatTabBar::selectingTabOf(_pinnedTurn), _layout, _tag, _pinned);
+      _pinnedLayout->addWidget(_pinnedTabs);
+    }
+  }
+  if (_pinnedPrompt->text() != pin->promptLabel()->text()) _pinnedPrompt->setText(pin->promptLabel()->text());
+  // Exactly over the turn's own header; pushed up by the end of the turn, never past it.
+  const QWidget* header = pin->header();
+  const QPoint at = header->mapTo(_list, QPoint(0, 0));
+  const int h = header->height();
+  _pinned->setGeometry(at.x(), qMin(0, pin->y() + pin->height() - top - h), header->width(), h);
+  _pinned->show();
+  _pinned->raise();
+}
+
+void ChatScroller::_syncBar() {
+  const QScrollBar* inner = verticalScrollBar();
+  _bar->setRange(inner->minimum(), inner->maximum());
+  _bar->setPageStep(inner->pageStep());
+  _bar->setSingleStep(inner->singleStep());
+  _bar->setValue(inner->value());
+  _bar->setVisible(inner->maximum() > inner->minimum());
+}
+
+bool ChatScroller::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == viewport() && event->type() == QEvent::Resize) {
+    // Along the right edge (the page step follows the height, with or without a new range).
+    const int w = _bar->sizeHint().width();
+    _bar->setGeometry(width() - w, 0, w, height());
+    _syncBar();
+    _updateWindow();
+  }
+  return QScrollArea::eventFilter(watched, event);
+}
