@@ -20,6 +20,7 @@
 #include "app/data/config/app_themes.h"
 #include "app/modules/space/main/widgets/space_widgets.h"
 #include "app/modules/zur_uzire/repository/zur_uzire_provider.h"
+#include "app/modules/zur_uzire/widgets/drive_card.h"
 #include "app/modules/zur_uzire/widgets/drive_dialogs.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_button.h"
@@ -68,9 +69,8 @@ QString labelOf(const QString& action) {
   return QStringLiteral("Upload File");
 }
 
-// A menu of `actions` below `anchor`; "Remove" in red.
-widgets::PopupMenuPanel* actionMenu(QWidget* anchor, const QStringList& actions,
-                                    std::function<void(const QString&)> onSelected) {
+// The entries of a menu of `actions`; "Remove" in red.
+QList<AppPopupMenuEntry> actionEntries(const QStringList& actions) {
   QList<AppPopupMenuEntry> entries;
   for (const QString& a : actions) {
     AppPopupMenuItem::Options o;
@@ -78,6 +78,13 @@ widgets::PopupMenuPanel* actionMenu(QWidget* anchor, const QStringList& actions,
     if (a == DriveAction::remove) o.optionColor = currentTheme().destructive;
     entries << AppPopupMenuItem::build(labelOf(a), a, o);
   }
+  return entries;
+}
+
+// A menu of `actions` below `anchor`.
+widgets::PopupMenuPanel* actionMenu(QWidget* anchor, const QStringList& actions,
+                                    std::function<void(const QString&)> onSelected) {
+  const QList<AppPopupMenuEntry> entries = actionEntries(actions);
   auto selected = [onSelected](const QVariant& v) {
     if (onSelected) onSelected(v.toString());
   };
@@ -295,14 +302,8 @@ FailureView::FailureView(std::function<void()> onRetry, QWidget* parent) : QWidg
   title_->setAlignment(Qt::AlignCenter);
   title_->setWordWrap(true);
   column->addWidget(title_);
-  AppButtonOptions o;
-  o.onTap = std::move(onRetry);
-  o.width = 0;
-  o.minimumSize = QSize(120, 40);
-  auto* retry = new AppButton(QStringLiteral("Retry"), o, this);
-  retry->setObjectName(QStringLiteral("retryButton"));
-  retry_ = retry;
-  column->addWidget(retry, 0, Qt::AlignHCenter);
+  retry_ = compactButton(QStringLiteral("Retry"), std::move(onRetry), QSize(120, 40), QStringLiteral("retryButton"), this);
+  column->addWidget(retry_, 0, Qt::AlignHCenter);
   column->addStretch(1);
 }
 
@@ -383,6 +384,41 @@ void DataTile::trigger(const QString& action) const {
   }
 }
 
+// ---- the table's columns ----
+
+namespace {
+
+// The fonts the rows and cards are drawn in, made once.
+struct RowFonts {
+  QFont body = AppTextStyles::style14400Sans().font();
+  QFont light = light14().font();
+  QFont strong = AppTextStyles::style14500Sans().font();
+  QFont small = AppTextStyles::style12400Sans().font();
+  QFont header = AppTextStyles::style16500Sans().font();
+};
+const RowFonts& rowFonts() {
+  static const RowFonts fonts;
+  return fonts;
+}
+
+// The columns of the table form, in the model's order (the actions column, untitled, follows):
+// the header's title, the text of the tile a row shows, its font, and how far in from the
+// column's start it begins (past the name's icon, past the owner's badge).
+struct TableColumn {
+  const char* title;
+  QString (DriveTile::*text)() const;
+  QFont RowFonts::*font;
+  int inset;
+};
+constexpr std::array<TableColumn, DriveListModel::actionsColumn> kTableColumns{{
+    {"Name", &DriveTile::nameText, &RowFonts::body, 26},
+    {"Date", &DriveTile::dateText, &RowFonts::light, 0},
+    {"Owner", &DriveTile::ownerText, &RowFonts::body, 36},
+    {"File Size", &DriveTile::sizeText, &RowFonts::body, 0},
+}};
+
+}  // namespace
+
 // ---- the model ----
 
 void DriveListModel::setListing(ZurUzireModel listing) {
@@ -400,40 +436,21 @@ int DriveListModel::columnCount(const QModelIndex& parent) const { return parent
 
 QVariant DriveListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
-  const bool folder = isFolderRow(index.row());
+  if (index.column() >= int(kTableColumns.size())) return {};
   std::unique_ptr<DriveTile> tile;
-  if (folder)
+  if (isFolderRow(index.row()))
     tile = std::make_unique<FolderTile>(folderAt(index.row()), DriveType::myDrive, false);
   else
     tile = std::make_unique<DataTile>(fileAt(index.row()), DriveType::myDrive, false);
-  switch (index.column()) {
-    case nameColumn:
-      return tile->nameText().mid(1);
-    case dateColumn:
-      return tile->dateText();
-    case ownerColumn:
-      return tile->ownerText();
-    case sizeColumn:
-      return tile->sizeText();
-    default:
-      return {};
-  }
+  const QString text = ((*tile).*kTableColumns[index.column()].text)();
+  // A row's name starts with a space, clear of the icon.
+  return index.column() == nameColumn ? text.mid(1) : text;
 }
 
 QVariant DriveListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  switch (section) {
-    case nameColumn:
-      return QStringLiteral("Name");
-    case dateColumn:
-      return QStringLiteral("Date");
-    case ownerColumn:
-      return QStringLiteral("Owner");
-    case sizeColumn:
-      return QStringLiteral("File Size");
-    default:
-      return QString();
-  }
+  if (section < 0 || section >= int(kTableColumns.size())) return QString();
+  return QString::fromLatin1(kTableColumns[section].title);
 }
 
 // ---- painting ----
@@ -456,19 +473,6 @@ std::array<QRect, DriveListModel::columnTotal> tableColumns(const QRect& row) {
   return out;
 }
 
-// The fonts the rows and cards are drawn in, made once.
-struct RowFonts {
-  QFont body = AppTextStyles::style14400Sans().font();
-  QFont light = light14().font();
-  QFont strong = AppTextStyles::style14500Sans().font();
-  QFont small = AppTextStyles::style12400Sans().font();
-  QFont header = AppTextStyles::style16500Sans().font();
-};
-const RowFonts& rowFonts() {
-  static const RowFonts fonts;
-  return fonts;
-}
-
 QRect centred(const QRect& box, int w, int h) { return QRect(box.center().x() - w / 2 + 1, box.center().y() - h / 2 + 1, w, h); }
 
 void drawText(QPainter* p, const QRect& box, const QString& text, const QFont& font, const QColor& color,
@@ -489,14 +493,23 @@ void drawBadge(QPainter* p, const QRect& box, const QString& letter) {
 
 }  // namespace
 
-// What the two forms share: the pictures they draw (made once per size and colour), and the
-// clicks on a row, which go to its menu, its round buttons or the tile.
+// What the two forms share: the pictures they draw (made once per size and colour), the "more"
+// button and the round buttons over what each form paints, and the clicks on a row, which go to
+// its menu, its round buttons or the tile.
 class DriveItemDelegate : public QStyledItemDelegate {
  public:
   struct Parts {
     QRect hit;   // where a tap counts (the row, or the card)
     QRect menu;  // the "more" button (empty when none)
     QList<QPair<QString, QRect>> buttons;
+
+    bool onMenu(const QPoint& pos) const { return !menu.isEmpty() && menu.contains(pos); }
+    // The action of the round button at `pos` ("" when none).
+    QString buttonAt(const QPoint& pos) const {
+      for (const auto& [action, box] : buttons)
+        if (box.contains(pos)) return action;
+      return {};
+    }
   };
 
   DriveItemDelegate(DriveListView* list) : QStyledItemDelegate(list), list_(list) {}
@@ -510,15 +523,13 @@ class DriveItemDelegate : public QStyledItemDelegate {
     if (!tile) return false;
     const Parts at = parts(option.rect, *tile);
     const QPoint pos = mouse->position().toPoint();
-    if (!at.menu.isEmpty() && at.menu.contains(pos)) {
+    if (at.onMenu(pos)) {
       list_->openRowMenu(index.row(), at.menu);
       return true;
     }
-    for (const auto& [action, box] : at.buttons) {
-      if (box.contains(pos)) {
-        tile->trigger(action);
-        return true;
-      }
+    if (const QString action = at.buttonAt(pos); !action.isEmpty()) {
+      tile->trigger(action);
+      return true;
     }
     if (!at.hit.contains(pos)) return false;
     tile->tap();
@@ -527,7 +538,26 @@ class DriveItemDelegate : public QStyledItemDelegate {
 
   virtual Parts parts(const QRect& rect, const DriveTile& tile) const = 0;
 
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const final {
+    const std::unique_ptr<DriveTile> tile = list_->tileAt(index.row());
+    if (!tile) return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const Parts at = parts(option.rect, *tile);
+    paintTile(p, option.rect, *tile, at);
+    if (!at.menu.isEmpty()) drawMenuButton(p, at.menu, list_->menuRow() == index.row() || pointerIn(at.menu));
+    for (const auto& [action, box] : at.buttons) drawRoundButton(p, box, action, pointerIn(box));
+    p->restore();
+  }
+
  protected:
+  // What the form shows of the tile in `rect`, under its "more" button and round buttons `at`.
+  virtual void paintTile(QPainter* p, const QRect& rect, const DriveTile& tile, const Parts& at) const = 0;
+  // The tile's icon: a folder's in the text colour, a file's in its own colours.
+  void drawIcon(QPainter* p, const QRect& box, const DriveTile& tile) const {
+    drawPicture(p, box, tile.iconAsset(),
+                tile.isFolder() ? std::optional<QColor>(currentTheme().textColor) : std::nullopt);
+  }
   QPixmap picture(const QString& asset, int size, std::optional<QColor> tint, qreal dpr) const {
     const QString key = asset + u'/' + QString::number(size) + u'/' + (tint ? tint->name(QColor::HexArgb) : QString()) +
                         u'/' + QString::number(dpr);
@@ -580,30 +610,17 @@ class DriveRowDelegate : public DriveItemDelegate {
     return out;
   }
 
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const std::unique_ptr<DriveTile> tile = list_->tileAt(index.row());
-    if (!tile) return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+  void paintTile(QPainter* p, const QRect& row, const DriveTile& tile, const Parts&) const override {
     const AppTheme& t = currentTheme();
-    const QRect row = option.rect;
     const auto cols = tableColumns(row);
-    const QFont& body = rowFonts().body;
-    // Name: the icon (a file's in its own colours), then the name.
-    const QRect name = cols[DriveListModel::nameColumn];
-    const QRect iconBox(name.left(), row.center().y() - 9, 20, 20);
-    drawPicture(p, iconBox, tile->iconAsset(), tile->isFolder() ? std::optional<QColor>(t.textColor) : std::nullopt);
-    drawText(p, name.adjusted(26, 0, 0, 0), tile->nameText(), body, t.textColor);
-    drawText(p, cols[DriveListModel::dateColumn], tile->dateText(), rowFonts().light, t.textColor);
-    const QRect owner = cols[DriveListModel::ownerColumn];
-    drawBadge(p, QRect(owner.left(), row.center().y() - 14, 30, 30), tile->badge());
-    drawText(p, owner.adjusted(36, 0, 0, 0), tile->ownerText(), body, t.textColor);
-    drawText(p, cols[DriveListModel::sizeColumn], tile->sizeText(), body, t.textColor);
-    const Parts at = parts(row, *tile);
-    if (!at.menu.isEmpty()) drawMenuButton(p, at.menu, list_->menuRow() == index.row() || pointerIn(at.menu));
+    drawIcon(p, QRect(cols[DriveListModel::nameColumn].left(), row.center().y() - 9, 20, 20), tile);
+    drawBadge(p, QRect(cols[DriveListModel::ownerColumn].left(), row.center().y() - 14, 30, 30), tile.badge());
+    for (int c = 0; c < int(kTableColumns.size()); ++c) {
+      const TableColumn& column = kTableColumns[c];
+      drawText(p, cols[c].adjusted(column.inset, 0, 0, 0), (tile.*column.text)(), rowFonts().*column.font, t.textColor);
+    }
     p->setPen(QPen(t.divider, 1));
     p->drawLine(QPointF(row.left(), row.bottom() + 0.5), QPointF(row.right() + 1, row.bottom() + 0.5));
-    p->restore();
   }
 };
 
@@ -638,53 +655,40 @@ class DriveCardDelegate : public DriveItemDelegate {
     return out;
   }
 
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const std::unique_ptr<DriveTile> tile = list_->tileAt(index.row());
-    if (!tile) return;
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
+  void paintTile(QPainter* p, const QRect& rect, const DriveTile& tile, const Parts& at) const override {
     const AppTheme& t = currentTheme();
-    const QRect card = cardOf(option.rect);
+    const QRect card = cardOf(rect);
     QPainterPath shadow;
     shadow.addRoundedRect(QRectF(card).translated(0, 2), 10, 10);
     p->fillPath(shadow, t.shadow);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    p->fillPath(path, t.coverCard);
-    p->setPen(QPen(t.divider, 1));
-    p->setBrush(Qt::NoBrush);
-    p->drawPath(path);
-    const Parts at = parts(option.rect, *tile);
+    paintCardFace(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5));
     const int right = at.menu.isEmpty() ? (at.buttons.isEmpty() ? card.right() - 12 : at.buttons.first().second.left() - 10)
                                         : at.menu.left() - 6;
     const QFont& strong = rowFonts().strong;
     const QFont& small = rowFonts().small;
-    if (tile->isFolder()) {
-      drawPicture(p, QRect(card.left() + 14, card.center().y() - 12, 24, 24), tile->iconAsset(), t.textColor);
+    if (tile.isFolder()) {
+      drawIcon(p, QRect(card.left() + 14, card.center().y() - 12, 24, 24), tile);
       const int x = card.left() + 14 + 24 + 10;
-      drawText(p, QRect(x, card.top() + 10, right - x, 20), tile->nameText(), strong, t.textColor);
-      drawText(p, QRect(x, card.top() + 32, right - x, 16), tile->ownerText(), small, t.textColor);
+      drawText(p, QRect(x, card.top() + 10, right - x, 20), tile.nameText(), strong, t.textColor);
+      drawText(p, QRect(x, card.top() + 32, right - x, 16), tile.ownerText(), small, t.textColor);
     } else {
       const int x = card.left() + 14 + 28 + 10;
       const int end = card.right() - 12;
-      drawPicture(p, QRect(card.left() + 14, card.top() + 10, 28, 28), tile->iconAsset(), std::nullopt);
-      drawText(p, QRect(x, card.top() + 10, end - x, 20), tile->nameText(), strong, t.textColor);
+      drawIcon(p, QRect(card.left() + 14, card.top() + 10, 28, 28), tile);
+      drawText(p, QRect(x, card.top() + 10, end - x, 20), tile.nameText(), strong, t.textColor);
       drawPicture(p, QRect(x, card.top() + 36, 12, 12), QStringLiteral("assets/svg/clock.svg"), t.textColor);
-      const QString size = tile->sizeText();
+      const QString size = tile.sizeText();
       // Measured with a pixel to spare, so that it is never cut short by its own elision.
       const int sizeWidth = size.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(size) + 2;
-      drawText(p, QRect(x + 16, card.top() + 34, end - x - 16 - sizeWidth - 8, 16), tile->dateText(), small, t.textColor);
+      drawText(p, QRect(x + 16, card.top() + 34, end - x - 16 - sizeWidth - 8, 16), tile.dateText(), small, t.textColor);
       drawText(p, QRect(end - sizeWidth, card.top() + 34, sizeWidth, 16), size, small, t.textColor, Qt::AlignRight | Qt::AlignVCenter);
       p->setPen(QPen(t.divider, 1));
       p->drawLine(QPointF(card.left() + 14, card.top() + 58.5), QPointF(card.right() - 12, card.top() + 58.5));
-      drawBadge(p, QRect(card.left() + 14, card.top() + 71, 30, 30), tile->badge());
+      drawBadge(p, QRect(card.left() + 14, card.top() + 71, 30, 30), tile.badge());
       const int ox = card.left() + 14 + 30 + 10;
-      drawText(p, QRect(ox, card.top() + 67, right - ox, 20), tile->ownerText(), strong, t.textColor);
+      drawText(p, QRect(ox, card.top() + 67, right - ox, 20), tile.ownerText(), strong, t.textColor);
       drawText(p, QRect(ox, card.top() + 87, right - ox, 16), QStringLiteral("Owner"), small, t.textColor);
     }
-    if (!at.menu.isEmpty()) drawMenuButton(p, at.menu, list_->menuRow() == index.row() || pointerIn(at.menu));
-    for (const auto& [action, box] : at.buttons) drawRoundButton(p, box, action, pointerIn(box));
-    p->restore();
   }
 };
 
@@ -702,9 +706,8 @@ class DriveTableHeader : public QWidget {
     const AppTheme& t = currentTheme();
     const auto cols = tableColumns(rect());
     const QFont& font = rowFonts().header;
-    const QStringList titles{QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Owner"),
-                             QStringLiteral("File Size")};
-    for (int c = 0; c < titles.size(); ++c) drawText(&p, cols[c], titles[c], font, t.textColor);
+    for (int c = 0; c < int(kTableColumns.size()); ++c)
+      drawText(&p, cols[c], QString::fromLatin1(kTableColumns[c].title), font, t.textColor);
     p.fillRect(QRect(0, height() - 1, width(), 1), t.divider);
   }
 };
@@ -864,13 +867,7 @@ bool DriveListView::isPointerOver(const QRect& box) const {
 void DriveListView::openRowMenu(int row, const QRect& anchor) {
   std::shared_ptr<DriveTile> tile(tileAt(row).release());
   if (!tile || !tile->hasMenu()) return;
-  QList<AppPopupMenuEntry> entries;
-  for (const QString& a : tile->actions()) {
-    AppPopupMenuItem::Options o;
-    o.svgAsset = assetOf(a);
-    if (a == DriveAction::remove) o.optionColor = currentTheme().destructive;
-    entries << AppPopupMenuItem::build(labelOf(a), a, o);
-  }
+  const QList<AppPopupMenuEntry> entries = actionEntries(tile->actions());
   menuRow_ = row;
   menuAnchor_->setGeometry(anchor);
   QPointer<QWidget> viewport = items_->viewport();
@@ -946,8 +943,7 @@ bool DriveListView::eventFilter(QObject* watched, QEvent* event) {
           if (tile) {
             const auto* d = static_cast<DriveItemDelegate*>(items_->itemDelegate());
             const DriveItemDelegate::Parts at = d->parts(items_->visualRect(index), *tile);
-            onButton = at.menu.contains(pos);
-            for (const auto& b : at.buttons) onButton = onButton || b.second.contains(pos);
+            onButton = at.onMenu(pos) || !at.buttonAt(pos).isEmpty();
           }
           items_->viewport()->setCursor(opens || onButton ? Qt::PointingHandCursor : Qt::ArrowCursor);
           items_->viewport()->update();

@@ -8,6 +8,7 @@
 
 #include "app/data/config/app_themes.h"
 #include "app/modules/zur_uzire/controllers/drive_upload_batch.h"
+#include "app/modules/zur_uzire/widgets/drive_card.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -35,14 +36,10 @@ UploadProgressCard::UploadProgressCard(QWidget* parent) : QWidget(parent) {
   texts->addWidget(message_);
   texts->addWidget(percent_);
   row->addLayout(texts, 1);
-  AppButtonOptions o;
-  o.onTap = [] { drive_upload::state().cancel(); };
-  o.width = 0;
-  o.minimumSize = QSize(96, 36);
-  auto* cancel = new AppButton(QStringLiteral("Cancel"), o, this);
-  cancel->setObjectName(QStringLiteral("uploadCancel"));
-  cancel_ = cancel;
-  row->addWidget(cancel, 0, Qt::AlignVCenter);
+  cancel_ = compactButton(
+      QStringLiteral("Cancel"), [] { drive_upload::state().cancel(); }, QSize(96, 36), QStringLiteral("uploadCancel"),
+      this);
+  row->addWidget(cancel_, 0, Qt::AlignVCenter);
 
   auto apply = [this] {
     const AppTheme& t = currentTheme();
@@ -82,11 +79,7 @@ void UploadProgressCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const AppTheme& t = currentTheme();
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  QPainterPath path;
-  path.addRoundedRect(card, 10, 10);
-  p.fillPath(path, t.coverCard);
-  p.setPen(QPen(t.divider, 1));
-  p.drawPath(path);
+  const QPainterPath path = paintCardFace(&p, card);
   // The bar along the bottom edge, inside the card.
   p.setClipPath(path);
   const QRectF track(card.left(), card.bottom() - kBarHeight, card.width(), kBarHeight);
