@@ -821,27 +821,29 @@ void DriveListView::showState() {
   stack_->setCurrentWidget(failedNow ? static_cast<QWidget*>(failure_) : emptyNow ? static_cast<QWidget*>(empty_) : items_);
 }
 
+namespace {
+// The tile of `item`, whose removal and restoring hand the reply and the item on to the list's
+// callbacks (as they are when the reply comes).
+template <class Tile, class Item>
+std::unique_ptr<DriveTile> relayingTile(const Item& item, DriveType type, bool phone,
+                                        const std::function<void(const DriveReply&, const Item&)>& onRemoved,
+                                        const std::function<void(const DriveReply&, const Item&)>& onRestored) {
+  auto relay = [&item](const std::function<void(const DriveReply&, const Item&)>& callback) {
+    return OnItemReply([callback = &callback, item](const DriveReply& r) {
+      if (*callback) (*callback)(r, item);
+    });
+  };
+  return std::make_unique<Tile>(item, type, phone, relay(onRemoved), relay(onRestored));
+}
+}  // namespace
+
 std::unique_ptr<DriveTile> DriveListView::tileAt(int row) const {
   if (row < 0 || row >= model_->rowCount()) return nullptr;
   const bool phone = !table_;
-  if (model_->isFolderRow(row)) {
-    const Folder f = model_->folderAt(row);
-    OnItemReply removed = [this, f](const DriveReply& r) {
-      if (callbacks_.onFolderRemoved) callbacks_.onFolderRemoved(r, f);
-    };
-    OnItemReply restored = [this, f](const DriveReply& r) {
-      if (callbacks_.onFolderRestored) callbacks_.onFolderRestored(r, f);
-    };
-    return std::make_unique<FolderTile>(f, type_, phone, std::move(removed), std::move(restored));
-  }
-  const FileElement f = model_->fileAt(row);
-  OnItemReply removed = [this, f](const DriveReply& r) {
-    if (callbacks_.onFileRemoved) callbacks_.onFileRemoved(r, f);
-  };
-  OnItemReply restored = [this, f](const DriveReply& r) {
-    if (callbacks_.onFileRestored) callbacks_.onFileRestored(r, f);
-  };
-  return std::make_unique<DataTile>(f, type_, phone, std::move(removed), std::move(restored));
+  if (model_->isFolderRow(row))
+    return relayingTile<FolderTile>(model_->folderAt(row), type_, phone, callbacks_.onFolderRemoved,
+                                    callbacks_.onFolderRestored);
+  return relayingTile<DataTile>(model_->fileAt(row), type_, phone, callbacks_.onFileRemoved, callbacks_.onFileRestored);
 }
 
 QList<FolderTile> DriveListView::folderTiles() const {
