@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <QCoroTask>
@@ -51,6 +52,9 @@ struct Busy {
   double totalMs = 0;
   double longestMs = 0;
   int over100 = 0;         // events that took more than 100 ms
+  // The same in the UI thread's own CPU time, which a loaded machine does not stretch.
+  double longestCpuMs = 0;
+  int cpuOver100 = 0;
   double sinceMarkMs = 0;  // since the last take()
   double take() {
     const double v = sinceMarkMs;
@@ -63,7 +67,18 @@ struct Busy {
     longestMs = std::max(longestMs, ms);
     over100 += ms > 100;
   }
+  void addCpu(double ms) {
+    longestCpuMs = std::max(longestCpuMs, ms);
+    cpuOver100 += ms > 100;
+  }
 } busy;
+
+// CPU time of the calling thread, in ms.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 class TimedApp : public QApplication {
  public:
@@ -77,10 +92,12 @@ class TimedApp : public QApplication {
     }
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpuMs();
     ++busy.depth;
     const bool r = QApplication::notify(receiver, event);
     --busy.depth;
     busy.add(t.nsecsElapsed() / 1e6);
+    busy.addCpu(threadCpuMs() - cpu);
     return r;
   }
 };
@@ -246,12 +263,15 @@ int hostileAnswer(const QString& kind) {
         chunk += "<img src=\\\"http://127.0.0.1:9/p" + QByteArray::number(push * 100 + k) + ".png\\\"> ";
       bytes = event("message", "\"" + chunk + "\"");
     } else {
-      for (int k = 0; k < 200; ++k) bytes += event("message", "\"w" + QByteArray::number(push * 200 + k) + " \"");
+      // Each chunk a word and a space within it (a chunk's own ends are trimmed).
+      for (int k = 0; k < 200; ++k) bytes += event("message", "\"w" + QByteArray::number(push * 200 + k) + " and\"");
     }
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpuMs();
     reply->push(bytes);
     busy.add(t.nsecsElapsed() / 1e6);
+    busy.addCpu(threadCpuMs() - cpu);
     spin(1);
     if (push % 10 == 0) peakMb = std::max(peakMb, rssMb());
   }
@@ -264,11 +284,11 @@ int hostileAnswer(const QString& kind) {
   int viewPictures = 0;
   for (int i = 0; i < view->segmentCount(); ++i) viewPictures += view->segmentKind(i) == AnswerSegment::Kind::image;
   const int turnPictures = turn ? int(turn->answer.count(QLatin1String("<img"), Qt::CaseInsensitive)) : -1;
-  std::printf("%-34s %5.1f s   events over 100 ms %4d, longest %6.1f ms   peak memory +%4.0f MB   pictures in the "
-              "turn %d, in the view %d   answer %.1f KB\n",
+  std::printf("%s: %.1f s; UI-thread events over 100 ms %d, longest %.1f ms (in its CPU time: %d, %.1f ms); peak "
+              "memory +%.0f MB; pictures in the turn %d, in the view %d; answer %.1f KB\n",
               pictures ? "100,000 pictures in 1,000 chunks" : "200,000 small chunks",
-              clock.nsecsElapsed() / 1e9, busy.over100, busy.longestMs, peakMb - baseMb, turnPictures, viewPictures,
-              turn ? turn->answer.size() / 1024.0 : 0.0);
+              clock.nsecsElapsed() / 1e9, busy.over100, busy.longestMs, busy.cpuOver100, busy.longestCpuMs,
+              peakMb - baseMb, turnPictures, viewPictures, turn ? turn->answer.size() / 1024.0 : 0.0);
   return 0;
 }
 
