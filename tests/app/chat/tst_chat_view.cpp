@@ -333,6 +333,20 @@ class TestChatView : public testing::BackendTest {
              qPrintable(QString("%1,%2 %3x%4").arg(field.x()).arg(field.y()).arg(field.width()).arg(field.height())));
     setAppWindowWidthOverride(std::nullopt);
   }
+  // The phone drawer left open when the window widens would stay over the page beside the
+  // navigation rail.
+  void theDrawerClosesWhenTheWindowWidens() {
+    signIn();
+    setAppWindowWidthOverride(400);
+    open(400);
+    QTest::mouseClick(view->appBar()->findChildren<widgets::SvgIconButton*>().first(), Qt::LeftButton);
+    QTRY_VERIFY(view->drawer()->isVisible());
+    setAppWindowWidthOverride(1000);
+    view->resize(1000, 700);
+    QTRY_COMPARE(view->layout(), ViewEnum::desktop);
+    QVERIFY(!view->drawer()->isVisible());
+    setAppWindowWidthOverride(std::nullopt);
+  }
 
   void theDockedFieldGrowsUpwardsInsideTheWindow_data() {
     QTest::addColumn<int>("width");

@@ -175,8 +175,11 @@ void ChatView::_buildAppBar() {
 
 void ChatView::_updateAppBar() {
   const auto* nav = qobject_cast<reactive::Navigator*>(parentWidget());
-  _appBar->refresh(!signedIn(), _layout == ViewEnum::phone, isOpenedFromSpace(),
-                   nav && nav->stack().size() > 1 && nav->currentWidget() == this);
+  const bool phone = _layout == ViewEnum::phone;
+  _appBar->refresh(!signedIn(), phone, isOpenedFromSpace(), nav && nav->stack().size() > 1 && nav->currentWidget() == this);
+  // The drawer belongs to the phone layout of a signed-in chat: a window widened past it (or a
+  // sign-out) closes it, or it would stay over the page beside the navigation rail.
+  if (_drawer && !(phone && signedIn() && !isOpenedFromSpace())) _drawer->hide();
 }
 
 void ChatView::_onMenu() {
