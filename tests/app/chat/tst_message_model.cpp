@@ -9,7 +9,7 @@
 
 #include "app/modules/chat/models/chat_args.h"
 #include "app/modules/chat/models/image_model.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/chat/models/keyword_link.h"
 #include "app/modules/chat/models/map_data.h"
 #include "app/modules/chat/models/message_model.h"

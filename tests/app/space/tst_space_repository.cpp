@@ -10,7 +10,7 @@
 #include "app/data/config/app_settings.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/space/repository/space_repository_impl.h"
 #include "app/utils/json_key_order.h"
 #include "devserver/src/server.h"

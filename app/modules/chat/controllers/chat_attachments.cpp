@@ -21,7 +21,7 @@
 #include "app/data/services/image_picker_service.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/chat_controller_internal.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/chat/models/search_request.h"
 #include "app/ui/components/prompt_field/document_helper.h"
 #include "app/utils/common_toast.h"

@@ -12,7 +12,7 @@
 #include "app/modules/chat/controllers/chat_controller_internal.h"
 #include "app/modules/chat/controllers/frame_throttle.h"
 #include "app/modules/chat/models/image_model.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/chat/models/map_data.h"
 #include "app/utils/html_cleaner.h"
 #include "platform/html/dom.h"

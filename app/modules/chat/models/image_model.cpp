@@ -1,6 +1,6 @@
 #include "app/modules/chat/models/image_model.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 namespace {
 constexpr const char* kRecord = "ImageModel";

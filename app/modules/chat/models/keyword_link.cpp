@@ -1,6 +1,6 @@
 #include "app/modules/chat/models/keyword_link.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 KeywordLink KeywordLink::fromJson(const QJsonObject& json) {
   KeywordLink k;

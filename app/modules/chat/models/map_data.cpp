@@ -1,6 +1,6 @@
 #include "app/modules/chat/models/map_data.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 Coordinates Coordinates::fromJson(const QJsonObject& json) {
   Coordinates c;

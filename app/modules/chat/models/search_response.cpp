@@ -1,6 +1,6 @@
 #include "app/modules/chat/models/search_response.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 SearchResponse SearchResponse::fromJson(const QJsonObject& json) {
   SearchResponse r;

@@ -9,7 +9,7 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/history_and_payout/models/history_payout_res.h"
 #include "app/utils/error_text.h"
 #include "platform/reactive/spawn.h"

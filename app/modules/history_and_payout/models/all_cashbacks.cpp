@@ -1,6 +1,6 @@
 #include "app/modules/history_and_payout/models/all_cashbacks.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/history_and_payout/models/cashback_dates.h"
 
 namespace {

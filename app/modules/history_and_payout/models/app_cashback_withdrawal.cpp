@@ -1,6 +1,6 @@
 #include "app/modules/history_and_payout/models/app_cashback_withdrawal.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 namespace {
 QString text(const QJsonObject& o, const char* key) {

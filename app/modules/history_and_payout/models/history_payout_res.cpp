@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 namespace history_payout {
 

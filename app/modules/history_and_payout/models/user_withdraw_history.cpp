@@ -1,6 +1,6 @@
 #include "app/modules/history_and_payout/models/user_withdraw_history.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 UserWithdrawalHistory UserWithdrawalHistory::fromJson(const QJsonObject& json) {
   UserWithdrawalHistory h;

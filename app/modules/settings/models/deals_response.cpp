@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/utils/json_key_order.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "app/modules/space/models/space.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 Space Space::fromJson(const QJsonObject& json) {
   using json_read::optionalString;

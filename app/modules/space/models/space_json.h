@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 namespace space_json {
 

@@ -10,7 +10,7 @@
 #include "app/data/config/app_validator.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/withdraw/models/request_payout_res.h"
 #include "app/modules/withdraw/models/withdraw_money_res.h"
 #include "app/routes/app_routes.h"

@@ -1,6 +1,6 @@
 #include "app/modules/withdraw/models/request_payout_res.h"
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 namespace {
 QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }

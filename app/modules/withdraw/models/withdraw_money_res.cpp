@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 
 namespace {
 QString text(const QJsonObject& o, const char* record, const char* key) {

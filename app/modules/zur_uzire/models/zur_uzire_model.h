@@ -64,10 +64,3 @@ struct UploadInitiationDetails {
   static UploadInitiationDetails fromJson(const QJsonObject& json);
   QJsonObject toJson() const;
 };
-
-namespace zur_uzire_json {
-// An ISO 8601 date-time: a date alone, or a date and a time after "T" or a blank, with optional
-// seconds, fraction and zone ("Z" or an offset); without a zone it is local time. Nothing for
-// text of another form.
-std::optional<QDateTime> parseDateTime(const QString& text);
-}  // namespace zur_uzire_json

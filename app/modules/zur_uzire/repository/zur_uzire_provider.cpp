@@ -13,7 +13,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/services/file_download.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/error_text.h"
 

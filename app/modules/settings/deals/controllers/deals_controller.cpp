@@ -9,7 +9,7 @@
 #include "app/data/local/store/local_store.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/modules/chat/models/json_read.h"
+#include "app/data/models/json_read.h"
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
 #include "app/ui/components/app_loader.h"
 #include "app/utils/error_text.h"

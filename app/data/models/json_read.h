@@ -1,7 +1,8 @@
-// Reading of the chat's server records: a missing or mistyped required value, or a mistyped
+// Strict reading of the server's records: a missing or mistyped required value, or a mistyped
 // optional one, fails the whole record with a JsonFormatError that names the key.
 #pragma once
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -70,6 +71,14 @@ inline std::optional<bool> optionalBool(const QJsonObject& o, const char* record
   if (!v.isBool()) fail(record, key, "is not a boolean");
   return v.toBool();
 }
+
+// An ISO 8601 date-time: a date alone, or a date and a time after "T" or a blank, with optional
+// seconds, fraction and zone ("Z" or an offset); without a zone it is local time. Nothing for
+// text of another form.
+std::optional<QDateTime> parseDateTime(const QString& text);
+
+// A text read by `parseDateTime`; one that does not parse fails the record.
+std::optional<QDateTime> optionalDateTime(const QJsonObject& o, const char* record, const char* key);
 
 // Values written back: absent optionals become null.
 template <typename T>
