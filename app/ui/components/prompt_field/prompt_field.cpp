@@ -251,44 +251,33 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
 
 PromptField::~PromptField() = default;
 
-QString PromptField::toolMenuLabel(ToolTypesEnum tool) {
-  switch (tool) {
-    case ToolTypesEnum::createAnImage:
-      return QStringLiteral("Create an Image");
-    case ToolTypesEnum::editAnImage:
-      return QStringLiteral("Edit an Image");
-    case ToolTypesEnum::deepResearch:
-      return QStringLiteral("Deep research");
-    default:
-      return {};
-  }
+namespace {
+
+// The tools the tools menu offers, in its order: the menu's label, the chip's label and the icon.
+struct ToolEntry {
+  ToolTypesEnum tool;
+  const char* menuLabel;
+  const char* chipLabel;
+  const char* icon;
+};
+constexpr ToolEntry kTools[] = {
+    {ToolTypesEnum::createAnImage, "Create an Image", "Create an Image", "assets/svg/upload_image.svg"},
+    {ToolTypesEnum::editAnImage, "Edit an Image", "Edit an Image", "assets/svg/edit_image.svg"},
+    {ToolTypesEnum::deepResearch, "Deep research", "Deep Research", "assets/svg/deep_search_tool.svg"},
+};
+
+// The entry's text in `field`; "" for a tool the menu does not offer.
+QString toolText(ToolTypesEnum tool, const char* ToolEntry::*field) {
+  for (const ToolEntry& entry : kTools)
+    if (entry.tool == tool) return QString::fromUtf8(entry.*field);
+  return {};
 }
 
-QString PromptField::toolChipLabel(ToolTypesEnum tool) {
-  switch (tool) {
-    case ToolTypesEnum::createAnImage:
-      return QStringLiteral("Create an Image");
-    case ToolTypesEnum::editAnImage:
-      return QStringLiteral("Edit an Image");
-    case ToolTypesEnum::deepResearch:
-      return QStringLiteral("Deep Research");
-    default:
-      return {};
-  }
-}
+}  // namespace
 
-QString PromptField::toolIconAsset(ToolTypesEnum tool) {
-  switch (tool) {
-    case ToolTypesEnum::createAnImage:
-      return QStringLiteral("assets/svg/upload_image.svg");
-    case ToolTypesEnum::editAnImage:
-      return QStringLiteral("assets/svg/edit_image.svg");
-    case ToolTypesEnum::deepResearch:
-      return QStringLiteral("assets/svg/deep_search_tool.svg");
-    default:
-      return {};
-  }
-}
+QString PromptField::toolMenuLabel(ToolTypesEnum tool) { return toolText(tool, &ToolEntry::menuLabel); }
+QString PromptField::toolChipLabel(ToolTypesEnum tool) { return toolText(tool, &ToolEntry::chipLabel); }
+QString PromptField::toolIconAsset(ToolTypesEnum tool) { return toolText(tool, &ToolEntry::icon); }
 
 QString PromptField::text() const { return edit_->toPlainText(); }
 
@@ -428,8 +417,9 @@ QList<AppPopupMenuEntry> PromptField::_fileUploadPopupMenu() {
 
 QList<AppPopupMenuEntry> PromptField::_toolsPopupMenu() {
   QList<AppPopupMenuEntry> entries;
-  for (ToolTypesEnum tool : {ToolTypesEnum::createAnImage, ToolTypesEnum::editAnImage, ToolTypesEnum::deepResearch})
-    entries << AppPopupMenuItem::build(toolMenuLabel(tool), int(tool), {.svgAsset = toolIconAsset(tool)});
+  for (const ToolEntry& entry : kTools)
+    entries << AppPopupMenuItem::build(QString::fromUtf8(entry.menuLabel), int(entry.tool),
+                                       {.svgAsset = QString::fromUtf8(entry.icon)});
   return entries;
 }
 
