@@ -12,7 +12,7 @@
 #include "app/data/config/env_config.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/repository/document_repo.h"
+#include "app/data/services/thread_calls.h"
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/controllers/chat_controller_internal.h"
 #include "app/modules/chat/models/get_chat_by_chat_id_response.h"
@@ -61,41 +61,11 @@ QCoro::Task<bool> ChatController::callDeleteChatByChatIdApi(QString chatId) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> ChatController::setSharedContentApi(QString chatId) {
-  try {
-    const QString path = QStringLiteral("setSharedContent") + ChatHistoryRepository::threadQuery(chatId) +
-                         QStringLiteral("&request_source=windows");
-    const QJsonValue reply = co_await ApiClient::instance().get(path);
-    if (reply.isUndefined() || reply.isNull()) {
-      MyToast::myShowToast(QStringLiteral("Something went wrong"));
-      co_return std::nullopt;
-    }
-    const QJsonValue status = reply.toObject().value("status");
-    if (!status.isBool()) throw std::runtime_error("the share reply's status is not a boolean");
-    if (status.toBool()) co_return reply.toObject();
-    const QString message = reply.toObject().value("message").toString();
-    MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong") : message);
-    co_return std::nullopt;
-  } catch (const std::exception& e) {
-    debugOut(QStringLiteral("❌ Error in setSharedContentApi: ") + QString::fromUtf8(e.what()));
-  }
-  // The view that waits for the record closes its overlay when this returns.
-  MyToast::myShowToast(QStringLiteral("Can't load this conversation"));
-  co_return std::nullopt;
+  co_return co_await thread_calls::shareRecord(std::move(chatId));
 }
 
 QCoro::Task<> ChatController::callDownloadPromptApi(QString answer, QString format, QString prompt) {
-  // A named request: GCC's coroutines mishandle a braced temporary inside co_await.
-  DownloadPromptReq request{prompt, answer, format};
-  const std::optional<QString> fileName = co_await DocumentRepository::requestDocument(std::move(request));
-  if (!fileName) {
-    // Nothing to fetch: the user still hears that the download did not happen.
-    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"), 2);
-    co_return;
-  }
-  const QString path = DocumentRepository::downloadPath(*fileName);
-  debugOut(QStringLiteral("url ") + path);
-  co_await ApiClient::instance().downloadAndSaveFile(path, *fileName, format);
-  debugOut(QStringLiteral("download response"));
+  co_await thread_calls::downloadDocument(std::move(answer), std::move(prompt), std::move(format));
 }
 
 QCoro::Task<> ChatController::assignSessionChatToUser() {

@@ -9,7 +9,7 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
-#include "app/data/repository/document_repo.h"
+#include "app/data/services/thread_calls.h"
 #include "app/modules/chat_history/repository/chat_history_repository.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/error_text.h"
@@ -291,42 +291,9 @@ QCoro::Task<bool> ChatHistoryController::callDeleteChatByChatIdApi(QString chatI
 }
 
 QCoro::Task<std::optional<QJsonObject>> ChatHistoryController::setSharedContentApi(QString chatId) {
-  try {
-    const QString path = QStringLiteral("setSharedContent") + ChatHistoryRepository::threadQuery(chatId) +
-                         QStringLiteral("&request_source=windows");
-    const QJsonValue reply = co_await ApiClient::instance().get(path);
-    if (reply.isUndefined() || reply.isNull()) {
-      MyToast::myShowToast(QStringLiteral("Something went wrong"));
-      co_return std::nullopt;
-    }
-    const QJsonValue status = reply.toObject().value(QLatin1String("status"));
-    if (!status.isBool()) throw std::runtime_error("the share reply's status is not a boolean");
-    if (status.toBool()) co_return reply.toObject();
-    const QString message = reply.toObject().value(QLatin1String("message")).toString();
-    MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Something went wrong") : message);
-    co_return std::nullopt;
-  } catch (const std::exception& e) {
-    logE(QStringLiteral("❌ Error in setSharedContentApi: ") + errorText(e), QStringLiteral("📍 Stacktrace: "));
-  }
-  MyToast::myShowToast(QStringLiteral("Can't load this conversation"));
-  co_return std::nullopt;
+  co_return co_await thread_calls::shareRecord(std::move(chatId));
 }
 
 QCoro::Task<> ChatHistoryController::callDownloadPromptApi(QString response, QString prompt) {
-  // A named request: GCC's coroutines mishandle a braced temporary inside co_await.
-  DownloadPromptReq request{prompt, response, QStringLiteral("pdf")};
-  const std::optional<QString> name = co_await DocumentRepository::requestDocument(std::move(request));
-  if (!name) {
-    // The same words as the chat's download: a download that did not happen is never silent.
-    MyToast::myShowToast(QStringLiteral("Cannot download the chat at the moment"), 2);
-    co_return;
-  }
-  const QString path = DocumentRepository::downloadPath(*name);
-  logD(QStringLiteral("url ") + path);
-  // The save name keeps only the last part of the server's name.
-  QString saveName = *name;
-  saveName.replace(u'\\', u'/');
-  saveName = saveName.section(u'/', -1);
-  co_await ApiClient::instance().downloadAndSaveFile(path, saveName, QStringLiteral("pdf"));
-  logD(QStringLiteral("download response"));
+  co_await thread_calls::downloadDocument(std::move(response), std::move(prompt), QStringLiteral("pdf"));
 }

@@ -1,31 +1,16 @@
 #include "app/modules/chat_history/repository/chat_history_repository.h"
 
 #include <QJsonObject>
-#include <QUrl>
 #include <stdexcept>
 
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
+#include "app/data/services/thread_calls.h"
 #include "app/utils/common_toast.h"
-#include "app/utils/string_ext.h"
-
-namespace {
-QString enc(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncoding(v)); }
-QString uid() {
-  const auto& user = UserProvider::user();
-  return user && user->uid ? *user->uid : QString();
-}
-}  // namespace
-
-QString ChatHistoryRepository::threadQuery(const QString& chatId) {
-  const QString auth = StringExt::encrypted(UserProvider::isLoggedIn() ? QStringLiteral("1") : QStringLiteral("0"));
-  return QStringLiteral("?&key=") + enc(GeneralProvider::encryptedIpAddress()) + QStringLiteral("&auth=") + enc(auth) +
-         QStringLiteral("&share=&uid=") + enc(uid()) + QStringLiteral("&chatId=") + enc(chatId);
-}
 
 QCoro::Task<GetChatByChatIdResponse> ChatHistoryRepository::fetchChatById(QString chatId) {
   const QString path =
-      QStringLiteral("app/getchatcontent") + threadQuery(chatId) + QStringLiteral("&request_source=web");
+      QStringLiteral("app/getchatcontent") + thread_calls::threadQuery(chatId) + QStringLiteral("&request_source=web");
   auto send = [path] { return ApiClient::instance().get(path); };
   const QJsonValue reply = co_await withTokenRenewal(send);
   if (reply.isUndefined() || reply.isNull()) throw std::runtime_error("API response is null");
@@ -40,8 +25,7 @@ QCoro::Task<GetChatByChatIdResponse> ChatHistoryRepository::fetchChatById(QStrin
 QCoro::Task<bool> ChatHistoryRepository::deleteChatById(QString chatId) {
   HeaderMap headers;
   headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
-  const QString path =
-      QStringLiteral("app/delete_user_chatid?uid=") + enc(uid()) + QStringLiteral("&chatid=") + enc(chatId);
+  const QString path = QStringLiteral("app/delete_user_chatid") + thread_calls::deleteQuery(chatId);
   const QJsonValue reply = co_await ApiClient::instance().get(path, headers);
   if (reply.isUndefined() || reply.isNull()) throw std::runtime_error("API response is null");
   const QJsonObject map = reply.toObject();

@@ -14,8 +14,4 @@ class ChatHistoryRepository {
   // True when the backend deleted the thread (its message is shown as a success toast); false
   // when it refused. Throws when there is no reply.
   static QCoro::Task<bool> deleteChatById(QString chatId);
-
-  // The query every thread call begins with: "?&key=…&auth=…&share=&uid=…&chatId=…", values
-  // percent-encoded.
-  static QString threadQuery(const QString& chatId);
 };
