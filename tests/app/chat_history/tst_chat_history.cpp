@@ -30,7 +30,7 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
-#include "app/ui/components/failure_state.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/share_chat_dialog.h"

@@ -27,7 +27,7 @@
 #include "platform/widgets/modal_overlay.h"
 #include "app/modules/responsive_nav_bar/widgets/hover_space.h"
 #include "app/ui/components/app_button.h"
-#include "app/ui/components/failure_state.h"
+#include "app/ui/components/load_failed_view.h"
 #include "tests/support/app_window.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
@@ -205,7 +205,7 @@ class TestSpaceScreens : public testing::AppTest {
     HoverSpace panel;
     panel.resize(260, 600);
     panel.show();
-    QVERIFY(!view.findChild<FailureState*>() && !panel.findChild<FailureState*>());
+    QVERIFY(!view.findChild<LoadFailedView*>() && !panel.findChild<LoadFailedView*>());
     devserver::ReplyOverride r;
     r.status = status;
     r.body = body.toStdString();
@@ -215,18 +215,18 @@ class TestSpaceScreens : public testing::AppTest {
     QVERIFY(spaces->loadFailed());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the pages built before
     for (QWidget* shown : {static_cast<QWidget*>(&view), static_cast<QWidget*>(&panel)}) {
-      auto* failure = shown->findChild<FailureState*>();
+      auto* failure = shown->findChild<LoadFailedView*>();
       QVERIFY(failure);
       QCOMPARE(failure->message(), QString("Something went wrong"));
       QTRY_VERIFY(failure->retryButton()->isVisible());
     }
     QVERIFY(panel.findChildren<QLabel*>("noSpaceFound").isEmpty());
     QCOMPARE(view.cards().size(), 1);  // "Create a Space" stays
-    QTest::mouseClick(view.findChild<FailureState*>()->retryButton(), Qt::LeftButton);
+    QTest::mouseClick(view.findChild<LoadFailedView*>()->retryButton(), Qt::LeftButton);
     QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
     QVERIFY(!spaces->loadFailed());
-    QTRY_VERIFY(!view.findChild<FailureState*>());
-    QVERIFY(!panel.findChild<FailureState*>());
+    QTRY_VERIFY(!view.findChild<LoadFailedView*>());
+    QVERIFY(!panel.findChild<LoadFailedView*>());
     QCOMPARE(view.cards().size(), spaces->spacesResponse().data.size() + 1);
   }
 

@@ -17,7 +17,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "app/ui/components/app_svg_widget.h"
-#include "app/ui/components/failure_state.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -81,11 +81,11 @@ ChatHistoryView::ChatHistoryView(bool inDesktopShell, QWidget* parent)
       placeholder_(new ShimmerPlaceholder(body_)),
       empty_(new QLabel(QStringLiteral("No chats found"), body_)),
       signIn_(new SignInState(QStringLiteral("Sign in to see your past chats here."), body_)),
-      failure_(new FailureState(
+      failure_(new LoadFailedView(
           [this] {
             if (controller_) reactive::spawn(controller_->fetchUserChatHistory(), "fetchUserChatHistory");
           },
-          body_)) {
+          LoadFailedView::Look::list, body_)) {
   setObjectName(QStringLiteral("chatHistoryView"));
   title_->setFont(AppTextStyles::style16600Sans().font());
   empty_->setFont(AppTextStyles::style14400Sans().font());

@@ -16,7 +16,7 @@ class QLabel;
 class QStackedWidget;
 class ChatHistoryController;
 class ChatHistoryListView;
-class FailureState;
+class LoadFailedView;
 class SignInState;
 namespace widgets {
 class SvgIconButton;
@@ -35,7 +35,7 @@ class ChatHistoryView : public QWidget {
   QWidget* placeholder() const { return placeholder_; }
   QLabel* emptyLabel() const { return empty_; }
   SignInState* signInState() const { return signIn_; }
-  FailureState* failureState() const { return failure_; }
+  LoadFailedView* failureState() const { return failure_; }
 
   // Reopens `item` in the chat, or downloads it as a PDF when `isDownload`.
   QCoro::Task<> loadChatHistory(ChatItem item, bool isDownload = false);
@@ -68,6 +68,6 @@ class ChatHistoryView : public QWidget {
   QWidget* placeholder_;
   QLabel* empty_;
   SignInState* signIn_;
-  FailureState* failure_;
+  LoadFailedView* failure_;
   QPointer<QWidget> menu_;
 };

@@ -15,7 +15,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_menu_widget.h"
-#include "app/ui/components/failure_state.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
 #include "platform/reactive/deps.h"
@@ -179,9 +179,11 @@ void HoverSpace::rebuild() {
   if (spaceController_->loadFailed()) {
     // A failed fetch is not "No space found.": it says so and offers to load again.
     QPointer<SpaceController> c(spaceController_);
-    auto* failure = new FailureState([c] {
-      if (c) reactive::spawn(c->fetchSpaces(), "SpaceController.fetchSpaces");
-    });
+    auto* failure = new LoadFailedView(
+        [c] {
+          if (c) reactive::spawn(c->fetchSpaces(), "SpaceController.fetchSpaces");
+        },
+        LoadFailedView::Look::list);
     failure->setMinimumHeight(140);
     sections_->addWidget(failure);
   } else {

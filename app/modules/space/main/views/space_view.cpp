@@ -16,7 +16,7 @@
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
-#include "app/ui/components/failure_state.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/tile_grid.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
@@ -133,9 +133,11 @@ void SpaceView::openSpace(const Space& space) {
 QWidget* SpaceView::failureState() {
   if (!controller_->loadFailed()) return nullptr;
   QPointer<SpaceController> c(controller_);
-  auto* failure = new FailureState([c] {
-    if (c) reactive::spawn(c->fetchSpaces(), "SpaceController.fetchSpaces");
-  });
+  auto* failure = new LoadFailedView(
+      [c] {
+        if (c) reactive::spawn(c->fetchSpaces(), "SpaceController.fetchSpaces");
+      },
+      LoadFailedView::Look::list);
   failure->setMinimumHeight(160);
   return failure;
 }
