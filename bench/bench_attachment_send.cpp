@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -22,25 +21,9 @@ int main(int argc, char** argv) {
   initLogger();
   QTemporaryDir data;
   qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
-  // The backend in a process of its own, so that only the client's memory is measured.
-  QProcess server;
-  server.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/devserver"));
-  server.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start();
-  QString base;
-  QElapsedTimer waiting;
-  waiting.start();
-  while (base.isEmpty() && waiting.elapsed() < 10000 && server.waitForReadyRead(10000)) {
-    const QString out = QString::fromUtf8(server.readAll());
-    const qsizetype at = out.indexOf(QStringLiteral("listening on "));
-    if (at >= 0) base = out.mid(at + 13).section(u'\n', 0, 0).trimmed();
-  }
-  if (base.isEmpty()) {
-    std::printf("devserver did not start (%s)\n", qPrintable(server.program()));
-    return 1;
-  }
-  if (!base.endsWith(u'/')) base += u'/';
+  DevserverProcess server;
+  const QString base = server.start();
+  if (base.isEmpty()) return 1;
   qputenv("VARNEL_API_BASE_URL", base.toUtf8());
   AppSettings::reload();
 
@@ -59,17 +42,7 @@ int main(int argc, char** argv) {
   c.promptText.set(QStringLiteral("Summarise the report"));
 
   const double before = rssMb();
-  double peak = before;
-  double longestStallMs = 0;
-  QElapsedTimer sinceTick;
-  QTimer tick;
-  tick.setInterval(1);
-  tick.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (sinceTick.isValid()) longestStallMs = std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6);
-    sinceTick.start();
-    peak = std::max(peak, rssMb());
-  });
+  LoopMeter meter(1);
   QElapsedTimer clock;
   clock.start();
   bool done = false;
@@ -78,16 +51,14 @@ int main(int argc, char** argv) {
     done = true;
     app.quit();
   };
-  tick.start();
+  meter.start();
   reactive::spawn(send(), "send");
   QTimer::singleShot(30000, &app, &QApplication::quit);
   app.exec();
   const bool answered = done && !c.messages().isEmpty() && c.messages().first()->answer.contains("2097152 bytes");
   std::printf("attachment send: 2 MiB PDF, %s in %.1f ms\n", answered ? "answered" : "NOT answered",
               clock.nsecsElapsed() / 1e6);
-  std::printf("  peak memory added: %.1f MB (goal: under 8 MB)\n", peak - before);
-  std::printf("  longest UI-thread stall: %.1f ms (goal: under 16 ms)\n", longestStallMs);
-  server.kill();
-  server.waitForFinished();
+  std::printf("  peak memory added: %.1f MB (goal: under 8 MB)\n", meter.peakMb() - before);
+  std::printf("  longest UI-thread stall: %.1f ms (goal: under 16 ms)\n", meter.longestGapMs());
   return answered ? 0 : 1;
 }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -40,26 +39,10 @@ int main(int argc, char** argv) {
   QTemporaryDir data;
   qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
   qputenv("VARNEL_SECRET_STORE", "memory");
-  QProcess server;
-  server.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/devserver"));
-  server.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
-  server.setProcessChannelMode(QProcess::MergedChannels);
-  server.start();
-  QString base;
-  QElapsedTimer waiting;
-  waiting.start();
-  while (base.isEmpty() && waiting.elapsed() < 10000 && server.waitForReadyRead(10000)) {
-    const QString out = QString::fromUtf8(server.readAll());
-    const qsizetype at = out.indexOf(QStringLiteral("listening on "));
-    if (at >= 0) base = out.mid(at + 13).section(u'\n', 0, 0).trimmed();
-  }
-  if (base.isEmpty()) {
-    std::printf("devserver did not start (%s)\n", qPrintable(server.program()));
-    return 1;
-  }
-  if (!base.endsWith(u'/')) base += u'/';
-  // Its log is not read from here on.
-  server.setStandardOutputFile(QProcess::nullDevice());
+  DevserverProcess server;
+  const QString base = server.start();
+  if (base.isEmpty()) return 1;
+  server.dropLog();
   qputenv("VARNEL_API_BASE_URL", base.toUtf8());
   AppSettings::reload();
   initLogger();
@@ -89,17 +72,7 @@ int main(int argc, char** argv) {
 
   idle(200);
   const double before = rssMb();
-  double peak = before;
-  double longestStallMs = 0;
-  QElapsedTimer sinceTick;
-  QTimer tick;
-  tick.setInterval(1);
-  tick.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    if (sinceTick.isValid()) longestStallMs = std::max(longestStallMs, sinceTick.nsecsElapsed() / 1e6);
-    sinceTick.start();
-    peak = std::max(peak, rssMb());
-  });
+  LoopMeter meter(1);
   QElapsedTimer clock;
   clock.start();
   bool done = false;
@@ -111,15 +84,13 @@ int main(int argc, char** argv) {
     done = true;
     app.quit();
   };
-  tick.start();
+  meter.start();
   reactive::spawn(upload(), "upload");
   QTimer::singleShot(120000, &app, &QApplication::quit);
   app.exec();
   std::printf("drive upload: 200 MB in 2 MiB chunks, %s in %.1f s (progress reached %d%%)\n",
               done ? "sent" : "NOT sent", clock.nsecsElapsed() / 1e9, percentShown);
-  std::printf("  peak memory above idle: %.1f MB (goal: under 4 MB, twice the chunk size)\n", peak - before);
-  std::printf("  longest UI-thread stall: %.1f ms (goal: under 50 ms)\n", longestStallMs);
-  server.kill();
-  server.waitForFinished();
+  std::printf("  peak memory above idle: %.1f MB (goal: under 4 MB, twice the chunk size)\n", meter.peakMb() - before);
+  std::printf("  longest UI-thread stall: %.1f ms (goal: under 50 ms)\n", meter.longestGapMs());
   return done ? 0 : 1;
 }

@@ -119,16 +119,8 @@ int main(int argc, char** argv) {
     Hostile server(c.kind);
     server.start();
     bench::waitUntil([&] { return server.ready() && server.port; }, 5000);
-    double longest = 0, peak = bench::rssMb();
-    QElapsedTimer gap;
-    gap.start();
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      longest = std::max(longest, gap.nsecsElapsed() / 1e6);
-      peak = std::max(peak, bench::rssMb());
-      gap.restart();
-    });
-    tick.start(5);
+    bench::LoopMeter meter(5);
+    meter.start();
     QString outcome;
     QElapsedTimer clock;
     clock.start();
@@ -139,9 +131,9 @@ int main(int argc, char** argv) {
     };
     auto task = run();
     bench::waitUntil([&] { return done; }, 120000);
-    tick.stop();
+    meter.stop();
     std::printf("%s: %s in %.0f ms; longest UI step %.1f ms; peak memory %.0f MB\n", c.name, qPrintable(outcome),
-                clock.nsecsElapsed() / 1e6, longest, peak);
+                clock.nsecsElapsed() / 1e6, meter.longestGapMs(), meter.peakMb());
     AppLog::instance().clear();
     server.quit();
     server.wait();

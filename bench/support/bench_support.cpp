@@ -1,9 +1,11 @@
 #include "bench/support/bench_support.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace bench {
@@ -37,6 +39,49 @@ void waitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 void idle(int ms) {
   waitUntil([] { return false; }, ms);
+}
+
+LoopMeter::LoopMeter(int intervalMs) {
+  tick_.setInterval(intervalMs);
+  tick_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick_, &QTimer::timeout, [this] {
+    longest_ = std::max(longest_, gap_.nsecsElapsed() / 1e6);
+    peak_ = std::max(peak_, rssMb());
+    gap_.restart();
+  });
+}
+
+void LoopMeter::start() {
+  longest_ = 0;
+  peak_ = rssMb();
+  gap_.start();
+  tick_.start();
+}
+
+DevserverProcess::~DevserverProcess() {
+  process_.kill();
+  process_.waitForFinished();
+}
+
+QString DevserverProcess::start() {
+  process_.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/devserver"));
+  process_.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+  process_.setProcessChannelMode(QProcess::MergedChannels);
+  process_.start();
+  QString base;
+  QElapsedTimer waiting;
+  waiting.start();
+  while (base.isEmpty() && waiting.elapsed() < 10000 && process_.waitForReadyRead(10000)) {
+    const QString out = QString::fromUtf8(process_.readAll());
+    const qsizetype at = out.indexOf(QStringLiteral("listening on "));
+    if (at >= 0) base = out.mid(at + 13).section(u'\n', 0, 0).trimmed();
+  }
+  if (base.isEmpty()) {
+    std::printf("devserver did not start (%s)\n", qPrintable(process_.program()));
+    return {};
+  }
+  if (!base.endsWith(u'/')) base += u'/';
+  return base;
 }
 
 QString section(int i) {

@@ -1,6 +1,7 @@
 // Pieces the benchmarks share: the process's memory, figures over a list of samples, waiting on
 // the event loop, the answer content they render, the backend's stream framing, an in-process
-// reply the program feeds itself, and a meter of UI-thread work.
+// reply the program feeds itself, meters of UI-thread work, stalls and peak memory, and devserver
+// in a process of its own.
 #pragma once
 
 #include <QAbstractEventDispatcher>
@@ -10,7 +11,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 namespace bench {
@@ -76,6 +79,38 @@ class BusyMeter : public QObject {
   QElapsedTimer clock_;
   bool running_ = false;
   double busy_ = 0;
+};
+
+// Samples the event loop every `intervalMs` from start() to stop(): the longest gap between two
+// samples (the longest stall of the UI thread) and the peak resident memory.
+class LoopMeter {
+ public:
+  explicit LoopMeter(int intervalMs);
+  void start();
+  void stop() { tick_.stop(); }
+  double longestGapMs() const { return longest_; }
+  double peakMb() const { return peak_; }
+
+ private:
+  QTimer tick_;
+  QElapsedTimer gap_;
+  double longest_ = 0;
+  double peak_ = 0;
+};
+
+// devserver (build/bin/devserver) on a free port in a process of its own, so that only the
+// client's memory is measured; killed when this goes.
+class DevserverProcess {
+ public:
+  ~DevserverProcess();
+  // Starts it and gives its base URL, ending in "/"; "" (after saying so) when it did not start
+  // within 10 s.
+  QString start();
+  // Its log goes nowhere from here on (nothing reads it).
+  void dropLog() { process_.setStandardOutputFile(QProcess::nullDevice()); }
+
+ private:
+  QProcess process_;
 };
 
 }  // namespace bench

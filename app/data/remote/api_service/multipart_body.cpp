@@ -129,38 +129,45 @@ void MultipartBody::keepBoundaryOutOf(const QByteArray& bytes) {
   while (bytes.contains(boundary_) || held());
 }
 
+void MultipartBody::append(Part part) {
+  if (part.path.isEmpty()) {
+    part.length = part.bytes.size();
+    keepBoundaryOutOf(part.bytes);
+  } else {
+    part.length = QFileInfo(part.path).size();
+  }
+  parts_.append(std::move(part));
+}
+
+MultipartBody::Part MultipartBody::filePart(const QString& name, const QString& fileName,
+                                            const QString& contentType) {
+  Part p;
+  p.name = name;
+  p.file = true;
+  p.fileName = fileName;
+  p.contentType = contentType;
+  return p;
+}
+
 void MultipartBody::addField(const QString& name, const QString& value) {
   Part p;
   p.name = name;
   p.bytes = value.toUtf8();
-  p.length = p.bytes.size();
-  keepBoundaryOutOf(p.bytes);
-  parts_.append(std::move(p));
+  append(std::move(p));
 }
 
 void MultipartBody::addFile(const QString& name, const QString& fileName, const QString& path,
                             const QString& contentType) {
-  Part p;
-  p.name = name;
-  p.file = true;
-  p.fileName = fileName;
-  p.contentType = contentType;
+  Part p = filePart(name, fileName, contentType);
   p.path = path;
-  p.length = QFileInfo(path).size();
-  parts_.append(std::move(p));
+  append(std::move(p));
 }
 
 void MultipartBody::addBytes(const QString& name, const QString& fileName, const QByteArray& bytes,
                              const QString& contentType) {
-  Part p;
-  p.name = name;
-  p.file = true;
-  p.fileName = fileName;
-  p.contentType = contentType;
+  Part p = filePart(name, fileName, contentType);
   p.bytes = bytes;
-  p.length = bytes.size();
-  keepBoundaryOutOf(p.bytes);
-  parts_.append(std::move(p));
+  append(std::move(p));
 }
 
 QByteArray MultipartBody::contentType() const { return "multipart/form-data; boundary=" + boundary_; }

@@ -56,6 +56,11 @@ class MultipartBody {
     qint64 length = 0;
   };
   QList<Segment> segments() const;
+  // Adds the part with its length: a file's is taken now, an in-memory value's keeps the boundary
+  // out of it.
+  void append(Part part);
+  // A file part's name and headers, without its content.
+  static Part filePart(const QString& name, const QString& fileName, const QString& contentType);
   // Picks a new boundary when one of the in-memory values holds the current one.
   void keepBoundaryOutOf(const QByteArray& bytes);
 
