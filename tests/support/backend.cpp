@@ -6,6 +6,7 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
+#include "app/data/config/app_startup.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/models/user_entity.h"
@@ -66,6 +67,8 @@ bool Backend::start(Look look) {
   if (!server_->start()) return false;
   pointSettingsAtServer();
   recordToasts();
+  // The loading overlay and the dialogs the controllers ask for, as start-up wires them.
+  _wireOverlayFacades();
   return true;
 }
 

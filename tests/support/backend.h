@@ -73,8 +73,9 @@ class Backend {
   enum class Drop { all, chat, none };
 
   // Starts the logger and the server on a free port (after stop(), a fresh server with none of the
-  // old one's state: server() changes), points the settings at it and records the toasts from
-  // now on. False when the server did not start.
+  // old one's state: server() changes), points the settings at it, records the toasts from now on
+  // and hands the loading overlay and the dialogs to the kit, as start-up does. False when the
+  // server did not start.
   bool start(Look look = Look::none);
   // Records the toasts from now on (start() does it): again after something installed a sink of its
   // own, as start-up's facades do.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/data/models/user_entity.h"
+#include "platform/plugins/file_picker/file_picker.h"
 #include "platform/plugins/file_saver/file_saver.h"
 
 namespace testing {
@@ -28,6 +29,20 @@ class FakeFileSaver : public plugins::FileSaver {
     if (answer == Answer::fail) throw std::runtime_error("Permission denied");
     saved.append({name, ext, int(kind), bytes});
     co_return name;
+  }
+};
+
+// The open-file dialog answering with the next path of a list (an empty entry, or an empty list:
+// cancelled); counts how often it was opened.
+class FakeFilePicker : public plugins::FilePicker {
+ public:
+  QStringList answers;
+  int opened = 0;
+  QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
+    ++opened;
+    const QString next = answers.isEmpty() ? QString() : answers.takeFirst();
+    if (next.isEmpty()) co_return std::nullopt;
+    co_return next;
   }
 };
 

@@ -27,11 +27,13 @@
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_snackbar.h"
 #include "app/ui/components/toast_card.h"
+#include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/dialogs/share_sheet.h"
 #include "app/ui/dialogs/force_update.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/dialog_requests.h"
 #include "app/utils/session_events.h"
 #include "build_settings.h"
 #include "fenmark/app/data/remote/api_service.h"
@@ -104,9 +106,19 @@ void letMeHandleAllErrors(std::exception_ptr error, const std::string& stackTrac
   }
 }
 
+void _wireOverlayFacades() {
+  BusyOverlay::install({[] { Loader::show(); }, [] { Loader::dismiss(); }});
+  DialogRequests::install({[](QString title, std::optional<QString> message, QString confirmText, QObject* context) {
+                             return AppDialogs::showConfirmationDialog(std::move(title), std::move(message),
+                                                                       std::move(confirmText),
+                                                                       qobject_cast<QWidget*>(context));
+                           },
+                           [] { AppDialogs::closeTopDialog(); }});
+}
+
 void _wireFacades() {
   MyToast::setSink(&ToastCard::showToast);
-  BusyOverlay::install({[] { Loader::show(); }, [] { Loader::dismiss(); }});
+  _wireOverlayFacades();
 #ifdef VARNEL_HAVE_SIGN_IN_HELPER
   // The Microsoft sign-in's window of its own, in the helper program beside this one.
   if (!oauth::WebAuthentication::service())

@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <deque>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
@@ -27,33 +26,16 @@
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "tests/support/backend.h"
+#include "tests/support/fakes.h"
 
 using testing::runTask;
 using testing::runTaskValue;
-
-namespace {
-
-// The open-file dialog, answered from a queue (an empty entry: cancelled).
-class QueuedPicker : public plugins::FilePicker {
- public:
-  std::deque<QString> answers;
-  int opened = 0;
-  QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
-    ++opened;
-    QString next = answers.empty() ? QString() : answers.front();
-    if (!answers.empty()) answers.pop_front();
-    if (next.isEmpty()) co_return std::nullopt;
-    co_return next;
-  }
-};
-
-}  // namespace
 
 class TestChatAttachments : public testing::BackendTest {
   Q_OBJECT
   QTemporaryDir files;
   testing::ScenarioFolder& scenarios = backend.scenarios();
-  std::shared_ptr<QueuedPicker> picker;
+  std::shared_ptr<testing::FakeFilePicker> picker;
   QList<QPair<QString, int>>& toasts = backend.toasts();
 
   QString write(const QString& name, const QByteArray& bytes) {
@@ -99,7 +81,7 @@ class TestChatAttachments : public testing::BackendTest {
   }
   void init() {
     backend.reset();
-    picker = std::make_shared<QueuedPicker>();
+    picker = std::make_shared<testing::FakeFilePicker>();
     plugins::FilePicker::setInstance(picker);
   }
   void cleanup() {
@@ -127,7 +109,7 @@ class TestChatAttachments : public testing::BackendTest {
     signIn();
     ChatController c;
     const QString path = kind == "image" ? png("photo.png") : pdfOf("notes.pdf", 300 * 1024);
-    picker->answers.push_back(path);
+    picker->answers.append(path);
     runTask(kind == "image" ? c.showImagePicker() : c.showFilePicker());
     QCOMPARE(kind == "image" ? c.selectedImagePaths().size() : c.selectedPdfPaths().size(), 1);
     ask(c, "What is in it?");
@@ -163,7 +145,7 @@ class TestChatAttachments : public testing::BackendTest {
     ChatController c;
     c.selectedPdfPaths.set({"earlier.pdf"});
     c.selectedPdfBytes.set({"earlier"});
-    picker->answers.push_back(pdfOf("big.pdf", size));
+    picker->answers.append(pdfOf("big.pdf", size));
     runTask(c.showFilePicker());
     if (taken) {
       QCOMPARE(c.selectedPdfPaths(), QStringList{files.filePath("big.pdf")});
@@ -181,7 +163,7 @@ class TestChatAttachments : public testing::BackendTest {
 
   void cancelledPdfPickerSaysSo() {
     ChatController c;
-    picker->answers.push_back(QString());
+    picker->answers.append(QString());
     runTask(c.showFilePicker());
     QCOMPARE(toasts, (QList<QPair<QString, int>>{{"No file selected", 3}}));
     QVERIFY(c.selectedPdfPaths().isEmpty());
@@ -228,7 +210,7 @@ class TestChatAttachments : public testing::BackendTest {
     signIn();
     ChatController c;
     c.selectedTool.set(ToolTypesEnum::editAnImage);
-    picker->answers.push_back(QString());  // the user cancels the picker
+    picker->answers.append(QString());  // the user cancels the picker
     ask(c, "Make it blue");
     QCOMPARE(picker->opened, 1);
     QVERIFY(toasted("Please select an image to edit"));

@@ -39,6 +39,7 @@
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/app_window.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
 #include "tests/support/time_scale.h"
@@ -122,7 +123,7 @@ class TestSpaceDetail : public testing::AppTest {
     Deps::put(new SpaceRepositoryImpl, {}, true);
   }
   void cleanup() {
-    SpaceDetailController::setFileChooser(nullptr);
+    plugins::FilePicker::setInstance(nullptr);
     app.clear();
   }
 
@@ -653,8 +654,9 @@ class TestSpaceDetail : public testing::AppTest {
     runTask(c.selectImage(small));
     QCOMPARE(c.selectedImagePaths->value(), QStringList{small});
     QCOMPARE(c.selectedImagesBase64->value(), QStringList{QString::fromLatin1(QByteArray("PNGDATA").toBase64())});
-    QString next = pdf;
-    SpaceDetailController::setFileChooser([&next](const QString&, const QString&) { return next; });
+    auto picker = std::make_shared<testing::FakeFilePicker>();
+    picker->answers = {pdf};
+    plugins::FilePicker::setInstance(picker);
     runTask(c.showFilePicker());
     QVERIFY(c.selectedImagePaths->value().isEmpty() && c.selectedImagesBase64->value().isEmpty());
     QCOMPARE(c.pdfPaths->value(), QStringList{pdf});

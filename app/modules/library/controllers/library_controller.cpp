@@ -4,9 +4,9 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
-#include "app/ui/components/app_loader.h"
-#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/dialog_requests.h"
 #include "platform/reactive/spawn.h"
 
 LibraryController::LibraryController(std::unique_ptr<LibraryRepository> repository)
@@ -49,8 +49,8 @@ QCoro::Task<> LibraryController::fetchLibraryImages() {
   }
 }
 
-QCoro::Task<> LibraryController::showDeleteConfirmation(int index, QPointer<QWidget> context) {
-  const bool confirmed = co_await AppDialogs::showConfirmationDialog(
+QCoro::Task<> LibraryController::showDeleteConfirmation(int index, QPointer<QObject> context) {
+  const bool confirmed = co_await DialogRequests::confirm(
       QStringLiteral("Delete Confirmation"), QStringLiteral("Are you sure you want to delete this image?"),
       QStringLiteral("Confirm"), context);
   if (!confirmed) co_return;
@@ -59,7 +59,7 @@ QCoro::Task<> LibraryController::showDeleteConfirmation(int index, QPointer<QWid
 
 QCoro::Task<> LibraryController::onDeleteImageTap(int index) {
   QPointer<LibraryController> self(this);
-  Loader::show();
+  BusyOverlay::show();
   try {
     if (index < 0 || index >= images().size()) throw std::out_of_range("no image at this place");
     const library::ImageModel image = images().at(index);
@@ -72,7 +72,7 @@ QCoro::Task<> LibraryController::onDeleteImageTap(int index) {
   } catch (const std::exception& e) {
     MyToast::myShowToast(QString::fromUtf8(e.what()), 2);
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 QString LibraryController::downloadFileName() {
@@ -82,9 +82,9 @@ QString LibraryController::downloadFileName() {
 QCoro::Task<> LibraryController::downloadImage(int index) {
   if (index < 0 || index >= images().size()) co_return;
   const QString url = images().at(index).s3Url.value_or(QString());
-  Loader::show();
+  BusyOverlay::show();
   co_await libraryRepository->downloadImage(url, downloadFileName());
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 void LibraryController::onIndexChanged(int index) { currentIndex.set(index); }

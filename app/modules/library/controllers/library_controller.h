@@ -33,7 +33,7 @@ class LibraryController : public reactive::Controller {
   void onReady() override;
   QCoro::Task<> fetchLibraryImages();
   // Asks "Are you sure you want to delete this image?", then deletes the image at `index`.
-  QCoro::Task<> showDeleteConfirmation(int index, QPointer<QWidget> context = nullptr);
+  QCoro::Task<> showDeleteConfirmation(int index, QPointer<QObject> context = nullptr);
   QCoro::Task<> onDeleteImageTap(int index);
   QCoro::Task<> downloadImage(int index);
   void onIndexChanged(int index);

@@ -7,8 +7,8 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/modules/chat/controllers/chat_controller.h"
-#include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_text_form_field.h"
+#include "app/utils/busy_overlay.h"
 #include "platform/reactive/deps.h"
 
 namespace {
@@ -45,11 +45,11 @@ void AccountSession::store() const { UserProvider::onLogin(user, AuthToken(authT
 std::optional<std::pair<QString, QString>> submittedCredentials(AppForm& form) {
   form.save();
   if (!form.validate()) return std::nullopt;
-  Loader::show();
+  BusyOverlay::show();
   const std::optional<QString> email = form.value(QStringLiteral("email"));
   const std::optional<QString> password = form.value(QStringLiteral("password"));
   if (!email || !password) {
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     return std::nullopt;
   }
   return std::pair{*email, *password};

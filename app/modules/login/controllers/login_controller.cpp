@@ -4,7 +4,7 @@
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/login/controllers/account_session.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
 #include "fenmark/app/fenmark_module.h"
 #include "platform/reactive/navigator.h"
@@ -22,10 +22,10 @@ QCoro::Task<> LoginController::login() {
     // The sign-in ends with the shell, so the loader stays up through the whole sequence.
     if (reply) co_await handleOnLogin(*reply);
   } catch (...) {
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     throw;
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 QCoro::Task<> LoginController::handleOnLogin(QJsonObject reply) {
@@ -34,16 +34,16 @@ QCoro::Task<> LoginController::handleOnLogin(QJsonObject reply) {
   if (!session) {
     logE(QStringLiteral("Login failed: ") + why);
     MyToast::myShowToast(QStringLiteral("Login failed"), kErrorToast);
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     co_return;
   }
-  Loader::show();
+  BusyOverlay::show();
   session->store();
   co_await handGuestThreadToAccount();
   // The design module reads the session that was just stored.
   reactive::spawn(fenmark::initializeModule(), "initializeModule");
   const QVariant arguments = shellArgumentsAfterSignIn();
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   // Closes this page and with it this controller: nothing of it is used after this line.
   if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::responsiveNavBar, arguments);
 }

@@ -4,15 +4,15 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/repository/auth_repo.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/busy_overlay.h"
 
 QCoro::Task<> ResetPasswordController::onResetPassword() {
   formKey.save();
   if (!formKey.validate()) co_return;
-  Loader::show();
+  BusyOverlay::show();
   const std::optional<QString> address = formKey.value(QStringLiteral("email"));
   if (!address) {
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     co_return;
   }
   try {
@@ -24,5 +24,5 @@ QCoro::Task<> ResetPasswordController::onResetPassword() {
   } catch (const std::exception& e) {
     logE(QString::fromUtf8(e.what()), QStringLiteral("ResetPasswordController::onResetPassword"));
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }

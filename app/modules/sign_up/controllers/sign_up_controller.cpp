@@ -5,7 +5,7 @@
 #include "app/data/repository/auth_repo.h"
 #include "app/modules/login/controllers/account_session.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
 #include "platform/reactive/navigator.h"
 
@@ -36,7 +36,7 @@ QCoro::Task<> SignUpController::signUp() {
   } catch (const std::exception& e) {
     logE(QString::fromUtf8(e.what()), QStringLiteral("SignUpController::signUp"));
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 QCoro::Task<> SignUpController::handleOnSignup(QJsonObject reply) {
@@ -45,12 +45,12 @@ QCoro::Task<> SignUpController::handleOnSignup(QJsonObject reply) {
   if (!session) {
     logE(QStringLiteral("Sign Up failed: ") + why);
     MyToast::myShowToast(QStringLiteral("Sign Up failed"), kErrorToast);
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     co_return;
   }
   session->store();
   co_await handGuestThreadToAccount();
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   // Closes this page and with it this controller: nothing of it is used after this line.
   if (auto* nav = reactive::Navigator::root()) nav->offAllNamed(AppRoutes::responsiveNavBar);
 }

@@ -9,9 +9,9 @@
 #include "app/data/services/image_file_check.h"
 #include "app/data/services/image_picker_service.h"
 #include "app/modules/vided_ozo/repository/vided_ozo_repository.h"
-#include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_snackbar.h"
 #include "app/ui/components/app_text_form_field.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
 #include "fenmark/app/data/local/local_store.h"
 #include "fenmark/app/utils/app_snackbar.h"
@@ -255,7 +255,7 @@ StyleRequestModel VidedOzoController::styleRequest() const {
 
 QCoro::Task<> VidedOzoController::fetchStyle() {
   QPointer<VidedOzoController> self(this);
-  Loader::show();
+  BusyOverlay::show();
   const StyleRequestModel request = styleRequest();
   std::shared_ptr<VidedOzoRepository> repository = repository_;
   std::optional<StyleResponseModel> reply;
@@ -263,7 +263,7 @@ QCoro::Task<> VidedOzoController::fetchStyle() {
     reply = co_await repository->redesignStyle(request);
   } catch (const StyleRequestRefused& e) {
     logE(QStringLiteral("Style request refused: ") + e.message);
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     if (self)
       MyToast::myShowToast(e.message.isEmpty() ? QStringLiteral("We couldn't get your recommended looks. Please try again.")
                                                : e.message,
@@ -271,12 +271,12 @@ QCoro::Task<> VidedOzoController::fetchStyle() {
     co_return;
   } catch (const std::exception& e) {
     logE(QStringLiteral("Style request failed: ") + QString::fromUtf8(e.what()));
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     if (self)
       MyToast::myShowToast(QStringLiteral("We couldn't get your recommended looks. Please try again."), 2);
     co_return;
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   if (!self) co_return;
   styleResponse = reply;
   moveToNext();

@@ -14,7 +14,7 @@
 #include "app/modules/withdraw/models/request_payout_res.h"
 #include "app/modules/withdraw/models/withdraw_money_res.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
 #include "app/utils/error_text.h"
 #include "platform/reactive/navigator.h"
@@ -143,7 +143,7 @@ bool WithdrawController::validateForm() {
   const auto problem = checkForm();
   if (!problem) return true;
   toast(problem->message);
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   emit focusRequested(problem->focus);
   return false;
 }
@@ -172,7 +172,7 @@ QCoro::Task<> WithdrawController::withdrawRequest() {
                                      .whileAlive(this);
     const QJsonValue raw = co_await withTokenRenewal(send, renewal);
     if (!self) {
-      Loader::dismiss();
+      BusyOverlay::dismiss();
       co_return;
     }
     const QJsonObject map = replyObject(raw).value_or(QJsonObject());
@@ -193,7 +193,7 @@ QCoro::Task<> WithdrawController::withdrawRequest() {
   } catch (...) {
     logE(QStringLiteral("Error : ") + errorText(std::current_exception()));
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 QCoro::Task<> WithdrawController::withdrawOtpSubmit(QString otp) {
@@ -210,7 +210,7 @@ QCoro::Task<> WithdrawController::withdrawOtpSubmit(QString otp) {
                                      .whileAlive(this);
     const QJsonValue raw = co_await withTokenRenewal(send, renewal);
     if (!self) {
-      Loader::dismiss();
+      BusyOverlay::dismiss();
       co_return;
     }
     const QJsonObject map = replyObject(raw).value_or(QJsonObject());
@@ -220,15 +220,15 @@ QCoro::Task<> WithdrawController::withdrawOtpSubmit(QString otp) {
     const std::optional<QString> message = messageOf(map);
     if (success) {
       toast(message && !message->isEmpty() ? *message : QStringLiteral("Successfully"));
-      Loader::dismiss();
+      BusyOverlay::dismiss();
       if (auto* root = reactive::Navigator::root()) root->offNamed(AppRoutes::responsiveNavBar);
     } else {
       toast(message.value_or(QStringLiteral("Something went wrong")));
-      Loader::dismiss();
+      BusyOverlay::dismiss();
     }
   } catch (...) {
     logE(QStringLiteral("Error: ") + errorText(std::current_exception()) + QStringLiteral(" & Stack: "));
     toast(QStringLiteral("An error occurred. Please try again."));
-    Loader::dismiss();
+    BusyOverlay::dismiss();
   }
 }

@@ -1,7 +1,6 @@
 #include "app/modules/settings/deals/controllers/deals_controller.h"
 
 #include <QJsonArray>
-#include <QWidget>
 #include <exception>
 #include <stdexcept>
 
@@ -11,7 +10,7 @@
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/models/json_read.h"
 #include "app/modules/withdraw/controllers/withdraw_controller.h"
-#include "app/ui/components/app_loader.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/error_text.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
@@ -200,13 +199,7 @@ QCoro::Task<> DealsController::callOnChangeSearchApi(QString text, QString categ
   }
 }
 
-void DealsController::removeOverlay() {
-  if (!overlayEntry) return;
-  QWidget* overlay = overlayEntry;
-  overlayEntry = nullptr;
-  overlay->hide();
-  overlay->deleteLater();
-}
+void DealsController::removeOverlay() { overlayShown.set(false); }
 
 void DealsController::selectCategory(const QString& name) {
   selectedCategory.set(name);
@@ -221,7 +214,7 @@ void DealsController::selectCategory(const QString& name) {
 
 QCoro::Task<> DealsController::tapLetter(QString letter) {
   QPointer<DealsController> self(this);
-  Loader::show();
+  BusyOverlay::show();
   if (letter == selectedLetter()) {
     filteredDeals.set(allDeals());
     selectedLetter.set(QString());
@@ -229,12 +222,12 @@ QCoro::Task<> DealsController::tapLetter(QString letter) {
     co_await callDealsSearchApi(selectedCategory(), letter);
     if (self) selectedLetter.set(letter);
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 QCoro::Task<> DealsController::retryDeals() {
   QPointer<DealsController> self(this);
-  Loader::show();
+  BusyOverlay::show();
   if (selectedLetter().isEmpty()) {
     co_await callGetAllDealsApi();
     // The category chosen before the failure filters the deals that came now.
@@ -242,7 +235,7 @@ QCoro::Task<> DealsController::retryDeals() {
   } else {
     co_await callDealsSearchApi(selectedCategory(), selectedLetter());
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
 }
 
 QCoro::Task<> DealsController::searchTextChanged(QString text) {

@@ -14,7 +14,6 @@
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
-class QWidget;
 class WithdrawController;
 
 class DealsController : public reactive::Controller {
@@ -34,8 +33,8 @@ class DealsController : public reactive::Controller {
   reactive::RxList<Deal> allDeals;
   QPointer<WithdrawController> withdrawController;
   reactive::Rx<bool> isLoading{true};
-  // The search-results overlay while it is shown (the page creates it).
-  QPointer<QWidget> overlayEntry;
+  // Whether the search-results overlay is shown (the page shows and removes it).
+  reactive::Rx<bool> overlayShown{false};
   // The text of the search field.
   reactive::Rx<QString> searchController;
   // Pixels of one arrow step of the letter row.
@@ -62,7 +61,7 @@ class DealsController : public reactive::Controller {
   QCoro::Task<> callGetAllDealsApi();
   QCoro::Task<> callDealsSearchApi(QString category, QString letter);
   QCoro::Task<> callOnChangeSearchApi(QString text, QString category);
-  // Removes the search overlay when one is shown and forgets it.
+  // Asks for the search overlay to go when one is shown.
   void removeOverlay();
 
   // The dropdown's choice: filters the loaded deals, no request.

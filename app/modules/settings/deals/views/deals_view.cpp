@@ -268,6 +268,9 @@ DealsView::DealsView(QWidget* parent) : QWidget(parent) {
   column->addWidget(body_, 1);
 
   if (controller_) {
+    controller_->overlayShown.listen(this, [this](bool shown) {
+      if (!shown) dropOverlay();
+    });
     controller_->isLoading.listen(this, [this](bool) { refreshState(); });
     controller_->filteredDeals.listen(this, [this](const QList<Deal>&) { buildDealCards(); });
     controller_->dealsFailed.listen(this, [this](bool) { buildDealCards(); });
@@ -288,6 +291,7 @@ DealsView::DealsView(QWidget* parent) : QWidget(parent) {
 }
 
 DealsView::~DealsView() {
+  dropOverlay();
   if (controller_) controller_->removeOverlay();
   if (ownsDeals_ && controller_ && Deps::tryFind<DealsController>() == controller_) Deps::remove<DealsController>();
   if (ownsWithdraw_) Deps::remove<WithdrawController>();
@@ -444,7 +448,15 @@ bool DealsView::showsLoading() const { return body_->currentWidget() == loading_
 
 int DealsView::columns() const { return grid_->columns(); }
 
-QWidget* DealsView::overlay() const { return controller_ ? controller_->overlayEntry.data() : nullptr; }
+QWidget* DealsView::overlay() const { return overlay_.data(); }
+
+void DealsView::dropOverlay() {
+  if (!overlay_) return;
+  QWidget* overlay = overlay_;
+  overlay_ = nullptr;
+  overlay->hide();
+  overlay->deleteLater();
+}
 
 QList<SearchCard*> DealsView::searchCards() const {
   if (auto* o = dynamic_cast<SearchOverlay*>(overlay())) return o->cards();
@@ -532,7 +544,7 @@ void DealsView::applyTheme() {
 void DealsView::onSearchEdited(const QString& text) {
   if (!controller_) return;
   controller_->searchController.set(text);
-  if (text.size() >= DealsController::kMinSearchLength && !controller_->overlayEntry) _showOverlay();
+  if (text.size() >= DealsController::kMinSearchLength && !overlay_) _showOverlay();
   reactive::spawn(controller_->searchTextChanged(text), "DealsController.searchTextChanged");
 }
 
@@ -549,7 +561,8 @@ void DealsView::_showOverlay() {
                         "redirectToMerchantPage");
       },
       host);
-  controller_->overlayEntry = overlay;
+  overlay_ = overlay;
+  controller_->overlayShown.set(true);
   positionOverlay();
   overlay->setVisible(isVisible());
   overlay->raise();
@@ -565,7 +578,7 @@ void DealsView::positionOverlay() {
 }
 
 void DealsView::openDeal(const QString& link, const QString& merchant) {
-  if (controller_ && controller_->overlayEntry) {
+  if (controller_ && overlay_) {
     controller_->removeOverlay();
     return;
   }

@@ -84,6 +84,8 @@ class DealsView : public QWidget {
   void onSearchEdited(const QString& text);
   void _showOverlay();
   void positionOverlay();
+  // Hides and deletes the search overlay when one is shown.
+  void dropOverlay();
   void scrollLettersTo(int offset);
   void openDeal(const QString& link, const QString& merchant);
   void goBack();
@@ -113,4 +115,5 @@ class DealsView : public QWidget {
   QLabel* empty_ = nullptr;
   LoadFailedView* failed_ = nullptr;
   QPointer<QWidget> window_;  // the window the overlay sits on
+  QPointer<QWidget> overlay_;  // the search overlay while it is shown
 };

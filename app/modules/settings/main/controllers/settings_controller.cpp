@@ -9,9 +9,9 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/settings/repository/settings_repository.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/components/app_loader.h"
-#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/dialog_requests.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 
@@ -132,7 +132,7 @@ void SettingsController::setDarkMode(bool on) {
 
 QCoro::Task<> SettingsController::deleteAllChats() {
   QPointer<SettingsController> self(this);
-  const bool confirmed = co_await AppDialogs::showConfirmationDialog(
+  const bool confirmed = co_await DialogRequests::confirm(
       QStringLiteral("Are you sure you want to delete chat history?"), std::nullopt, QStringLiteral("Ok"));
   if (!confirmed || !self) co_return;
   const auto& user = UserProvider::user();
@@ -141,7 +141,7 @@ QCoro::Task<> SettingsController::deleteAllChats() {
     MyToast::myShowToast(QStringLiteral("Sign in to delete your chat history"), 3);
     co_return;
   }
-  Loader::show();
+  BusyOverlay::show();
   QVariantMap reply;
   bool failed = false;
   try {
@@ -150,7 +150,7 @@ QCoro::Task<> SettingsController::deleteAllChats() {
     logE(QStringLiteral("Error deleting chat history: ") + QString::fromUtf8(e.what()));
     failed = true;
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   if (!self) co_return;
   const QVariant success = reply.value(QStringLiteral("success"));
   const QVariant status = reply.value(QStringLiteral("status"));

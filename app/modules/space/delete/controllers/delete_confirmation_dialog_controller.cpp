@@ -5,8 +5,8 @@
 #include "app/modules/space/main/controllers/space_controller.h"
 #include "app/modules/space/repository/space_repository.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/dialogs/app_dialogs.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/dialog_requests.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
@@ -27,7 +27,7 @@ QCoro::Task<> DeleteConfirmationDialogController::onSubmit() {
   inFlight_ = false;
   if (!succeeded(reply)) co_return;
   MyToast::myShowToast(reply->message.value_or(QStringLiteral("Space has been deleted successfully!")), 1);
-  AppDialogs::closeTopDialog();
+  DialogRequests::closeTop();
   // Only the space's page goes: the page below it (the shell) stays, however the reply came.
   auto* root = reactive::Navigator::root();
   if (root && root->currentRoute() == AppRoutes::spaceDetail) root->back();

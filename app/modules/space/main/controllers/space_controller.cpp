@@ -5,9 +5,9 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/modules/space/repository/space_repository.h"
-#include "app/ui/components/app_loader.h"
-#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/dialog_requests.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
 
@@ -45,26 +45,26 @@ QString SpaceController::newSpaceKey(const QString& title, const QDateTime& now)
 }
 
 QCoro::Task<> SpaceController::createSpace(QString title, QString description, QString instructions) {
-  Loader::show();
+  BusyOverlay::show();
   CreateSpaceRequest request{userField(&UserEntity::uid), title,       userField(&UserEntity::userId),
                              newSpaceKey(title),          description, instructions};
   std::optional<CreateSpaceResponse> reply;
   try {
     reply = co_await repository_->createSpace(std::move(request));
   } catch (const std::exception& e) {
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     logE(QStringLiteral("Creating a space failed: ") + QString::fromUtf8(e.what()));
     MyToast::myShowToast(QStringLiteral("Couldn't create the space. Please try again."), 2);
     co_return;
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   if (!succeeded(reply)) {
     const QString message = reply ? reply->message.value_or(QString()) : QString();
     MyToast::myShowToast(message.isEmpty() ? QStringLiteral("Couldn't create the space. Please try again.") : message,
                          2);
     co_return;
   }
-  AppDialogs::closeTopDialog();
+  DialogRequests::closeTop();
   MyToast::myShowToast(reply->message.value_or(QString()), 1);
   if (auto* spaces = reactive::Deps::tryFind<SpaceController>()) {
     reactive::spawn(spaces->fetchSpaces(), "SpaceController.fetchSpaces");

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QPointer>
 #include <QThread>
 #include <QVariant>
@@ -16,9 +15,10 @@
 #include "app/modules/space/main/controllers/space_controller.h"
 #include "app/modules/space/repository/space_repository.h"
 #include "app/routes/app_routes.h"
-#include "app/ui/components/app_loader.h"
-#include "app/ui/dialogs/app_dialogs.h"
+#include "app/utils/busy_overlay.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/dialog_requests.h"
+#include "platform/plugins/file_picker/file_picker.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
@@ -28,13 +28,6 @@ namespace {
 QString userField(std::optional<QString> UserEntity::*field) {
   const auto& user = UserProvider::user();
   return user ? (*user.*field).value_or(QString()) : QString();
-}
-
-SpaceDetailController::FileChooser& fileChooser() {
-  static SpaceDetailController::FileChooser chooser = [](const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
-  };
-  return chooser;
 }
 
 void refetchSpaceList() {
@@ -88,12 +81,6 @@ SpaceDetailController::SpaceDetailController(SpaceRepository* repository)
       textToSpeech_(reactive::Deps::tryFind<TextToSpeechService>()),
       imagePicker_(reactive::Deps::tryFind<ImagePickerService>()) {}
 
-void SpaceDetailController::setFileChooser(FileChooser chooser) {
-  fileChooser() = chooser ? std::move(chooser) : [](const QString& title, const QString& filter) {
-    return QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
-  };
-}
-
 QString SpaceDetailController::chatTag(const QString& encryptedSpaceId, qint64 microseconds) {
   return QStringLiteral("space_") + encryptedSpaceId + u'_' + QString::number(microseconds);
 }
@@ -144,18 +131,18 @@ QCoro::Task<> SpaceDetailController::fetchSpaces() {
 QCoro::Task<> SpaceDetailController::answerInvitation(QString action) {
   QPointer<SpaceDetailController> self(this);
   const ViewSpaceData data = viewSpaceResponse().data.value_or(ViewSpaceData{});
-  AppDialogs::closeTopDialog();
-  Loader::show();
+  DialogRequests::closeTop();
+  BusyOverlay::show();
   ShareActionPerformRequest request{data.shareReqId.value_or(QString()), data.id.value_or(QString()),
                                     userField(&UserEntity::email), action};
   std::optional<ShareActionPerformResponse> reply;
   try {
     reply = co_await repository_->shareActionPerform(std::move(request));
   } catch (...) {
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     throw;
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   if (!succeeded(reply)) co_return;
   refetchSpaceList();
   if (action == QLatin1String("accept")) {
@@ -208,7 +195,7 @@ QCoro::Task<> SpaceDetailController::onThreadTap(QString chatId) {
 
 QCoro::Task<> SpaceDetailController::threadAction(QString op, QString spaceRecordId, QString chatId) {
   QPointer<SpaceDetailController> self(this);
-  Loader::show();
+  BusyOverlay::show();
   ShareSpaceChatRequest request{std::move(spaceRecordId), std::move(chatId), userField(&UserEntity::userId)};
   std::optional<CreateSpaceResponse> reply;
   try {
@@ -220,12 +207,12 @@ QCoro::Task<> SpaceDetailController::threadAction(QString op, QString spaceRecor
       reply = co_await repository_->makeChatPrivate(std::move(request));
     }
   } catch (const std::exception& e) {
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     logE(QStringLiteral("SpaceDetailController Exception: ") + QString::fromUtf8(e.what()));
     MyToast::myShowToast(QStringLiteral("Something went wrong"), 2);
     co_return;
   }
-  Loader::dismiss();
+  BusyOverlay::dismiss();
   // The user is told how it went, in the backend's words where it gives them.
   const QString message = reply ? reply->message.value_or(QString()) : QString();
   if (!succeeded(reply)) {
@@ -261,13 +248,13 @@ QCoro::Task<> SpaceDetailController::onShareTap(QString email) {
       }
     }
   }
-  AppDialogs::closeTopDialog();
-  Loader::show();
+  DialogRequests::closeTop();
+  BusyOverlay::show();
   try {
     ShareSpaceRequest request{userField(&UserEntity::userId), space().spaceId.value_or(QString()), address,
                               userField(&UserEntity::email)};
     std::optional<ShareSpaceResponse> reply = co_await repository_->shareSpace(std::move(request));
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     if (!succeeded(reply)) {
       // The backend says why (already invited, not the owner, ...).
       if (reply && reply->message && !reply->message->isEmpty()) MyToast::myShowToast(*reply->message, 2);
@@ -276,7 +263,7 @@ QCoro::Task<> SpaceDetailController::onShareTap(QString email) {
     MyToast::myShowToast(reply->message.value_or(QStringLiteral("Space has been shared successfully!")), 1);
     refetchSpaceList();
   } catch (...) {
-    Loader::dismiss();
+    BusyOverlay::dismiss();
     MyToast::myShowToast(QStringLiteral("Something went wrong. Please try again."), 2);
   }
 }
@@ -297,7 +284,7 @@ QCoro::Task<> SpaceDetailController::onEditTap(QString spaceRecordId, QString ne
   if (!self) co_return;
   editInFlight_ = false;
   if (!succeeded(reply)) co_return;
-  AppDialogs::closeTopDialog();
+  DialogRequests::closeTop();
   MyToast::myShowToast(reply->data ? reply->data->message.value_or(QString()) : QString(), 1);
   title.set(newTitle);
   description.set(newDescription);
@@ -329,12 +316,16 @@ QCoro::Task<> SpaceDetailController::selectImage(QString path) {
 QCoro::Task<> SpaceDetailController::showFilePicker() {
   selectedImagesBase64->set({});
   selectedImagePaths->set({});
-  const QString path = fileChooser()(QStringLiteral("Upload File"), QStringLiteral("PDF documents (*.pdf)"));
-  if (path.isEmpty()) {
+  QPointer<SpaceDetailController> self(this);
+  const QString title = QStringLiteral("Upload File");
+  const QStringList filters{QStringLiteral("PDF documents (*.pdf)")};
+  const std::optional<QString> path = co_await plugins::FilePicker::instance().pickFile(title, filters);
+  if (!self) co_return;
+  if (!path || path->isEmpty()) {
     MyToast::myShowToast(QStringLiteral("No file selected"), 3);
     co_return;
   }
-  co_await selectPdf(path);
+  co_await selectPdf(*path);
 }
 
 QCoro::Task<> SpaceDetailController::selectPdf(QString path) {

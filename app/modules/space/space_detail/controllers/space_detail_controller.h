@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 #include "app/data/config/app_enums.h"
@@ -47,10 +46,6 @@ class SpaceDetailController : public reactive::Controller {
 
   // An attachment larger than this is refused ("File size must be less than 2MB").
   static constexpr qint64 kMaxAttachmentBytes = 2'097'152;
-  // Where the pickers take their file from (tests put their own): the dialog's title and filter
-  // give a path, or "" when nothing was chosen.
-  using FileChooser = std::function<QString(const QString& title, const QString& filter)>;
-  static void setFileChooser(FileChooser chooser);
 
   // Copies the route's Space and starts the first load.
   void onInit() override;
@@ -79,7 +74,7 @@ class SpaceDetailController : public reactive::Controller {
   // Saves the edit dialog's texts; one request at a time.
   QCoro::Task<> onEditTap(QString spaceRecordId, QString title, QString description, QString instructions);
   // The attachment pickers; an image and a PDF exclude each other. The image comes from the
-  // image picker service.
+  // image picker service, the PDF from the platform's file picker.
   QCoro::Task<> showImagePicker();
   QCoro::Task<> showFilePicker();
   // Reads the image off the UI thread and keeps it (capped like a PDF).
