@@ -1,20 +1,32 @@
 #include "app/modules/chat/controllers/frame_throttle.h"
 
-#include <algorithm>
+#include "app/utils/frame_clock.h"
+
+namespace {
+// Frames come about a frame apart, give or take: a publication is due in the first frame that is
+// less than half a frame short of the interval.
+constexpr int kSlackMs = FrameClock::kFrameMs / 2;
+}  // namespace
 
 FrameThrottle::FrameThrottle(int intervalMs, std::function<void()> onPublish)
     : intervalMs_(intervalMs), publish_(std::move(onPublish)) {
-  timer_.setObjectName(QStringLiteral("framePublish"));
-  timer_.setSingleShot(true);
-  timer_.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { publish(); });
+  owner_.setObjectName(QStringLiteral("framePublish"));
 }
+
+FrameThrottle::~FrameThrottle() { FrameClock::instance().cancel(&owner_, FrameClock::Phase::publish); }
 
 void FrameThrottle::request() {
   pending_ = true;
-  if (timer_.isActive()) return;
-  const qint64 since = sincePublish_.isValid() ? sincePublish_.elapsed() : intervalMs_;
-  timer_.start(int(std::max<qint64>(0, intervalMs_ - since)));
+  FrameClock::instance().request(&owner_, FrameClock::Phase::publish, [this] { onFrame(); });
+}
+
+void FrameThrottle::onFrame() {
+  if (!pending_) return;
+  if (sincePublish_.isValid() && sincePublish_.elapsed() < intervalMs_ - kSlackMs) {
+    request();  // the next frame
+    return;
+  }
+  publish();
 }
 
 void FrameThrottle::flush() {
@@ -22,13 +34,12 @@ void FrameThrottle::flush() {
 }
 
 void FrameThrottle::cancel() {
-  timer_.stop();
+  FrameClock::instance().cancel(&owner_, FrameClock::Phase::publish);
   pending_ = false;
 }
 
 void FrameThrottle::publish() {
-  timer_.stop();
-  pending_ = false;
+  cancel();
   sincePublish_.start();
   publish_();
 }

@@ -10,6 +10,7 @@
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat/widgets/answer/answer_text_segment.h"
+#include "app/utils/frame_clock.h"
 
 namespace {
 // Turns this far above and below the view are built too (at least), so that scrolling finds
@@ -44,7 +45,7 @@ TurnList::TurnList(Factory factory, QWidget* parent) : QWidget(parent), factory_
   });
 }
 
-TurnList::~TurnList() = default;
+TurnList::~TurnList() { FrameClock::instance().cancel(this, FrameClock::Phase::layout); }
 
 int TurnList::indexOf(const MessageModelPtr& turn) const {
   for (int i = 0; i < entries_.size(); ++i)
@@ -253,6 +254,7 @@ ChatPromptSection* TurnList::build(int index) {
 
 void TurnList::relayout() {
   relayoutTimer_.stop();
+  FrameClock::instance().cancel(this, FrameClock::Phase::layout);
   // What is at the view's top stays there when turns above it trade estimates for real heights.
   int anchor = -1;
   for (int i = 0; i < entries_.size(); ++i)
@@ -280,7 +282,13 @@ void TurnList::relayout() {
 }
 
 void TurnList::scheduleRelayout() {
-  if (!relayoutTimer_.isActive()) relayoutTimer_.start();
+  // Within a frame (an answer grew in it) the turns are placed in that frame, before it is painted.
+  FrameClock& frames = FrameClock::instance();
+  if (frames.inFrame() && !relayoutTimer_.isActive()) {
+    frames.request(this, FrameClock::Phase::layout, [this] { relayout(); });
+    return;
+  }
+  if (!relayoutTimer_.isActive() && !frames.isRequested(this, FrameClock::Phase::layout)) relayoutTimer_.start();
 }
 
 bool TurnList::eventFilter(QObject* watched, QEvent* event) {

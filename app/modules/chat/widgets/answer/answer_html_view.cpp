@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QThreadPool>
+#include <QTimer>
 #include <QApplication>
 #include <algorithm>
 #include <exception>
@@ -16,12 +17,15 @@
 #include "app/modules/chat/widgets/answer/answer_text_segment.h"
 #include "app/modules/chat/widgets/answer/custom_scrollable_table_extension.h"
 #include "app/modules/chat/widgets/answer/html_style.h"
+#include "app/utils/frame_clock.h"
 #include "app/utils/html_cleaner.h"
 #include "app/utils/link_policy.h"
 #include "platform/html/dom.h"
 
 // The rendering work of every answer on screen, done a frame's budget at a time, first come first
-// served. Views that are not shown render at once instead (nobody waits for a frame of theirs).
+// served. Views that are not shown render at once instead (nobody waits for a frame of theirs). A
+// view asking within a frame (the update of a streamed answer) is rendered in that frame, so that
+// the frame shows it.
 // While the user moves the view (a wheel, a fling, the scroll bar dragged) each frame has its own
 // work to do, building and painting what comes into view: rendering then takes at most one budget
 // in any frame's time, so that it never adds up with that work to more than a frame. Otherwise the
@@ -37,7 +41,11 @@ class AnswerRenderQueue {
     if (view->_queued) return;
     view->_queued = true;
     views_.append(view);
-    if (!tick_.isActive()) tick_.start(0);
+    FrameClock& frames = FrameClock::instance();
+    if (frames.inFrame() && !tick_.isActive())
+      frames.request(&tick_, FrameClock::Phase::render, [this] { run(); });
+    else if (!frames.isRequested(&tick_, FrameClock::Phase::render) && !tick_.isActive())
+      tick_.start(0);
   }
 
   void viewMoved() { movedAt_ = clock_.elapsed(); }
@@ -67,6 +75,8 @@ class AnswerRenderQueue {
   }
 
   void run() {
+    tick_.stop();
+    FrameClock::instance().cancel(&tick_, FrameClock::Phase::render);
     const qint64 start = clock_.nsecsElapsed();
     const bool capped = moving();
     double budgetMs = AnswerHtmlView::kRenderBudgetMs;
@@ -138,17 +148,13 @@ AnswerHtmlView::AnswerHtmlView(QWidget* parent) : QWidget(parent) {
     _dark = isDarkTheme();
     _restyle();
   });
-
-  _coalesce.setObjectName(QStringLiteral("answerUpdate"));
-  _coalesce.setSingleShot(true);
-  _coalesce.setTimerType(Qt::PreciseTimer);
-  connect(&_coalesce, &QTimer::timeout, this, &AnswerHtmlView::_prepare);
-
-  _grow.setDuration(kGrowMs);
-  connect(&_grow, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setFixedHeight(v.toInt()); });
 }
 
-AnswerHtmlView::~AnswerHtmlView() = default;
+AnswerHtmlView::~AnswerHtmlView() {
+  FrameClock& frames = FrameClock::instance();
+  frames.cancel(this, FrameClock::Phase::prepare);
+  frames.cancel(this, FrameClock::Phase::grow);
+}
 
 void AnswerHtmlView::setHtml(const QString& html, bool streaming) {
   const bool same = html == _html && !_streaming && !streaming && !_target.isEmpty();
@@ -156,13 +162,11 @@ void AnswerHtmlView::setHtml(const QString& html, bool streaming) {
   _streaming = streaming;
   if (same) return;
   if (streaming) {
-    if (!_coalesce.isActive()) {
-      const qint64 since = _lastApply.isValid() ? _lastApply.elapsed() : kFrameMs;
-      _coalesce.start(int(std::max<qint64>(0, kFrameMs - since)));
-    }
+    // Taken in a frame: this one when it is still to prepare its updates.
+    FrameClock::instance().request(this, FrameClock::Phase::prepare, [this] { _prepare(); });
     return;
   }
-  _coalesce.stop();
+  FrameClock::instance().cancel(this, FrameClock::Phase::prepare);
   _prepare();
 }
 
@@ -187,7 +191,8 @@ void AnswerHtmlView::setViewForm(ViewEnum view) {
 bool AnswerHtmlView::isSettled() const {
   // A view hidden on purpose (another tab shows) waits for nothing while hidden.
   const bool hiddenOnPurpose = isHidden() && testAttribute(Qt::WA_WState_ExplicitShowHide);
-  return !_coalesce.isActive() && !_queued && !_parsing && !(_waitingForShow && !hiddenOnPurpose);
+  const bool updateWaits = FrameClock::instance().isRequested(this, FrameClock::Phase::prepare);
+  return !updateWaits && !_queued && !_parsing && !(_waitingForShow && !hiddenOnPurpose);
 }
 
 namespace {
@@ -239,7 +244,7 @@ Prepared prepareSegments(const QString& html, bool streaming, AnswerSplitter& sp
 }  // namespace
 
 void AnswerHtmlView::_prepare() {
-  _lastApply.start();
+  FrameClock::instance().cancel(this, FrameClock::Phase::prepare);
   const quint64 generation = ++_generation;
   const AnswerBounds bounds;  // the settings, read here on the UI thread
   const int maxImages = AppSettings::answerMaxImages();
@@ -284,7 +289,7 @@ void AnswerHtmlView::_prepare() {
   _streamedUpTo = part ? upTo : _html.size();
   Prepared prepared = prepareSegments(part ? _html.left(upTo) : _html, true, _splitter, bounds, maxImages);
   _apply(std::move(prepared.target), std::move(prepared.tree));
-  if (part && !_coalesce.isActive()) _coalesce.start(kFrameMs);
+  if (part) FrameClock::instance().request(this, FrameClock::Phase::prepare, [this] { _prepare(); });
 }
 
 void AnswerHtmlView::_apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree) {
@@ -309,7 +314,7 @@ void AnswerHtmlView::_markDirty(AnswerSegment::Kind kind) {
     if (item.seg.kind == kind) item.dirty = any = true;
   if (!any) return;
   // The elements of the shown segments are needed again: parse the answer once more.
-  if (!_coalesce.isActive()) _prepare();
+  if (!FrameClock::instance().isRequested(this, FrameClock::Phase::prepare)) _prepare();
 }
 
 void AnswerHtmlView::_restyle() {
@@ -504,16 +509,37 @@ void AnswerHtmlView::_setTargetHeight(int h) {
   if (h == _targetHeight) return;
   _targetHeight = h;
   updateGeometry();
-  // The answer grows (or shrinks) smoothly while it is on screen, its top edge staying put.
-  if (!isVisible()) {
-    _grow.stop();
+  // The answer grows (or shrinks) smoothly while its end is on screen, its top edge staying put,
+  // a step each frame. With its end out of sight nobody sees it move: it takes the height at once,
+  // and the turn and the list are laid out once instead of every frame.
+  if (!isVisible() || _endOutOfSight()) {
+    _growing = false;
+    FrameClock::instance().cancel(this, FrameClock::Phase::grow);
     setFixedHeight(h);
     return;
   }
-  _grow.stop();
-  _grow.setStartValue(height());
-  _grow.setEndValue(h);
-  _grow.start();
+  _growing = true;
+  _growFrom = height();
+  _growClock.start();
+  FrameClock::instance().request(this, FrameClock::Phase::grow, [this] { _growStep(); });
+}
+
+void AnswerHtmlView::_growStep() {
+  if (!_growing) return;
+  const double progress = std::min(1.0, double(_growClock.elapsed()) / kGrowMs);
+  setFixedHeight(int(_growFrom + (_targetHeight - _growFrom) * progress));
+  if (progress >= 1.0 || _endOutOfSight()) {
+    _growing = false;
+    setFixedHeight(_targetHeight);
+    return;
+  }
+  FrameClock::instance().request(this, FrameClock::Phase::grow, [this] { _growStep(); });
+}
+
+bool AnswerHtmlView::_endOutOfSight() const {
+  // Below what the list shows of it (or nothing of it shows).
+  const QRect shown = visibleRegion().boundingRect();
+  return shown.isEmpty() || height() - 1 > shown.bottom();
 }
 
 QSize AnswerHtmlView::sizeHint() const { return {QWidget::sizeHint().width(), std::max(kMinHeight, _targetHeight)}; }
@@ -534,8 +560,7 @@ void AnswerHtmlView::showEvent(QShowEvent*) {
     _waitingForShow = false;
     AnswerRenderQueue::instance().add(this);
   }
-  if (_grow.state() != QAbstractAnimation::Running && height() != std::max(kMinHeight, _targetHeight) &&
-      _targetHeight >= 0)
+  if (!_growing && height() != std::max(kMinHeight, _targetHeight) && _targetHeight >= 0)
     setFixedHeight(std::max(kMinHeight, _targetHeight));
 }
 

@@ -4,17 +4,16 @@
 // The answer is cut into segments (answer_segments.h) and each segment is its own widget. Every
 // update compares the new segments with the shown ones and renders again only those that differ;
 // while an answer streams that is its last segment, so the cost of an update does not grow with
-// the answer. Streamed updates are taken at most once per frame, and the rendering work of all
-// answers on screen is spread over frames within a time budget.
+// the answer. Streamed updates are taken at most once per frame, in the frame that publishes them
+// (app/utils/frame_clock.h), and the rendering work of all answers on screen is spread over
+// frames within a time budget.
 #pragma once
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
-#include <QVariantAnimation>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -61,7 +60,7 @@ class AnswerHtmlView : public QWidget {
   // Nothing waits: no streamed update, no rendering step.
   bool isSettled() const;
   // The view is still moving towards its new height.
-  bool isGrowing() const { return _grow.state() == QAbstractAnimation::Running; }
+  bool isGrowing() const { return _growing; }
   // Height of the segments laid out at the current width (the view grows towards it).
   int contentHeight() const { return _contentHeight; }
 
@@ -111,6 +110,9 @@ class AnswerHtmlView : public QWidget {
   // Places the segments from `from` on (all by default) one under the other.
   void _relayout(int from = 0);
   void _setTargetHeight(int height);
+  // A frame's step of the growth; the end of the view is out of sight.
+  void _growStep();
+  bool _endOutOfSight() const;
   void _restyle();
   void _markDirty(AnswerSegment::Kind kind);
   void _finish();
@@ -130,15 +132,16 @@ class AnswerHtmlView : public QWidget {
   bool _parsing = false;         // a long answer is being parsed off the UI thread
   quint64 _generation = 0;       // of the latest update
   qsizetype _streamedUpTo = 0;   // how much of the streamed answer was last given to the splitter
-  QTimer _coalesce;
-  QElapsedTimer _lastApply;
 
   bool _dark = false;
   QString _css;
   int _rebuilds = 0;
   int _contentHeight = 0;
   int _targetHeight = -1;
-  QVariantAnimation _grow;
+  // Growing towards _targetHeight, from _growFrom, since _growClock started: kGrowMs at an even pace.
+  bool _growing = false;
+  int _growFrom = 0;
+  QElapsedTimer _growClock;
 };
 
 // The view of one answer, with the answer already given (not streaming).

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "app/data/config/theme_service.h"
+#include "app/utils/frame_clock.h"
 
 namespace {
 constexpr int kBarHeight = 5;
@@ -32,8 +33,13 @@ qreal grow(qreal t, qreal from, qreal to, qreal end) {
 
 TypingShimmer::TypingShimmer(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  _controller.setInterval(16);
-  connect(&_controller, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void TypingShimmer::_frame() {
+  if (!_running) return;
+  // Out of sight (below the end of the list's view) it is not drawn, but keeps time.
+  if (!visibleRegion().isEmpty()) update();
+  FrameClock::instance().request(this, FrameClock::Phase::draw, [this] { _frame(); });
 }
 
 qreal TypingShimmer::width1(qreal t) { return grow(t, 0.0, 0.33, 50); }
@@ -52,13 +58,15 @@ QSize TypingShimmer::sizeHint() const {
 
 void TypingShimmer::showEvent(QShowEvent*) {
   _clock.start();
-  _controller.start();
+  _running = true;
+  _frame();
 }
 
 void TypingShimmer::hideEvent(QHideEvent*) {
   if (_clock.isValid()) _offset += _clock.elapsed();
   _clock.invalidate();
-  _controller.stop();
+  _running = false;
+  FrameClock::instance().cancel(this, FrameClock::Phase::draw);
 }
 
 void TypingShimmer::paintEvent(QPaintEvent*) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 class TypingShimmer : public QWidget {
@@ -21,7 +20,7 @@ class TypingShimmer : public QWidget {
 
   // The cycle position now, 0 to 1; the controller runs only while the shimmer is shown.
   qreal progress() const;
-  bool isRunning() const { return _controller.isActive(); }
+  bool isRunning() const { return _running; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
@@ -32,7 +31,9 @@ class TypingShimmer : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QTimer _controller;  // a frame tick while shown
+  // Drawn again each frame while shown (in the frame of the answer's other changes).
+  void _frame();
+  bool _running = false;
   QElapsedTimer _clock;
   qint64 _offset = 0;  // time run before the last hide
 };
