@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -37,11 +38,41 @@ namespace {
 constexpr int kMaxWidth = 1000;
 
 QString icon(const QString& name) { return assetPath(QStringLiteral("assets/svg/") + name); }
+
+// The question: its height at a width is worked out once. The label measures rich text by laying
+// it out at the width asked about and back, which repaints it; the turn's layout asks each time it
+// grows (every frame of a streaming answer).
+class PromptLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  int heightForWidth(int width) const override {
+    if (text() != text_ || font() != font_) {
+      heights_.clear();
+      text_ = text();
+      font_ = font();
+    }
+    auto found = heights_.constFind(width);
+    if (found != heights_.constEnd()) return *found;
+    // The layout asks about a few widths; a new window width brings new ones.
+    if (heights_.size() > 8) heights_.clear();
+    return heights_[width] = QLabel::heightForWidth(width);
+  }
+
+ private:
+  mutable QHash<int, int> heights_;
+  mutable QString text_;
+  mutable QFont font_;
+};
 }  // namespace
 
 ChatPromptSection::ChatPromptSection(MessageModelPtr turn, int position, ViewEnum layout, QString tag, QWidget* parent)
     : QWidget(parent), _turn(std::move(turn)), _position(position), _layout(layout), _tag(std::move(tag)) {
   setObjectName(QStringLiteral("chatPromptSection"));
+  // The turn fills its own background, the one layer under its text (the list does not draw under
+  // it), and a turn that grows (its answer streaming) repaints the strip it adds, not all of it.
+  // Its parts are placed from the top: what grows below them leaves them as they are.
+  setAttribute(Qt::WA_StaticContents);
+  setAutoFillBackground(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -70,13 +101,14 @@ ChatController* ChatPromptSection::controller() const { return reactive::Deps::t
 void ChatPromptSection::_buildHeader() {
   _header = new QWidget(this);
   _header->setObjectName(QStringLiteral("promptHeader"));
-  _header->setAttribute(Qt::WA_StyledBackground);
+  _header->setAttribute(Qt::WA_StaticContents);
+  _header->setAutoFillBackground(true);
   _header->setMaximumWidth(kMaxWidth);
   _header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* l = new QVBoxLayout(_header);
   _headerLayout = l;
   l->setContentsMargins(24, 12, 24, 8);
-  _prompt = new QLabel(_header);
+  _prompt = new PromptLabel(_header);
   _prompt->setObjectName(QStringLiteral("promptText"));
   _prompt->setWordWrap(true);
   _prompt->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
@@ -91,6 +123,7 @@ void ChatPromptSection::_buildHeader() {
 void ChatPromptSection::_buildBody() {
   _body = new QWidget(this);
   _body->setObjectName(QStringLiteral("answerBody"));
+  _body->setAttribute(Qt::WA_StaticContents);
   _body->setMaximumWidth(kMaxWidth);
   _body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   _bodyLayout = new QVBoxLayout(_body);
@@ -467,9 +500,10 @@ void ChatPromptSection::_applyTheme() {
     b->setIconColor(iconColor);
     b->setHoverColor(theme.chatActionHover);
   }
-  const QColor page = theme.pageBackground;
-  _header->setStyleSheet(QStringLiteral("#promptHeader { background: %1; } #promptText { color: %2; }")
-                             .arg(page.name(), theme.textColor.name()));
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, theme.pageBackground);
+  setPalette(palette);
+  _header->setStyleSheet(QStringLiteral("#promptText { color: %1; }").arg(theme.textColor.name()));
   _cutOff->setStyleSheet(QStringLiteral("#cutOffNote { color: %1; }").arg(theme.cutOffNote.name()));
 }
 

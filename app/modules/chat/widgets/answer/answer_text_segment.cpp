@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,6 +109,8 @@ AnswerTextSegment* AnswerTextSegment::selectionHolder() { return selectionOwner(
 QVariant AnswerTextDocument::loadResource(int, const QUrl&) { return {}; }
 
 AnswerTextSegment::AnswerTextSegment(QWidget* parent) : QWidget(parent), doc_(new AnswerTextDocument(this)) {
+  // Drawn from the top: growing, it paints the strip it adds (setContent paints what changed).
+  setAttribute(Qt::WA_StaticContents);
   doc_->setUndoRedoEnabled(false);
   doc_->setDocumentMargin(0);
   cursor_ = QTextCursor(doc_);
@@ -189,9 +192,50 @@ void joinCodeBlocks(QTextDocument* doc) {
 }
 }  // namespace
 
+namespace {
+// How one block of a run is drawn: its text, formats, the frame it is in and its place. Two blocks
+// that look the same are drawn the same.
+struct BlockLook {
+  QString text;
+  QTextBlockFormat format;
+  QList<QPair<int, QTextCharFormat>> runs;  // length and format of each fragment
+  QTextFrameFormat frame;
+  QRectF rect;
+  bool operator==(const BlockLook&) const = default;
+};
+
+QList<BlockLook> looksOf(QTextDocument* doc) {
+  QList<BlockLook> out;
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    BlockLook look{b.text(), b.blockFormat(), {}, QTextCursor(b).currentFrame()->frameFormat(),
+                   layout->blockBoundingRect(b)};
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (const QTextFragment f = it.fragment(); f.isValid()) look.runs.append({f.length(), f.charFormat()});
+    out.append(std::move(look));
+  }
+  return out;
+}
+
+// From where on the run looks different (its height when nothing does).
+int firstChange(const QList<BlockLook>& before, const QList<BlockLook>& after, int height) {
+  const qsizetype n = std::min(before.size(), after.size());
+  for (qsizetype i = 0; i < n; ++i)
+    if (!(before[i] == after[i])) return int(std::floor(std::min(before[i].rect.top(), after[i].rect.top())));
+  if (before.size() > n) return int(std::floor(before[n].rect.top()));
+  if (after.size() > n) return int(std::floor(after[n].rect.top()));
+  return height;
+}
+}  // namespace
+
 void AnswerTextSegment::setContent(const QString& html, const QString& styleSheet, const QFont& font,
                                    const QColor& textColor, int width) {
   if (selectionOwner() == this) selectionOwner() = nullptr;
+  // A run shown with the same look but more text (the end of a streamed answer) is drawn again
+  // from its first changed block down: the part above stays as it is on screen.
+  const bool sameLook = isVisible() && !cursor_.hasSelection() && textColor == textColor_ &&
+                        font == doc_->defaultFont() && qFuzzyCompare(doc_->textWidth(), qreal(std::max(1, width)));
+  const QList<BlockLook> before = sameLook ? looksOf(doc_) : QList<BlockLook>();
   textColor_ = textColor;
   // No page while the text is built: the document is laid out once, when it gets its width.
   doc_->setPageSize(QSizeF(0, 0));
@@ -205,7 +249,12 @@ void AnswerTextSegment::setContent(const QString& html, const QString& styleShee
   }
   doc_->setTextWidth(std::max(1, width));
   cursor_ = QTextCursor(doc_);
-  update();
+  if (!sameLook) {
+    update();
+    return;
+  }
+  const int from = firstChange(before, looksOf(doc_), height());
+  if (from < height()) update(QRect(0, from, this->width(), height() - from));
 }
 
 void AnswerTextSegment::setTextColor(const QColor& color) {
@@ -446,7 +495,11 @@ void AnswerTextSegment::paintEvent(QPaintEvent* event) {
   doc_->documentLayout()->draw(&painter, ctx);
 }
 
-void AnswerTextSegment::resizeEvent(QResizeEvent*) { heightForWidth(width()); }
+void AnswerTextSegment::resizeEvent(QResizeEvent* event) {
+  heightForWidth(width());
+  // Taller or shorter, the text stays where it is (static contents); at another width it wraps anew.
+  if (event->oldSize().width() != width()) update();
+}
 
 void AnswerTextSegment::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {
