@@ -5,7 +5,8 @@
 //   bench_chat_screen [KB [updates-per-second [width [height]]]]     (default 60 50 1000 800)
 //
 // Prints the UI-thread work per update (all of it: reading the chunk, publishing the answer,
-// rendering, layout, painting and the flush to the screen), the repaints a second (a repaint is
+// rendering, layout, painting and the flush to the screen; the sum of the event loop's steps, timers
+// included, between two updates), the repaints a second (a repaint is
 // one pass of the window's painting, however many widgets it draws) and the area they cover.
 // VARNEL_BENCH_DARK=1 streams in the dark theme. Not part of the tests.
 #include <QApplication>
@@ -37,6 +38,7 @@ struct Paints {
   qint64 px = 0;          // the area of all widget paints
   qint64 widgets = 0;     // widget paints
   int inInterval = 0;     // repaints since the last update was fed
+  double msInInterval = 0;  // UI-thread time of the top-level steps since then
   QHash<QString, double> msByReceiver;  // UI-thread time of the top-level steps, by receiver
 } paints;
 
@@ -46,8 +48,8 @@ class CountingApp : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override {
     if (!paints.on) return QApplication::notify(receiver, event);
     if (event->type() == QEvent::Paint) {
-      const QRect r = static_cast<QPaintEvent*>(event)->rect();
-      paints.pxInStep += qint64(r.width()) * r.height();
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        paints.pxInStep += qint64(r.width()) * r.height();
       ++paints.widgetsInStep;
     }
     if (paints.depth > 0) {
@@ -66,7 +68,9 @@ class CountingApp : public QApplication {
     ++paints.depth;
     const bool r = QApplication::notify(receiver, event);
     --paints.depth;
-    paints.msByReceiver[what] += double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    paints.msByReceiver[what] += ms;
+    paints.msInInterval += ms;
     if (paints.widgetsInStep > 0) {
       ++paints.repaints;
       ++paints.inInterval;
@@ -97,7 +101,6 @@ void streamAnswer(int kb, int rate, int width, int height) {
   // About 60 KB in 12 s at 50 a second: a chunk of a hundred characters, as a fast model writes.
   const qsizetype chunk = 100;
   const int updates = int((answer.size() + chunk - 1) / chunk);
-  BusyMeter meter;
   QList<double> perUpdate;
   QList<double> repaintsPerUpdate;
   int maxRepaintsPerUpdate = 0;
@@ -107,11 +110,12 @@ void streamAnswer(int kb, int rate, int width, int height) {
   qsizetype at = 0;
   QObject::connect(&feed, &QTimer::timeout, [&] {
     if (at > 0) {
-      perUpdate.append(meter.take());
+      perUpdate.append(paints.msInInterval);
       repaintsPerUpdate.append(paints.inInterval);
       maxRepaintsPerUpdate = std::max(maxRepaintsPerUpdate, paints.inInterval);
     }
     paints.inInterval = 0;
+    paints.msInInterval = 0;
     if (at >= answer.size()) {
       feed.stop();
       return;
@@ -119,7 +123,6 @@ void streamAnswer(int kb, int rate, int width, int height) {
     reply->push(event("message", jsonString(answer.mid(at, chunk))));
     at += chunk;
   });
-  meter.take();
   paints.on = true;
   QElapsedTimer wall;
   wall.start();
@@ -153,6 +156,12 @@ void streamAnswer(int kb, int rate, int width, int height) {
     std::printf(" %s %.2f;", qPrintable(by[i].second), n ? by[i].first / n : 0.0);
   std::printf("\n");
 
+  if (!screen.view->sections().isEmpty()) {
+    const AnswerHtmlView* shown = screen.view->sections().first()->answerView();
+    std::printf("  at the end: %d segments, %lld characters of text, %d px tall\n", shown->segmentCount(),
+                (long long)shown->plainText().size(), shown->height());
+  }
+  if (qEnvironmentVariableIsSet("VARNEL_BENCH_SHOT")) screen.view->grab().save(qEnvironmentVariable("VARNEL_BENCH_SHOT"));
   reply->push(event("message_complete", "\"done\""));
   reply->push(event("ChatHistoryId", "\"bench-thread\""));
   reply->end();

@@ -279,14 +279,21 @@ void threadOf(int turns) {
 
   QScrollBar* bar = screen.view->scrollArea()->verticalScrollBar();
   const int stepPx = std::max(200, bar->maximum() / 400);
-  BusyMeter meter;
+  // The UI thread's work of a frame: every step of the event loop since the last frame, timers
+  // included (the render steps, the margin's builds), painting and the flush.
+  double markMs = 0;
+  const auto frameWork = [&] {
+    const double ms = steps.totalMs - markMs;
+    markMs = steps.totalMs;
+    return ms;
+  };
   QTimer step;
   step.setTimerType(Qt::PreciseTimer);
   step.setInterval(16);
   QList<double> perStep;
   int frames = 0;
   QObject::connect(&step, &QTimer::timeout, [&] {
-    if (frames > 0) perStep.append(noteFrame(meter.take()));
+    if (frames > 0) perStep.append(noteFrame(frameWork()));
     if (bar->value() >= bar->maximum()) {
       step.stop();
       return;
@@ -296,8 +303,8 @@ void threadOf(int turns) {
   });
   bar->setValue(0);
   idle(200);
-  meter.take();
   steps.reset();
+  markMs = 0;
   steps.on = true;
   step.start();
   waitUntil([&] { return !step.isActive(); }, 600000);
@@ -309,7 +316,7 @@ void threadOf(int turns) {
   int evenFrames = 0;
   step.disconnect();
   QObject::connect(&step, &QTimer::timeout, [&] {
-    if (evenFrames > 0) evenStep.append(noteFrame(meter.take()));
+    if (evenFrames > 0) evenStep.append(noteFrame(frameWork()));
     if (bar->value() >= bar->maximum() || evenFrames >= 400) {
       step.stop();
       return;
@@ -319,8 +326,8 @@ void threadOf(int turns) {
   });
   bar->setValue(std::max(0, bar->maximum() / 2 - 40000));
   idle(600);
-  meter.take();
   steps.reset();
+  markMs = 0;
   steps.on = true;
   step.start();
   waitUntil([&] { return !step.isActive(); }, 600000);
