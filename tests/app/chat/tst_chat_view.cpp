@@ -711,11 +711,13 @@ class TestChatView : public testing::BackendTest {
       for (auto* s : view->sections()) built << list->indexOf(s->turn());
       QCOMPARE(built, expected);
     }
-    QTRY_VERIFY(!allShow());
-    QTRY_VERIFY([&] {
-      const QList<ChatPromptSection*> built = view->sections();
-      return std::any_of(built.begin(), built.end(), shows);
-    }());
+    QTRY_VERIFY_WITH_TIMEOUT(!allShow(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+          const QList<ChatPromptSection*> built = view->sections();
+          return std::any_of(built.begin(), built.end(), shows);
+        }(),
+        kWaitMs);
     QVERIFY(!view->sections().contains(nullptr));
     QVERIFY(view->sections().first()->turn() != turns.first());
     QVERIFY(view->sections().size() < 20);
