@@ -35,10 +35,10 @@ struct Paints {
   int widgetsInStep = 0;
   qint64 pxInStep = 0;
   int repaints = 0;
-  qint64 px = 0;          // the area of all widget paints
-  qint64 widgets = 0;     // widget paints
-  int inInterval = 0;     // repaints since the last update was fed
-  double msInInterval = 0;  // UI-thread time of the top-level steps since then
+  qint64 px = 0;                        // the area of all widget paints
+  qint64 widgets = 0;                   // widget paints
+  int inInterval = 0;                   // repaints since the last update was fed
+  double msInInterval = 0;              // UI-thread time of the top-level steps since then
   QHash<QString, double> msByReceiver;  // UI-thread time of the top-level steps, by receiver
 } paints;
 
@@ -58,9 +58,8 @@ class CountingApp : public QApplication {
       --paints.depth;
       return r;
     }
-    const QString what = receiver->objectName().isEmpty()
-                             ? QString::fromLatin1(receiver->metaObject()->className())
-                             : receiver->objectName();
+    const QString what = receiver->objectName().isEmpty() ? QString::fromLatin1(receiver->metaObject()->className())
+                                                          : receiver->objectName();
     paints.widgetsInStep = 0;
     paints.pxInStep = 0;
     QElapsedTimer t;
@@ -138,8 +137,7 @@ void streamAnswer(int kb, int rate, int width, int height) {
               updates, (long long)chunk, qPrintable(QGuiApplication::platformName()), width, height,
               isDarkTheme() ? "dark" : "light");
   std::printf("  UI-thread work per update: mean %6.2f ms, median %6.2f ms, 95th %6.2f ms, longest %6.2f ms\n",
-              n ? total / n : 0.0, percentile(perUpdate, 0.5), percentile(perUpdate, 0.95),
-              percentile(perUpdate, 1.0));
+              n ? total / n : 0.0, percentile(perUpdate, 0.5), percentile(perUpdate, 0.95), percentile(perUpdate, 1.0));
   std::printf("  repaints: %6.1f a second (at most %d between two updates); %6.1f widgets and %7.1f kpx each\n",
               paints.repaints / seconds, maxRepaintsPerUpdate,
               paints.repaints ? double(paints.widgets) / paints.repaints : 0.0,
@@ -149,7 +147,8 @@ void streamAnswer(int kb, int rate, int width, int height) {
   std::printf("  first half median %6.2f ms, second half median %6.2f ms\n", percentile(first, 0.5),
               percentile(second, 0.5));
   QList<QPair<double, QString>> by;
-  for (auto it = paints.msByReceiver.cbegin(); it != paints.msByReceiver.cend(); ++it) by.append({it.value(), it.key()});
+  for (auto it = paints.msByReceiver.cbegin(); it != paints.msByReceiver.cend(); ++it)
+    by.append({it.value(), it.key()});
   std::sort(by.begin(), by.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::printf("  where it goes (ms per update):");
   for (int i = 0; i < std::min<qsizetype>(6, by.size()); ++i)
@@ -161,7 +160,8 @@ void streamAnswer(int kb, int rate, int width, int height) {
     std::printf("  at the end: %d segments, %lld characters of text, %d px tall\n", shown->segmentCount(),
                 (long long)shown->plainText().size(), shown->height());
   }
-  if (qEnvironmentVariableIsSet("VARNEL_BENCH_SHOT")) screen.view->grab().save(qEnvironmentVariable("VARNEL_BENCH_SHOT"));
+  if (qEnvironmentVariableIsSet("VARNEL_BENCH_SHOT"))
+    screen.view->grab().save(qEnvironmentVariable("VARNEL_BENCH_SHOT"));
   reply->push(event("message_complete", "\"done\""));
   reply->push(event("ChatHistoryId", "\"bench-thread\""));
   reply->end();

@@ -116,10 +116,11 @@ int main(int argc, char** argv) {
     }
     const double firstGoal = files <= 1000 ? 100 : 300;
     const double memoryGoal = 10.0 * files / 1000;
-    std::printf("%d files: click to first rows %.1f ms (goal %.0f), memory added %.1f MB (goal %.0f), "
-                "%d scroll frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms\n",
-                files, firstRows, firstGoal, added, memoryGoal, frames, worst, bench::percentile(times, 0.5),
-                bench::percentile(times, 0.99));
+    std::printf(
+        "%d files: click to first rows %.1f ms (goal %.0f), memory added %.1f MB (goal %.0f), "
+        "%d scroll frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms\n",
+        files, firstRows, firstGoal, added, memoryGoal, frames, worst, bench::percentile(times, 0.5),
+        bench::percentile(times, 0.99));
     allMet = allMet && firstRows < firstGoal && added < memoryGoal && worst < 16.0;
     delete view;
     delete controller;

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     QFile f(picker->path);
     if (!f.open(QIODevice::WriteOnly)) return 1;
     QByteArray block(1024 * 1024, 'v');
-    for (qint64 left = kSize; left > 0; left -= block.size()) f.write(block.constData(), std::min<qint64>(left, block.size()));
+    for (qint64 left = kSize; left > 0; left -= block.size())
+      f.write(block.constData(), std::min<qint64>(left, block.size()));
   }
   plugins::FilePicker::setInstance(picker);
 

@@ -2,8 +2,8 @@
 // 1000 x 800 window that scrolls, as the chat's page does: the time until the first thumbnail is
 // drawn and until all are, the memory the grid added, and every single UI event while the
 // pictures arrive and the page scrolls down 120 px a frame (the longest, and the events and
-// frames over 16 ms; a frame is the step and the page drawn). Goal: no single UI event over 16 ms while pictures arrive. Runs offscreen
-// unless QT_QPA_PLATFORM says otherwise.
+// frames over 16 ms; a frame is the step and the page drawn). Goal: no single UI event over 16 ms while pictures
+// arrive. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>

@@ -98,7 +98,7 @@ struct Steps {
   // whole frame (every widget's paint and the flush to the screen), not of the widget's own paint.
   qint64 lastFrameNs = -1;
   bool targetPainted = false;  // in the current step
-  qint64 paintedPx = 0;     // the area of the widget paints in the current step
+  qint64 paintedPx = 0;        // the area of the widget paints in the current step
   int paintedWidgets = 0;
   QStringList frameSteps;  // the steps of the current scroll frame (VARNEL_BENCH_FRAME_MS)
   QElapsedTimer clock;
@@ -156,11 +156,12 @@ class TimedApp : public QApplication {
       std::printf("    slow step %7.2f ms: event %d to a %s in a %s \"%s\" (painted %lld kpx in %d widgets)\n", ms,
                   type, cls, owner, qPrintable(name), (long long)(steps.paintedPx / 1000), steps.paintedWidgets);
     if (busyFrameMs() >= 0 && ms >= 0.3)
-      steps.frameSteps.append(QStringLiteral("%1 ms %2 %3%4 (%5 kpx)")
-                                  .arg(ms, 0, 'f', 2)
-                                  .arg(type)
-                                  .arg(QString::fromLatin1(cls), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
-                                  .arg(steps.paintedPx / 1000));
+      steps.frameSteps.append(
+          QStringLiteral("%1 ms %2 %3%4 (%5 kpx)")
+              .arg(ms, 0, 'f', 2)
+              .arg(type)
+              .arg(QString::fromLatin1(cls), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
+              .arg(steps.paintedPx / 1000));
     if (!name.isEmpty()) {
       double& named = steps.longestByName[name];
       named = std::max(named, ms);

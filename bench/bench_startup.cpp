@@ -49,7 +49,8 @@ bool runOnce(const QString& program, const QString& marker, int i, Sample* out) 
   env.insert("QT_QPA_PLATFORM", env.value("QT_QPA_PLATFORM", "offscreen"));
   env.insert("VARNEL_REPORT_STARTUP", "1");
   env.insert("VARNEL_DATA_DIR", data.path());
-  env.insert("VARNEL_INSTANCE_NAME", QStringLiteral("varnel_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(i));
+  env.insert("VARNEL_INSTANCE_NAME",
+             QStringLiteral("varnel_bench_%1_%2").arg(QCoreApplication::applicationPid()).arg(i));
   env.insert("VARNEL_API_BASE_URL", "http://127.0.0.1:9/");
   env.insert("VARNEL_IP_ECHO_URL", "http://127.0.0.1:9/ip");
   env.insert("VARNEL_SECRET_STORE", "file");
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
   const QDir here(QCoreApplication::applicationDirPath());
   const QString client = here.absoluteFilePath("../bin/varnelapp");
   const QString floor = here.absoluteFilePath("bench_floor_window");
-  const int runs = qEnvironmentVariableIntValue("VARNEL_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("VARNEL_BENCH_RUNS") : 7;
+  const int runs =
+      qEnvironmentVariableIntValue("VARNEL_BENCH_RUNS") > 0 ? qEnvironmentVariableIntValue("VARNEL_BENCH_RUNS") : 7;
   QList<double> frameApp, frameFloor, rssApp, rssFloor, pssApp, pssFloor;
   QStringList heavy;
   for (int i = 0; i < runs; ++i) {
@@ -117,7 +119,7 @@ int main(int argc, char** argv) {
   line("start to first frame", median(frameApp), median(frameFloor), "ms", "<= 1.5x");
   line("idle resident (RSS)", median(rssApp), median(rssFloor), "MB", "<= 1.5x");
   line("idle proportional (PSS)", median(pssApp), median(pssFloor), "MB", "<= 2x");
-  std::printf("mapped in the idle client: %s\n", heavy.isEmpty() ? "no browser engine, GL driver or voice"
-                                                                  : qPrintable(heavy.join(", ")));
+  std::printf("mapped in the idle client: %s\n",
+              heavy.isEmpty() ? "no browser engine, GL driver or voice" : qPrintable(heavy.join(", ")));
   return 0;
 }

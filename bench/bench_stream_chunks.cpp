@@ -51,7 +51,7 @@ struct Busy {
   int depth = 0;
   double totalMs = 0;
   double longestMs = 0;
-  int over100 = 0;         // events that took more than 100 ms
+  int over100 = 0;  // events that took more than 100 ms
   // The same in the UI thread's own CPU time, which a loaded machine does not stretch.
   double longestCpuMs = 0;
   int cpuOver100 = 0;
@@ -284,11 +284,12 @@ int hostileAnswer(const QString& kind) {
   int viewPictures = 0;
   for (int i = 0; i < view->segmentCount(); ++i) viewPictures += view->segmentKind(i) == AnswerSegment::Kind::image;
   const int turnPictures = turn ? int(turn->answer.count(QLatin1String("<img"), Qt::CaseInsensitive)) : -1;
-  std::printf("%s: %.1f s; UI-thread events over 100 ms %d, longest %.1f ms (in its CPU time: %d, %.1f ms); peak "
-              "memory +%.0f MB; pictures in the turn %d, in the view %d; answer %.1f KB\n",
-              pictures ? "100,000 pictures in 1,000 chunks" : "200,000 small chunks",
-              clock.nsecsElapsed() / 1e9, busy.over100, busy.longestMs, busy.cpuOver100, busy.longestCpuMs,
-              peakMb - baseMb, turnPictures, viewPictures, turn ? turn->answer.size() / 1024.0 : 0.0);
+  std::printf(
+      "%s: %.1f s; UI-thread events over 100 ms %d, longest %.1f ms (in its CPU time: %d, %.1f ms); peak "
+      "memory +%.0f MB; pictures in the turn %d, in the view %d; answer %.1f KB\n",
+      pictures ? "100,000 pictures in 1,000 chunks" : "200,000 small chunks", clock.nsecsElapsed() / 1e9, busy.over100,
+      busy.longestMs, busy.cpuOver100, busy.longestCpuMs, peakMb - baseMb, turnPictures, viewPictures,
+      turn ? turn->answer.size() / 1024.0 : 0.0);
   return 0;
 }
 

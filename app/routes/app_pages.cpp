@@ -80,7 +80,10 @@ QList<RouteEntry> AppPages::routes() {
        SpaceDetailBinding,
        {}},
       {AppRoutes::zurUzire, [](const RouteSettings&) -> QWidget* { return new ZurUzireView; }, ZurUzireBinding, {}},
-      {AppRoutes::coins, [](const RouteSettings&) -> QWidget* { return new CoinsHistoryView; }, CoinsHistoryBinding, {}},
+      {AppRoutes::coins,
+       [](const RouteSettings&) -> QWidget* { return new CoinsHistoryView; },
+       CoinsHistoryBinding,
+       {}},
       // Also "/folder/" + a tag: one page per open folder.
       {AppRoutes::folder,
        [](const RouteSettings& s) -> QWidget* { return new FolderView(folderTagOf(s)); },
@@ -104,7 +107,8 @@ QList<RouteEntry> AppPages::routes() {
            {AppRoutes::deals, [](const RouteSettings&) -> QWidget* { return new DealsView; }, DealsBinding, {}},
            {AppRoutes::historyAndPayout,
             [](const RouteSettings&) -> QWidget* {
-              return new HistoryAndPayoutView(Deps::find<HistoryAndPayoutController>(), Deps::find<WithdrawController>());
+              return new HistoryAndPayoutView(Deps::find<HistoryAndPayoutController>(),
+                                              Deps::find<WithdrawController>());
             },
             HistoryAndPayoutBinding,
             {}},

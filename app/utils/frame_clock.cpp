@@ -61,8 +61,8 @@ void FrameClock::request(QObject* owner, Phase phase, std::function<void()> fn) 
       e->fn = std::move(fn);
       return;
     }
-  const bool later = dispatching_ && (int(phase) < int(phase_) ||
-                                      (phase == phase_ && called_.contains({owner, int(phase)})));
+  const bool later =
+      dispatching_ && (int(phase) < int(phase_) || (phase == phase_ && called_.contains({owner, int(phase)})));
   (later ? next_ : pending_).append(Entry{owner, owner, phase, std::move(fn)});
   ensureRunning();
 }

@@ -49,9 +49,9 @@ class FrameClock {
   void ensureRunning();
   void deliverLayoutRequests();
 
-  QList<Entry> pending_;  // for the frame under way, or the next when none is
-  QList<Entry> next_;     // asked for during a frame, for the next one
-  QList<Entry> round_;    // being called now
+  QList<Entry> pending_;                     // for the frame under way, or the next when none is
+  QList<Entry> next_;                        // asked for during a frame, for the next one
+  QList<Entry> round_;                       // being called now
   QSet<QPair<const QObject*, int>> called_;  // owners and phases called in the frame under way
   bool dispatching_ = false;
   Phase phase_ = Phase::publish;

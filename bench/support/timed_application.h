@@ -1,6 +1,6 @@
 // The application of the picture benches: it times every event the UI thread delivers from its
-// event loop (other threads' events are not its business), one by one (what an event sends on while it runs counts towards it), so that a
-// bench sees the longest single event and the events over 16 ms, where a meter of whole wake-ups
+// event loop (other threads' events are not its business), one by one (what an event sends on while it runs counts
+// towards it), so that a bench sees the longest single event and the events over 16 ms, where a meter of whole wake-ups
 // would only see a lump of work; and the frames the bench draws itself (the offscreen platform
 // does not repaint a window as a screen would), the longest and those over 16 ms.
 #pragma once
@@ -37,7 +37,7 @@ class TimedApplication : public QApplication {
     double longestCpu = 0;
     QString longestCpuWhat;
     int frames = 0, framesOver = 0, framesOverCpu = 0;  // frames drawn with frame()
-    double longestFrame = 0, longestFrameCpu = 0;        // ms
+    double longestFrame = 0, longestFrameCpu = 0;       // ms
   };
 
   // Starts a new count.

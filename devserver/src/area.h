@@ -90,8 +90,8 @@ using Handler = std::function<void(const Incoming&, httplib::Response&)>;
 struct Expect {
   enum class Body { none, form, multipart, json, anyJson };
   Body body = Body::none;
-  std::vector<std::string> fields;   // in the order they are sent
-  std::vector<std::string> query;    // the query's keys, in order; checked when `checkQuery`
+  std::vector<std::string> fields;  // in the order they are sent
+  std::vector<std::string> query;   // the query's keys, in order; checked when `checkQuery`
   bool checkQuery = false;
   bool ordered = false;              // `fields` (and `query`) must come in this order
   std::set<std::string> optional;    // fields that may be left out

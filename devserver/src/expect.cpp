@@ -57,12 +57,14 @@ std::string list(const std::vector<std::string>& names) {
 }
 
 // What is wrong with `sent` (the names in the order they came) against `expected`.
-std::string namesProblem(const char* what, const std::vector<std::string>& sent, const std::vector<std::string>& expected,
-                         const std::set<std::string>& optional, const std::set<std::string>& extra, bool ordered) {
+std::string namesProblem(const char* what, const std::vector<std::string>& sent,
+                         const std::vector<std::string>& expected, const std::set<std::string>& optional,
+                         const std::set<std::string>& extra, bool ordered) {
   for (const auto& name : sent) {
     const bool known = std::find(expected.begin(), expected.end(), name) != expected.end() || extra.count(name);
     if (!known) return std::string("Unexpected ") + what + " " + inQuotes(name);
-    if (std::count(sent.begin(), sent.end(), name) > 1) return std::string("The ") + what + " " + inQuotes(name) + " is sent twice";
+    if (std::count(sent.begin(), sent.end(), name) > 1)
+      return std::string("The ") + what + " " + inQuotes(name) + " is sent twice";
   }
   for (const auto& name : expected) {
     if (!optional.count(name) && std::find(sent.begin(), sent.end(), name) == sent.end())

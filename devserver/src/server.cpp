@@ -484,9 +484,7 @@ int Server::port() const { return d->apiPort; }
 
 std::string Server::baseUrl() const { return "http://127.0.0.1:" + std::to_string(d->apiPort) + "/"; }
 
-std::string Server::ipEchoUrl() const {
-  return "http://127.0.0.1:" + std::to_string(d->context.echoPort) + "/ip";
-}
+std::string Server::ipEchoUrl() const { return "http://127.0.0.1:" + std::to_string(d->context.echoPort) + "/ip"; }
 
 std::string Server::providersUrl() const { return d->providers->providersBase() + "/"; }
 

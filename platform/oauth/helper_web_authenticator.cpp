@@ -30,7 +30,8 @@ class HelperRun : public QObject {
       if (pendingErrors_.size() > kMaxOutput) pendingErrors_.clear();
     });
     connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-      if (error == QProcess::FailedToStart) end(Outcome::failed, QStringLiteral("the sign-in window cannot be started"));
+      if (error == QProcess::FailedToStart)
+        end(Outcome::failed, QStringLiteral("the sign-in window cannot be started"));
     });
     connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
       readOutput();

@@ -108,7 +108,7 @@ class Navigator : public QStackedWidget {
   QVariantAnimation slide_;
   bool slideOpens_ = true;
   QPointer<QWidget> sliding_;  // the live page that moves
-  QWidget* cover_ = nullptr;  // draws the picture of the page that was on top
+  QWidget* cover_ = nullptr;   // draws the picture of the page that was on top
 };
 
 }  // namespace reactive

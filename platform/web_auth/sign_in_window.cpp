@@ -82,8 +82,7 @@ SignInWindow::SignInWindow(const QString& title, const QUrl& url, const QString&
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view);
   resize(520, 680);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
   connect(page, &CallbackPage::refused, this, &SignInWindow::refused);
   connect(page, &CallbackPage::callbackReached, this, [this](const QUrl& reached) {
     result_ = reached;

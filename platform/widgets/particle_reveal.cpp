@@ -56,8 +56,9 @@ QImage blurred(const QImage& image, qreal sigma) {
   if (image.isNull() || sigma <= 0) return image;
   // Work on a smaller copy: a blur this wide loses nothing there, and it is much cheaper.
   const qreal shrink = std::max<qreal>(1.0, sigma / 3.0);
-  QImage small = image.scaled(std::max(1, int(image.width() / shrink)), std::max(1, int(image.height() / shrink)),
-                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+  QImage small = image
+                     .scaled(std::max(1, int(image.width() / shrink)), std::max(1, int(image.height() / shrink)),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                      .convertToFormat(QImage::Format_ARGB32);
   const int radius = std::max(1, int(std::round(sigma / shrink)));
   const int w = small.width(), h = small.height();
@@ -67,8 +68,7 @@ QImage blurred(const QImage& image, qreal sigma) {
       const int outer = horizontal ? h : w, inner = horizontal ? w : h;
       line.resize(inner);
       for (int o = 0; o < outer; ++o) {
-        for (int i = 0; i < inner; ++i)
-          line[i] = horizontal ? small.pixel(i, o) : small.pixel(o, i);
+        for (int i = 0; i < inner; ++i) line[i] = horizontal ? small.pixel(i, o) : small.pixel(o, i);
         for (int i = 0; i < inner; ++i) {
           int r = 0, g = 0, b = 0, a = 0, n = 0;
           for (int k = std::max(0, i - radius); k <= std::min(inner - 1, i + radius); ++k, ++n) {
@@ -131,7 +131,8 @@ void ParticleRevealOverlay::_seed() {
     const qreal angle = rng->generateDouble() * 2 * M_PI;
     particles_.append({QPointF(rng->generateDouble() * width(), rng->generateDouble() * height()),
                        QPointF(qCos(angle), qSin(angle)) * s.speed * (0.5 + rng->generateDouble()),
-                       std::max<qreal>(0.5, rng->generateDouble() * s.maxParticleSize), 0.4 + rng->generateDouble() * 0.6});
+                       std::max<qreal>(0.5, rng->generateDouble() * s.maxParticleSize),
+                       0.4 + rng->generateDouble() * 0.6});
   }
 }
 

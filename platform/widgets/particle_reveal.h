@@ -24,8 +24,8 @@ struct ParticleRevealSettings {
   qreal fadeRadius = 10;       // px of that edge
   bool enabledAtStart = true;  // covering at first
   bool revealOnTouch = false;
-  int maxWaves = 0;            // random waves across the particles at a time
-  qreal blurSigma = 10;        // of the picture under the particles
+  int maxWaves = 0;      // random waves across the particles at a time
+  qreal blurSigma = 10;  // of the picture under the particles
 };
 
 // The state of one cover; it is also the clock of its animation (a frame every 16 ms while a

@@ -6,8 +6,7 @@
 
 namespace widgets {
 
-ScreenUtil::ScreenUtil(QWidget* context, QSizeF designSize)
-    : QObject(context), context_(context), design_(designSize) {
+ScreenUtil::ScreenUtil(QWidget* context, QSizeF designSize) : QObject(context), context_(context), design_(designSize) {
   if (context) context->installEventFilter(this);
   measure();
 }

@@ -11,8 +11,7 @@ QEasingCurve cubicBezier(QPointF c1, QPointF c2) {
 }
 }  // namespace
 
-Tween::Tween(int durationMs, qreal initial, QObject* parent)
-    : QObject(parent), value_(initial), target_(initial) {
+Tween::Tween(int durationMs, qreal initial, QObject* parent) : QObject(parent), value_(initial), target_(initial) {
   animation_.setDuration(durationMs);
   connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     if (animation_.state() != QAbstractAnimation::Running) return;

@@ -17,7 +17,8 @@ class TstCoins : public QObject {
   std::unique_ptr<testing::HttpClient> http_;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const HttpReply r = http_->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
+    const HttpReply r =
+        http_->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
   QByteArray demo() { return signIn("demo@varnel.test", "varnel-demo"); }
@@ -141,8 +142,7 @@ class TstCoins : public QObject {
     QCOMPARE(sent.value("status").toBool(), true);
     QCOMPARE(sent.value("message").toString(), QString("OTP sent to sam.okafor@example.com"));
     for (int i = 0; i < 4; ++i) QCOMPARE(check("000000").value("message").toString(), QString("Invalid OTP"));
-    QCOMPARE(check("000000").value("message").toString(),
-             QString("Too many wrong codes: please request a new OTP"));
+    QCOMPARE(check("000000").value("message").toString(), QString("Too many wrong codes: please request a new OTP"));
     QCOMPARE(check("123456").value("message").toString(), QString("Please request an OTP first"));
 
     http_->postForm("app/verify_referral_email", {{"referral_user_id", id}}, token);
@@ -161,9 +161,12 @@ class TstCoins : public QObject {
   void verificationRefusals_data() {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not joined yet") << "lee.chen@example.com" << "Your friend has not signed up yet";
-    QTest::newRow("approved already") << "maya.lopez@example.com" << "This referral is already verified";
-    QTest::newRow("nobody") << "" << "Referral not found";
+    QTest::newRow("not joined yet") << "lee.chen@example.com"
+                                    << "Your friend has not signed up yet";
+    QTest::newRow("approved already") << "maya.lopez@example.com"
+                                      << "This referral is already verified";
+    QTest::newRow("nobody") << ""
+                            << "Referral not found";
   }
   void verificationRefusals() {
     QFETCH(QString, email);
@@ -186,8 +189,8 @@ class TstCoins : public QObject {
     QCOMPARE(mine.value("coins_history").toArray().size(), 1);
     QCOMPARE(mine.value("approved").toInt(), 1500);
     http_->postForm("app/send_invite_email", {{"email_id", "pal@example.com"}}, other);
-    const QString palId = dashboard(other).value("referral_history").toArray().first().toObject().value(
-        "referred_user_id").toString();
+    const QString palId =
+        dashboard(other).value("referral_history").toArray().first().toObject().value("referred_user_id").toString();
 
     const QByteArray token = demo();
     QVERIFY(referral(dashboard(token), "pal@example.com").isEmpty());

@@ -17,7 +17,8 @@ class TestDealsArea : public QObject {
   std::unique_ptr<testing::HttpClient> http;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const auto r = http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
+    const auto r =
+        http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
   static QStringList merchantsOf(const QJsonObject& reply) {
@@ -56,8 +57,8 @@ class TestDealsArea : public QObject {
     // Every deal names its store, offer, link with the placeholder and logo.
     const QJsonObject first =
         r.json.value("response").toObject().value("deals").toObject().value("Fashion").toArray().first().toObject();
-    for (const char* key : {"brand_id", "store", "merchant", "cashback_value", "redirect_link", "image_url", "txt_img",
-                            "cashback"})
+    for (const char* key :
+         {"brand_id", "store", "merchant", "cashback_value", "redirect_link", "image_url", "txt_img", "cashback"})
       QVERIFY2(first.value(key).isString(), key);
     QVERIFY(first.value("redirect_link").toString().contains("{varnel-shopperid}"));
     QVERIFY(first.value("redirect_link").toString().startsWith(QString::fromStdString(server->baseUrl())));
@@ -112,10 +113,11 @@ class TestDealsArea : public QObject {
     const QByteArray mine = signIn("shopper@example.com", "password-1");
     const QByteArray demo = signIn("demo@varnel.test", "varnel-demo");
     const long long before = coinsOf(mine), demoBefore = coinsOf(demo);
-    const testing::Fields report = {{"email", "someone-else@example.com"},
-                                    {"merchant", "Harbor Hotels"},
-                                    {"redirect_url", "http://x/shop/visit?store=harbor-hotels&shopper={varnel-shopperid}"},
-                                    {"ip", "198.51.100.4"}};
+    const testing::Fields report = {
+        {"email", "someone-else@example.com"},
+        {"merchant", "Harbor Hotels"},
+        {"redirect_url", "http://x/shop/visit?store=harbor-hotels&shopper={varnel-shopperid}"},
+        {"ip", "198.51.100.4"}};
     auto r = http->postForm("app/store-exit-clicks", report, mine);
     QCOMPARE(r.json.value("status").toBool(), true);
     QCOMPARE(r.json.value("data").toObject().value("visits").toInt(), 1);
@@ -147,9 +149,9 @@ class TestDealsArea : public QObject {
     QFETCH(QString, merchant);
     QFETCH(QString, message);
     const QByteArray token = signedIn ? signIn("demo@varnel.test", "varnel-demo") : QByteArray();
-    const auto r = http->postForm("app/store-exit-clicks",
-                                  {{"email", "null"}, {"merchant", merchant}, {"redirect_url", "http://x/"}, {"ip", ""}},
-                                  token);
+    const auto r =
+        http->postForm("app/store-exit-clicks",
+                       {{"email", "null"}, {"merchant", merchant}, {"redirect_url", "http://x/"}, {"ip", ""}}, token);
     QCOMPARE(r.json.value("status").toBool(), false);
     QCOMPARE(r.json.value("message").toString(), message);
   }

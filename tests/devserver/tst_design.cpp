@@ -16,7 +16,8 @@ class TestDesign : public QObject {
   std::unique_ptr<testing::HttpClient> http;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const auto r = http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
+    const auto r =
+        http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
   static QByteArray png() {
@@ -39,7 +40,8 @@ class TestDesign : public QObject {
   testing::HttpReply redesign(const Ask& ask) {
     auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
     QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"imageFenmark\"; filename=\"room.PNG\"");
+    file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   "form-data; name=\"imageFenmark\"; filename=\"room.PNG\"");
     file.setHeader(QNetworkRequest::ContentTypeHeader, "image/PNG");
     file.setBody(ask.photo);
     multi->append(file);

@@ -82,16 +82,26 @@ class TstDevserver : public QObject {
     if (has("scenario")) return items;
     const bool full = has("uid") || has("currentChatId") || has("is_canvas") || has("is_deep_research");
     const QList<QPair<QByteArray, QByteArray>> form =
-        full ? QList<QPair<QByteArray, QByteArray>>{{"prompt", ""},       {"nt", "0"},
-                                                    {"key", "k"},         {"auth", "a"},
-                                                    {"uid", ""},          {"currentChatId", ""},
-                                                    {"is_image", ""},     {"is_canvas", "0"},
-                                                    {"is_deep_research", "0"}, {"image_url", "File%3A%20%27%27"},
-                                                    {"source_link_res", "true"}, {"request_source", "windows"}}
-             : QList<QPair<QByteArray, QByteArray>>{{"prompt", ""},        {"nt", "0"},
-                                                    {"key", "k"},          {"auth", "a"},
-                                                    {"is_image", ""},      {"image_url", "File%3A%20%27%27"},
-                                                    {"source_link_res", "true"}, {"request_source", "windows"}};
+        full ? QList<QPair<QByteArray, QByteArray>>{{"prompt", ""},
+                                                    {"nt", "0"},
+                                                    {"key", "k"},
+                                                    {"auth", "a"},
+                                                    {"uid", ""},
+                                                    {"currentChatId", ""},
+                                                    {"is_image", ""},
+                                                    {"is_canvas", "0"},
+                                                    {"is_deep_research", "0"},
+                                                    {"image_url", "File%3A%20%27%27"},
+                                                    {"source_link_res", "true"},
+                                                    {"request_source", "windows"}}
+             : QList<QPair<QByteArray, QByteArray>>{{"prompt", ""},
+                                                    {"nt", "0"},
+                                                    {"key", "k"},
+                                                    {"auth", "a"},
+                                                    {"is_image", ""},
+                                                    {"image_url", "File%3A%20%27%27"},
+                                                    {"source_link_res", "true"},
+                                                    {"request_source", "windows"}};
     QByteArray out;
     for (const auto& [key, fallback] : form) {
       QByteArray value = fallback;
@@ -329,30 +339,36 @@ class TstDevserver : public QObject {
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("wrong password") << "app/signin" << Fields{{"email", "demo@varnel.test"}, {"password", "nope"}, {"platform", "windows"}}
+    QTest::newRow("wrong password") << "app/signin"
+                                    << Fields{{"email", "demo@varnel.test"},
+                                              {"password", "nope"},
+                                              {"platform", "windows"}}
                                     << "success"
                                     << "Invalid email or password";
     QTest::newRow("unknown account, same answer")
-        << "app/signin" << Fields{{"email", "ghost@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}} << "success"
+        << "app/signin" << Fields{{"email", "ghost@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}}
+        << "success"
         << "Invalid email or password";
     QTest::newRow("sign-in without password")
         << "app/signin" << Fields{{"email", "demo@varnel.test"}, {"password", ""}, {"platform", "windows"}} << "success"
-                                              << "Email and password are required";
+        << "Email and password are required";
     QTest::newRow("sign-up with a taken e-mail")
-        << "app/signup" << Fields{{"email", "DEMO@varnel.test"}, {"password", "long enough"}, {"platform", "windows"}} << "success"
+        << "app/signup" << Fields{{"email", "DEMO@varnel.test"}, {"password", "long enough"}, {"platform", "windows"}}
+        << "success"
         << "An account with this email already exists";
     QTest::newRow("sign-up with 7 characters")
-        << "app/signup" << Fields{{"email", "new@varnel.test"}, {"password", "1234567"}, {"platform", "windows"}} << "success"
+        << "app/signup" << Fields{{"email", "new@varnel.test"}, {"password", "1234567"}, {"platform", "windows"}}
+        << "success"
         << "Password must be at least 8 characters long";
     QTest::newRow("sign-up with a malformed e-mail")
-        << "app/signup" << Fields{{"email", "not-an-email"}, {"password", "long enough"}, {"platform", "windows"}} << "success"
+        << "app/signup" << Fields{{"email", "not-an-email"}, {"password", "long enough"}, {"platform", "windows"}}
+        << "success"
         << "Please enter a valid email address";
     QTest::newRow("reset with a malformed e-mail") << "app/forgot-password" << Fields{{"email", "nope"}} << "status"
                                                    << "Please enter a valid email address";
     QTest::newRow("social sign-in without an id")
-        << "app/social_register_user"
-        << Fields{{"app_id", ""},     {"google_id", ""}, {"fb_id", ""},
-                  {"ms_id", ""},      {"email", "x@varnel.test"}, {"platform", "windows"}}
+        << "app/social_register_user" << Fields{{"app_id", ""}, {"google_id", ""},          {"fb_id", ""},
+                                                {"ms_id", ""},  {"email", "x@varnel.test"}, {"platform", "windows"}}
         << "success"
         << "A social account id is required";
   }
@@ -363,8 +379,8 @@ class TstDevserver : public QObject {
     QFETCH(QString, flag);
     QFETCH(QString, message);
     // Social registration is a url-encoded form, the others multipart forms.
-    const HttpReply r = path.endsWith("social_register_user") ? http_->postForm(path, fields)
-                                                               : http_->postMultipart(path, fields);
+    const HttpReply r =
+        path.endsWith("social_register_user") ? http_->postForm(path, fields) : http_->postMultipart(path, fields);
     QVERIFY(r.json.value(flag).isBool());
     QCOMPARE(r.json.value(flag).toBool(), false);
     QCOMPARE(r.json.value("message").toString(), message);
@@ -392,8 +408,9 @@ class TstDevserver : public QObject {
     if (!bearer.isEmpty()) headers.append({"Authorization", "Bearer " + bearer});
     // The members in the order the client writes them.
     QByteArray text = "{";
-    for (const char* key : {"email", "fname", "lname", "job_title", "phone", "company", "monthly_search_budget",
-                            "country", "comment", "account_type", "is_orvantis_subscribe", "is_orvantis_personal_data"}) {
+    for (const char* key :
+         {"email", "fname", "lname", "job_title", "phone", "company", "monthly_search_budget", "country", "comment",
+          "account_type", "is_orvantis_subscribe", "is_orvantis_personal_data"}) {
       if (text.size() > 1) text += ',';
       const QByteArray pair = QJsonDocument(QJsonObject{{key, body.value(key)}}).toJson(QJsonDocument::Compact);
       text += pair.mid(1, pair.size() - 2);
@@ -422,8 +439,8 @@ class TstDevserver : public QObject {
     QTest::newRow("budget as text") << "monthly_search_budget" << QJsonValue("500")
                                     << "The field monthly_search_budget must be a number";
     QTest::newRow("malformed e-mail") << "email" << QJsonValue("ana@acme") << "Please enter a valid email";
-    QTest::newRow("unknown account type") << "account_type" << QJsonValue("Reseller")
-                                          << "account_type must be Advertiser or Publisher";
+    QTest::newRow("unknown account type")
+        << "account_type" << QJsonValue("Reseller") << "account_type must be Advertiser or Publisher";
     QTest::newRow("no personal-data consent")
         << "is_orvantis_personal_data" << QJsonValue(false) << "Consent to store your personal data is required";
   }
@@ -450,25 +467,22 @@ class TstDevserver : public QObject {
   }
 
   void signUpAndAddedUsersCanSignIn() {
-    const HttpReply up =
-        http_->postMultipart("app/signup",
-                             {{"email", "Fresh@Varnel.test"}, {"password", "fresh-password"}, {"platform", "windows"}});
+    const HttpReply up = http_->postMultipart(
+        "app/signup", {{"email", "Fresh@Varnel.test"}, {"password", "fresh-password"}, {"platform", "windows"}});
     QCOMPARE(up.json.value("success").toBool(), true);
     QCOMPARE(up.json.value("data").toObject().value("is_new_user").toBool(), true);
     const QString uid = up.json.value("data").toObject().value("uid").toString();
     QVERIFY(!uid.isEmpty());
 
-    const HttpReply in =
-        http_->postMultipart("app/signin",
-                             {{"email", "fresh@varnel.test"}, {"password", "fresh-password"}, {"platform", "windows"}});
+    const HttpReply in = http_->postMultipart(
+        "app/signin", {{"email", "fresh@varnel.test"}, {"password", "fresh-password"}, {"platform", "windows"}});
     QCOMPARE(in.json.value("success").toBool(), true);
     QCOMPARE(in.json.value("data").toObject().value("uid").toString(), uid);
     QCOMPARE(in.json.value("data").toObject().value("is_new_user").toBool(), false);
 
     server_->addUser("tester@varnel.test", "tester-pass", "uid-tester", "77");
-    const HttpReply added =
-        http_->postMultipart("app/signin",
-                             {{"email", "tester@varnel.test"}, {"password", "tester-pass"}, {"platform", "windows"}});
+    const HttpReply added = http_->postMultipart(
+        "app/signin", {{"email", "tester@varnel.test"}, {"password", "tester-pass"}, {"platform", "windows"}});
     QCOMPARE(added.json.value("data").toObject().value("uid").toString(), QString("uid-tester"));
     QCOMPARE(added.json.value("data").toObject().value("user_id").toString(), QString("77"));
   }
@@ -653,13 +667,16 @@ class TstDevserver : public QObject {
     QTest::newRow("same method") << QByteArray("DELETE") << QByteArray("/test/echo") << QByteArray("DELETE") << 410
                                  << QByteArray("text/html") << QByteArray("<p>gone</p>") << QByteArray() << 1 << 0
                                  << QList<int>{410, 200, 200} << QByteArray("<p>gone</p>");
-    QTest::newRow("redirect") << QByteArray("GET") << QByteArray("/app/getchatcontent?&key=k&auth=a&share=&uid=&chatId=a&request_source=web") << QByteArray() << 307
-                              << QByteArray() << QByteArray() << QByteArray("http://127.0.0.1:9/elsewhere") << 1 << 0
-                              << QList<int>{307, 200, 200} << QByteArray();
-    QTest::newRow("204 drops the body") << QByteArray("GET") << QByteArray("/setSharedContent?&key=k&auth=a&share=&uid=&chatId=a&request_source=windows")
-                                        << QByteArray() << 204
-                                        << QByteArray("text/plain") << QByteArray("ignored") << QByteArray() << 1 << 0
-                                        << QList<int>{204, 200, 200} << QByteArray();
+    QTest::newRow("redirect") << QByteArray("GET")
+                              << QByteArray("/app/getchatcontent?&key=k&auth=a&share=&uid=&chatId=a&request_source=web")
+                              << QByteArray() << 307 << QByteArray() << QByteArray()
+                              << QByteArray("http://127.0.0.1:9/elsewhere") << 1 << 0 << QList<int>{307, 200, 200}
+                              << QByteArray();
+    QTest::newRow("204 drops the body")
+        << QByteArray("GET")
+        << QByteArray("/setSharedContent?&key=k&auth=a&share=&uid=&chatId=a&request_source=windows") << QByteArray()
+        << 204 << QByteArray("text/plain") << QByteArray("ignored") << QByteArray() << 1 << 0
+        << QList<int>{204, 200, 200} << QByteArray();
     QTest::newRow("unknown path") << QByteArray("GET") << QByteArray("/app/not-there") << QByteArray() << 200
                                   << QByteArray("application/json") << QByteArray("{}") << QByteArray() << -1 << 0
                                   << QList<int>{200, 200, 200} << QByteArray("{}");

@@ -17,7 +17,8 @@ class TestHistoryLibrary : public QObject {
   std::unique_ptr<testing::HttpClient> http;
 
   QByteArray signIn(const QString& email, const QString& password) {
-    const auto r = http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
+    const auto r =
+        http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
     return r.json.value("data").toObject().value("access_token").toString().toUtf8();
   }
   // The thread calls' query as the client writes it.
@@ -94,8 +95,11 @@ class TestHistoryLibrary : public QObject {
     // Another account reads, shares and deletes none of it.
     QCOMPARE(getAs(theirs, "app/getchatcontent" + threadQuery("thread-of-new")).json.value("message").toString(),
              QString("Chat not found"));
-    QCOMPARE(getAs(theirs, "setSharedContent" + threadQuery("thread-of-new", "windows")).json.value("status").toBool(true), false);
-    QCOMPARE(getAs(theirs, "app/delete_user_chatid?uid=&chatid=thread-of-new").json.value("success").toBool(true), false);
+    QCOMPARE(
+        getAs(theirs, "setSharedContent" + threadQuery("thread-of-new", "windows")).json.value("status").toBool(true),
+        false);
+    QCOMPARE(getAs(theirs, "app/delete_user_chatid?uid=&chatid=thread-of-new").json.value("success").toBool(true),
+             false);
 
     QCOMPARE(getAs(mine, "app/delete_user_chatid?uid=&chatid=thread-of-new").json.value("status").toString(),
              QString("success"));
@@ -116,7 +120,8 @@ class TestHistoryLibrary : public QObject {
   }
 
   void seededAnswersCarryTheBlocksTheClientCuts() {
-    const auto r = getAs(signIn("demo@varnel.test", "varnel-demo"), "app/getchatcontent" + threadQuery("demo-thread-running"));
+    const auto r =
+        getAs(signIn("demo@varnel.test", "varnel-demo"), "app/getchatcontent" + threadQuery("demo-thread-running"));
     const QJsonArray rows = r.json.value("datalist").toArray();
     QCOMPARE(rows.size(), 2);
     const QString first = rows.at(0).toObject().value("response").toString();

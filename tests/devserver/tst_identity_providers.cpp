@@ -105,10 +105,14 @@ class TestIdentityProviders : public QObject {
     QTest::addColumn<QString>("idToken");  // "good": the one the exchange gave
     QTest::addColumn<QString>("googleId");
     QTest::addColumn<int>("status");
-    QTest::newRow("ours, naming the id") << "good" << "google-demo-0001" << 200;
-    QTest::newRow("ours, naming another id") << "good" << "google-someone-else" << 401;
-    QTest::newRow("forged") << "eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln" << "x" << 401;
-    QTest::newRow("none (the fields alone)") << "" << "google-demo-0001" << 200;
+    QTest::newRow("ours, naming the id") << "good"
+                                         << "google-demo-0001" << 200;
+    QTest::newRow("ours, naming another id") << "good"
+                                             << "google-someone-else" << 401;
+    QTest::newRow("forged") << "eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln"
+                            << "x" << 401;
+    QTest::newRow("none (the fields alone)") << ""
+                                             << "google-demo-0001" << 200;
   }
   void registrationChecksTheIdTokenSentWithIt() {
     QFETCH(QString, idToken);

@@ -70,15 +70,16 @@ class TstRequestShapes : public QObject {
       multi->setParent(reply);
       return http_->finish(reply);
     }
-    return kind == Kind::form ? http_->post(http_->url(path), formBody(fields), "application/x-www-form-urlencoded", headers)
-                              : http_->post(http_->url(path), jsonBody(fields), "application/json", headers);
+    return kind == Kind::form
+               ? http_->post(http_->url(path), formBody(fields), "application/x-www-form-urlencoded", headers)
+               : http_->post(http_->url(path), jsonBody(fields), "application/json", headers);
   }
 
   QJsonObject viewSpace(const QByteArray& token, const QString& spaceId) {
-    const HttpReply r = send("app/viewSpace", Kind::multipart,
-                             {{"uid", "demo-uid-0001"}, {"user_id", "1001"}, {"space_id", spaceId},
-                              {"email", "demo@varnel.test"}},
-                             {{"Authorization", "Bearer " + token}});
+    const HttpReply r =
+        send("app/viewSpace", Kind::multipart,
+             {{"uid", "demo-uid-0001"}, {"user_id", "1001"}, {"space_id", spaceId}, {"email", "demo@varnel.test"}},
+             {{"Authorization", "Bearer " + token}});
     return r.json.value("data").toObject();
   }
 
@@ -114,15 +115,15 @@ class TstRequestShapes : public QObject {
     QTest::newRow("invite with another field")
         << "app/send_invite_email" << int(Kind::form) << Fields{{"email_id", "a@example.com"}, {"name", "Ana"}} << false
         << "Unexpected field \"name\"";
-    QTest::newRow("invite without its field") << "app/send_invite_email" << int(Kind::form) << Fields{} << false
-                                              << "Missing field \"email_id\"";
+    QTest::newRow("invite without its field")
+        << "app/send_invite_email" << int(Kind::form) << Fields{} << false << "Missing field \"email_id\"";
     QTest::newRow("invite as multipart") << "app/send_invite_email" << int(Kind::multipart) << invite << false
                                          << "Content-Type must be application/x-www-form-urlencoded";
     const Fields otp{{"referral_user_id", "ref-1"}, {"otp", "123456"}};
     QTest::newRow("code in order") << "app/verify_referral_otp" << int(Kind::form) << otp << false << "";
-    QTest::newRow("code out of order") << "app/verify_referral_otp" << int(Kind::form)
-                                       << Fields{{"otp", "123456"}, {"referral_user_id", "ref-1"}} << false
-                                       << "The field \"otp\" comes out of order: expected \"referral_user_id\", \"otp\"";
+    QTest::newRow("code out of order")
+        << "app/verify_referral_otp" << int(Kind::form) << Fields{{"otp", "123456"}, {"referral_user_id", "ref-1"}}
+        << false << "The field \"otp\" comes out of order: expected \"referral_user_id\", \"otp\"";
     const Fields history{{"user_id", "1001"}};
     QTest::newRow("payout history") << "app/historyPayout" << int(Kind::form) << history << true << "";
     const Fields space{{"uid", "demo-uid-0001"}, {"user_id", "1001"}};
@@ -139,8 +140,9 @@ class TstRequestShapes : public QObject {
                                     << "Content-Type must be application/x-www-form-urlencoded";
     QTest::newRow("share with a member too many")
         << "varnelbox/shareFile" << int(Kind::json)
-        << Fields{{"owner_id", "1001"}, {"target_user", "friend@varnel.test"}, {"item_id", "fi-4"},
-                  {"item_type", "file"}, {"permission", "view"}, {"note", "hi"}}
+        << Fields{{"owner_id", "1001"},   {"target_user", "friend@varnel.test"},
+                  {"item_id", "fi-4"},    {"item_type", "file"},
+                  {"permission", "view"}, {"note", "hi"}}
         << false << "Unexpected field \"note\"";
   }
   void requestsTakeTheirShape() {
@@ -171,8 +173,9 @@ class TstRequestShapes : public QObject {
   void streamedQueryTakesTheClientsOrder_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<int>("status");
-    const QString guest = "prompt=short&nt=0&key=k&auth=a&is_image=&image_url=File%3A%20%27%27&source_link_res=true"
-                          "&request_source=windows&temp_sess_id=s1";
+    const QString guest =
+        "prompt=short&nt=0&key=k&auth=a&is_image=&image_url=File%3A%20%27%27&source_link_res=true"
+        "&request_source=windows&temp_sess_id=s1";
     QTest::newRow("guest") << guest << 200;
     QTest::newRow("user") << "prompt=short&nt=0&key=k&auth=a&uid=demo-uid-0001&currentChatId=&is_image=&is_canvas=0"
                              "&is_deep_research=0&image_url=x&source_link_res=true&request_source=windows"
@@ -224,7 +227,8 @@ class TstRequestShapes : public QObject {
     const QJsonArray images = row.value("images").toArray();
     const QJsonArray places = row.value("map_data").toArray();
     QVERIFY(images.size() >= 2);  // both "images" events, the second added to the first
-    QVERIFY(images.first().toObject().value("thumbnail").toString().startsWith(QString::fromStdString(server_->baseUrl())));
+    QVERIFY(
+        images.first().toObject().value("thumbnail").toString().startsWith(QString::fromStdString(server_->baseUrl())));
     QVERIFY(!places.isEmpty());
     QCOMPARE(places.first().toObject().value("title").toString(), QString("Café Lumière"));
   }
@@ -280,12 +284,17 @@ class TstRequestShapes : public QObject {
     const QByteArray token = demo();
     const QString encrypted = viewSpace(token, "sp-demo-trip").value("encrypted_space_id").toString();
     QVERIFY(!encrypted.isEmpty());
-    const HttpReply asked =
-        http_->postMultipart("app/search",
-                             {{"prompt", "What does this ticket say?"}, {"key", "k"}, {"auth", "a"},
-                              {"currentChatId", "space-attachment-1"}, {"uid", "demo-uid-0001"}, {"is_image", "0"},
-                              {"is_deep_research", "0"}, {"is_canvas", "0"}, {"space_id", encrypted}},
-                             {}, {{"file", "ticket.jpg"}});
+    const HttpReply asked = http_->postMultipart("app/search",
+                                                 {{"prompt", "What does this ticket say?"},
+                                                  {"key", "k"},
+                                                  {"auth", "a"},
+                                                  {"currentChatId", "space-attachment-1"},
+                                                  {"uid", "demo-uid-0001"},
+                                                  {"is_image", "0"},
+                                                  {"is_deep_research", "0"},
+                                                  {"is_canvas", "0"},
+                                                  {"space_id", encrypted}},
+                                                 {}, {{"file", "ticket.jpg"}});
     QCOMPARE(asked.status, 200);
     QStringList chats;
     for (const auto& t : viewSpace(token, "sp-demo-trip").value("thread_data").toArray())

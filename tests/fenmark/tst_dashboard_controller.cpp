@@ -251,24 +251,28 @@ class TestDashboardController : public testing::BackendTest {
     QTest::addColumn<QString>("body");
     QTest::addColumn<Toasts>("expected");
     const QString failed = "Image generation failed! Please try again.";
-    QTest::newRow("invalid picture") << 200 << "text/plain" << "Some error occured\n"
+    QTest::newRow("invalid picture") << 200 << "text/plain"
+                                     << "Some error occured\n"
                                      << Toasts{{"Uploaded image is invalid or room type selected does not match the "
                                                 "uploaded image type. Please try again with valid room image.",
                                                 2}};
-    QTest::newRow("other text") << 201 << "text/plain" << "  Try a brighter photo  "
-                                << Toasts{{"Try a brighter photo", 2}};
-    QTest::newRow("status false") << 200 << "application/json" << R"({"status": false})" << Toasts{{failed, 2}};
-    QTest::newRow("status true, no image") << 200 << "application/json" << R"({"status": true})"
-                                           << Toasts{{failed, 2}};
-    QTest::newRow("202 with message") << 202 << "application/json" << R"({"message": "Queued"})"
-                                      << Toasts{{"Queued", 2}};
-    QTest::newRow("202 with response") << 202 << "application/json" << R"({"response": "Busy"})"
-                                       << Toasts{{"Busy", 2}};
-    QTest::newRow("server error") << 500 << "application/json" << R"({"status": 400})" << Toasts{{failed, 2}};
+    QTest::newRow("other text") << 201 << "text/plain"
+                                << "  Try a brighter photo  " << Toasts{{"Try a brighter photo", 2}};
+    QTest::newRow("status false") << 200 << "application/json"
+                                  << R"({"status": false})" << Toasts{{failed, 2}};
+    QTest::newRow("status true, no image") << 200 << "application/json"
+                                           << R"({"status": true})" << Toasts{{failed, 2}};
+    QTest::newRow("202 with message") << 202 << "application/json"
+                                      << R"({"message": "Queued"})" << Toasts{{"Queued", 2}};
+    QTest::newRow("202 with response") << 202 << "application/json"
+                                       << R"({"response": "Busy"})" << Toasts{{"Busy", 2}};
+    QTest::newRow("server error") << 500 << "application/json"
+                                  << R"({"status": 400})" << Toasts{{failed, 2}};
     QTest::newRow("wrongly typed reply") << 200 << "application/json"
                                          << R"({"status": true, "image": "http://x/a.jpg", "product_details": 5})"
                                          << Toasts{{failed, 2}};
-    QTest::newRow("session ended") << 401 << "application/json" << R"({"status": 401})"
+    QTest::newRow("session ended") << 401 << "application/json"
+                                   << R"({"status": 401})"
                                    << Toasts{{"Session expired! Please login again", 2}, {failed, 2}};
   }
   void aRefusedDesignResetsTheDashboard() {
@@ -300,9 +304,15 @@ class TestDashboardController : public testing::BackendTest {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("id");
-    QTest::newRow("number price") << R"({"price": 12, "id": 7})" << "12.00" << "7";
-    QTest::newRow("text price") << R"({"price": "12.5", "id": "a-1"})" << "12.5" << "a-1";
-    QTest::newRow("fractional price") << R"({"price": 3.456})" << "3.46" << "";
+    QTest::newRow("number price") << R"({"price": 12, "id": 7})"
+                                  << "12.00"
+                                  << "7";
+    QTest::newRow("text price") << R"({"price": "12.5", "id": "a-1"})"
+                                << "12.5"
+                                << "a-1";
+    QTest::newRow("fractional price") << R"({"price": 3.456})"
+                                      << "3.46"
+                                      << "";
   }
   void productValuesAreRead() {
     QFETCH(QString, json);

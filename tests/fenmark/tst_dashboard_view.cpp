@@ -297,11 +297,13 @@ class TestDashboardView : public testing::BackendTest {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("price");
     QTest::addColumn<bool>("picture");
-    QTest::newRow("no currency") << R"({"title_string": "Lamp", "price": 12, "image_small": "http://127.0.0.1:9/a.png"})"
-                                 << "$12.00" << true;
-    QTest::newRow("own currency") << R"({"title_string": "Rug", "price": "40", "currency": "€"})" << "€40" << false;
-    QTest::newRow("no price") << R"({"title_string": "Pot", "image_zoom": "http://127.0.0.1:9/b.png"})" << ""
-                              << true;
+    QTest::newRow("no currency")
+        << R"({"title_string": "Lamp", "price": 12, "image_small": "http://127.0.0.1:9/a.png"})"
+        << "$12.00" << true;
+    QTest::newRow("own currency") << R"({"title_string": "Rug", "price": "40", "currency": "€"})"
+                                  << "€40" << false;
+    QTest::newRow("no price") << R"({"title_string": "Pot", "image_zoom": "http://127.0.0.1:9/b.png"})"
+                              << "" << true;
   }
   void productCardsShowWhatTheyHave() {
     QFETCH(QString, json);
@@ -349,7 +351,8 @@ class TestDashboardView : public testing::BackendTest {
 
   void escapeLeavesThePreview() {
     const int depth = root->depth();
-    auto* preview = fenmark::ImagePreview::open(QString::fromStdString(server->baseUrl()) + "pictures/preview-room.jpg");
+    auto* preview =
+        fenmark::ImagePreview::open(QString::fromStdString(server->baseUrl()) + "pictures/preview-room.jpg");
     QVERIFY(preview);
     QCOMPARE(root->depth(), depth + 1);
     QTest::keyClick(preview, Qt::Key_Escape);

@@ -68,9 +68,8 @@ reactive::RouteEntry labelPage(const QString& route, const QString& text) {
 void usePagesWithStandIns(QVariant* shellArguments) {
   *shellArguments = QVariant();
   QList<reactive::RouteEntry> routes = AppPages::routes();
-  routes.removeIf([](const reactive::RouteEntry& r) {
-    return r.name == AppRoutes::responsiveNavBar || r.name == AppRoutes::chat;
-  });
+  routes.removeIf(
+      [](const reactive::RouteEntry& r) { return r.name == AppRoutes::responsiveNavBar || r.name == AppRoutes::chat; });
   routes.append(labelPage(AppRoutes::chat, QStringLiteral("chat")));
   routes.append({AppRoutes::responsiveNavBar,
                  [shellArguments](const reactive::RouteSettings& s) -> QWidget* {

@@ -116,8 +116,7 @@ class Backend {
   std::size_t sent(const std::string& path) const;
   // The server answers the next `times` requests to `path` (every one, -1) with `body` and `status`,
   // after `delayMs`; false when the server refused the override.
-  bool answer(const std::string& path, const QByteArray& body, int status = 200, int times = -1,
-              long long delayMs = 0);
+  bool answer(const std::string& path, const QByteArray& body, int status = 200, int times = -1, long long delayMs = 0);
 
   // Signs in through the backend, as the login page does, so that the session holds real tokens;
   // false when the backend refused.
@@ -128,7 +127,8 @@ class Backend {
   Account signInFresh(const QString& prefix);
   // A session the backend never issued: the user `uid` / `email` with the tokens given; nothing is
   // sent. With `accepted`, the backend takes `token` as one of its own.
-  void fakeSignIn(const QString& uid = QStringLiteral("uid-7"), const QString& email = QStringLiteral("ana@example.com"),
+  void fakeSignIn(const QString& uid = QStringLiteral("uid-7"),
+                  const QString& email = QStringLiteral("ana@example.com"),
                   const QString& token = QStringLiteral("tok"), const QString& refresh = QStringLiteral("ref"),
                   bool accepted = false);
 

@@ -81,8 +81,8 @@ struct AppTheme {
   QColor previewBackground, previewInk;     // the full-window image preview and its buttons
   // The design dashboard: its page and texts, the accent of a selected card and of its filled
   // buttons, a disabled button, the cards' thin border, a selected type pill, the reveal particles.
-  QColor designPage, designText, designAccent, designOnAccent, designDisabled, designBorder, designTint,
-      designParticle, designLoaderMask;
+  QColor designPage, designText, designAccent, designOnAccent, designDisabled, designBorder, designTint, designParticle,
+      designLoaderMask;
   QColor promptBadge, promptBadgeIcon, promptBrokenBackground, promptBrokenIcon, promptSpinner, promptCardBorder;
   QColor promptSelection, toolChipFill;
   QColor pdfPaper;  // under a PDF's first page: what the page leaves unpainted

@@ -86,7 +86,8 @@ CoinsHistory CoinsHistory::fromJson(const QJsonObject& json) {
 }
 
 QJsonObject CoinsHistory::toJson() const {
-  return {{"store", store}, {"url", url}, {"coins", orNull(coins)}, {"status", orNull(status)}, {"date", dateText(date)}};
+  return {
+      {"store", store}, {"url", url}, {"coins", orNull(coins)}, {"status", orNull(status)}, {"date", dateText(date)}};
 }
 
 ReferralHistory ReferralHistory::fromJson(const QJsonObject& json) {
@@ -122,10 +123,7 @@ CoinDataModel CoinDataModel::fromJson(const QJsonObject& json) {
 QJsonObject CoinDataModel::toJson() const {
   QJsonArray history;
   for (const CoinsHistory& row : coinsHistory) history.append(row.toJson());
-  return {{"coins_history", history},
-          {"approved", orNull(approved)},
-          {"available_coins", orNull(availableCoins)},
-          {"redeemed", orNull(redeemed)},
-          {"redeemable", orNull(redeemable)},
-          {"joining_bonus", orNull(joiningBonus)}};
+  return {
+      {"coins_history", history},     {"approved", orNull(approved)},     {"available_coins", orNull(availableCoins)},
+      {"redeemed", orNull(redeemed)}, {"redeemable", orNull(redeemable)}, {"joining_bonus", orNull(joiningBonus)}};
 }

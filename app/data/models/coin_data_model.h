@@ -9,8 +9,8 @@
 
 // One coin transaction.
 struct CoinsHistory {
-  QString store;  // the text of the first link of the reply's `store` HTML, else that text as it stands
-  QString url;    // the first link's href ("" without one)
+  QString store;                // the text of the first link of the reply's `store` HTML, else that text as it stands
+  QString url;                  // the first link's href ("" without one)
   std::optional<qint64> coins;  // none when the reply's text is not a number
   std::optional<QString> status;
   std::optional<QDateTime> date;

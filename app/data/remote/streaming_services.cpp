@@ -145,7 +145,8 @@ bool StreamedResponse::deliver(const QElapsedTimer& turn) {
 
 void StreamedResponse::deliverAll() {
   const auto onLine = onLine_;
-  while (nextQueued_ < queued_.size() && end_ == End::none) onLine(std::move(queued_[nextQueued_++]));  // the only holder: a long line is not copied
+  while (nextQueued_ < queued_.size() && end_ == End::none)
+    onLine(std::move(queued_[nextQueued_++]));  // the only holder: a long line is not copied
   queued_.clear();
   nextQueued_ = 0;
 }

@@ -23,8 +23,9 @@ constexpr qsizetype kMaxNameBytes = 200;
 constexpr qint64 kReadBuffer = 1024 * 1024;
 
 bool isDeviceName(const QString& name) {
-  static const QRegularExpression device(QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9¹²³]|LPT[0-9¹²³])$"),
-                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression device(
+      QStringLiteral("^(CON|PRN|AUX|NUL|CONIN\\$|CONOUT\\$|COM[0-9¹²³]|LPT[0-9¹²³])$"),
+      QRegularExpression::CaseInsensitiveOption);
   return device.match(name.section(u'.', 0, 0).trimmed()).hasMatch();
 }
 

@@ -43,9 +43,8 @@ QString ImagePickerService::recompress(const QString& path, int quality) {
   const QString dir = recompressedFolder();
   if (!QDir().mkpath(dir)) return path;
   // A folder of its own per pick keeps the picked file's name, which goes up with it.
-  const QString folder =
-      dir + QLatin1Char('/') + QString::number(QDateTime::currentMSecsSinceEpoch(), 36) + QLatin1Char('-') +
-      QString::number(++picks);
+  const QString folder = dir + QLatin1Char('/') + QString::number(QDateTime::currentMSecsSinceEpoch(), 36) +
+                         QLatin1Char('-') + QString::number(++picks);
   if (!QDir().mkpath(folder)) return path;
   const QString target = folder + QLatin1Char('/') + QFileInfo(path).fileName();
   QImageWriter writer(target, format == "webp" ? QByteArray("webp") : QByteArray("jpeg"));

@@ -117,8 +117,9 @@ QString ShareService::_keepSharedCopy(const QString& path, const QByteArray& byt
   if (!QDir().mkpath(dir)) return {};
   QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix.isEmpty()) suffix = QStringLiteral("jpg");
-  const QString name = QStringLiteral("varnel-image-%1.%2")
-                           .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")), suffix);
+  const QString name =
+      QStringLiteral("varnel-image-%1.%2")
+          .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")), suffix);
   const QString target = dir + QLatin1Char('/') + name;
   QSaveFile out(target);
   if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return {};

@@ -53,8 +53,8 @@ void ShareSheet::openImage(const QString& path, const QImage& image) {
   picture->setObjectName(QStringLiteral("shareSheetPicture"));
   picture->setAlignment(Qt::AlignCenter);
   const qreal dpr = body->devicePixelRatioF();
-  QPixmap shown = QPixmap::fromImage(
-      image.scaled(QSize(340, 220) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QPixmap shown =
+      QPixmap::fromImage(image.scaled(QSize(340, 220) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   shown.setDevicePixelRatio(dpr);
   picture->setPixmap(shown);
   col->addWidget(picture);

@@ -9,4 +9,4 @@ namespace ShareSheet {
 void open(const QString& text);
 // A shared picture: the picture, what was done with it ("Image copied") and a way to its folder.
 void openImage(const QString& path, const QImage& image);
-}
+}  // namespace ShareSheet

@@ -112,7 +112,9 @@ void AnswerActionsArea::answerFeedback(const Incoming& in, httplib::Response& re
   const std::string threadId = body.value("id").toString().toStdString();
   if (account && isThreadId(threadId) && position.isDouble() && position.toDouble() == double(position.toInteger()) &&
       position.toInteger() >= 0) {
-    users.with(account->email, [&](Mine& mine) { mine.feedback[{threadId, position.toInteger()}] = type.toStdString(); });
+    users.with(account->email, [&](Mine& mine) {
+      mine.feedback[{threadId, position.toInteger()}] = type.toStdString();
+    });
   }
   sendJson(res, 200, QJsonObject{{"status", true}, {"message", "Thank you for your feedback"}});
 }

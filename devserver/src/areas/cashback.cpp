@@ -134,16 +134,16 @@ QJsonObject refusal(const std::string& message) { return {{"status", false}, {"m
 }  // namespace
 
 void CashbackArea::routes(Router& api) {
-  api.on({"GET"}, "/app/withdrawMoney", Expect::queryOf({}).afterSession(), this,
-         &CashbackArea::withdrawMoney);
+  api.on({"GET"}, "/app/withdrawMoney", Expect::queryOf({}).afterSession(), this, &CashbackArea::withdrawMoney);
   // The request for a code sends the receiver and the amount; the code's submission adds the code.
   api.on({"POST"}, "/app/request-payout",
-         Expect::form({"receiver", "amount", "otp_code", "reset_otp"}).inOrder().maybe({"otp_code", "reset_otp"})
-             
+         Expect::form({"receiver", "amount", "otp_code", "reset_otp"})
+             .inOrder()
+             .maybe({"otp_code", "reset_otp"})
+
              .afterSession(),
          this, &CashbackArea::requestPayout);
-  api.on({"POST"}, "/app/historyPayout", Expect::form({"user_id"}).afterSession(), this,
-         &CashbackArea::historyPayout);
+  api.on({"POST"}, "/app/historyPayout", Expect::form({"user_id"}).afterSession(), this, &CashbackArea::historyPayout);
 }
 
 void CashbackArea::withdrawMoney(const Incoming& in, httplib::Response& res) {
@@ -184,7 +184,8 @@ void CashbackArea::requestPayout(const Incoming& in, httplib::Response& res) {
       state.hasPending = true;
       state.pending = PendingPayout{receiver, amount, newCode(key), nowSeconds(), 0};
       mailed = state.pending.code;
-      return {{"status", true}, {"message", "Please Enter OTP received on"}, {"response", QJsonObject{{"is_otp", true}}}};
+      return {
+          {"status", true}, {"message", "Please Enter OTP received on"}, {"response", QJsonObject{{"is_otp", true}}}};
     }
     if (!state.hasPending) return refusal("Please request a payout first");
     PendingPayout& pending = state.pending;
@@ -238,8 +239,8 @@ void CashbackArea::historyPayout(const Incoming& in, httplib::Response& res) {
       total += w.amount;
     }
     // The latest payout under "1"; an empty list when there is none, as the backend sends it.
-    const QJsonValue latest =
-        state.payouts.empty() ? QJsonValue(QJsonArray()) : QJsonValue(QJsonObject{{"1", payoutJson(state.payouts.front())}});
+    const QJsonValue latest = state.payouts.empty() ? QJsonValue(QJsonArray())
+                                                    : QJsonValue(QJsonObject{{"1", payoutJson(state.payouts.front())}});
     return QJsonObject{{"user_withdrawal_history", latest},
                        {"total_withdrawal", total},
                        {"all_cashback", purchases},

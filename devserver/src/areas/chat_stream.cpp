@@ -33,10 +33,20 @@ std::vector<std::string> words(const std::string& text) {
 // The query of a guest (or of a Temporary Chat), and of a signed-in user, in the order sent; then
 // the source, the space and a guest's session id.
 Expect clientQuery(const Request& r) {
-  const bool signedIn = std::any_of(r.query.begin(), r.query.end(), [](const auto& item) { return item.first == "uid"; });
+  const bool signedIn =
+      std::any_of(r.query.begin(), r.query.end(), [](const auto& item) { return item.first == "uid"; });
   std::vector<std::string> keys =
-      signedIn ? std::vector<std::string>{"prompt", "nt", "key", "auth", "uid", "currentChatId", "is_image", "is_canvas",
-                                          "is_deep_research", "image_url", "source_link_res"}
+      signedIn ? std::vector<std::string>{"prompt",
+                                          "nt",
+                                          "key",
+                                          "auth",
+                                          "uid",
+                                          "currentChatId",
+                                          "is_image",
+                                          "is_canvas",
+                                          "is_deep_research",
+                                          "image_url",
+                                          "source_link_res"}
                : std::vector<std::string>{"prompt", "nt", "key", "auth", "is_image", "image_url", "source_link_res"};
   for (const char* more : {"request_source", "space_id", "temp_sess_id"}) keys.emplace_back(more);
   return Expect::queryOf(std::move(keys))

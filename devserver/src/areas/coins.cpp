@@ -52,13 +52,11 @@ void seed(CoinsState& mine, const SessionCheck& session) {
   // Approved 21,500, redeemed 20,000: the balance of 1,500.
   mine.history = {
       {"Referral Bonus: maya.lopez@example.com", 100, "1", "2026-12-10T15:20:00Z"},
-      {R"(<a href="https://northwind-outfitters.example/">Northwind Outfitters</a>)", 10, "1",
-       "2026-12-08T11:05:00Z"},
+      {R"(<a href="https://northwind-outfitters.example/">Northwind Outfitters</a>)", 10, "1", "2026-12-08T11:05:00Z"},
       {R"(<a href="https://cedar-and-pine.example/home">Cedar &amp; Pine Home</a>)", 10, "1", "2026-12-06T18:40:00Z"},
       {R"(<a href="https://harbor-books.example/">Harbor Books</a>)", 10, "1", "2026-12-05T09:30:00Z"},
       {"Varnel Wallet", 20000, "2", "2026-11-28T10:00:00Z"},
-      {R"(<a href="https://northwind-outfitters.example/">Northwind Outfitters</a>)", 10, "1",
-       "2026-11-20T16:45:00Z"},
+      {R"(<a href="https://northwind-outfitters.example/">Northwind Outfitters</a>)", 10, "1", "2026-11-20T16:45:00Z"},
       {R"(<a href="https://lumen-electronics.example/deals">Lumen Electronics</a>)", 11360, "1",
        "2026-11-02T13:10:00Z"},
       {"Download Bonus", 5000, "1", "2026-10-15T08:00:00Z"},
@@ -141,12 +139,9 @@ void CoinsArea::coinsData(const Incoming& in, httplib::Response& res) {
                                    {"coins", QString::number(kReferralBonus)},
                                    {"status", qs(r.status)},
                                    {"date", qs(r.date)}});
-    return QJsonObject{{"available_coins", mine.coins},
-                       {"approved", approved},
-                       {"redeemed", redeemed},
-                       {"redeemable", mine.coins / kRedeemUnit * kRedeemUnit},
-                       {"joining_bonus", joining},
-                       {"coins_history", history},
+    return QJsonObject{{"available_coins", mine.coins}, {"approved", approved},
+                       {"redeemed", redeemed},          {"redeemable", mine.coins / kRedeemUnit * kRedeemUnit},
+                       {"joining_bonus", joining},      {"coins_history", history},
                        {"referral_history", referrals}};
   });
   QJsonObject reply{{"success", true}, {"message", "Coins data"}, {"data", data}};
@@ -240,8 +235,7 @@ void CoinsArea::verifyReferralOtp(const Incoming& in, httplib::Response& res) {
     r->status = "1";
     r->otpSent = false;
     mine.coins += kReferralBonus;
-    mine.history.insert(mine.history.begin(),
-                            CoinRow{"Referral Bonus: " + r->email, kReferralBonus, "1", nowIso()});
+    mine.history.insert(mine.history.begin(), CoinRow{"Referral Bonus: " + r->email, kReferralBonus, "1", nowIso()});
     return statusReply(true, "OTP verified Successfully");
   });
   addRenewal(reply, *session);

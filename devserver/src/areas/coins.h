@@ -13,7 +13,7 @@ namespace devserver {
 
 // One coin transaction, one referred friend.
 struct CoinRow {
-  std::string store;   // HTML: a link to the store, or plain text
+  std::string store;  // HTML: a link to the store, or plain text
   long long coins = 0;
   std::string status;  // "1" approved (earned), anything else redeemed
   std::string date;    // ISO 8601, UTC
@@ -32,7 +32,7 @@ struct ReferralRow {
 struct CoinsState {
   long long coins = 1500;
   bool seeded = false;
-  std::vector<CoinRow> history;     // newest first
+  std::vector<CoinRow> history;        // newest first
   std::vector<ReferralRow> referrals;  // newest first
   int nextReferral = 1;
 };

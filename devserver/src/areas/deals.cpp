@@ -28,7 +28,7 @@ struct SeedDeal {
 
 // The categories in the order the backend lists them.
 const std::vector<std::string>& categoryOrder() {
-  static const std::vector<std::string> order = {"Fashion", "Electronics",   "Travel",        "Home & Living",
+  static const std::vector<std::string> order = {"Fashion", "Electronics",  "Travel",        "Home & Living",
                                                  "Beauty",  "Food & Drink", "Books & Media", "Sports & Outdoors"};
   return order;
 }
@@ -130,11 +130,10 @@ std::string queryText(const Request& request, const std::string& key) { return r
 void DealsArea::routes(Router& api) {
   // All deals send the user id alone, the two searches the search text and the category too.
   api.on({"POST"}, "/app/dealsData(/[^/]*)?",
-         Expect::form({"user_id", "search", "category"}).maybe({"search", "category"}).afterSession(),
-         this, &DealsArea::dealsData);
-  api.on({"POST"}, "/app/store-exit-clicks",
-         Expect::form({"email", "merchant", "redirect_url", "ip"}).afterSession(), this,
-         &DealsArea::storeExitClicks);
+         Expect::form({"user_id", "search", "category"}).maybe({"search", "category"}).afterSession(), this,
+         &DealsArea::dealsData);
+  api.on({"POST"}, "/app/store-exit-clicks", Expect::form({"email", "merchant", "redirect_url", "ip"}).afterSession(),
+         this, &DealsArea::storeExitClicks);
   api.on({"GET"}, "/shop/visit", this, &DealsArea::shopVisit);
 }
 
@@ -250,8 +249,7 @@ void DealsArea::shopVisit(const Incoming& in, httplib::Response& res) {
   const std::string name = util::htmlEscape(deal->merchant);
   const std::string shopper = util::htmlEscape(queryText(in.request, "shopper"));
   sendBody(res, 200, "text/html; charset=utf-8",
-           "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + name +
-               "</title></head><body><h1>" + name +
+           "<!doctype html><html><head><meta charset=\"utf-8\"><title>" + name + "</title></head><body><h1>" + name +
                "</h1><p>You reached this store through Varnel. This is a local stand-in page; nothing is sold "
                "here.</p><p>Shopper id: <code>" +
                (shopper.empty() ? std::string("(none)") : shopper) + "</code></p></body></html>");

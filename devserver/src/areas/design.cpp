@@ -25,8 +25,9 @@ namespace devserver {
 
 namespace {
 
-constexpr std::array<const char*, 9> kRoomTypes = {"living room", "dining room", "bedroom", "bathroom",    "office",
-                                                   "kitchen",     "basement",    "outdoor patio", "gaming room"};
+constexpr std::array<const char*, 9> kRoomTypes = {"living room", "dining room",   "bedroom",
+                                                   "bathroom",    "office",        "kitchen",
+                                                   "basement",    "outdoor patio", "gaming room"};
 struct ThemeLook {
   const char* name;
   QColor tint;

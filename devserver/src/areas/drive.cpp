@@ -96,7 +96,6 @@ bool sharedWith(DriveStore& store, const DriveItem& i, const std::string& email)
   return false;
 }
 
-
 // A file name as the drive keeps it: the last part of a path, blanks trimmed; "" for nothing
 // usable (no name, "." or "..").
 std::string bareName(std::string name) {
@@ -139,9 +138,10 @@ void DriveArea::routes(Router& api) {
   api.on({"POST"}, "/varnelbox/drive/list", listing, this, &DriveArea::driveList);
   api.on({"POST"}, "/varnelbox/trash/list", listing, this, &DriveArea::driveTrashList);
   api.on({"POST"}, "/varnelbox/share/list", listing, this, &DriveArea::driveShareList);
-  api.on({"POST"}, "/varnelbox/used-storage", Expect::json({"user_id"}).afterSession(), this, &DriveArea::driveUsedStorage);
-  api.on({"POST"}, "/varnelbox/create-folder", Expect::form({"folder_name", "parent_id", "user_id"}).afterSession(), this,
-         &DriveArea::driveCreateFolder);
+  api.on({"POST"}, "/varnelbox/used-storage", Expect::json({"user_id"}).afterSession(), this,
+         &DriveArea::driveUsedStorage);
+  api.on({"POST"}, "/varnelbox/create-folder", Expect::form({"folder_name", "parent_id", "user_id"}).afterSession(),
+         this, &DriveArea::driveCreateFolder);
   const Expect file = Expect::form({"file_id", "user_id"}).afterSession();
   const Expect folder = Expect::form({"folder_id", "user_id"}).afterSession();
   api.on({"POST"}, "/varnelbox/remove-file", file, this, &DriveArea::driveRemoveFile);
@@ -149,19 +149,20 @@ void DriveArea::routes(Router& api) {
   api.on({"POST"}, "/varnelbox/trash/restore-file", file, this, &DriveArea::driveRestoreFile);
   api.on({"POST"}, "/varnelbox/trash/restore-folder", folder, this, &DriveArea::driveRestoreFolder);
   api.on({"POST"}, "/varnelbox/shareFile",
-         Expect::json({"owner_id", "target_user", "item_id", "item_type", "permission"}).afterSession(), this, &DriveArea::driveShare);
+         Expect::json({"owner_id", "target_user", "item_id", "item_type", "permission"}).afterSession(), this,
+         &DriveArea::driveShare);
   api.on({"POST"}, "/varnelbox/file/download", file, this, &DriveArea::driveDownload);
   api.on({"GET"}, "/varnelbox/files/([^/]+)/([^/]+)", Expect::queryOf({}), this, &DriveArea::driveFileContent);
-  api.on({"POST"}, "/varnelbox/upload", Expect::multipart({"user_id", "folder_id", "file"}).inOrder().afterSession(), this,
-         &DriveArea::driveUpload);
+  api.on({"POST"}, "/varnelbox/upload", Expect::multipart({"user_id", "folder_id", "file"}).inOrder().afterSession(),
+         this, &DriveArea::driveUpload);
   api.on({"POST"}, "/varnelbox/upload/initiate",
          Expect::json({"fileName", "fileSize", "user_id", "folder_id"}).inOrder().afterSession(), this,
          &DriveArea::driveUploadInitiate);
   api.on({"POST"}, "/varnelbox/upload/chunk",
          Expect::multipart({"uploadId", "chunkIndex", "user_id", "folder_id", "chunk"}).inOrder().afterSession(), this,
          &DriveArea::driveUploadChunk);
-  api.on({"POST"}, "/varnelbox/upload/complete", Expect::json({"uploadId", "user_id", "folder_id"}).afterSession(), this,
-         &DriveArea::driveUploadComplete);
+  api.on({"POST"}, "/varnelbox/upload/complete", Expect::json({"uploadId", "user_id", "folder_id"}).afterSession(),
+         this, &DriveArea::driveUploadComplete);
 }
 
 DriveStore::DriveStore() {
@@ -190,7 +191,7 @@ DriveStore::DriveStore() {
 }
 
 bool DriveArea::driveCaller(const Incoming& in, httplib::Response& res, const std::string& userId,
-                               SessionCheck& session, std::string& email) {
+                            SessionCheck& session, std::string& email) {
   auto check = requireSession(in, res);
   if (!check) return false;
   const auto account = sessions.findByEmail(check->email);
@@ -354,19 +355,11 @@ void DriveArea::driveItemChange(const Incoming& in, httplib::Response& res, bool
 }
 
 // POST varnelbox/remove-file (file_id, user_id), varnelbox/remove-folder (folder_id, user_id)
-void DriveArea::driveRemoveFile(const Incoming& in, httplib::Response& res) {
-  driveItemChange(in, res, false, false);
-}
-void DriveArea::driveRemoveFolder(const Incoming& in, httplib::Response& res) {
-  driveItemChange(in, res, true, false);
-}
+void DriveArea::driveRemoveFile(const Incoming& in, httplib::Response& res) { driveItemChange(in, res, false, false); }
+void DriveArea::driveRemoveFolder(const Incoming& in, httplib::Response& res) { driveItemChange(in, res, true, false); }
 // POST varnelbox/trash/restore-file (file_id, user_id), varnelbox/trash/restore-folder (folder_id, user_id)
-void DriveArea::driveRestoreFile(const Incoming& in, httplib::Response& res) {
-  driveItemChange(in, res, false, true);
-}
-void DriveArea::driveRestoreFolder(const Incoming& in, httplib::Response& res) {
-  driveItemChange(in, res, true, true);
-}
+void DriveArea::driveRestoreFile(const Incoming& in, httplib::Response& res) { driveItemChange(in, res, false, true); }
+void DriveArea::driveRestoreFolder(const Incoming& in, httplib::Response& res) { driveItemChange(in, res, true, true); }
 
 // POST varnelbox/shareFile (JSON: owner_id, target_user, item_id, item_type, permission "view"):
 // {"status": "success"} or {"status": "error", "messages": {"error": TEXT}}.
@@ -482,8 +475,9 @@ void DriveArea::driveUploadInitiate(const Incoming& in, httplib::Response& res) 
       QJsonDocument::fromJson(QByteArray::fromStdString(in.request.body)).object().value("folder_id");
   const std::string me = session.userKey();
   std::lock_guard lock(drive.mutex);
-  const std::string target =
-      folder.isNull() || folder.isUndefined() ? rootOf(userId) : uploadTarget(drive, jsonField(in, "folder_id"), userId, me);
+  const std::string target = folder.isNull() || folder.isUndefined()
+                                 ? rootOf(userId)
+                                 : uploadTarget(drive, jsonField(in, "folder_id"), userId, me);
   if (target.empty()) return sendJson(res, 404, failure("Folder not found"));
   if (usedBytes(drive, me) + *size > DriveStore::kMaxStorage) {
     return sendJson(res, 413, failure("Not enough storage left for this file"));
@@ -527,7 +521,8 @@ void DriveArea::driveUploadChunk(const Incoming& in, httplib::Response& res) {
     return sendJson(res, 404, failure("Upload not found"));
   }
   PendingUpload& pending = it->second;
-  if (in.field("folder_id") != pending.folderId) return sendJson(res, 400, failure("folder_id does not match the upload"));
+  if (in.field("folder_id") != pending.folderId)
+    return sendJson(res, 400, failure("folder_id does not match the upload"));
   const long long expected = static_cast<long long>(pending.chunks.size());
   if (in.field("chunkIndex") != std::to_string(expected)) {
     return sendJson(res, 409, failure("Expected chunk " + std::to_string(expected)));
@@ -543,8 +538,8 @@ void DriveArea::driveUploadChunk(const Incoming& in, httplib::Response& res) {
   }
   const long long want = std::min(pending.chunkSize, pending.size - expected * pending.chunkSize);
   if (!sent || static_cast<long long>(chunk.size()) != want) {
-    return sendJson(res, 400, failure("Chunk " + std::to_string(expected) + " must hold " + std::to_string(want) +
-                                      " bytes"));
+    return sendJson(res, 400,
+                    failure("Chunk " + std::to_string(expected) + " must hold " + std::to_string(want) + " bytes"));
   }
   pending.chunks.push_back(std::move(chunk));
   QJsonObject reply{{"success", true},

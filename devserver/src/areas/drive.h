@@ -43,11 +43,11 @@ struct DriveStore {
   std::mutex mutex;
   std::vector<DriveItem> items;  // in creation order
   long long nextId = 1;
-  std::map<std::string, PendingUpload> uploads;  // by upload id
-  static constexpr long long kMaxStorage = 1LL << 30;            // bytes per user
-  static constexpr long long kSingleUploadMax = 5LL << 20;       // varnelbox/upload takes up to this
-  static constexpr long long kChunkSize = 2LL << 20;             // what the initiation hands out
-  static constexpr std::size_t kMaxPendingUploads = 16;          // per user; the oldest goes first
+  std::map<std::string, PendingUpload> uploads;             // by upload id
+  static constexpr long long kMaxStorage = 1LL << 30;       // bytes per user
+  static constexpr long long kSingleUploadMax = 5LL << 20;  // varnelbox/upload takes up to this
+  static constexpr long long kChunkSize = 2LL << 20;        // what the initiation hands out
+  static constexpr std::size_t kMaxPendingUploads = 16;     // per user; the oldest goes first
 };
 
 class DriveArea : public Area {

@@ -208,10 +208,16 @@ void IdentityProvidersArea::providerKeys(const Incoming&, httplib::Response& res
   sendJson(res, 200, QJsonObject{{"keys", QJsonArray{providers.signer.jwk()}}});
 }
 
-void IdentityProvidersArea::googleAuthorize(const Incoming& in, httplib::Response& res) { authorize(in, res, "google"); }
+void IdentityProvidersArea::googleAuthorize(const Incoming& in, httplib::Response& res) {
+  authorize(in, res, "google");
+}
 void IdentityProvidersArea::googleToken(const Incoming& in, httplib::Response& res) { exchangeCode(in, res, "google"); }
-void IdentityProvidersArea::microsoftAuthorize(const Incoming& in, httplib::Response& res) { authorize(in, res, "microsoft"); }
-void IdentityProvidersArea::microsoftToken(const Incoming& in, httplib::Response& res) { exchangeCode(in, res, "microsoft"); }
+void IdentityProvidersArea::microsoftAuthorize(const Incoming& in, httplib::Response& res) {
+  authorize(in, res, "microsoft");
+}
+void IdentityProvidersArea::microsoftToken(const Incoming& in, httplib::Response& res) {
+  exchangeCode(in, res, "microsoft");
+}
 
 // accounts:signInWithIdp: the provider's access token (inside "postBody") for a user of the back
 // end, with an ID token of the back end's own.

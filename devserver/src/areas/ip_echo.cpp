@@ -6,7 +6,8 @@
 namespace devserver {
 
 // The design module's lookup names its source as well.
-static const Expect kLookup = Expect::queryOf({"format", "request_source"}).inOrder().maybe({"format", "request_source"});
+static const Expect kLookup =
+    Expect::queryOf({"format", "request_source"}).inOrder().maybe({"format", "request_source"});
 
 void IpEchoArea::routes(Router& api) { api.on({"GET"}, "/ip", kLookup, this, &IpEchoArea::ipEcho); }
 

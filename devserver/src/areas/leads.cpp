@@ -14,7 +14,7 @@ namespace {
 
 // Why `lead` can't be taken, or "" when it can. Every key of the form must be there with its type.
 std::string leadProblem(const QJsonObject& lead) {
-  static const char* const texts[] = {"email", "fname", "lname",   "job_title",   "phone",
+  static const char* const texts[] = {"email",   "fname",   "lname",   "job_title",   "phone",
                                       "company", "country", "comment", "account_type"};
   for (const char* key : texts)
     if (!lead.value(key).isString() || lead.value(key).toString().trimmed().isEmpty())
@@ -37,7 +37,7 @@ void LeadsArea::routes(Router& api) {
          Expect::json({"email", "fname", "lname", "job_title", "phone", "company", "monthly_search_budget", "country",
                        "comment", "account_type", "is_orvantis_subscribe", "is_orvantis_personal_data"})
              .inOrder()
-             
+
              .afterSession(),
          this, &LeadsArea::generateLead);
 }
@@ -65,9 +65,8 @@ void LeadsArea::generateLead(const Incoming& in, httplib::Response& res) {
     }
     const QString message = known ? QStringLiteral("We already have a request from this email address.")
                                   : QStringLiteral("Thank you! Our team will contact you soon.");
-    reply = QJsonObject{{"success", true},
-                        {"message", message},
-                        {"data", QJsonObject{{"status", !known}, {"message", message}}}};
+    reply = QJsonObject{
+        {"success", true}, {"message", message}, {"data", QJsonObject{{"status", !known}, {"message", message}}}};
   }
   if (session) addRenewal(reply, *session);
   sendJson(res, reply.value("success").toBool() ? 200 : 400, reply);

@@ -50,7 +50,7 @@ LibraryStore::LibraryStore() {
 }
 
 void LibraryArea::recordImage(const std::string& ownerKey, const std::string& userId, const std::string& chatId,
-                               const std::string& prompt) {
+                              const std::string& prompt) {
   std::lock_guard lock(library.mutex);
   LibraryImage i;
   i.id = std::to_string(library.nextId++);

@@ -34,8 +34,8 @@ std::string kindOf(const std::string& type, const std::string& content) {
 void MultipartSearchArea::routes(Router& api) {
   // The text fields in the order of the request record, then the file (absent without one).
   api.on({"POST"}, "/app/search",
-         Expect::multipart({"prompt", "key", "auth", "currentChatId", "uid", "is_image", "is_deep_research", "is_canvas",
-                            "space_id", "file"})
+         Expect::multipart({"prompt", "key", "auth", "currentChatId", "uid", "is_image", "is_deep_research",
+                            "is_canvas", "space_id", "file"})
              .inOrder()
              .maybe({"space_id", "file"}),
          this, &MultipartSearchArea::multipartSearch);
@@ -63,8 +63,9 @@ void MultipartSearchArea::multipartSearch(const Incoming& in, httplib::Response&
   std::string html;
   if (file) {
     const std::string type = contentTypeOf(*file);
-    html += "<p>I read <strong>" + util::htmlEscape(file->filename) + "</strong>, a " + kindOf(type, file->content) + " of " +
-            std::to_string(file->content.size()) + " bytes (" + util::htmlEscape(type.empty() ? "no type" : type) + ").</p>";
+    html += "<p>I read <strong>" + util::htmlEscape(file->filename) + "</strong>, a " + kindOf(type, file->content) +
+            " of " + std::to_string(file->content.size()) + " bytes (" +
+            util::htmlEscape(type.empty() ? "no type" : type) + ").</p>";
   }
   QJsonObject reply{{"status", true}, {"message", "ok"}};
   if (image) {

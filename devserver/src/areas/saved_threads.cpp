@@ -87,10 +87,11 @@ QJsonObject chatNotFound() {
 }  // namespace
 
 void SavedThreadsArea::routes(Router& api) {
-  const Expect thread = Expect::queryOf({"key", "auth", "share", "uid", "chatId", "request_source"}).inOrder().afterSession();
+  const Expect thread =
+      Expect::queryOf({"key", "auth", "share", "uid", "chatId", "request_source"}).inOrder().afterSession();
   api.on({"GET"}, "/app/getchatcontent", thread, this, &SavedThreadsArea::chatContent);
-  api.on({"GET"}, "/app/delete_user_chatid",
-         Expect::queryOf({"uid", "chatid"}).inOrder().afterSession(), this, &SavedThreadsArea::deleteChat);
+  api.on({"GET"}, "/app/delete_user_chatid", Expect::queryOf({"uid", "chatid"}).inOrder().afterSession(), this,
+         &SavedThreadsArea::deleteChat);
   api.on({"GET"}, "/setSharedContent", thread, this, &SavedThreadsArea::sharedContent);
   api.on({"POST"}, "/assignSessionChatToUser",
          Expect::multipart({"uid", "sessionChatId", "temp_sess_id"}).inOrder().afterSession(), this,
@@ -129,7 +130,8 @@ void SavedThreadsArea::deleteChat(const Incoming& in, httplib::Response& res) {
     std::lock_guard lock(history_.threads.mutex);
     const auto it = history_.threads.byId.find(id);
     const bool own = it != history_.threads.byId.end() && it->second.ownerKey == session->userKey();
-    const bool sample = it == history_.threads.byId.end() && ThreadStore::isSampleId(id) && !history_.threads.deleted.count(id);
+    const bool sample =
+        it == history_.threads.byId.end() && ThreadStore::isSampleId(id) && !history_.threads.deleted.count(id);
     if (own || sample) {
       if (own) history_.threads.byId.erase(it);
       history_.threads.deleted.insert(id);

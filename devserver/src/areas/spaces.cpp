@@ -295,7 +295,9 @@ void threadRoute(SpacesArea& impl, const Incoming& in, httplib::Response& res, F
 
 void SpacesArea::routes(Router& api) {
   // Every request's fields go out in the order of its record.
-  auto form = [](std::vector<std::string> names) { return Expect::multipart(std::move(names)).inOrder().afterSession(); };
+  auto form = [](std::vector<std::string> names) {
+    return Expect::multipart(std::move(names)).inOrder().afterSession();
+  };
   api.on({"POST"}, "/getSpaces", form({"uid", "user_id"}), this, &SpacesArea::getSpaces);
   api.on({"POST"}, "/createSpace", form({"uid", "spaceTitle", "user_id", "space_id", "spaceDesc", "spaceInstructions"}),
          this, &SpacesArea::createSpace);
@@ -514,7 +516,7 @@ std::optional<SavedThread> SpacesArea::sharedThreadForMember(const std::string& 
 }
 
 void SpacesArea::noteSpaceQuestion(const std::string& encryptedSpaceId, const std::string& uid,
-                                     const std::string& chatId, const std::string& prompt) {
+                                   const std::string& chatId, const std::string& prompt) {
   if (encryptedSpaceId.empty() || !isThreadId(chatId)) return;
   const auto user = sessions.findByUid(uid);
   if (!user) return;

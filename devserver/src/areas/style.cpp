@@ -18,12 +18,13 @@ namespace devserver {
 namespace {
 
 const QStringList kShapes = {"Inverted Triangle", "Slim", "Oval", "Triangle"};
-const QStringList kPreferences = {"A Good Fit",        "Saving Time",          "Updating My Wardrobe",
-                                  "Improve My Style",  "Having my own stylist", "Find my best fit",
-                                  "A fun surprise",    "Unique pieces",        "Update my look",
-                                  "Save time shopping", "Try new trends",      "Browse a personalized shop"};
-const QStringList kClothesTypes = {"Casual",  "Business Casual", "Night Out", "Active",    "Leisure",
-                                   "Special Occasions", "Night out", "Workwear", "Maternity", "Social occasions"};
+const QStringList kPreferences = {"A Good Fit",         "Saving Time",           "Updating My Wardrobe",
+                                  "Improve My Style",   "Having my own stylist", "Find my best fit",
+                                  "A fun surprise",     "Unique pieces",         "Update my look",
+                                  "Save time shopping", "Try new trends",        "Browse a personalized shop"};
+const QStringList kClothesTypes = {"Casual",    "Business Casual",   "Night Out", "Active",
+                                   "Leisure",   "Special Occasions", "Night out", "Workwear",
+                                   "Maternity", "Social occasions"};
 
 struct Keys {
   const char *preferences, *clothesType, *weight, *feet, *inches, *shape;
@@ -83,8 +84,7 @@ QList<Product> productsFor(const QString& type, bool men) {
              men ? 249.0 : 129.0, "Occasion"}};
   if (t.contains("maternity"))
     return {{"Stretch Jersey Maternity Dress", "Soft jersey that grows with you.", 58.0, "Maternity"}};
-  if (t.contains("leisure"))
-    return {{"Linen Camp Shirt", "Loose linen for slow weekends.", 42.0, "Shirts"}};
+  if (t.contains("leisure")) return {{"Linen Camp Shirt", "Loose linen for slow weekends.", 42.0, "Shirts"}};
   return {{men ? "Everyday Denim Jacket" : "Relaxed Denim Jacket", "A washed denim layer for every season.", 79.0,
            "Outerwear"},
           {"Organic Cotton Tee", "The white tee that goes with it all.", 19.5, "Tops"},

@@ -26,7 +26,8 @@ QString replyFor(const QString& prompt, int asked) {
 
 // The client puts this path after the base address as it stands: "//app/...".
 void VoiceModeArea::routes(Router& api) {
-  api.on({"POST"}, R"(/+app/get-prompt-response)", Expect::multipart({"prompt"}).afterSession(), this, &VoiceModeArea::voicePrompt);
+  api.on({"POST"}, R"(/+app/get-prompt-response)", Expect::multipart({"prompt"}).afterSession(), this,
+         &VoiceModeArea::voicePrompt);
 }
 
 void VoiceModeArea::voicePrompt(const Incoming& in, httplib::Response& res) {

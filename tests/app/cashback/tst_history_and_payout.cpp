@@ -131,13 +131,18 @@ class TestHistoryAndPayout : public testing::BackendTest {
     QTest::addColumn<QString>("log");
     QTest::addColumn<QString>("failure");  // what the pages are told: the server's message or ""
     QTest::newRow("no all_cashback") << R"({"status": true, "message": "Nothing yet", "response": {}})"
-                                     << int(LogLevel::debug) << "Nothing yet" << "Nothing yet";
-    QTest::newRow("no response, no message") << R"({"status": false})" << int(LogLevel::debug)
-                                             << "Something went wrong!!" << "";
-    QTest::newRow("an empty body") << "" << int(LogLevel::debug) << "Something went wrong" << "";
+                                     << int(LogLevel::debug) << "Nothing yet"
+                                     << "Nothing yet";
+    QTest::newRow("no response, no message")
+        << R"({"status": false})" << int(LogLevel::debug) << "Something went wrong!!"
+        << "";
+    QTest::newRow("an empty body") << "" << int(LogLevel::debug) << "Something went wrong"
+                                   << "";
     QTest::newRow("no details") << R"({"response": {"all_cashback": [{"id": "1"}]}})" << int(LogLevel::error)
-                                << "error caught " << "";
-    QTest::newRow("not JSON") << "<html>" << int(LogLevel::error) << "error caught " << "";
+                                << "error caught "
+                                << "";
+    QTest::newRow("not JSON") << "<html>" << int(LogLevel::error) << "error caught "
+                              << "";
   }
   void failedLoads() {
     QFETCH(QString, body);
@@ -237,14 +242,22 @@ class TestHistoryAndPayout : public testing::BackendTest {
     QTest::addColumn<QStringList>("cells");
     QTest::addColumn<QRgb>("statusColor");
     const AppTheme& t = AppThemes::lightTheme();
-    QTest::newRow("approved") << "2025-01-05 10:00:00" << "Bluebird" << "2"
-                              << QStringList{"Jan 05 2025", "Bluebird", "Approved", "$4"} << t.cashbackApproved.rgb();
-    QTest::newRow("pending") << "2025-01-05" << "Bluebird" << "1"
-                             << QStringList{"Jan 05 2025", "Bluebird", "Pending", "$4"} << t.cashbackPending.rgb();
-    QTest::newRow("declined") << "05/01/2025" << "Bluebird" << "0"
-                              << QStringList{"05/01/2025", "Bluebird", "Status", "$4"} << t.cashbackDeclined.rgb();
-    QTest::newRow("another code, no name") << "" << "" << "7" << QStringList{"", "Signup Bonus", "Status", "$4"}
-                                           << t.cashbackOtherStatus.rgb();
+    QTest::newRow("approved") << "2025-01-05 10:00:00"
+                              << "Bluebird"
+                              << "2" << QStringList{"Jan 05 2025", "Bluebird", "Approved", "$4"}
+                              << t.cashbackApproved.rgb();
+    QTest::newRow("pending") << "2025-01-05"
+                             << "Bluebird"
+                             << "1" << QStringList{"Jan 05 2025", "Bluebird", "Pending", "$4"}
+                             << t.cashbackPending.rgb();
+    QTest::newRow("declined") << "05/01/2025"
+                              << "Bluebird"
+                              << "0" << QStringList{"05/01/2025", "Bluebird", "Status", "$4"}
+                              << t.cashbackDeclined.rgb();
+    QTest::newRow("another code, no name")
+        << ""
+        << ""
+        << "7" << QStringList{"", "Signup Bonus", "Status", "$4"} << t.cashbackOtherStatus.rgb();
   }
   void rowsShowDateBrandStateAndAmount() {
     QFETCH(QString, date);
@@ -254,8 +267,8 @@ class TestHistoryAndPayout : public testing::BackendTest {
     QFETCH(QRgb, statusColor);
     testing::applyTheme(false);
     QCOMPARE(HistoryAndPayoutView::statusColor(status).rgb(), statusColor);
-    std::unique_ptr<QWidget> row(HistoryAndPayoutView::buildRow(date, name, status, "$4",
-                                                                 TextStyle{}, Qt::transparent));
+    std::unique_ptr<QWidget> row(
+        HistoryAndPayoutView::buildRow(date, name, status, "$4", TextStyle{}, Qt::transparent));
     QCOMPARE(cellTexts(row.get()), cells);
   }
 

@@ -121,28 +121,58 @@ class TestWithdraw : public testing::BackendTest {
     const int amount = int(Field::amount), receiver = int(Field::receiver);
     const QString minimum = "The minimum withdrawal amount is $10", missing = "Please enter a valid paypal id",
                   invalid = "Please Enter a Valid Email Address";
-    QTest::newRow("empty amount") << "" << "a@b.com" << minimum << amount;
-    QTest::newRow("9") << "9" << "a@b.com" << minimum << amount;
-    QTest::newRow("a fraction") << "12.5" << "a@b.com" << minimum << amount;
-    QTest::newRow("letters") << "ten" << "a@b.com" << minimum << amount;
-    QTest::newRow("10 and .com") << "10" << "john.doe@pay.com" << "" << -1;
-    QTest::newRow("a huge whole number") << "123456789012345678901" << "a@b.in" << "" << -1;
-    QTest::newRow("empty receiver") << "10" << "" << missing << receiver;
-    QTest::newRow("no @") << "10" << "paypal-id-123" << invalid << receiver;
+    QTest::newRow("empty amount") << ""
+                                  << "a@b.com" << minimum << amount;
+    QTest::newRow("9") << "9"
+                       << "a@b.com" << minimum << amount;
+    QTest::newRow("a fraction") << "12.5"
+                                << "a@b.com" << minimum << amount;
+    QTest::newRow("letters") << "ten"
+                             << "a@b.com" << minimum << amount;
+    QTest::newRow("10 and .com") << "10"
+                                 << "john.doe@pay.com"
+                                 << "" << -1;
+    QTest::newRow("a huge whole number") << "123456789012345678901"
+                                         << "a@b.in"
+                                         << "" << -1;
+    QTest::newRow("empty receiver") << "10"
+                                    << "" << missing << receiver;
+    QTest::newRow("no @") << "10"
+                          << "paypal-id-123" << invalid << receiver;
     // Any address the client's e-mail check takes is a PayPal receiver, whatever its domain.
-    QTest::newRow(".org") << "10" << "pat@charity.org" << "" << -1;
-    QTest::newRow(".net") << "10" << "pat@mail.net" << "" << -1;
-    QTest::newRow(".de") << "10" << "pat@post.de" << "" << -1;
-    QTest::newRow("capitals") << "10" << "Pat.Doe@Pay.COM" << "" << -1;
-    QTest::newRow("the demo account") << "10" << "demo@varnel.test" << "" << -1;
-    QTest::newRow(".co.uk") << "10" << "pat@shop.co.uk" << "" << -1;
-    QTest::newRow("no domain ending") << "10" << "pat@localhost" << invalid << receiver;
-    QTest::newRow("two @") << "10" << "a@b@c.com" << invalid << receiver;
-    QTest::newRow("two dots") << "10" << "a..b@c.com" << invalid << receiver;
-    QTest::newRow("a blank inside") << "10" << "pat doe@pay.com" << invalid << receiver;
-    QTest::newRow("a leading blank") << "10" << " a@b.com" << invalid << receiver;
-    QTest::newRow("a trailing blank") << "10" << "a@b.com " << invalid << receiver;
-    QTest::newRow("a line break at the end") << "10" << "a@b.com\n" << invalid << receiver;
+    QTest::newRow(".org") << "10"
+                          << "pat@charity.org"
+                          << "" << -1;
+    QTest::newRow(".net") << "10"
+                          << "pat@mail.net"
+                          << "" << -1;
+    QTest::newRow(".de") << "10"
+                         << "pat@post.de"
+                         << "" << -1;
+    QTest::newRow("capitals") << "10"
+                              << "Pat.Doe@Pay.COM"
+                              << "" << -1;
+    QTest::newRow("the demo account") << "10"
+                                      << "demo@varnel.test"
+                                      << "" << -1;
+    QTest::newRow(".co.uk") << "10"
+                            << "pat@shop.co.uk"
+                            << "" << -1;
+    QTest::newRow("no domain ending") << "10"
+                                      << "pat@localhost" << invalid << receiver;
+    QTest::newRow("two @") << "10"
+                           << "a@b@c.com" << invalid << receiver;
+    QTest::newRow("two dots") << "10"
+                              << "a..b@c.com" << invalid << receiver;
+    QTest::newRow("a blank inside") << "10"
+                                    << "pat doe@pay.com" << invalid << receiver;
+    QTest::newRow("a leading blank") << "10"
+                                     << " a@b.com" << invalid << receiver;
+    QTest::newRow("a trailing blank") << "10"
+                                      << "a@b.com " << invalid << receiver;
+    QTest::newRow("a line break at the end") << "10"
+                                             << "a@b.com\n"
+                                             << invalid << receiver;
   }
   void formChecksRunInOrder() {
     QFETCH(QString, amount);
@@ -183,10 +213,10 @@ class TestWithdraw : public testing::BackendTest {
     const QStringList before = {"47", "99", "304"};
     QTest::newRow("an empty response") << R"({"status": true, "response": {}})" << QStringList{"0", "0", "0"} << ""
                                        << false;
-    QTest::newRow("a fraction fails the reply") << R"({"status": true, "response": {"pending_cashback_value": 1.5}})"
-                                                << before << "" << true;
-    QTest::newRow("a refusal shows its message") << R"({"status": false, "message": "Not now"})" << before
-                                                 << "Not now" << false;
+    QTest::newRow("a fraction fails the reply")
+        << R"({"status": true, "response": {"pending_cashback_value": 1.5}})" << before << "" << true;
+    QTest::newRow("a refusal shows its message")
+        << R"({"status": false, "message": "Not now"})" << before << "Not now" << false;
     QTest::newRow("a status that is no boolean") << R"({"status": "true"})" << before << "" << true;
     QTest::newRow("no JSON") << "down" << before << "" << true;
   }
@@ -271,10 +301,12 @@ class TestWithdraw : public testing::BackendTest {
     QTest::newRow("a message that only begins like the grant")
         << R"({"status": true, "message": "Please Enter OTP received on me@x.com"})"
         << "Please Enter OTP received on me@x.com" << true;
-    QTest::newRow("success without status shows nothing") << R"({"success": true, "message": "ok"})" << "" << false;
-    QTest::newRow("a refusal") << R"({"status": false, "message": "Not enough cashback"})" << "Not enough cashback"
-                               << false;
-    QTest::newRow("no JSON") << "oops" << "" << false;
+    QTest::newRow("success without status shows nothing") << R"({"success": true, "message": "ok"})"
+                                                          << "" << false;
+    QTest::newRow("a refusal") << R"({"status": false, "message": "Not enough cashback"})"
+                               << "Not enough cashback" << false;
+    QTest::newRow("no JSON") << "oops"
+                             << "" << false;
   }
   void payoutReplies() {
     QFETCH(QString, body);
@@ -296,8 +328,10 @@ class TestWithdraw : public testing::BackendTest {
     QTest::addColumn<bool>("leaves");
     QTest::newRow("status success with an empty message") << R"({"status": "success", "message": ""})"
                                                           << "Successfully" << true;
-    QTest::newRow("a refusal without message") << R"({"status": false})" << "Something went wrong" << false;
-    QTest::newRow("no JSON") << "<html>" << "An error occurred. Please try again." << false;
+    QTest::newRow("a refusal without message") << R"({"status": false})"
+                                               << "Something went wrong" << false;
+    QTest::newRow("no JSON") << "<html>"
+                             << "An error occurred. Please try again." << false;
   }
   void codeReplies() {
     QFETCH(QString, body);
@@ -413,9 +447,12 @@ class TestWithdraw : public testing::BackendTest {
       for (ElidedText* cell : cells) {
         const QStringList lines = cell->linesAt(cell->width());
         const bool id = cell->text().startsWith(QLatin1String("Paypal"));
-        for (const QString& line : lines) QVERIFY2(!line.endsWith(QStringLiteral("...")) && !line.endsWith(QChar(0x2026)), qPrintable(line));
-        if (!id) QVERIFY2(lines.size() == 1, qPrintable(cell->text() + " in " + lines.join(" / ")));
-        else QCOMPARE(lines.join(QString()).remove(' '), cell->text().remove('\n'));
+        for (const QString& line : lines)
+          QVERIFY2(!line.endsWith(QStringLiteral("...")) && !line.endsWith(QChar(0x2026)), qPrintable(line));
+        if (!id)
+          QVERIFY2(lines.size() == 1, qPrintable(cell->text() + " in " + lines.join(" / ")));
+        else
+          QCOMPARE(lines.join(QString()).remove(' '), cell->text().remove('\n'));
       }
       lefts << cells.last()->x();
     }
@@ -467,12 +504,18 @@ class TestWithdraw : public testing::BackendTest {
   void payoutDates_data() {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a date") << "2025-03-05" << "05-Mar-2025";
-    QTest::newRow("a date and time") << "2026-11-28 09:15:00" << "28-Nov-2026";
-    QTest::newRow("ISO with zone") << "2025-12-31T23:30:00Z" << "31-Dec-2025";
-    QTest::newRow("day first") << "05/03/2025" << "05/03/2025";
-    QTest::newRow("no date") << "soon" << "soon";
-    QTest::newRow("month 13") << "2025-13-01" << "2025-13-01";
+    QTest::newRow("a date") << "2025-03-05"
+                            << "05-Mar-2025";
+    QTest::newRow("a date and time") << "2026-11-28 09:15:00"
+                                     << "28-Nov-2026";
+    QTest::newRow("ISO with zone") << "2025-12-31T23:30:00Z"
+                                   << "31-Dec-2025";
+    QTest::newRow("day first") << "05/03/2025"
+                               << "05/03/2025";
+    QTest::newRow("no date") << "soon"
+                             << "soon";
+    QTest::newRow("month 13") << "2025-13-01"
+                              << "2025-13-01";
   }
   void payoutDates() {
     QFETCH(QString, date);

@@ -966,8 +966,9 @@ class TestChatController : public testing::BackendTest {
   void streamedCleaningMatchesTheWholeText() {
     // Pieces built from the characters the streamed cleaning looks at, and pictures (and parts of
     // them) that the bounds take out of the text past their second one, as a stream's do.
-    const QStringList pieces{"\\", "n", "\"", "/", "\\n", "\\\"", "\\/", "<p>", "a", "\\\\", "nn", " ",
-                             "<img src=\\\"x\\\">", "<im", "g src=b>", "<", ">"};
+    const QStringList pieces{
+        "\\",  "n",        "\"", "/", "\\n", "\\\"", "\\/", "<p>", "a", "\\\\", "nn", " ", "<img src=\\\"x\\\">",
+        "<im", "g src=b>", "<",  ">"};
     QRandomGenerator random(20240611);
     for (int round = 0; round < 400; ++round) {
       StreamedAnswerBuffer buffer;

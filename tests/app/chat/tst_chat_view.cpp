@@ -490,8 +490,14 @@ class TestChatView : public testing::BackendTest {
     const int radius = int(menu->look().radius);
     QVERIFY2(card.adjusted(0, radius / 2, 0, -radius / 2).contains(barRect),
              qPrintable(QString("card %1,%2 %3x%4, bar %5,%6 %7x%8")
-                            .arg(card.x()).arg(card.y()).arg(card.width()).arg(card.height())
-                            .arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height())));
+                            .arg(card.x())
+                            .arg(card.y())
+                            .arg(card.width())
+                            .arg(card.height())
+                            .arg(barRect.x())
+                            .arg(barRect.y())
+                            .arg(barRect.width())
+                            .arg(barRect.height())));
     AppPopupMenu::current()->close();
   }
 

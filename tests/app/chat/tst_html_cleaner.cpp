@@ -505,28 +505,36 @@ void TestHtmlCleaner::answerBounds() {
 
 void TestHtmlCleaner::picturesPastTheirBoundAreLeftOut_data() {
   QTest::addColumn<QString>("html");
-  QTest::addColumn<QString>("kept");     // the text the bounds leave, before any notice
-  QTest::addColumn<QString>("reason");   // of a bound passed besides the pictures'; empty: none
-  QTest::addColumn<bool>("dropped");     // pictures were left out
+  QTest::addColumn<QString>("kept");    // the text the bounds leave, before any notice
+  QTest::addColumn<QString>("reason");  // of a bound passed besides the pictures'; empty: none
+  QTest::addColumn<bool>("dropped");    // pictures were left out
   auto pictures = [](int from, int to, const QString& form = "<img src=\\\"p%1.png\\\">") {
     QString out;
     for (int i = from; i < to; ++i) out += form.arg(i) + QString(" text %1 ").arg(i);
     return out;
   };
   // Bounds of this test: 3 pictures, 12 elements.
-  QTest::newRow("within") << "<p>" + pictures(0, 3) + "</p>" << "<p>" + pictures(0, 3) + "</p>" << "" << false;
+  QTest::newRow("within") << "<p>" + pictures(0, 3) + "</p>"
+                          << "<p>" + pictures(0, 3) + "</p>"
+                          << "" << false;
   QTest::newRow("past: the tags go, the text stays")
       << "<p>" + pictures(0, 8) + "</p>"
-      << "<p>" + pictures(0, 3) + QString(" text 3  text 4  text 5  text 6  text 7 ") + "</p>" << "" << true;
+      << "<p>" + pictures(0, 3) + QString(" text 3  text 4  text 5  text 6  text 7 ") + "</p>"
+      << "" << true;
   QTest::newRow("image tags are pictures too, in any case")
       << "<IMG src=a><image src=b><Img src=c><IMAGE src=d><p>after</p>"
-      << "<IMG src=a><image src=b><Img src=c><p>after</p>" << "" << true;
-  QTest::newRow("self-closing") << "<img/><img /><img><img src=\"a\"/>b" << "<img/><img /><img>b" << "" << true;
-  QTest::newRow("after a backslash a word break stands in")
-      << "<img><img><img>x\\<img>n\\<img src=a>/" << "<img><img><img>x\\<wbr>n\\<wbr>/" << "" << true;
+      << "<IMG src=a><image src=b><Img src=c><p>after</p>"
+      << "" << true;
+  QTest::newRow("self-closing") << "<img/><img /><img><img src=\"a\"/>b"
+                                << "<img/><img /><img>b"
+                                << "" << true;
+  QTest::newRow("after a backslash a word break stands in") << "<img><img><img>x\\<img>n\\<img src=a>/"
+                                                            << "<img><img><img>x\\<wbr>n\\<wbr>/"
+                                                            << "" << true;
   QTest::newRow("in a comment or a script they are text")
       << "<!--<img><img><img><img>--><script><img><img><img><img></script><img><img><img><img>"
-      << "<!--<img><img><img><img>--><script><img><img><img><img></script><img><img><img>" << "" << true;
+      << "<!--<img><img><img><img>--><script><img><img><img><img></script><img><img><img>"
+      << "" << true;
   QTest::newRow("left-out pictures do not count as elements")
       << QString("<img>").repeated(40) + QString("<b>x</b>").repeated(9)
       << QString("<img>").repeated(3) + QString("<b>x</b>").repeated(9) << "" << true;
@@ -569,7 +577,8 @@ void TestHtmlCleaner::picturesPastTheirBoundAreLeftOut() {
   // The whole answer at once: the same text, then the notices.
   QString expected = kept;
   if (!reason.isEmpty()) expected += AnswerBounds::noticeHtml(QString("it holds more than 12 elements"));
-  if (dropped) expected += "<p class=\"answer-bound-notice\"><em>More than 3 pictures: the rest are not shown.</em></p>";
+  if (dropped)
+    expected += "<p class=\"answer-bound-notice\"><em>More than 3 pictures: the rest are not shown.</em></p>";
   QCOMPARE(AnswerBounds::limit(html, settings), expected);
   // Read without shortening (no list to take the dropped ranges), pictures are elements like any.
   AnswerBounds plain = settings;

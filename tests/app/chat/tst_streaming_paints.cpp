@@ -53,7 +53,8 @@ class PaintLog : public QObject {
       passStarted_ = true;
     } else if (event->type() == QEvent::Paint) {
       ++paintsOf[watched];
-      for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) areaOf[watched] += qint64(r.width()) * r.height();
+      for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+        areaOf[watched] += qint64(r.width()) * r.height();
       if (passStarted_) ++passes;
       passStarted_ = false;
     }
@@ -113,8 +114,7 @@ class TestStreamingPaints : public testing::BackendTest {
     PaintLog log(view.get());
     const quint64 framesBefore = FrameClock::instance().frameCount();
     log.on = true;
-    QTRY_VERIFY_WITH_TIMEOUT(answer->plainText().contains(QString("Paragraph %1 tells").arg(kParagraphs - 1)),
-                             kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(answer->plainText().contains(QString("Paragraph %1 tells").arg(kParagraphs - 1)), kWaitMs);
     log.on = false;
     const int frames = int(FrameClock::instance().frameCount() - framesBefore);
     QVERIFY(firstRun);

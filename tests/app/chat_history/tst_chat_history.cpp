@@ -209,8 +209,7 @@ class TestChatHistory : public testing::AppTest {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("500 without a body") << 500 << QByteArray() << "Something went wrong";
-    QTest::newRow("refused with a message") << 200 << QByteArray("{\"success\":false,\"message\":\"Nope\"}")
-                                            << "Nope";
+    QTest::newRow("refused with a message") << 200 << QByteArray("{\"success\":false,\"message\":\"Nope\"}") << "Nope";
     QTest::newRow("malformed") << 200 << QByteArray("{\"success\":true,\"status\":1}") << "Can't load this chat now";
   }
   void aFailedLoadIsShownWithARetry() {

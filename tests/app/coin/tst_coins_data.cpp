@@ -64,16 +64,37 @@ class TestCoinsData : public testing::AppTest {
     QTest::addColumn<QString>("coins");  // "none" when the row has no count
     QTest::addColumn<QString>("date");   // "none" when the row has no date
 
-    QTest::newRow("first link") << QByteArray(R"({"store": "<p><a href=/m/12>Shop</a> <a href=/x>Other</a></p>", "coins": "40", "date": "2026-01-02T10:00:00Z"})")
-                                << "Shop" << "/m/12" << "40" << "2026-01-02";
-    QTest::newRow("link without href") << QByteArray(R"({"store": "<a>Shop</a>"})") << "Shop" << "" << "0" << "none";
-    QTest::newRow("plain text") << QByteArray(R"({"store": "Signup Bonus", "coins": "5000"})") << "Signup Bonus" << ""
-                                << "5000" << "none";
-    QTest::newRow("no store key") << QByteArray(R"({"coins": "7"})") << "" << "" << "7" << "none";
-    QTest::newRow("no coins key counts 0") << QByteArray(R"({"store": "x"})") << "x" << "" << "0" << "none";
-    QTest::newRow("coins not a number") << QByteArray(R"({"store": "x", "coins": "ten"})") << "x" << "" << "none"
+    QTest::newRow("first link")
+        << QByteArray(
+               R"({"store": "<p><a href=/m/12>Shop</a> <a href=/x>Other</a></p>", "coins": "40", "date": "2026-01-02T10:00:00Z"})")
+        << "Shop"
+        << "/m/12"
+        << "40"
+        << "2026-01-02";
+    QTest::newRow("link without href") << QByteArray(R"({"store": "<a>Shop</a>"})") << "Shop"
+                                       << ""
+                                       << "0"
+                                       << "none";
+    QTest::newRow("plain text") << QByteArray(R"({"store": "Signup Bonus", "coins": "5000"})") << "Signup Bonus"
+                                << ""
+                                << "5000"
+                                << "none";
+    QTest::newRow("no store key") << QByteArray(R"({"coins": "7"})") << ""
+                                  << ""
+                                  << "7"
+                                  << "none";
+    QTest::newRow("no coins key counts 0") << QByteArray(R"({"store": "x"})") << "x"
+                                           << ""
+                                           << "0"
+                                           << "none";
+    QTest::newRow("coins not a number") << QByteArray(R"({"store": "x", "coins": "ten"})") << "x"
+                                        << ""
+                                        << "none"
                                         << "none";
-    QTest::newRow("date only") << QByteArray(R"({"date": "2026-03-04"})") << "" << "" << "0" << "2026-03-04";
+    QTest::newRow("date only") << QByteArray(R"({"date": "2026-03-04"})") << ""
+                               << ""
+                               << "0"
+                               << "2026-03-04";
   }
   void coinRowsDecode() {
     QFETCH(QByteArray, json);
@@ -112,12 +133,12 @@ class TestCoinsData : public testing::AppTest {
   }
 
   void recordDecodesAndWritesBack() {
-    const CoinDataModel m = CoinDataModel::fromJson(object(
-        R"({"approved": 3, "available_coins": 1500, "redeemed": 0, "joining_bonus": 100,)"
-        R"("coins_history": [{"store": "<a href=https://s.example/>S</a>", "coins": "10", "status": "1",)"
-        R"("date": "2026-01-02T10:00:00Z"}], "referral_history": [{"email": "f@example.com",)"
-        R"("referred_user_id": "r1", "coins": "100", "status": "0", "date": "2026-01-03T09:00:00Z"},)"
-        R"({"status": "1"}]})"));
+    const CoinDataModel m = CoinDataModel::fromJson(
+        object(R"({"approved": 3, "available_coins": 1500, "redeemed": 0, "joining_bonus": 100,)"
+               R"("coins_history": [{"store": "<a href=https://s.example/>S</a>", "coins": "10", "status": "1",)"
+               R"("date": "2026-01-02T10:00:00Z"}], "referral_history": [{"email": "f@example.com",)"
+               R"("referred_user_id": "r1", "coins": "100", "status": "0", "date": "2026-01-03T09:00:00Z"},)"
+               R"({"status": "1"}]})"));
     QCOMPARE(m.availableCoins, std::optional<qint64>(1500));
     QCOMPARE(m.redeemable, std::nullopt);
     QCOMPARE(m.referralHistory.size(), 2);
@@ -138,17 +159,17 @@ class TestCoinsData : public testing::AppTest {
   // ---- the balance --------------------------------------------------------------------------------
 
   void balanceRenewsItsTokenOnce_data() {
-    QTest::addColumn<QString>("first");   // the first reply; RENEWED stands for a valid fresh token
-    QTest::addColumn<int>("renewals");    // how many of the replies carry the renewal
+    QTest::addColumn<QString>("first");  // the first reply; RENEWED stands for a valid fresh token
+    QTest::addColumn<int>("renewals");   // how many of the replies carry the renewal
     QTest::addColumn<qint64>("coins");
     QTest::addColumn<int>("requests");
     QTest::newRow("an integer") << R"({"success": true, "data": 1500})" << 1 << qint64(1500) << 1;
     QTest::newRow("renewed, then the balance")
-        << R"({"success": true, "message": "Access token refreshed.", "access_token": "RENEWED"})" << 1
-        << qint64(1500) << 2;
+        << R"({"success": true, "message": "Access token refreshed.", "access_token": "RENEWED"})" << 1 << qint64(1500)
+        << 2;
     QTest::newRow("renewed twice: no third request")
-        << R"({"success": true, "message": "Access token refreshed.", "access_token": "RENEWED"})" << 2
-        << qint64(0) << 2;
+        << R"({"success": true, "message": "Access token refreshed.", "access_token": "RENEWED"})" << 2 << qint64(0)
+        << 2;
     QTest::newRow("renewed without a token: the stored one stays")
         << R"({"success": true, "message": "Access token refreshed."})" << 1 << qint64(1500) << 2;
     QTest::newRow("not a success: no renewal")
@@ -166,7 +187,10 @@ class TestCoinsData : public testing::AppTest {
     const QString renewed =
         http.postMultipart("app/signin",
                            {{"email", "demo@varnel.test"}, {"password", "varnel-demo"}, {"platform", "windows"}})
-            .json.value("data").toObject().value("access_token").toString();
+            .json.value("data")
+            .toObject()
+            .value("access_token")
+            .toString();
     QVERIFY(!renewed.isEmpty());
     const QString before = LocalStore::authToken()().value_or(QString());
     override("/app/get-available-coins", first.replace("RENEWED", renewed).toUtf8(), renewals);
@@ -272,29 +296,41 @@ class TestCoinsData : public testing::AppTest {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("reply");  // empty: the real backend
     QTest::addColumn<QString>("toast");
-    const QByteArray ok = R"({"status": true})", no = R"({"status": false})", oddMessage = R"({"status": true, "message": 5})",
-                     down = "down";
-    QTest::newRow("redeem: done, no message") << "redeem" << "/app/redeem_coins" << ok << "Coins redeemed successfully";
-    QTest::newRow("redeem: refused") << "redeem" << "/app/redeem_coins" << no << "Unable to redeem coins";
-    QTest::newRow("redeem: message not a text") << "redeem" << "/app/redeem_coins" << oddMessage
-                                                << "Unable to redeem coins";
-    QTest::newRow("redeem: server's message") << "redeem" << "/app/redeem_coins" << QByteArray()
-                                              << "You need at least 1,000 coins to redeem";
-    QTest::newRow("redeem: no reply") << "redeem" << "/app/redeem_coins" << down << "Unable to redeem coins";
-    QTest::newRow("invite: done") << "invite" << "/app/send_invite_email" << ok << "Invitation Email Sent Successfully";
-    QTest::newRow("invite: refused") << "invite" << "/app/send_invite_email" << no << "Unable to sent email";
-    QTest::newRow("invite: server's message") << "invite" << "/app/send_invite_email" << QByteArray()
-                                              << "Please enter a valid email address";
-    QTest::newRow("invite: message not a text") << "invite" << "/app/send_invite_email" << oddMessage
-                                                << "Unable to sent email";
-    QTest::newRow("code mail: done") << "mail" << "/app/verify_referral_email" << ok << "OTP Sent Successfully";
-    QTest::newRow("code mail: refused") << "mail" << "/app/verify_referral_email" << no << "Unable to sent OTP";
-    QTest::newRow("code mail: server's message") << "mail" << "/app/verify_referral_email" << QByteArray()
-                                                 << "Referral not found";
-    QTest::newRow("code: done") << "otp" << "/app/verify_referral_otp" << ok << "OTP verified Successfully";
-    QTest::newRow("code: refused") << "otp" << "/app/verify_referral_otp" << no << "Unable to verify OTP";
-    QTest::newRow("code: message not a text") << "otp" << "/app/verify_referral_otp" << oddMessage
-                                              << "Unable to verify OTP";
+    const QByteArray ok = R"({"status": true})", no = R"({"status": false})",
+                     oddMessage = R"({"status": true, "message": 5})", down = "down";
+    QTest::newRow("redeem: done, no message") << "redeem"
+                                              << "/app/redeem_coins" << ok << "Coins redeemed successfully";
+    QTest::newRow("redeem: refused") << "redeem"
+                                     << "/app/redeem_coins" << no << "Unable to redeem coins";
+    QTest::newRow("redeem: message not a text") << "redeem"
+                                                << "/app/redeem_coins" << oddMessage << "Unable to redeem coins";
+    QTest::newRow("redeem: server's message")
+        << "redeem"
+        << "/app/redeem_coins" << QByteArray() << "You need at least 1,000 coins to redeem";
+    QTest::newRow("redeem: no reply") << "redeem"
+                                      << "/app/redeem_coins" << down << "Unable to redeem coins";
+    QTest::newRow("invite: done") << "invite"
+                                  << "/app/send_invite_email" << ok << "Invitation Email Sent Successfully";
+    QTest::newRow("invite: refused") << "invite"
+                                     << "/app/send_invite_email" << no << "Unable to sent email";
+    QTest::newRow("invite: server's message")
+        << "invite"
+        << "/app/send_invite_email" << QByteArray() << "Please enter a valid email address";
+    QTest::newRow("invite: message not a text") << "invite"
+                                                << "/app/send_invite_email" << oddMessage << "Unable to sent email";
+    QTest::newRow("code mail: done") << "mail"
+                                     << "/app/verify_referral_email" << ok << "OTP Sent Successfully";
+    QTest::newRow("code mail: refused") << "mail"
+                                        << "/app/verify_referral_email" << no << "Unable to sent OTP";
+    QTest::newRow("code mail: server's message")
+        << "mail"
+        << "/app/verify_referral_email" << QByteArray() << "Referral not found";
+    QTest::newRow("code: done") << "otp"
+                                << "/app/verify_referral_otp" << ok << "OTP verified Successfully";
+    QTest::newRow("code: refused") << "otp"
+                                   << "/app/verify_referral_otp" << no << "Unable to verify OTP";
+    QTest::newRow("code: message not a text") << "otp"
+                                              << "/app/verify_referral_otp" << oddMessage << "Unable to verify OTP";
   }
   void outcomesAreToasted() {
     QFETCH(QString, operation);

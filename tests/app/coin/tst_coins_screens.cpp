@@ -198,9 +198,12 @@ class TestCoinsScreens : public testing::AppTest {
     QTest::addColumn<qint64>("coins");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("dollars");
-    QTest::newRow("1500") << qint64(1500) << "1,500" << "$1.50";
-    QTest::newRow("2000") << qint64(2000) << "2,000" << "$2";
-    QTest::newRow("1234567") << qint64(1234567) << "1,234,567" << "$1234.57";
+    QTest::newRow("1500") << qint64(1500) << "1,500"
+                          << "$1.50";
+    QTest::newRow("2000") << qint64(2000) << "2,000"
+                          << "$2";
+    QTest::newRow("1234567") << qint64(1234567) << "1,234,567"
+                             << "$1234.57";
   }
   void countersShowCoinsAndDollars() {
     QFETCH(qint64, coins);
@@ -221,10 +224,14 @@ class TestCoinsScreens : public testing::AppTest {
     QTest::addColumn<QString>("label");
     QTest::addColumn<bool>("narrowButton");
     QTest::addColumn<bool>("wideButton");
-    QTest::newRow("0") << "0" << "Pending" << true << true;
-    QTest::newRow("2") << "2" << "Pending" << false << true;
-    QTest::newRow("none") << "none" << "Pending" << false << true;
-    QTest::newRow("1") << "1" << "Approved" << false << false;
+    QTest::newRow("0") << "0"
+                       << "Pending" << true << true;
+    QTest::newRow("2") << "2"
+                       << "Pending" << false << true;
+    QTest::newRow("none") << "none"
+                          << "Pending" << false << true;
+    QTest::newRow("1") << "1"
+                       << "Approved" << false << false;
   }
   void verifyButtons() {
     QFETCH(QString, status);
@@ -238,7 +245,8 @@ class TestCoinsScreens : public testing::AppTest {
       QWidget* rows = page(v, width < 600 ? "referralList" : "referralsTable");
       QVERIFY(rows);
       QCOMPARE(texts(rows, "statusLabel").value(0), label);
-      QCOMPARE(rows->findChildren<CommonButton*>("verifyEmailButton").size(), (width < 600 ? narrowButton : wideButton) ? 1 : 0);
+      QCOMPARE(rows->findChildren<CommonButton*>("verifyEmailButton").size(),
+               (width < 600 ? narrowButton : wideButton) ? 1 : 0);
       QCOMPARE(texts(rows, "dateText").value(0), QString("03/01/2026"));
     }
   }

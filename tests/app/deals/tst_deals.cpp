@@ -52,8 +52,8 @@ namespace {
 
 QJsonObject deal(const QString& merchant, const QString& cashback = QStringLiteral("5%"),
                  const QString& link = QStringLiteral("https://shop.example/go?sid={varnel-shopperid}")) {
-  return QJsonObject{{"merchant", merchant},   {"cashback", cashback},  {"cashback_value", cashback},
-                     {"redirect_link", link}, {"image_url", ""},        {"brand_id", "1"},
+  return QJsonObject{{"merchant", merchant},        {"cashback", cashback}, {"cashback_value", cashback},
+                     {"redirect_link", link},       {"image_url", ""},      {"brand_id", "1"},
                      {"store", merchant.toLower()}, {"txt_img", ""}};
 }
 
@@ -170,8 +170,8 @@ class TestDeals : public testing::AppTest {
 
   void allDealsComeInTheRepliesOrder() {
     QVERIFY(app.signInDemo());
-    answer("/app/dealsData", dealsReply({"Travel", "Fashion"}, {{"Fashion", {deal("F1"), deal("F2")}},
-                                                                {"Travel", {deal("T1")}}}));
+    answer("/app/dealsData",
+           dealsReply({"Travel", "Fashion"}, {{"Fashion", {deal("F1"), deal("F2")}}, {"Travel", {deal("T1")}}}));
     DealsController* c = loadedController();
     QCOMPARE(c->categories, QStringList({"All Categories", "Travel", "Fashion"}));
     QCOMPARE(merchants(c->allDeals()), QStringList({"F1", "F2", "T1"}));
@@ -183,8 +183,7 @@ class TestDeals : public testing::AppTest {
     // The load sends the user's id and the stored refresh token.
     const auto sent = sentTo("/app/dealsData").back();
     QCOMPARE(QString::fromStdString(sent.form.at("user_id")), QString("1001"));
-    QCOMPARE(QString::fromStdString(sent.header("x-refresh-token")),
-             LocalStore::refreshToken()().value_or(QString()));
+    QCOMPARE(QString::fromStdString(sent.header("x-refresh-token")), LocalStore::refreshToken()().value_or(QString()));
     QVERIFY(!sent.header("x-refresh-token").empty());
   }
 
@@ -322,8 +321,8 @@ class TestDeals : public testing::AppTest {
     server->clearRequests();
     runTask(c->searchTextChanged("li"));
     QCOMPARE(sentTo("/app/dealsData").size(), std::size_t(0));
-    answer("/app/dealsData", dealsReply({"Books", "Toys"}, {{"Toys", {deal("T1"), deal("T2")}},
-                                                            {"Books", {deal("B1"), deal("B2")}}}));
+    answer("/app/dealsData",
+           dealsReply({"Books", "Toys"}, {{"Toys", {deal("T1"), deal("T2")}}, {"Books", {deal("B1"), deal("B2")}}}));
     c->selectCategory("Travel");
     runTask(c->searchTextChanged("lin"));
     const auto sent = sentTo("/app/dealsData");
@@ -371,8 +370,7 @@ class TestDeals : public testing::AppTest {
 
   void cardsShowTheOfferAndABrokenLogo() {
     QVERIFY(app.signInDemo());
-    answer("/app/dealsData",
-           dealsReply({"A"}, {{"A", {deal("With offer", "7%"), deal("No offer", "")}}}));
+    answer("/app/dealsData", dealsReply({"A"}, {{"A", {deal("With offer", "7%"), deal("No offer", "")}}}));
     DealsView* view = openPage();
     QVERIFY(view);
     const QList<DealCard*> cards = view->dealCards();
@@ -484,8 +482,7 @@ class TestDeals : public testing::AppTest {
     QTRY_COMPARE(view->searchCards().size(), 2);
     // Overlay size and place: 70 % of the window, 300 high, 50 below the field's top.
     QCOMPARE(view->overlay()->height(), 300);
-    QCOMPARE(view->overlay()->mapTo(window, QPoint(0, 0)),
-             view->searchField()->mapTo(window, QPoint(0, 50)));
+    QCOMPARE(view->overlay()->mapTo(window, QPoint(0, 0)), view->searchField()->mapTo(window, QPoint(0, 50)));
     QCOMPARE(view->overlay()->width(), int(window->width() * 0.7));
     // A grid card tapped meanwhile only closes the overlay.
     QPointer<QWidget> overlay = view->overlay();

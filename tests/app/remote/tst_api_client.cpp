@@ -358,9 +358,10 @@ class TestApiClient : public testing::BackendTest {
   void multipartNamesAreEscaped_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("quote injects a field") << "x\"; name=\"user_id\".txt" << QByteArray("\"x\\\"; name=\\\"user_id\\\".txt\"");
-    QTest::newRow("line break injects a header") << "a\r\nX-Injected: 1\r\n\r\nINJECTED.jpg"
-                                                  << QByteArray(R"("a%0D%0AX-Injected: 1%0D%0A%0D%0AINJECTED.jpg")");
+    QTest::newRow("quote injects a field")
+        << "x\"; name=\"user_id\".txt" << QByteArray("\"x\\\"; name=\\\"user_id\\\".txt\"");
+    QTest::newRow("line break injects a header")
+        << "a\r\nX-Injected: 1\r\n\r\nINJECTED.jpg" << QByteArray(R"("a%0D%0AX-Injected: 1%0D%0A%0D%0AINJECTED.jpg")");
     QTest::newRow("backslash") << "C:\\dir\\pic.jpg" << QByteArray("\"C:\\\\dir\\\\pic.jpg\"");
   }
   void multipartNamesAreEscaped() {
@@ -377,8 +378,8 @@ class TestApiClient : public testing::BackendTest {
     runTaskValue(ApiClient::instance().post(wire.url(), map, {{"Content-Type", "multipart/form-data"}}));
     const QList<WirePart> parts = wireParts(wire.requests.value(0));
     QCOMPARE(parts.size(), 2);
-    QCOMPARE(parts.at(0).headers, "Content-Disposition: form-data; name=\"file\"; filename=" + written +
-                                      "\r\nContent-Type: image/jpeg");
+    QCOMPARE(parts.at(0).headers,
+             "Content-Disposition: form-data; name=\"file\"; filename=" + written + "\r\nContent-Type: image/jpeg");
     QCOMPARE(parts.at(0).body, QByteArray("jpegbytes"));
     // The backend sees one file and the one field that was sent.
     const QJsonObject seen =
@@ -553,7 +554,8 @@ class TestApiClient : public testing::BackendTest {
     UserProvider::setAuthToken(QString("before"));
     Script script;
     script.replies = {renewal("refused", false), QJsonObject{{"status", true}}};
-    const TokenRenewal rule = TokenRenewal(5).honouring([](const QJsonValue& r) { return r.toObject().value("status") == QJsonValue(true); });
+    const TokenRenewal rule =
+        TokenRenewal(5).honouring([](const QJsonValue& r) { return r.toObject().value("status") == QJsonValue(true); });
     const QJsonObject reply = runTaskValue(withTokenRenewal(std::ref(script), rule)).toObject();
     QCOMPARE(script.sent, 1);
     QCOMPARE(reply.value("access_token").toString(), QString("refused"));
@@ -717,8 +719,9 @@ class TestApiClient : public testing::BackendTest {
   }
   void logKeepsAMaskedExcerpt() {
     QFETCH(int, filler);
-    const QByteArray body = "{\"access_token\":\"tok-\\\"secret-1\",\"data\":{\"refresh_token\":\"ref-secret-2\",\"text\":\"" +
-                            QByteArray(filler, 'x') + "\"},\"password\":\"late-secret-3\"}";
+    const QByteArray body =
+        "{\"access_token\":\"tok-\\\"secret-1\",\"data\":{\"refresh_token\":\"ref-secret-2\",\"text\":\"" +
+        QByteArray(filler, 'x') + "\"},\"password\":\"late-secret-3\"}";
     devserver::ReplyOverride big;
     big.body = body.toStdString();
     QVERIFY(server->overrideReply("/test/big", big));

@@ -96,7 +96,9 @@ class TestEventStreamFraming : public QObject {
   // A byte order mark before the first line is dropped however the chunks cut it, so the first
   // event is not lost; one later in the stream stays the character it is.
   void byteOrderMarkAtTheStartIsDropped() {
-    const QByteArray body = "\xEF\xBB\xBF" "event: message\ndata: \"\xEF\xBB\xBFx\"\n";
+    const QByteArray body =
+        "\xEF\xBB\xBF"
+        "event: message\ndata: \"\xEF\xBB\xBFx\"\n";
     for (int size : {1, 2, 4, int(body.size())}) {
       EventStreamLineDecoder decoder;
       EventStreamFramer framer;

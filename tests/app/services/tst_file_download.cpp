@@ -69,19 +69,32 @@ class TestFileDownload : public QObject {
   void namesFromOutsideAreMadeSafe_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("safe");
-    QTest::newRow("a path that climbs out") << "../../x" << "x";
-    QTest::newRow("a Windows path") << "C:\\Users\\a\\evil.txt" << "evil.txt";
-    QTest::newRow("a device name") << "CON" << "_CON";
-    QTest::newRow("a device name with an extension") << "nul.txt" << "_nul.txt";
-    QTest::newRow("a numbered port") << "COM1.tar.gz" << "_COM1.tar.gz";
-    QTest::newRow("a device name padded") << "LPT9 .log" << "_LPT9 .log";
-    QTest::newRow("a longer word is no device") << "CONSOLE.txt" << "CONSOLE.txt";
-    QTest::newRow("a leading dot") << ".bashrc" << "bashrc";
-    QTest::newRow("trailing dots and blanks") << "report. . " << "report";
-    QTest::newRow("characters Windows refuses") << "a<b>:c\"d|e?f*g.txt" << "a_b__c_d_e_f_g.txt";
-    QTest::newRow("control characters") << "tab\there\n.txt" << "tab_here_.txt";
-    QTest::newRow("nothing left") << " ... " << "";
-    QTest::newRow("letters of any script") << "Frühling 春.pdf" << "Frühling 春.pdf";
+    QTest::newRow("a path that climbs out") << "../../x"
+                                            << "x";
+    QTest::newRow("a Windows path") << "C:\\Users\\a\\evil.txt"
+                                    << "evil.txt";
+    QTest::newRow("a device name") << "CON"
+                                   << "_CON";
+    QTest::newRow("a device name with an extension") << "nul.txt"
+                                                     << "_nul.txt";
+    QTest::newRow("a numbered port") << "COM1.tar.gz"
+                                     << "_COM1.tar.gz";
+    QTest::newRow("a device name padded") << "LPT9 .log"
+                                          << "_LPT9 .log";
+    QTest::newRow("a longer word is no device") << "CONSOLE.txt"
+                                                << "CONSOLE.txt";
+    QTest::newRow("a leading dot") << ".bashrc"
+                                   << "bashrc";
+    QTest::newRow("trailing dots and blanks") << "report. . "
+                                              << "report";
+    QTest::newRow("characters Windows refuses") << "a<b>:c\"d|e?f*g.txt"
+                                                << "a_b__c_d_e_f_g.txt";
+    QTest::newRow("control characters") << "tab\there\n.txt"
+                                        << "tab_here_.txt";
+    QTest::newRow("nothing left") << " ... "
+                                  << "";
+    QTest::newRow("letters of any script") << "Frühling 春.pdf"
+                                           << "Frühling 春.pdf";
   }
   void namesFromOutsideAreMadeSafe() {
     QFETCH(QString, given);

@@ -158,13 +158,11 @@ class TestNavigationShell : public testing::AppTest {
     row("drive", AppRoutes::zurUzire, [] { return registered<ZurUzireController>(); });
     row("coins", AppRoutes::coins, [] { return registered<CoinsHistoryController>(); });
     row(
-        "folder", AppRoutes::folder, [] { return registered<FolderController>("f-1"); },
-        QVariantMap{{"tag", "f-1"}});
+        "folder", AppRoutes::folder, [] { return registered<FolderController>("f-1"); }, QVariantMap{{"tag", "f-1"}});
     row("chat history", AppRoutes::chatHistory, [] { return registered<ChatHistoryController>(); });
     row("search chat history", AppRoutes::searchChatHistory, [] { return registered<ChatHistoryController>(); });
     row("voice mode", AppRoutes::voiceMode, [] { return registered<VoiceModeController>(); });
-    row("deals", AppRoutes::deals,
-        [] { return registered<DealsController>() && registered<WithdrawController>(); });
+    row("deals", AppRoutes::deals, [] { return registered<DealsController>() && registered<WithdrawController>(); });
     row("settings", AppRoutes::settingsMain, [] { return registered<SettingsController>(); });
     row("settings: cashback", AppRoutes::settingsDeals, [] { return registered<DealsController>(); });
     row("settings: history and payout", AppRoutes::settingsHistoryAndPayout,
@@ -480,7 +478,7 @@ class TestNavigationShell : public testing::AppTest {
     c->changePageForDesktop(5, AppRoutes::exploreGpt);
     setAppWindowWidthOverride(400);
     QCOMPARE(c->phoneIndexShown(), 4);  // Explore GPTs, not Deals
-    c->changePage(3);                  // Deals, which the drawer has not
+    c->changePage(3);                   // Deals, which the drawer has not
     QCOMPARE(c->drawerIndexShown(), -1);
     // A page that replaces itself (the chat after a payout) is the one lit.
     c->changePage(2);
@@ -629,9 +627,9 @@ class TestNavigationShell : public testing::AppTest {
     setAppWindowWidthOverride(420);
     window->resize(420, 700);
     root->resize(420, 700);
-    QList<MessageModelPtr> turns{std::make_shared<MessageModel>(
-        "thread-1", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
-        "<p>an answer</p>", "a question", UserType::bot)};
+    QList<MessageModelPtr> turns{
+        std::make_shared<MessageModel>("thread-1", MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                       MessageModel::kNoFeedback, "<p>an answer</p>", "a question", UserType::bot)};
     ResponsiveNavBarView* view =
         openShell(QVariantMap{{"global_chat_id", "thread-1"}, {"chat_list", QVariant::fromValue(turns)}});
     QVERIFY(view);
@@ -940,9 +938,9 @@ class TestNavigationShell : public testing::AppTest {
     QVERIFY(openShell());
     auto* chat = Deps::find<ChatController>("default");
     chat->globalChatId.set(threadId);
-    chat->messages.set({std::make_shared<MessageModel>(threadId, MessageModel::newContentKey(),
-                                                       MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
-                                                       "<p>An answer</p>", "A question", UserType::user)});
+    chat->messages.set(
+        {std::make_shared<MessageModel>(threadId, MessageModel::newContentKey(), MessageModel::newHeaderKey(), 0,
+                                        MessageModel::kNoFeedback, "<p>An answer</p>", "A question", UserType::user)});
     QTRY_VERIFY(!Loader::isShowing());
     QTest::qWait(50);
     const auto historyBefore = server->requestsTo("/app/get_user_history/1").size();

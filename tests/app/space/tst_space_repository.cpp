@@ -85,9 +85,7 @@ class TestSpaceRepository : public testing::BackendTest {
   }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(backend.start());
-  }
+  void initTestCase() { QVERIFY(backend.start()); }
   void init() {
     backend.reset();
     signInDemo();

@@ -74,7 +74,9 @@ class TestSpaceScreens : public testing::AppTest {
     Deps::put(new ShareDialogController);
     return Deps::put(new SpaceController(repo));
   }
-  void override(const char* path, const char* body, int status = 200) { QVERIFY(app.backend().answer(path, body, status)); }
+  void override(const char* path, const char* body, int status = 200) {
+    QVERIFY(app.backend().answer(path, body, status));
+  }
 
  private slots:
   void initTestCase() {

@@ -241,9 +241,9 @@ class TestStartup : public QObject {
     QVERIFY(second.process.waitForFinished(int(bound) + 5000));
     QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.process.exitCode(), 0);
-    QVERIFY2(clock.elapsed() < bound, qPrintable(QString("the second start must end quickly: %1 ms, bound %2 ms")
-                                                      .arg(clock.elapsed())
-                                                      .arg(bound)));
+    QVERIFY2(
+        clock.elapsed() < bound,
+        qPrintable(QString("the second start must end quickly: %1 ms, bound %2 ms").arg(clock.elapsed()).arg(bound)));
     QCOMPARE(first.process.state(), QProcess::Running);
   }
 

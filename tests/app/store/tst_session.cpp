@@ -177,7 +177,8 @@ class TestSession : public QObject {
     SecretVault::instance().setBackend(failing);
     testing::runTask(SecretVault::instance().load());
     UserProvider::loadUser();
-    UserProvider::onLogin(sampleUser(), AuthToken("access-secret-0123456789"), RefreshToken("refresh-secret-0123456789"));
+    UserProvider::onLogin(sampleUser(), AuthToken("access-secret-0123456789"),
+                          RefreshToken("refresh-secret-0123456789"));
     testing::runTask(SecretVault::instance().flush());
     const QJsonObject file = QJsonDocument::fromJson(fileBytes(store.storeFile())).object();
     const QList<QPair<QString, QByteArray>> known{{"auth_token", "access-secret-0123456789"},
@@ -230,8 +231,10 @@ class TestSession : public QObject {
     // search finds what such a key guards.
     QList<QPair<QString, QByteArray>> values;
     for (const auto& [key, plain] : known) values.append({file.value(key).toString(), plain});
-    values.append({"enc2:" + AppEncryption::encryptWithNonce("control-secret-0123456789"), "control-secret-0123456789"});
-    values.append({AppEncryption::encrypt(UserProvider::user()->asString()), UserProvider::user()->asString().toUtf8()});
+    values.append(
+        {"enc2:" + AppEncryption::encryptWithNonce("control-secret-0123456789"), "control-secret-0123456789"});
+    values.append(
+        {AppEncryption::encrypt(UserProvider::user()->asString()), UserProvider::user()->asString().toUtf8()});
     QByteArray nonces, fixedIvStreams, nonceStreams;
     for (const auto& [stored, plain] : values) {
       QString text = stored;

@@ -161,7 +161,8 @@ class TstDialogs : public QObject {
     ShareService share;
     ModalOverlay* dialog = nullptr;
     if (kind == "confirmation")
-      dialog = AppDialogs::openConfirmationDialog(QStringLiteral("Delete Confirmation"), QStringLiteral("Are you sure?"));
+      dialog =
+          AppDialogs::openConfirmationDialog(QStringLiteral("Delete Confirmation"), QStringLiteral("Are you sure?"));
     else if (kind == "login")
       dialog = showLogInDialog([] {}, window_, false, width < 1200 ? ViewEnum::phone : ViewEnum::desktop);
     else if (kind == "limit")
@@ -189,8 +190,7 @@ class TstDialogs : public QObject {
       if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text().isEmpty()) continue;
         QVERIFY2(inside.contains(r), qPrintable(label->text()));
-        if (!label->wordWrap())
-          QVERIFY2(label->width() >= label->sizeHint().width() - 1, qPrintable(label->text()));
+        if (!label->wordWrap()) QVERIFY2(label->width() >= label->sizeHint().width() - 1, qPrintable(label->text()));
       } else if (qobject_cast<QAbstractButton*>(w)) {
         QVERIFY2(inside.contains(r), qPrintable(w->objectName()));
         for (const auto& [other, who] : buttons)

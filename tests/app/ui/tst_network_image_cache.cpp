@@ -79,15 +79,20 @@ class TestNetworkImageCache : public testing::BackendTest {
     QTest::addColumn<QSize>("asked");
     QTest::addColumn<int>("fit");
     QTest::addColumn<QSize>("delivered");
-    QTest::newRow("huge jpeg, cover") << "huge-cover" << "jpg" << QSize(2000, 2000) << QSize(100, 100)
-                                      << int(Fit::cover) << QSize(100, 100);
-    QTest::newRow("wide png, cover crops") << "wide-cover" << "png" << QSize(1600, 800) << QSize(120, 120)
-                                           << int(Fit::cover) << QSize(120, 120);
-    QTest::newRow("wide png, contain fits") << "wide-contain" << "png" << QSize(1600, 800) << QSize(300, 300)
-                                            << int(Fit::contain) << QSize(300, 150);
+    QTest::newRow("huge jpeg, cover") << "huge-cover"
+                                      << "jpg" << QSize(2000, 2000) << QSize(100, 100) << int(Fit::cover)
+                                      << QSize(100, 100);
+    QTest::newRow("wide png, cover crops")
+        << "wide-cover"
+        << "png" << QSize(1600, 800) << QSize(120, 120) << int(Fit::cover) << QSize(120, 120);
+    QTest::newRow("wide png, contain fits")
+        << "wide-contain"
+        << "png" << QSize(1600, 800) << QSize(300, 300) << int(Fit::contain) << QSize(300, 150);
     QTest::newRow("small png, contain never enlarges")
-        << "small-contain" << "png" << QSize(64, 48) << QSize(300, 300) << int(Fit::contain) << QSize(64, 48);
-    QTest::newRow("png, fill stretches") << "fill" << "png" << QSize(400, 200) << QSize(50, 80) << int(Fit::fill)
+        << "small-contain"
+        << "png" << QSize(64, 48) << QSize(300, 300) << int(Fit::contain) << QSize(64, 48);
+    QTest::newRow("png, fill stretches") << "fill"
+                                         << "png" << QSize(400, 200) << QSize(50, 80) << int(Fit::fill)
                                          << QSize(50, 80);
   }
   void decodesAtTheAskedSizeOffTheUiThread() {
@@ -164,8 +169,7 @@ class TestNetworkImageCache : public testing::BackendTest {
     QList<std::shared_ptr<Outcome>> outs;
     const QList<QSize> sizes = {{40, 30}, {80, 60}, {80, 60}, {200, 150}, {40, 30}};
     for (const QSize& size : sizes) outs << ask(request(url, size), &receiver);
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(outs.begin(), outs.end(), [](const auto& o) { return o->calls == 1; }),
-                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(outs.begin(), outs.end(), [](const auto& o) { return o->calls == 1; }), 20000);
     for (int i = 0; i < sizes.size(); ++i) QCOMPARE(outs[i]->picture.image.size(), sizes[i]);
     QCOMPARE(requestsFor("shared-one"), std::size_t(1));
     // Asked again at a size it has: from memory, no request.
@@ -242,8 +246,7 @@ class TestNetworkImageCache : public testing::BackendTest {
     QVERIFY(at != sent.end());
     QVERIFY(at - sent.begin() < NetworkImageCache::kRunningDownloads);
     // Those off screen still come, later.
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(outs.begin(), outs.end(), [](const auto& o) { return o->calls == 1; }),
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(outs.begin(), outs.end(), [](const auto& o) { return o->calls == 1; }), 30000);
   }
 
   void bytesOfGivesTheBytesOrTheReason() {

@@ -541,7 +541,8 @@ class TestPromptField : public QObject {
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
     QTRY_COMPARE(thumbnail->state(), PdfThumbnailView::State::rendered);
-    const QImage shot = grabAndKeep(page, dark ? "pdf_thumbnail_dark" : "pdf_thumbnail_light").copy(thumbnail->geometry());
+    const QImage shot =
+        grabAndKeep(page, dark ? "pdf_thumbnail_dark" : "pdf_thumbnail_light").copy(thumbnail->geometry());
     // A4 is 85 px wide here: the bar runs from about (6, 6) to (63, 11), the rest is paper.
     const QColor ink = shot.pixelColor(30, 8), paper = shot.pixelColor(42, 45);
     QVERIFY2(ink.lightness() < 60, qPrintable(ink.name()));

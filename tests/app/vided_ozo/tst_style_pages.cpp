@@ -495,8 +495,8 @@ class TestStylePages : public testing::AppTest {
     auto* results = at<RecommendedView>(view, 9);
     QVERIFY(results);
     ProductCard* card = nullptr;
-    QTRY_VERIFY((card = results->carousel()->pageAt(0) ? results->carousel()->pageAt(0)->findChild<ProductCard*>()
-                                                        : nullptr));
+    QTRY_VERIFY(
+        (card = results->carousel()->pageAt(0) ? results->carousel()->pageAt(0)->findChild<ProductCard*>() : nullptr));
     const QPoint from = card->rect().center();
     QTest::mousePress(card, Qt::LeftButton, {}, from);
     for (int dx = 20; dx <= 200; dx += 20) QTest::mouseMove(card, from - QPoint(dx, 0));

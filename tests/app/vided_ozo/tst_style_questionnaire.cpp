@@ -141,23 +141,36 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
-    QTest::newRow("gender") << VidedOzoConfig::gender() << 2 << "Men" << "Women";
+    QTest::newRow("gender") << VidedOzoConfig::gender() << 2 << "Men"
+                            << "Women";
     QTest::newRow("men's preferences") << VidedOzoConfig::clothingPreference() << 4 << "A Good Fit"
                                        << "Improve My Style";
-    QTest::newRow("women's preferences") << VidedOzoConfig::clothingPreferenceForWomen() << 8
-                                         << "Having my own stylist" << "Browse a personalized shop";
-    QTest::newRow("men's types") << VidedOzoConfig::clothingType() << 6 << "Casual" << "Special Occasions";
-    QTest::newRow("women's types") << VidedOzoConfig::clothingTypeForWomen() << 5 << "Casual" << "Social occasions";
-    QTest::newRow("body types") << VidedOzoConfig::bodyType() << 4 << "Inverted Triangle" << "Triangle";
-    QTest::newRow("shirt") << VidedOzoConfig::sizeShirt() << 7 << "XS" << "3XL";
-    QTest::newRow("run") << VidedOzoConfig::sizeShirtRun() << 3 << "Too small" << "Too big";
-    QTest::newRow("waist") << VidedOzoConfig::sizeWaist() << 15 << "28" << "48";
-    QTest::newRow("inseam") << VidedOzoConfig::sizeInseam() << 5 << "28" << "36";
-    QTest::newRow("blazer") << VidedOzoConfig::sizeBlazer() << 11 << "34" << "I'm not sure";
-    QTest::newRow("men's shoe") << VidedOzoConfig::sizeShoe() << 16 << "7" << "16";
-    QTest::newRow("tops") << VidedOzoConfig::sizeTops() << 16 << "00" << "24W";
-    QTest::newRow("jean waist") << VidedOzoConfig::sizeJeanWaist() << 11 << "24" << "I'm not sure";
-    QTest::newRow("women's shoe") << VidedOzoConfig::sizeShoeForWomen() << 17 << "4" << "12";
+    QTest::newRow("women's preferences") << VidedOzoConfig::clothingPreferenceForWomen() << 8 << "Having my own stylist"
+                                         << "Browse a personalized shop";
+    QTest::newRow("men's types") << VidedOzoConfig::clothingType() << 6 << "Casual"
+                                 << "Special Occasions";
+    QTest::newRow("women's types") << VidedOzoConfig::clothingTypeForWomen() << 5 << "Casual"
+                                   << "Social occasions";
+    QTest::newRow("body types") << VidedOzoConfig::bodyType() << 4 << "Inverted Triangle"
+                                << "Triangle";
+    QTest::newRow("shirt") << VidedOzoConfig::sizeShirt() << 7 << "XS"
+                           << "3XL";
+    QTest::newRow("run") << VidedOzoConfig::sizeShirtRun() << 3 << "Too small"
+                         << "Too big";
+    QTest::newRow("waist") << VidedOzoConfig::sizeWaist() << 15 << "28"
+                           << "48";
+    QTest::newRow("inseam") << VidedOzoConfig::sizeInseam() << 5 << "28"
+                            << "36";
+    QTest::newRow("blazer") << VidedOzoConfig::sizeBlazer() << 11 << "34"
+                            << "I'm not sure";
+    QTest::newRow("men's shoe") << VidedOzoConfig::sizeShoe() << 16 << "7"
+                                << "16";
+    QTest::newRow("tops") << VidedOzoConfig::sizeTops() << 16 << "00"
+                          << "24W";
+    QTest::newRow("jean waist") << VidedOzoConfig::sizeJeanWaist() << 11 << "24"
+                                << "I'm not sure";
+    QTest::newRow("women's shoe") << VidedOzoConfig::sizeShoeForWomen() << 17 << "4"
+                                  << "12";
   }
   void theOptionListsHoldTheirItemsInOrder() {
     QFETCH(QList<VidedOzoModel>, list);
@@ -196,28 +209,50 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     QTest::addColumn<QVariant>("message");  // invalid QVariant: passes
     QTest::addColumn<bool>("cleared");      // the field was emptied and "Invalid number." told
     const QVariant ok;
-    QTest::newRow("feet blank") << "feet" << "  " << QVariant("Please enter your height(in feet)") << false;
-    QTest::newRow("feet 3") << "feet" << "3" << ok << false;
-    QTest::newRow("feet 7") << "feet" << "7" << ok << false;
-    QTest::newRow("feet 5.5 with blanks") << "feet" << " 5.5 " << ok << false;
-    QTest::newRow("feet 2.9") << "feet" << "2.9" << QVariant("Feet value should be between 3 to 7") << false;
-    QTest::newRow("feet 8") << "feet" << "8" << QVariant("Feet value should be between 3 to 7") << false;
-    QTest::newRow("feet abc") << "feet" << "abc" << QVariant("") << true;
-    QTest::newRow("inches empty") << "inches" << "" << ok << false;
-    QTest::newRow("inches 0") << "inches" << "0" << ok << false;
-    QTest::newRow("inches 11") << "inches" << "11" << ok << false;
-    QTest::newRow("inches 12") << "inches" << "12" << QVariant("Inches value should be between 0 to 11") << false;
-    QTest::newRow("inches -1") << "inches" << "-1" << QVariant("Inches value should be between 0 to 11") << false;
-    QTest::newRow("inches x") << "inches" << "x" << QVariant("") << true;
-    QTest::newRow("lbs blank") << "lbs" << "" << QVariant("Lbs cannot be empty") << false;
-    QTest::newRow("lbs 30") << "lbs" << "30" << ok << false;
-    QTest::newRow("lbs 500") << "lbs" << "500" << ok << false;
-    QTest::newRow("lbs 150.5") << "lbs" << "150.5" << ok << false;
-    QTest::newRow("lbs 29") << "lbs" << "29" << QVariant("Lbs value should be between 30 to 500") << false;
-    QTest::newRow("lbs 501") << "lbs" << "501" << QVariant("Lbs value should be between 30 to 500") << false;
-    QTest::newRow("lbs 1e2") << "lbs" << "1e2" << QVariant("") << true;
-    QTest::newRow("name blank") << "name" << " \t" << QVariant("Please enter your name") << false;
-    QTest::newRow("photo blank") << "photo" << "" << QVariant("Please upload an image") << false;
+    QTest::newRow("feet blank") << "feet"
+                                << "  " << QVariant("Please enter your height(in feet)") << false;
+    QTest::newRow("feet 3") << "feet"
+                            << "3" << ok << false;
+    QTest::newRow("feet 7") << "feet"
+                            << "7" << ok << false;
+    QTest::newRow("feet 5.5 with blanks") << "feet"
+                                          << " 5.5 " << ok << false;
+    QTest::newRow("feet 2.9") << "feet"
+                              << "2.9" << QVariant("Feet value should be between 3 to 7") << false;
+    QTest::newRow("feet 8") << "feet"
+                            << "8" << QVariant("Feet value should be between 3 to 7") << false;
+    QTest::newRow("feet abc") << "feet"
+                              << "abc" << QVariant("") << true;
+    QTest::newRow("inches empty") << "inches"
+                                  << "" << ok << false;
+    QTest::newRow("inches 0") << "inches"
+                              << "0" << ok << false;
+    QTest::newRow("inches 11") << "inches"
+                               << "11" << ok << false;
+    QTest::newRow("inches 12") << "inches"
+                               << "12" << QVariant("Inches value should be between 0 to 11") << false;
+    QTest::newRow("inches -1") << "inches"
+                               << "-1" << QVariant("Inches value should be between 0 to 11") << false;
+    QTest::newRow("inches x") << "inches"
+                              << "x" << QVariant("") << true;
+    QTest::newRow("lbs blank") << "lbs"
+                               << "" << QVariant("Lbs cannot be empty") << false;
+    QTest::newRow("lbs 30") << "lbs"
+                            << "30" << ok << false;
+    QTest::newRow("lbs 500") << "lbs"
+                             << "500" << ok << false;
+    QTest::newRow("lbs 150.5") << "lbs"
+                               << "150.5" << ok << false;
+    QTest::newRow("lbs 29") << "lbs"
+                            << "29" << QVariant("Lbs value should be between 30 to 500") << false;
+    QTest::newRow("lbs 501") << "lbs"
+                             << "501" << QVariant("Lbs value should be between 30 to 500") << false;
+    QTest::newRow("lbs 1e2") << "lbs"
+                             << "1e2" << QVariant("") << true;
+    QTest::newRow("name blank") << "name"
+                                << " \t" << QVariant("Please enter your name") << false;
+    QTest::newRow("photo blank") << "photo"
+                                 << "" << QVariant("Please upload an image") << false;
   }
   void fieldRulesGiveTheirMessages() {
     QFETCH(QString, field);
@@ -336,12 +371,13 @@ class TestStyleQuestionnaire : public testing::BackendTest {
   void aPhotoMustBeLargerThan100KBAndAPicture_data() {
     QTest::addColumn<qint64>("bytes");
     QTest::addColumn<bool>("picture");
-    QTest::addColumn<QString>("toast");  // "" none
+    QTest::addColumn<QString>("toast");         // "" none
     QTest::addColumn<QString>("fieldMessage");  // "" none
     QTest::addColumn<bool>("taken");
     const QString small = "Image is too small. Minimum required size is 100KB.";
     const QString notAPicture = "Could not decode image. Please upload an image.";
-    QTest::newRow("102,401 bytes") << qint64(102401) << true << "" << "" << true;
+    QTest::newRow("102,401 bytes") << qint64(102401) << true << ""
+                                   << "" << true;
     QTest::newRow("102,400 bytes") << qint64(102400) << true << small << "" << false;
     QTest::newRow("10 bytes") << qint64(10) << false << small << "" << false;
     QTest::newRow("150 KB that are no picture") << qint64(150000) << false << "" << notAPicture << false;
@@ -375,18 +411,18 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     QTest::addColumn<QString>("gender");
     QTest::addColumn<QStringList>("chosen");
     QTest::addColumn<QString>("message");
-    QTest::newRow("man without blazer and shoe") << "men" << QStringList{"shirt", "waist", "inseam"}
-                                                 << "Please choose your blazer size";
+    QTest::newRow("man without blazer and shoe")
+        << "men" << QStringList{"shirt", "waist", "inseam"} << "Please choose your blazer size";
     QTest::newRow("man without shoe") << "men" << QStringList{"shirt", "waist", "inseam", "blazer"}
                                       << "Please choose your shoe size";
     QTest::newRow("man with only runs") << "men" << QStringList{"shirtRun", "waistRun"}
                                         << "Please choose your shirt size";
-    QTest::newRow("man with women's sizes") << "men" << QStringList{"top", "bottoms", "dresses", "jean", "wshoe"}
-                                            << "Please choose your shirt size";
-    QTest::newRow("woman without bottoms") << "women" << QStringList{"top", "dresses", "jean", "wshoe"}
-                                           << "Please choose your bottoms size";
-    QTest::newRow("woman without jean waist") << "women" << QStringList{"top", "bottoms", "dresses", "wshoe"}
-                                              << "Please choose your jean waist size";
+    QTest::newRow("man with women's sizes")
+        << "men" << QStringList{"top", "bottoms", "dresses", "jean", "wshoe"} << "Please choose your shirt size";
+    QTest::newRow("woman without bottoms")
+        << "women" << QStringList{"top", "dresses", "jean", "wshoe"} << "Please choose your bottoms size";
+    QTest::newRow("woman without jean waist")
+        << "women" << QStringList{"top", "bottoms", "dresses", "wshoe"} << "Please choose your jean waist size";
     QTest::newRow("no gender counts as women") << "" << QStringList{"shirt"} << "Please choose your top size";
   }
   void theSizeCheckNamesTheFirstMissingSize() {
@@ -395,9 +431,9 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     QFETCH(QString, message);
     c->selectedGender = gender;
     const QMap<QString, reactive::Rx<QString>*> sizes{
-        {"shirt", &c->shirtSize},   {"waist", &c->waistSize},       {"inseam", &c->inseamSize},
-        {"blazer", &c->blazerSize}, {"shoe", &c->shoeSize},         {"shirtRun", &c->shirtRun},
-        {"waistRun", &c->waistRun}, {"top", &c->topSize},           {"bottoms", &c->bottomsSize},
+        {"shirt", &c->shirtSize},     {"waist", &c->waistSize},    {"inseam", &c->inseamSize},
+        {"blazer", &c->blazerSize},   {"shoe", &c->shoeSize},      {"shirtRun", &c->shirtRun},
+        {"waistRun", &c->waistRun},   {"top", &c->topSize},        {"bottoms", &c->bottomsSize},
         {"dresses", &c->dressesSize}, {"jean", &c->jeanWaistSize}, {"wshoe", &c->womenShoeSize}};
     for (const QString& s : chosen) sizes[s]->set("not sure");
     c->continueFromSizes();
@@ -441,10 +477,9 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     for (const FormMap& form : {r.toMenJson(), r.toWomenJson()}) {
       QStringList sent, asked;
       for (const auto& [k, v] : form) asked << k;
-      const HttpRequest req =
-          client.buildRequest("POST", "app/redesignStyle", ApiBody(form), {{"Content-Type", "multipart/form-data"}}, true);
-      for (const MultipartEntry& part : req.parts)
-        sent << std::visit([](const auto& p) { return p.name; }, part);
+      const HttpRequest req = client.buildRequest("POST", "app/redesignStyle", ApiBody(form),
+                                                  {{"Content-Type", "multipart/form-data"}}, true);
+      for (const MultipartEntry& part : req.parts) sent << std::visit([](const auto& p) { return p.name; }, part);
       QCOMPARE(sent, asked);
       QVERIFY(std::holds_alternative<FilePart>(req.parts.at(3)));
     }
@@ -465,9 +500,11 @@ class TestStyleQuestionnaire : public testing::BackendTest {
   // --- reading the reply ---
 
   void aReplyReadsItsProducts() {
-    const QJsonObject json = QJsonDocument::fromJson("{\"status\": true, \"image\": \"https://x/look.png\",\n"
-"        \"product_details\": [{\"id\": 7, \"price\": 19.5, \"title_string\": \"Tee\", \"redirect_url\": null},\n"
-"                            {\"price\": 12, \"link_string\": \"shop\"}]}")
+    const QJsonObject json = QJsonDocument::fromJson(
+                                 "{\"status\": true, \"image\": \"https://x/look.png\",\n"
+                                 "        \"product_details\": [{\"id\": 7, \"price\": 19.5, \"title_string\": "
+                                 "\"Tee\", \"redirect_url\": null},\n"
+                                 "                            {\"price\": 12, \"link_string\": \"shop\"}]}")
                                  .object();
     const StyleResponseModel r = StyleResponseModel::fromJson(json);
     QCOMPARE(r.status, std::optional<bool>(true));
@@ -550,8 +587,9 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     QTest::newRow("not JSON") << 502 << QByteArray("text/html") << QByteArray("<h1>Bad gateway</h1>");
     QTest::newRow("price as text") << 200 << QByteArray("application/json")
                                    << QByteArray("{\"status\":true,\"product_details\":[{\"price\":\"9\"}]}");
-    QTest::newRow("a refusal of the server") << 400 << QByteArray("application/json")
-                                             << QByteArray("{\"success\":false,\"message\":\"gender must be men or women\"}");
+    QTest::newRow("a refusal of the server")
+        << 400 << QByteArray("application/json")
+        << QByteArray("{\"success\":false,\"message\":\"gender must be men or women\"}");
   }
   void aFailedRequestStaysOnTheSizesPageAndSaysSo() {
     QFETCH(int, status);

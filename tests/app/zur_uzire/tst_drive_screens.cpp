@@ -98,7 +98,6 @@ QStringList folderNames(const ZurUzireModel& m) {
   return out;
 }
 
-
 }  // namespace
 
 class TestDriveScreens : public testing::AppTest {
@@ -279,8 +278,7 @@ class TestDriveScreens : public testing::AppTest {
     ZurUzireController* c = driveController();
     server->clearRequests();
     bool progressShown = false;
-    QMetaObject::Connection watch =
-        drive_upload::state().active.listen(this, [&](bool) { progressShown = true; });
+    QMetaObject::Connection watch = drive_upload::state().active.listen(this, [&](bool) { progressShown = true; });
     runTask(c->uploadFile());
     disconnect(watch);
     QCOMPARE(picker->asked, 1);
@@ -354,9 +352,14 @@ class TestDriveScreens : public testing::AppTest {
     QTest::addColumn<QString>("folderId");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("files");
-    QTest::newRow("home") << int(DriveType::home) << "fo-1" << "/varnelbox/drive/list" << "Budget 2025.csv";
-    QTest::newRow("my drive") << int(DriveType::myDrive) << "fo-1" << "/varnelbox/drive/list" << "Budget 2025.csv";
-    QTest::newRow("shared with me") << int(DriveType::sharedWithMe) << "fo-8" << "/varnelbox/share/list"
+    QTest::newRow("home") << int(DriveType::home) << "fo-1"
+                          << "/varnelbox/drive/list"
+                          << "Budget 2025.csv";
+    QTest::newRow("my drive") << int(DriveType::myDrive) << "fo-1"
+                              << "/varnelbox/drive/list"
+                              << "Budget 2025.csv";
+    QTest::newRow("shared with me") << int(DriveType::sharedWithMe) << "fo-8"
+                                    << "/varnelbox/share/list"
                                     << "Planting calendar.txt";
   }
   void aFolderListsThroughTheEndpointOfItsView() {
@@ -449,7 +452,8 @@ class TestDriveScreens : public testing::AppTest {
     DriveDialog* dialog = share ? static_cast<DriveDialog*>(openDialog<ShareDialog>())
                                 : static_cast<DriveDialog*>(openDialog<AddFolderDialog>());
     QVERIFY(dialog);
-    AppTextField* field = share ? static_cast<ShareDialog*>(dialog)->field() : static_cast<AddFolderDialog*>(dialog)->field();
+    AppTextField* field =
+        share ? static_cast<ShareDialog*>(dialog)->field() : static_cast<AddFolderDialog*>(dialog)->field();
     const std::string path = share ? "/varnelbox/shareFile" : "/varnelbox/create-folder";
     server->clearRequests();
     QTest::keyClick(field->lineEdit(), Qt::Key_Return);
@@ -473,9 +477,12 @@ class TestDriveScreens : public testing::AppTest {
     QTest::addColumn<bool>("isFile");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("title");
-    QTest::newRow("a file: two blanks") << true << "Notes.txt" << "Share File  Notes.txt";
-    QTest::newRow("a folder: one blank") << false << "Photos" << "Share Folder Photos";
-    QTest::newRow("outer blanks go") << false << "" << "Share Folder";
+    QTest::newRow("a file: two blanks") << true << "Notes.txt"
+                                        << "Share File  Notes.txt";
+    QTest::newRow("a folder: one blank") << false << "Photos"
+                                         << "Share Folder Photos";
+    QTest::newRow("outer blanks go") << false << ""
+                                     << "Share Folder";
   }
   void theShareTitleNamesTheItem() {
     QFETCH(bool, isFile);
@@ -487,17 +494,28 @@ class TestDriveScreens : public testing::AppTest {
   void theShareAddressIsChecked_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("message");  // "" when valid
-    QTest::newRow("empty") << "" << "Please enter an email address";
-    QTest::newRow("plain") << "ana@example.com" << "";
-    QTest::newRow("dotted local part") << "ana.maria@mail.example.org" << "";
-    QTest::newRow("quoted local part") << "\"ana maria\"@example.com" << "";
-    QTest::newRow("an IPv4 address") << "ana@[192.168.0.1]" << "";
-    QTest::newRow("no dot in the domain") << "ana@example" << "Please enter a valid email address";
-    QTest::newRow("a one-letter ending") << "ana@example.c" << "Please enter a valid email address";
-    QTest::newRow("two at signs") << "ana@@example.com" << "Please enter a valid email address";
-    QTest::newRow("a blank inside") << "ana maria@example.com" << "Please enter a valid email address";
-    QTest::newRow("blanks around it are not part of it") << " ana@example.com " << "";
-    QTest::newRow("blanks alone") << "   " << "Please enter an email address";
+    QTest::newRow("empty") << ""
+                           << "Please enter an email address";
+    QTest::newRow("plain") << "ana@example.com"
+                           << "";
+    QTest::newRow("dotted local part") << "ana.maria@mail.example.org"
+                                       << "";
+    QTest::newRow("quoted local part") << "\"ana maria\"@example.com"
+                                       << "";
+    QTest::newRow("an IPv4 address") << "ana@[192.168.0.1]"
+                                     << "";
+    QTest::newRow("no dot in the domain") << "ana@example"
+                                          << "Please enter a valid email address";
+    QTest::newRow("a one-letter ending") << "ana@example.c"
+                                         << "Please enter a valid email address";
+    QTest::newRow("two at signs") << "ana@@example.com"
+                                  << "Please enter a valid email address";
+    QTest::newRow("a blank inside") << "ana maria@example.com"
+                                    << "Please enter a valid email address";
+    QTest::newRow("blanks around it are not part of it") << " ana@example.com "
+                                                         << "";
+    QTest::newRow("blanks alone") << "   "
+                                  << "Please enter an email address";
   }
   void theShareAddressIsChecked() {
     QFETCH(QString, address);
@@ -518,8 +536,8 @@ class TestDriveScreens : public testing::AppTest {
     server->clearRequests();
     dialog->field()->setText(" friend@varnel.test ");
     runTask(dialog->share());
-    QCOMPARE(QString::fromStdString(server->requestsTo("/varnelbox/shareFile").front().body).contains(
-                 "\"target_user\":\"friend@varnel.test\""),
+    QCOMPARE(QString::fromStdString(server->requestsTo("/varnelbox/shareFile").front().body)
+                 .contains("\"target_user\":\"friend@varnel.test\""),
              true);
     QCOMPARE(app.toasts().last(), (QPair<QString, int>{"File shared successfully", 1}));
     QTRY_VERIFY(!topDialog());
@@ -531,7 +549,8 @@ class TestDriveScreens : public testing::AppTest {
     empty.contentType = "";
     server->overrideReply("/varnelbox/remove-file", empty);
     QList<DriveReply> replies;
-    showDeleteDataDialog(false, [&](const DriveReply& r) { replies << r; }, fileNamed("fi-4", "Notes.txt"));
+    showDeleteDataDialog(
+        false, [&](const DriveReply& r) { replies << r; }, fileNamed("fi-4", "Notes.txt"));
     auto* dialog = openDialog<DeleteDialog>();
     QVERIFY(dialog);
     QCOMPARE(dialog->titleLabel()->text(), QStringLiteral("Remove file?"));
@@ -552,10 +571,13 @@ class TestDriveScreens : public testing::AppTest {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("subtitle");
     QTest::newRow("my drive") << int(DriveType::myDrive) << "assets/svg/emptyDrive.svg"
-                              << "Hit the ‘New’ button to upload." << "";
+                              << "Hit the ‘New’ button to upload."
+                              << "";
     QTest::newRow("shared") << int(DriveType::sharedWithMe) << "assets/svg/emptyShareWithMe.svg"
-                            << "One home for all your files." << "Click ‘New’ to start uploading your files.";
-    QTest::newRow("trash") << int(DriveType::trash) << "assets/svg/emptyTrash.svg" << "Nothing in trash"
+                            << "One home for all your files."
+                            << "Click ‘New’ to start uploading your files.";
+    QTest::newRow("trash") << int(DriveType::trash) << "assets/svg/emptyTrash.svg"
+                           << "Nothing in trash"
                            << "Items in the trash will be permanently deleted after 30 days.";
   }
   void anEmptyListingShowsTheEmptyStateOfItsView() {
@@ -633,14 +655,33 @@ class TestDriveScreens : public testing::AppTest {
     QTest::addColumn<QString>("badge");
     QTest::addColumn<QString>("shownOwner");
     QTest::addColumn<QString>("date");
-    QTest::newRow("card without an owner") << true << "Notes.txt" << "<none>" << "assets/svg/doc.svg"
-                                           << "Notes.txt" << "U" << "Unknown Owner" << "Jan 05,2025";
-    QTest::newRow("row without an owner") << false << "Notes.txt" << "<none>" << "assets/svg/doc.svg"
-                                          << " Notes.txt" << "-" << "-" << "05/01/2025";
-    QTest::newRow("a spreadsheet in capitals") << false << " REPORT.XLSX " << "ana@example.com"
-                                               << "assets/svg/excel.svg" << "  REPORT.XLSX " << "A"
-                                               << "ana@example.com" << "05/01/2025";
-    QTest::newRow("no name") << true << "<none>" << "bo" << "assets/svg/doc.svg" << "-" << "B" << "bo"
+    QTest::newRow("card without an owner") << true << "Notes.txt"
+                                           << "<none>"
+                                           << "assets/svg/doc.svg"
+                                           << "Notes.txt"
+                                           << "U"
+                                           << "Unknown Owner"
+                                           << "Jan 05,2025";
+    QTest::newRow("row without an owner") << false << "Notes.txt"
+                                          << "<none>"
+                                          << "assets/svg/doc.svg"
+                                          << " Notes.txt"
+                                          << "-"
+                                          << "-"
+                                          << "05/01/2025";
+    QTest::newRow("a spreadsheet in capitals") << false << " REPORT.XLSX "
+                                               << "ana@example.com"
+                                               << "assets/svg/excel.svg"
+                                               << "  REPORT.XLSX "
+                                               << "A"
+                                               << "ana@example.com"
+                                               << "05/01/2025";
+    QTest::newRow("no name") << true << "<none>"
+                             << "bo"
+                             << "assets/svg/doc.svg"
+                             << "-"
+                             << "B"
+                             << "bo"
                              << "Jan 05,2025";
   }
   void aFileShowsAsCardOrRow() {

@@ -25,7 +25,6 @@ namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-
 // `size` bytes that differ from one offset to the next, so that a chunk in the wrong place shows.
 QByteArray pattern(qint64 size) {
   QByteArray bytes(size, Qt::Uninitialized);
@@ -41,7 +40,6 @@ class TestDriveUpload : public testing::BackendTest {
   QTemporaryDir files;
   QList<QPair<QString, int>>& toasts = backend.toasts();
   QStringList debugLog;
-
 
   QString makeFile(const QString& name, const QByteArray& bytes) {
     const QString path = files.filePath(name);
@@ -94,8 +92,7 @@ class TestDriveUpload : public testing::BackendTest {
     QTest::addColumn<QString>("folder");  // "" for the root
     QTest::addColumn<QList<qint64>>("chunks");
     QTest::newRow("exactly 5 MiB into the root") << 5 * MiB << "" << QList<qint64>{};
-    QTest::newRow("5 MiB and one byte into the root")
-        << 5 * MiB + 1 << "" << QList<qint64>{2 * MiB, 2 * MiB, MiB + 1};
+    QTest::newRow("5 MiB and one byte into the root") << 5 * MiB + 1 << "" << QList<qint64>{2 * MiB, 2 * MiB, MiB + 1};
     QTest::newRow("5 MiB and one byte into a folder")
         << 5 * MiB + 1 << "fo-1" << QList<qint64>{2 * MiB, 2 * MiB, MiB + 1};
     QTest::newRow("a small file into a folder") << qint64(300) << "fo-1" << QList<qint64>{};
@@ -169,13 +166,12 @@ class TestDriveUpload : public testing::BackendTest {
   // An empty reply to a chunk ends the upload there: no further chunk, no completion; the failure
   // is told.
   void anEmptyChunkReplyStopsTheUpload() {
-    QMetaObject::Connection hook =
-        connect(&AppLog::instance(), &AppLog::recordAdded, this, [this](const LogRecord& r) {
-          if (!r.message.startsWith("Chunk 1/3 uploaded")) return;
-          devserver::ReplyOverride empty;
-          empty.contentType = "";
-          server->overrideReply("/varnelbox/upload/chunk", empty);
-        });
+    QMetaObject::Connection hook = connect(&AppLog::instance(), &AppLog::recordAdded, this, [this](const LogRecord& r) {
+      if (!r.message.startsWith("Chunk 1/3 uploaded")) return;
+      devserver::ReplyOverride empty;
+      empty.contentType = "";
+      server->overrideReply("/varnelbox/upload/chunk", empty);
+    });
     runTask(UploadToDrive::instance().uploadFile(makeFile("big.bin", pattern(5 * MiB + 10))));
     disconnect(hook);
     QCOMPARE(sent("/varnelbox/upload/chunk"), 2);
@@ -290,8 +286,8 @@ class TestDriveUpload : public testing::BackendTest {
 
   // The backend refuses a single request over 5 MiB and chunks sent out of order.
   void theBackendKeepsItsRules() {
-    runTask(UploadToDrive::instance()._uploadSmallFile(makeFile("huge.bin", pattern(5 * MiB + 1)), std::nullopt,
-                                                       "1001"));
+    runTask(
+        UploadToDrive::instance()._uploadSmallFile(makeFile("huge.bin", pattern(5 * MiB + 1)), std::nullopt, "1001"));
     QCOMPARE(toasts, (QList<QPair<QString, int>>{{"Files over 5 MB go through the chunked upload", 2}}));
     const auto details =
         runTaskValue(UploadToDrive::instance()._initiateUpload("order.bin", 3 * MiB, std::nullopt, "1001"));

@@ -41,7 +41,6 @@ class TestZurUzireProvider : public testing::BackendTest {
   QTemporaryDir home;
   QList<QPair<QString, int>>& toasts = backend.toasts();
 
-
   // Runs `op` with `args` and writes what it returned as a short text: the names of a listing
   // ("folders|files"), the storage limit, the reply's "success" or "status", or "null".
   QString run(const QString& op, const QStringList& args) {
@@ -130,8 +129,8 @@ class TestZurUzireProvider : public testing::BackendTest {
                                      << "Receipts|Budget 2025.csv";
     QTest::newRow("drive, another user's folder")
         << "drive" << QStringList{"fo-8"} << ""
-        << "/varnelbox/drive/list" << false << QStringList{"user_id=1001", "folder_id=fo-8"}
-        << "2 Something went wrong" << "null";  // the backend's 404 is a failure, not an empty listing
+        << "/varnelbox/drive/list" << false << QStringList{"user_id=1001", "folder_id=fo-8"} << "2 Something went wrong"
+        << "null";  // the backend's 404 is a failure, not an empty listing
     QTest::newRow("trash, top level") << "trash" << QStringList{} << ""
                                       << "/varnelbox/trash/list" << false
                                       << QStringList{"user_id=1001", "folder_id=" + root} << ""
@@ -331,9 +330,12 @@ class TestZurUzireProvider : public testing::BackendTest {
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
-    QTest::newRow("drive, 500") << "drive" << "/varnelbox/drive/list" << 500;
-    QTest::newRow("shared, 503") << "shared" << "/varnelbox/share/list" << 503;
-    QTest::newRow("trash, 500") << "trash" << "/varnelbox/trash/list" << 500;
+    QTest::newRow("drive, 500") << "drive"
+                                << "/varnelbox/drive/list" << 500;
+    QTest::newRow("shared, 503") << "shared"
+                                 << "/varnelbox/share/list" << 503;
+    QTest::newRow("trash, 500") << "trash"
+                                << "/varnelbox/trash/list" << 500;
   }
   void anErrorReplyIsNoListing() {
     QFETCH(QString, op);
@@ -398,9 +400,8 @@ class TestZurUzireProvider : public testing::BackendTest {
     QTest::newRow("a folder part in the name is dropped")
         << R"({"download_url":"BASEvarnelbox/files/fi-4/KEY","file_name":"../../evil.txt"})"
         << "File saved to ";
-    QTest::newRow("a device name of Windows")
-        << R"({"download_url":"BASEvarnelbox/files/fi-4/KEY","file_name":"CON"})"
-        << "File saved to ";
+    QTest::newRow("a device name of Windows") << R"({"download_url":"BASEvarnelbox/files/fi-4/KEY","file_name":"CON"})"
+                                              << "File saved to ";
   }
   void downloadRefusals() {
     QFETCH(QString, reply);

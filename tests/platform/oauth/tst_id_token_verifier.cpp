@@ -145,7 +145,8 @@ class TestIdTokenVerifier : public QObject {
     QByteArray huge = good;
     huge.insert(good.indexOf('.') + 1, QByteArray(11 << 20, 'A'));
     oauth::IdTokenVerifier verifier;
-    const oauth::IdTokenCheck check{.jwksUrl = QUrl("http://127.0.0.1:9/keys"), .issuers = {kIssuer}, .audience = kClient};
+    const oauth::IdTokenCheck check{
+        .jwksUrl = QUrl("http://127.0.0.1:9/keys"), .issuers = {kIssuer}, .audience = kClient};
     QString error;
     auto run = [&]() -> QCoro::Task<> {
       try {

@@ -198,8 +198,7 @@ QCoro::Task<> SecretVault::drain() {
 QCoro::Task<> SecretVault::persist(Change change) {
   bool stored = false;
   if (backend_) {
-    stored = change.value ? co_await backend_->write(change.key, *change.value)
-                          : co_await backend_->remove(change.key);
+    stored = change.value ? co_await backend_->write(change.key, *change.value) : co_await backend_->remove(change.key);
   }
   if (change.value && !stored)
     writeFallback(change.key, *change.value);

@@ -66,8 +66,8 @@ struct HttpRequest {
   QUrl url;
   HeaderMap headers;
   bool multipart = false;
-  QByteArray body;                // plain requests
-  QList<MultipartEntry> parts;    // multipart, in the order they go out
+  QByteArray body;              // plain requests
+  QList<MultipartEntry> parts;  // multipart, in the order they go out
 
   // The text fields and the file parts of a multipart body, each in their order.
   QList<TextPart> fields() const;

@@ -88,9 +88,10 @@ QString body(const QByteArray& body, const QString& contentType) {
   QJsonDocument doc = QJsonDocument::fromJson(body, &err);
   if (err.error == QJsonParseError::NoError && (doc.isObject() || doc.isArray())) {
     QJsonValue masked = maskJson(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
-    return excerptOf(QString::fromUtf8(masked.isObject() ? QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact)
-                                                         : QJsonDocument(masked.toArray()).toJson(QJsonDocument::Compact)),
-                     body.size());
+    return excerptOf(
+        QString::fromUtf8(masked.isObject() ? QJsonDocument(masked.toObject()).toJson(QJsonDocument::Compact)
+                                            : QJsonDocument(masked.toArray()).toJson(QJsonDocument::Compact)),
+        body.size());
   }
   if (form) return excerptOf(maskQuery(QString::fromUtf8(body)), body.size());
   return excerptOf(maskJsonText(QString::fromUtf8(body)), body.size());

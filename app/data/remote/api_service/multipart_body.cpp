@@ -139,8 +139,7 @@ void MultipartBody::append(Part part) {
   parts_.append(std::move(part));
 }
 
-MultipartBody::Part MultipartBody::filePart(const QString& name, const QString& fileName,
-                                            const QString& contentType) {
+MultipartBody::Part MultipartBody::filePart(const QString& name, const QString& fileName, const QString& contentType) {
   Part p;
   p.name = name;
   p.file = true;
@@ -180,7 +179,9 @@ QList<MultipartBody::Segment> MultipartBody::segments() const {
     text += "Content-Disposition: form-data; name=" + quoted(p.name);
     if (p.file && !p.fileName.isEmpty()) text += "; filename=" + quoted(p.fileName);
     text += "\r\n";
-    if (p.file) text += "Content-Type: " + oneLine(p.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : p.contentType) + "\r\n";
+    if (p.file)
+      text += "Content-Type: " +
+              oneLine(p.contentType.isEmpty() ? QStringLiteral("application/octet-stream") : p.contentType) + "\r\n";
     text += "\r\n";
     if (p.path.isEmpty()) {
       text += p.bytes;

@@ -10,8 +10,7 @@ namespace {
 constexpr qint64 kReadAhead = 1 << 20;
 }  // namespace
 
-ReplyLimits::ReplyLimits(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
-    : reply_(reply), maxBytes_(maxBytes) {
+ReplyLimits::ReplyLimits(QNetworkReply* reply, qint64 maxBytes, int deadlineMs) : reply_(reply), maxBytes_(maxBytes) {
   // The transport pauses while this much waits unread, so that a reply arriving while this
   // thread is busy cannot pile up in memory before it is looked at.
   reply->setReadBufferSize(std::min(kReadAhead, maxBytes + 1));
@@ -22,9 +21,8 @@ ReplyLimits::ReplyLimits(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
   });
   connect(reply, &QNetworkReply::readyRead, this, &ReplyLimits::take);
   deadline_.setSingleShot(true);
-  connect(&deadline_, &QTimer::timeout, this, [this, deadlineMs] {
-    cut(QStringLiteral("The request took longer than %1 s").arg(deadlineMs / 1000.0));
-  });
+  connect(&deadline_, &QTimer::timeout, this,
+          [this, deadlineMs] { cut(QStringLiteral("The request took longer than %1 s").arg(deadlineMs / 1000.0)); });
   connect(reply, &QNetworkReply::finished, &deadline_, &QTimer::stop);
   deadline_.start(deadlineMs);
 }

@@ -82,7 +82,7 @@ class MessageModel {
   UserType userType = UserType::user;
   bool isLoading = false;
   bool speaking = false;
-  bool isCutOff = false;                 // the answer's stream broke off before it was complete (view state only)
+  bool isCutOff = false;  // the answer's stream broke off before it was complete (view state only)
   // A notice given in place of the answer to the question above it (a question that is not
   // answered, "not_safe"): drawn where that answer would be, without a question or answer actions.
   bool isNotice = false;

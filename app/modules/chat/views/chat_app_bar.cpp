@@ -102,5 +102,6 @@ void ChatAppBar::refresh(bool guest, bool phone, bool space, bool canGoBack) {
 }
 
 void ChatAppBar::applyTheme(const AppTheme& theme) {
-  for (auto* b : {_backButton, _newChatButton, _tempToggle, _moreButton, _drawerButton}) b->setIconColor(theme.textColor);
+  for (auto* b : {_backButton, _newChatButton, _tempToggle, _moreButton, _drawerButton})
+    b->setIconColor(theme.textColor);
 }

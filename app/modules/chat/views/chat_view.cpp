@@ -176,7 +176,8 @@ void ChatView::_buildAppBar() {
 void ChatView::_updateAppBar() {
   const auto* nav = qobject_cast<reactive::Navigator*>(parentWidget());
   const bool phone = _layout == ViewEnum::phone;
-  _appBar->refresh(!signedIn(), phone, isOpenedFromSpace(), nav && nav->stack().size() > 1 && nav->currentWidget() == this);
+  _appBar->refresh(!signedIn(), phone, isOpenedFromSpace(),
+                   nav && nav->stack().size() > 1 && nav->currentWidget() == this);
   // The drawer belongs to the phone layout of a signed-in chat: a window widened past it (or a
   // sign-out) closes it, or it would stay over the page beside the navigation rail.
   if (_drawer && !(phone && signedIn() && !isOpenedFromSpace())) _drawer->hide();
@@ -254,9 +255,8 @@ void ChatView::_buildBottom() {
   _legal->setTextFormat(Qt::RichText);
   _legal->setOpenExternalLinks(false);
   _legal->setFont(AppTextStyles::style14400Sans().font());
-  connect(_legal, &QLabel::linkActivated, this, [this](const QString& link) {
-    reactive::spawn(_openLegalLink(QUrl(link)), "openLegalLink");
-  });
+  connect(_legal, &QLabel::linkActivated, this,
+          [this](const QString& link) { reactive::spawn(_openLegalLink(QUrl(link)), "openLegalLink"); });
   _bottomLayout->addWidget(_legal);
 }
 

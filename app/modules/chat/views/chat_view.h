@@ -32,7 +32,7 @@ class TurnList;
 namespace widgets {
 class ModalOverlay;
 class SvgIconButton;
-}
+}  // namespace widgets
 
 class ChatView : public QWidget {
   Q_OBJECT

@@ -37,4 +37,3 @@ struct NewUserHistoryResponse {
   static NewUserHistoryResponse fromJson(const QJsonObject& json, const QByteArray& body = {});
   bool operator==(const NewUserHistoryResponse&) const = default;
 };
-

@@ -110,14 +110,15 @@ QCoro::Task<> share(ChatItem item, QPointer<QWidget> context) {
 QCoro::Task<> remove(ChatItem item, QPointer<QWidget> context) {
   // The chat is named as the list shows it, so the user knows which one goes.
   const QString name = ChatHistoryListModel::rowText(item.firstMessage.simplified());
-  const QString shown = name.size() > kNamedChatLength ? name.left(kNamedChatLength - 1).trimmed() + QChar(0x2026) : name;
+  const QString shown =
+      name.size() > kNamedChatLength ? name.left(kNamedChatLength - 1).trimmed() + QChar(0x2026) : name;
   // Built before the co_await: g++ 12 destroys temporaries inside a co_await expression twice.
   std::optional<QString> named;
   if (!shown.isEmpty()) named = QChar(0x201C) + shown + QChar(0x201D);
   QString title = QStringLiteral("Are you sure you want to delete chat?");
   QString ok = QStringLiteral("Ok");
-  const bool confirmed = co_await AppDialogs::showConfirmationDialog(std::move(title), std::move(named),
-                                                                      std::move(ok), context);
+  const bool confirmed =
+      co_await AppDialogs::showConfirmationDialog(std::move(title), std::move(named), std::move(ok), context);
   if (!confirmed) co_return;
   QPointer<ChatHistoryController> h = history();
   Loader::show();

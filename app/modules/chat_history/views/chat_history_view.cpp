@@ -98,9 +98,8 @@ ChatHistoryView::ChatHistoryView(bool inDesktopShell, QWidget* parent)
     b->setIconPixelSize(QSize(18, 18));
     b->setCursor(Qt::PointingHandCursor);
   }
-  for (QWidget* page :
-       {static_cast<QWidget*>(list_), placeholder_, static_cast<QWidget*>(empty_), static_cast<QWidget*>(signIn_),
-        static_cast<QWidget*>(failure_)})
+  for (QWidget* page : {static_cast<QWidget*>(list_), placeholder_, static_cast<QWidget*>(empty_),
+                        static_cast<QWidget*>(signIn_), static_cast<QWidget*>(failure_)})
     body_->addWidget(page);
 
   auto* header = new QHBoxLayout;

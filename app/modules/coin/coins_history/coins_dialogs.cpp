@@ -50,8 +50,7 @@ void EarnCoinsDialog::open(QWidget* context) {
   AppDialogs::openDialog(new EarnCoinsDialog, frame, context);
 }
 
-OtpDialog::OtpDialog(const QString& email, Check check, QWidget* parent)
-    : QWidget(parent), check_(std::move(check)) {
+OtpDialog::OtpDialog(const QString& email, Check check, QWidget* parent) : QWidget(parent), check_(std::move(check)) {
   setObjectName(QStringLiteral("otpDialog"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
@@ -75,7 +74,8 @@ OtpDialog::OtpDialog(const QString& email, Check check, QWidget* parent)
     error_->clear();
     error_->hide();
   });
-  submit_ = filledButton(QStringLiteral("Submit"), [this] { submit(); }, CommonButton::kFullWidth, 44, this);
+  submit_ = filledButton(
+      QStringLiteral("Submit"), [this] { submit(); }, CommonButton::kFullWidth, 44, this);
   submit_->setObjectName(QStringLiteral("submitButton"));
   column->addWidget(submit_);
   connect(otp_, &QLineEdit::returnPressed, this, [this] { submit(); });

@@ -63,12 +63,12 @@ class InlineText : public QTextBrowser {
       if (url.toString() == kInfoLink && onIcon) onIcon();
     });
     html_ = QStringLiteral("You can earn ") + EnvConfig::appName().toHtmlEscaped() +
-                         QStringLiteral(
-                             " coins by going to All Deals tab and exploring products and taking advantage of "
-                             "promotions and deals. These coins can be turned to cash through PayPal. For other ways "
-                             "to earn coins, please refer to the information <a href=\"") +
-                         kInfoLink + QStringLiteral("\"><img src=\"") + kInfoImage +
-                         QStringLiteral("\" width=\"16\" height=\"16\" style=\"vertical-align: middle\"></a> icon.");
+            QStringLiteral(
+                " coins by going to All Deals tab and exploring products and taking advantage of "
+                "promotions and deals. These coins can be turned to cash through PayPal. For other ways "
+                "to earn coins, please refer to the information <a href=\"") +
+            kInfoLink + QStringLiteral("\"><img src=\"") + kInfoImage +
+            QStringLiteral("\" width=\"16\" height=\"16\" style=\"vertical-align: middle\"></a> icon.");
     applyTheme();
     setHtml(html_);
     followTheme(this, [this] {
@@ -151,10 +151,10 @@ QLabel* transactionStatus(const std::optional<QString>& status, QWidget* parent)
 
 QLabel* referralStatus(const std::optional<QString>& status, QWidget* parent) {
   const bool approved = status == QStringLiteral("1");
-  auto* l = approved ? label(QStringLiteral("Approved"), AppTextStyles::style12700SansGreen(), parent,
-                             &AppTheme::positiveText)
-                     : label(QStringLiteral("Pending"), AppTextStyles::style12700SansOrange(), parent,
-                             &AppTheme::warningText);
+  auto* l =
+      approved
+          ? label(QStringLiteral("Approved"), AppTextStyles::style12700SansGreen(), parent, &AppTheme::positiveText)
+          : label(QStringLiteral("Pending"), AppTextStyles::style12700SansOrange(), parent, &AppTheme::warningText);
   l->setObjectName(QStringLiteral("statusLabel"));
   return l;
 }
@@ -441,9 +441,8 @@ QWidget* CoinsHistoryView::transactionsTab() {
       if (i + 1 < rows.size()) column->addWidget(new AppDivider(page));
     }
   } else {
-    auto* table = new GridTable({QStringLiteral("Date"), QStringLiteral("Store"), QStringLiteral("Coins"),
-                                 QStringLiteral("Status")},
-                                page);
+    auto* table = new GridTable(
+        {QStringLiteral("Date"), QStringLiteral("Store"), QStringLiteral("Coins"), QStringLiteral("Status")}, page);
     table->setObjectName(QStringLiteral("transactionsTable"));
     for (const CoinsHistory& row : rows) {
       auto* date = label(dateText(row.date), AppTextStyles::style14400Sans(), table);
@@ -477,13 +476,15 @@ QWidget* CoinsHistoryView::referralTab() {
   auto* invite = field(QStringLiteral("inviteEmailField"), QStringLiteral("Enter email"), false, page);
   invite->setText(inviteEmailController());
   connect(invite, &QLineEdit::textChanged, this, [this](const QString& t) { inviteEmailController.set(t); });
-  send_ = filledButton(controller_->sendLabel(), [this] { sendInvite(); }, CommonButton::kFullWidth, 44, page);
+  send_ = filledButton(
+      controller_->sendLabel(), [this] { sendInvite(); }, CommonButton::kFullWidth, 44, page);
   send_->setObjectName(QStringLiteral("sendButton"));
   connect(invite, &QLineEdit::returnPressed, this, [this] { sendInvite(); });
   auto* link = field(QStringLiteral("referralLinkField"), QStringLiteral("Copy"), true, page);
   link->setText(controller_->referralLinkController());
   controller_->referralLinkController.listen(link, [link](const QString& v) { link->setText(v); });
-  auto* copy = filledButton(controller_->copyLabel(), [this] { copyLink(); }, CommonButton::kFullWidth, 44, page);
+  auto* copy = filledButton(
+      controller_->copyLabel(), [this] { copyLink(); }, CommonButton::kFullWidth, 44, page);
   copy->setObjectName(QStringLiteral("copyButton"));
   controller_->copyLabel.listen(copy, [copy](const QString& v) { copy->setText(v); });
   auto* referHeading =
@@ -611,8 +612,7 @@ QCoro::Task<> CoinsHistoryView::askForCode(QPointer<CoinsHistoryView> view, QPoi
   // No code went out (the friend has not joined, the server refused): its toast says why.
   if (!sent || !controller) co_return;
   OtpDialog::open(
-      email, [controller, referredUserId](QString code) { return checkCode(controller, referredUserId, code); },
-      view);
+      email, [controller, referredUserId](QString code) { return checkCode(controller, referredUserId, code); }, view);
 }
 
 QCoro::Task<CoinProvider::Outcome> CoinsHistoryView::checkCode(QPointer<CoinsHistoryController> controller,

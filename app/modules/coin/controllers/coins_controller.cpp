@@ -138,7 +138,8 @@ QCoro::Task<> CoinsHistoryController::redeemNow() {
 void CoinsHistoryController::reloadAfterChange() {
   reactive::spawn(fetchCoinData(), "CoinsHistoryController.fetchCoinData");
   reactive::spawn(getCoins(), "CoinsHistoryController.getCoins");
-  if (auto* badge = reactive::Deps::tryFind<CoinsRepository>()) reactive::spawn(badge->getCoins(), "CoinsRepository.getCoins");
+  if (auto* badge = reactive::Deps::tryFind<CoinsRepository>())
+    reactive::spawn(badge->getCoins(), "CoinsRepository.getCoins");
 }
 
 void CoinsHistoryController::copyToClipboard() {

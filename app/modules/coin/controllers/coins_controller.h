@@ -51,7 +51,7 @@ class CoinsHistoryController : public reactive::Controller {
   // background after an action that changed them.
   void reloadAfterChange();
 
-  int coinDataRun_ = 0;  // the latest dashboard load
+  int coinDataRun_ = 0;     // the latest dashboard load
   bool hasRecord_ = false;  // a load has answered
-  bool sending_ = false;  // an invitation is on its way
+  bool sending_ = false;    // an invitation is on its way
 };

@@ -71,7 +71,8 @@ QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
       } else {
         const HistoryPayoutRes res = HistoryPayoutRes::fromJson(reply);
         allCashback.set(res.response->allCashback);
-        withdrawals.mutate([&](QList<AppCashbackWithdrawal>& list) { list.append(res.response->appCashbackWithdrawal); });
+        withdrawals.mutate(
+            [&](QList<AppCashbackWithdrawal>& list) { list.append(res.response->appCashbackWithdrawal); });
         totalWithdrawal.set(res.response->totalWithdrawal);
       }
     }

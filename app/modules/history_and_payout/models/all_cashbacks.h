@@ -13,7 +13,7 @@ struct AllCashback {
   QString amount;  // without currency sign
   QString status;  // "0", "1" (pending) or "2" (approved)
   QString cashbackType;
-  QString purchaseDate;  // as sent; the page formats it
+  QString purchaseDate;                // as sent; the page formats it
   std::optional<QDateTime> updatedOn;  // none when it does not parse
 
   // Missing members give ""; a member that is not a text fails the record.

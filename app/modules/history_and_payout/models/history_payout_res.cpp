@@ -41,7 +41,8 @@ Response Response::fromJson(const QJsonObject& json) {
     }
     r.userCashbackDetails.insert(it.key(), texts);
   }
-  r.appCashbackWithdrawal = json_read::listOf<AppCashbackWithdrawal>(listOrEmpty(json, "app_cashback_withdrawal"), kRecord);
+  r.appCashbackWithdrawal =
+      json_read::listOf<AppCashbackWithdrawal>(listOrEmpty(json, "app_cashback_withdrawal"), kRecord);
   return r;
 }
 
@@ -67,9 +68,13 @@ QString Response::toString() const {
   QString out;
   out += (userWithdrawalHistory ? compact(userWithdrawalHistory->toJson()) : QStringLiteral("null")) + sep;
   out += QString::number(totalWithdrawal) + sep;
-  out += QString::fromUtf8(QJsonDocument(json.value(QStringLiteral("all_cashback")).toArray()).toJson(QJsonDocument::Compact)) + sep;
+  out += QString::fromUtf8(
+             QJsonDocument(json.value(QStringLiteral("all_cashback")).toArray()).toJson(QJsonDocument::Compact)) +
+         sep;
   out += compact(json.value(QStringLiteral("user_cashback_details")).toObject()) + sep;
-  out += QString::fromUtf8(QJsonDocument(json.value(QStringLiteral("app_cashback_withdrawal")).toArray()).toJson(QJsonDocument::Compact)) + sep;
+  out += QString::fromUtf8(QJsonDocument(json.value(QStringLiteral("app_cashback_withdrawal")).toArray())
+                               .toJson(QJsonDocument::Compact)) +
+         sep;
   return out;
 }
 

@@ -82,9 +82,9 @@ HistoryAndPayoutView::HistoryAndPayoutView(HistoryAndPayoutController* controlle
   infoTitle->setObjectName(QStringLiteral("cashbackHeading"));
   infoTitle->setFont(AppTextStyles::style16600Sans().font());
   infoTitle->setWordWrap(true);
-  auto* infoLine = new ElidedText(
-      QStringLiteral("Visit our FAQs to learn the ins and outs of ") + EnvConfig::appName() + QStringLiteral(" Cashback."),
-      2);
+  auto* infoLine = new ElidedText(QStringLiteral("Visit our FAQs to learn the ins and outs of ") +
+                                      EnvConfig::appName() + QStringLiteral(" Cashback."),
+                                  2);
   infoLine->setObjectName(QStringLiteral("infoLine"));
   infoLine->setTextFont(AppTextStyles::style14400Sans().font());
   CommonButton::Options learnOptions;
@@ -132,7 +132,8 @@ HistoryAndPayoutView::HistoryAndPayoutView(HistoryAndPayoutController* controlle
   // 6: the pager, under the scrolling list.
   pager_ = new CashbackPager(
       [this] {
-        if (CashbackPager::canGoBack(controller_->currentPage())) controller_->currentPage.set(controller_->currentPage() - 1);
+        if (CashbackPager::canGoBack(controller_->currentPage()))
+          controller_->currentPage.set(controller_->currentPage() - 1);
       },
       [this] {
         if (CashbackPager::canGoForward(controller_->currentPage(), controller_->pageSize(),
@@ -199,9 +200,7 @@ QWidget* HistoryAndPayoutView::buildRow(const QString& date, const QString& name
   return row;
 }
 
-void HistoryAndPayoutView::showState() {
-  showLoading(!controller_->isLoaded());
-}
+void HistoryAndPayoutView::showState() { showLoading(!controller_->isLoaded()); }
 
 void HistoryAndPayoutView::showBalances() {
   const bool narrow = narrowWindow();

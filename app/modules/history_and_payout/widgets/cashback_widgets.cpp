@@ -178,9 +178,10 @@ QFrame* buildNoPurchasesCard(QWidget* parent) {
   auto apply = [card] {
     const AppTheme& t = appTheme();
     card->setStyleSheet(
-        QStringLiteral("#noPurchasesCard { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                       "#noPurchasesCard QLabel { color: %3; background: transparent; border: none; }"
-                       "#noPurchasesCard #shopForDeals { border: 1px solid %2; border-radius: 4px; padding: 4px 10px; }")
+        QStringLiteral(
+            "#noPurchasesCard { background: %1; border: 1px solid %2; border-radius: 8px; }"
+            "#noPurchasesCard QLabel { color: %3; background: transparent; border: none; }"
+            "#noPurchasesCard #shopForDeals { border: 1px solid %2; border-radius: 4px; padding: 4px 10px; }")
             .arg(AppTheme::css(t.cashbackCard), AppTheme::css(t.cashbackCardBorder), AppTheme::css(t.textColor)));
   };
   apply();

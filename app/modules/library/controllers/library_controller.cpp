@@ -50,9 +50,9 @@ QCoro::Task<> LibraryController::fetchLibraryImages() {
 }
 
 QCoro::Task<> LibraryController::showDeleteConfirmation(int index, QPointer<QObject> context) {
-  const bool confirmed = co_await DialogRequests::confirm(
-      QStringLiteral("Delete Confirmation"), QStringLiteral("Are you sure you want to delete this image?"),
-      QStringLiteral("Confirm"), context);
+  const bool confirmed = co_await DialogRequests::confirm(QStringLiteral("Delete Confirmation"),
+                                                          QStringLiteral("Are you sure you want to delete this image?"),
+                                                          QStringLiteral("Confirm"), context);
   if (!confirmed) co_return;
   reactive::spawn(onDeleteImageTap(index), "LibraryController.onDeleteImageTap");
 }

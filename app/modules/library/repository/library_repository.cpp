@@ -14,8 +14,7 @@ QString enc(const QString& v) { return QString::fromLatin1(QUrl::toPercentEncodi
 }  // namespace
 
 QCoro::Task<std::optional<LibraryListResponse>> LibraryRepositoryImpl::getLibraryImages(QString userId) {
-  const HttpResponse response =
-      co_await ApiClient::instance().getRaw(QStringLiteral("library?user_id=") + enc(userId));
+  const HttpResponse response = co_await ApiClient::instance().getRaw(QStringLiteral("library?user_id=") + enc(userId));
   // An error status is a failure (the error state), never an empty library.
   if (response.statusCode >= 400)
     throw std::runtime_error("the library request failed with HTTP status " + std::to_string(response.statusCode));

@@ -93,9 +93,10 @@ QString AccountPage::link(const QString& name, const QString& text, const QColor
 
 QLabel* AccountPage::pageLink(const QString& lead, const QString& linkText, std::function<void()> go, QWidget* parent,
                               QColor AppTheme::*color) {
-  QLabel* label = linkLine(
-      [lead, linkText, color] { return lead.toHtmlEscaped() + link(QStringLiteral("go"), linkText, appTheme().*color); },
-      [go = std::move(go)](const QString&) { go(); }, parent);
+  QLabel* label =
+      linkLine([lead, linkText,
+                color] { return lead.toHtmlEscaped() + link(QStringLiteral("go"), linkText, appTheme().*color); },
+               [go = std::move(go)](const QString&) { go(); }, parent);
   label->setAlignment(Qt::AlignCenter);
   return label;
 }

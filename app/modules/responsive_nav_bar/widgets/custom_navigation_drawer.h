@@ -47,9 +47,9 @@ class DrawerItem : public QWidget {
   int index_;
   AppSvgWidget* icon_;
   QLabel* label_;
-  widgets::Tween fill_{200, 0};    // the highlight box: 0 none, 1 drawn
-  widgets::Tween scale_{250, 1};   // the icon's growth while selected
-  widgets::Tween ink_{180, 0};     // the label's colour: 0 as off the highlight, 1 as on it
+  widgets::Tween fill_{200, 0};   // the highlight box: 0 none, 1 drawn
+  widgets::Tween scale_{250, 1};  // the icon's growth while selected
+  widgets::Tween ink_{180, 0};    // the label's colour: 0 as off the highlight, 1 as on it
 };
 
 // The Coins entry: a drawer entry with the balance on a pill over its top right corner.

@@ -37,9 +37,14 @@ Deal Deal::fromJson(const QJsonObject& json) {
 }
 
 QJsonObject Deal::toJson() const {
-  return QJsonObject{{"brand_id", brandId},         {"store", store},       {"merchant", merchant},
-                     {"cashback_value", cashbackValue}, {"redirect_link", redirectLink}, {"image_url", imageUrl},
-                     {"txt_img", txtImg},           {"cashback", cashback}};
+  return QJsonObject{{"brand_id", brandId},
+                     {"store", store},
+                     {"merchant", merchant},
+                     {"cashback_value", cashbackValue},
+                     {"redirect_link", redirectLink},
+                     {"image_url", imageUrl},
+                     {"txt_img", txtImg},
+                     {"cashback", cashback}};
 }
 
 namespace deals {
@@ -72,13 +77,15 @@ Response Response::fromJson(const QJsonObject& json, const QStringList& dealsOrd
     const QJsonObject map = deals.toObject();
     QStringList order = dealsOrder;
     const QStringList sorted = map.keys();
-    if (order.size() != sorted.size() || QSet<QString>(order.begin(), order.end()) != QSet<QString>(sorted.begin(), sorted.end()))
+    if (order.size() != sorted.size() ||
+        QSet<QString>(order.begin(), order.end()) != QSet<QString>(sorted.begin(), sorted.end()))
       order = sorted;
     for (const QString& name : order) {
       const QJsonValue list = map.value(name);
       QList<Deal> items;
       if (!list.isNull()) {
-        if (!list.isArray()) throw JsonFormatError("Response: the deals of \"" + name.toStdString() + "\" are not a list");
+        if (!list.isArray())
+          throw JsonFormatError("Response: the deals of \"" + name.toStdString() + "\" are not a list");
         items = json_read::listOf<Deal>(list.toArray(), "Deal");
       }
       out.deals.append({name, items});
@@ -111,7 +118,8 @@ DealsResponse DealsResponse::fromJson(const QJsonObject& json, const QByteArray&
   if (!json_read::absent(response)) {
     if (!response.isObject()) json_read::fail(r, "response", "is not an object");
     const QStringList order =
-        body.isEmpty() ? QStringList() : objectKeysInWrittenOrder(body, {QStringLiteral("response"), QStringLiteral("deals")});
+        body.isEmpty() ? QStringList()
+                       : objectKeysInWrittenOrder(body, {QStringLiteral("response"), QStringLiteral("deals")});
     out.response = deals::Response::fromJson(response.toObject(), order);
   }
   out.message = text(json, r, "message");

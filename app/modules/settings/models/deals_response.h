@@ -43,9 +43,9 @@ struct Filter {
 
 // The inner record of a deals reply.
 struct Response {
-  QStringList categories;         // "categories", empty when absent
-  std::optional<Filter> filter;   // "filter"
-  DealsByCategory deals;          // "deals"; empty also when it is not an object
+  QStringList categories;        // "categories", empty when absent
+  std::optional<Filter> filter;  // "filter"
+  DealsByCategory deals;         // "deals"; empty also when it is not an object
 
   // `dealsOrder` is the order in which the reply wrote the keys of "deals" (a decoded object keeps
   // them sorted); when it does not name the same keys, the sorted order is used.
@@ -59,13 +59,12 @@ struct Response {
 }  // namespace deals
 
 struct DealsResponse {
-  bool status = false;                     // "status"
+  bool status = false;                      // "status"
   std::optional<deals::Response> response;  // "response"
-  QString message;                         // "message"
+  QString message;                          // "message"
 
   // `json` is the decoded reply, `body` its text, from which the order of the deals map is read.
   static DealsResponse fromJson(const QJsonObject& json, const QByteArray& body = {});
   QJsonObject toJson() const;
   bool operator==(const DealsResponse&) const = default;
 };
-

@@ -10,8 +10,7 @@ PageController::PageController(int initialPage, double viewportFraction, QObject
   connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     if (animation_.state() == QAbstractAnimation::Running) setPosition(v.toDouble());
   });
-  connect(&animation_, &QVariantAnimation::finished, this,
-          [this] { setPosition(animation_.endValue().toDouble()); });
+  connect(&animation_, &QVariantAnimation::finished, this, [this] { setPosition(animation_.endValue().toDouble()); });
 }
 
 int PageController::page() const { return int(std::lround(position_)); }

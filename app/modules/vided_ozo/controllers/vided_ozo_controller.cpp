@@ -153,8 +153,7 @@ std::optional<QString> VidedOzoController::lbsRule(const QString& text) {
   return std::nullopt;
 }
 
-bool VidedOzoController::validate(AppForm* form,
-                                  const QList<std::pair<Rule, const reactive::Rx<QString>*>>& fields) {
+bool VidedOzoController::validate(AppForm* form, const QList<std::pair<Rule, const reactive::Rx<QString>*>>& fields) {
   if (form) return form->validate();
   bool ok = true;
   for (const auto& [rule, text] : fields)
@@ -265,15 +264,14 @@ QCoro::Task<> VidedOzoController::fetchStyle() {
     logE(QStringLiteral("Style request refused: ") + e.message);
     BusyOverlay::dismiss();
     if (self)
-      MyToast::myShowToast(e.message.isEmpty() ? QStringLiteral("We couldn't get your recommended looks. Please try again.")
-                                               : e.message,
-                           2);
+      MyToast::myShowToast(
+          e.message.isEmpty() ? QStringLiteral("We couldn't get your recommended looks. Please try again.") : e.message,
+          2);
     co_return;
   } catch (const std::exception& e) {
     logE(QStringLiteral("Style request failed: ") + QString::fromUtf8(e.what()));
     BusyOverlay::dismiss();
-    if (self)
-      MyToast::myShowToast(QStringLiteral("We couldn't get your recommended looks. Please try again."), 2);
+    if (self) MyToast::myShowToast(QStringLiteral("We couldn't get your recommended looks. Please try again."), 2);
     co_return;
   }
   BusyOverlay::dismiss();

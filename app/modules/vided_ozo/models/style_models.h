@@ -32,9 +32,9 @@ struct StyleRequestModel {
 struct ProductDetail {
   std::optional<int> id;
   std::optional<double> price;
-  std::optional<QString> linkString, titleString, descriptionString, redirectUrl, campaignId, expectedcpc,
-      lastmodified, imageSmall, imageZoom, productName, merchant, availability, currency, category, brand,
-      masterCategory, categoryDisplay, feedName, sku, feature;
+  std::optional<QString> linkString, titleString, descriptionString, redirectUrl, campaignId, expectedcpc, lastmodified,
+      imageSmall, imageZoom, productName, merchant, availability, currency, category, brand, masterCategory,
+      categoryDisplay, feedName, sku, feature;
 
   static ProductDetail fromJson(const QJsonObject& json);
   QJsonObject toJson() const;

@@ -48,8 +48,7 @@ const QList<VidedOzoModel>& VidedOzoConfig::clothingPreferenceForWomen() {
 }
 
 const QList<VidedOzoModel>& VidedOzoConfig::clothingType() {
-  static const auto list =
-      titled({"Casual", "Business Casual", "Night Out", "Active", "Leisure", "Special Occasions"});
+  static const auto list = titled({"Casual", "Business Casual", "Night Out", "Active", "Leisure", "Special Occasions"});
   return list;
 }
 
@@ -89,25 +88,24 @@ const QList<VidedOzoModel>& VidedOzoConfig::sizeBlazer() {
 }
 
 const QList<VidedOzoModel>& VidedOzoConfig::sizeShoe() {
-  static const auto list = titled({"7", "7.5", "8", "8.5", "9", "9.5", "10", "10.5", "11", "11.5", "12", "12.5", "13",
-                                   "14", "15", "16"});
+  static const auto list =
+      titled({"7", "7.5", "8", "8.5", "9", "9.5", "10", "10.5", "11", "11.5", "12", "12.5", "13", "14", "15", "16"});
   return list;
 }
 
 const QList<VidedOzoModel>& VidedOzoConfig::sizeTops() {
-  static const auto list = titled({"00", "0", "2", "4", "6", "8", "10", "12", "14", "16", "14W", "16W", "18W", "20W",
-                                   "22W", "24W"});
+  static const auto list =
+      titled({"00", "0", "2", "4", "6", "8", "10", "12", "14", "16", "14W", "16W", "18W", "20W", "22W", "24W"});
   return list;
 }
 
 const QList<VidedOzoModel>& VidedOzoConfig::sizeJeanWaist() {
-  static const auto list =
-      titled({"24", "25", "26", "27", "28", "29", "30", "31", "32", "33", "I'm not sure"});
+  static const auto list = titled({"24", "25", "26", "27", "28", "29", "30", "31", "32", "33", "I'm not sure"});
   return list;
 }
 
 const QList<VidedOzoModel>& VidedOzoConfig::sizeShoeForWomen() {
-  static const auto list = titled({"4", "4.5", "5", "5.5", "6", "6.5", "7", "7.5", "8", "8.5", "9", "9.5", "10",
-                                   "10.5", "11", "11.5", "12"});
+  static const auto list = titled(
+      {"4", "4.5", "5", "5.5", "6", "6.5", "7", "7.5", "8", "8.5", "9", "9.5", "10", "10.5", "11", "11.5", "12"});
   return list;
 }

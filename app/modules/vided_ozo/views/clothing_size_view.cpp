@@ -128,8 +128,7 @@ QList<ClothingSizeView::Group> ClothingSizeView::groupsFor(VidedOzoController* c
           {QStringLiteral("Shoe"), &VidedOzoConfig::sizeShoeForWomen(), &c->womenShoeSize, nullptr}};
 }
 
-ClothingSizeView::ClothingSizeView(VidedOzoController* controller, QWidget* parent)
-    : VidedOzoPage(controller, parent) {
+ClothingSizeView::ClothingSizeView(VidedOzoController* controller, QWidget* parent) : VidedOzoPage(controller, parent) {
   setObjectName(QStringLiteral("clothingSizeView"));
   // The whole page scrolls: a gap, the card, a gap.
   auto* outer = new QVBoxLayout(this);
@@ -160,7 +159,14 @@ ClothingSizeView::ClothingSizeView(VidedOzoController* controller, QWidget* pare
   card->content()->addWidget(panels_);
   card->content()->addSpacing(40);
   QPointer<VidedOzoController> c = controller_;
-  buttons_ = new BackContinueRow([c] { if (c) c->moveToPrevious(); }, [c] { if (c) c->continueFromSizes(); }, card);
+  buttons_ = new BackContinueRow(
+      [c] {
+        if (c) c->moveToPrevious();
+      },
+      [c] {
+        if (c) c->continueFromSizes();
+      },
+      card);
   card->content()->addWidget(buttons_);
   rebuild();
   if (controller_) controller_->selectedGender.listen(this, [this](const QString&) { rebuild(); });

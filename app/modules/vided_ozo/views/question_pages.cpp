@@ -173,7 +173,14 @@ NameView::NameView(VidedOzoController* controller, QWidget* parent) : VidedOzoPa
   card->content()->addSpacing(16);
   card->content()->addWidget(image_);
   card->content()->addSpacing(24);
-  buttons_ = new BackContinueRow([c] { if (c) c->moveToPrevious(); }, [c] { if (c) c->continueFromName(); }, card);
+  buttons_ = new BackContinueRow(
+      [c] {
+        if (c) c->moveToPrevious();
+      },
+      [c] {
+        if (c) c->continueFromName();
+      },
+      card);
   card->content()->addWidget(buttons_);
   updateSize();
 }
@@ -191,7 +198,14 @@ GetStartedView::GetStartedView(VidedOzoController* controller, QWidget* parent) 
   // On a return (Back from the next page) the page stays: its buttons lead back to the name
   // and photo, or on.
   QPointer<VidedOzoController> c(controller_);
-  buttons_ = new BackContinueRow([c] { if (c) c->moveToPrevious(); }, [c] { if (c) c->moveToNext(); }, card);
+  buttons_ = new BackContinueRow(
+      [c] {
+        if (c) c->moveToPrevious();
+      },
+      [c] {
+        if (c) c->moveToNext();
+      },
+      card);
   buttons_->hide();
   card->content()->addWidget(buttons_);
   updateSize();
@@ -219,7 +233,11 @@ void ChipsPage::build(int page) {
   card->content()->addWidget(chipBox_);
   card->content()->addSpacing(24);
   QPointer<VidedOzoController> c = controller_;
-  buttons_ = new BackContinueRow([c] { if (c) c->moveToPrevious(); }, [this] { forward(); }, card);
+  buttons_ = new BackContinueRow(
+      [c] {
+        if (c) c->moveToPrevious();
+      },
+      [this] { forward(); }, card);
   card->content()->addWidget(buttons_);
   rebuildChips();
   if (controller_) {
@@ -264,9 +282,7 @@ QString ClothingPreferenceView::questionText() const {
 const QList<VidedOzoModel>& ClothingPreferenceView::options() const {
   return isMen(controller_) ? VidedOzoConfig::clothingPreference() : VidedOzoConfig::clothingPreferenceForWomen();
 }
-const reactive::RxList<QString>& ClothingPreferenceView::chosen() const {
-  return controller_->selectedClothingPrefs;
-}
+const reactive::RxList<QString>& ClothingPreferenceView::chosen() const { return controller_->selectedClothingPrefs; }
 void ClothingPreferenceView::toggle(const QString& value) {
   if (controller_) controller_->toggleClothingPrefs(value);
 }
@@ -320,7 +336,14 @@ HeightView::HeightView(VidedOzoController* controller, QWidget* parent) : VidedO
   row->addWidget(inches_, 1, Qt::AlignTop);
   card->content()->addLayout(row);
   card->content()->addSpacing(40);
-  buttons_ = new BackContinueRow([c] { if (c) c->moveToPrevious(); }, [c] { if (c) c->continueFromHeight(); }, card);
+  buttons_ = new BackContinueRow(
+      [c] {
+        if (c) c->moveToPrevious();
+      },
+      [c] {
+        if (c) c->continueFromHeight();
+      },
+      card);
   card->content()->addWidget(buttons_);
   updateSize();
 }
@@ -344,7 +367,14 @@ WeightView::WeightView(VidedOzoController* controller, QWidget* parent) : VidedO
   }
   card->content()->addWidget(lbs_);
   card->content()->addSpacing(24);
-  buttons_ = new BackContinueRow([c] { if (c) c->moveToPrevious(); }, [c] { if (c) c->continueFromWeight(); }, card);
+  buttons_ = new BackContinueRow(
+      [c] {
+        if (c) c->moveToPrevious();
+      },
+      [c] {
+        if (c) c->continueFromWeight();
+      },
+      card);
   card->content()->addWidget(buttons_);
   updateSize();
 }
@@ -356,7 +386,8 @@ BodyTypeView::BodyTypeView(VidedOzoController* controller, QWidget* parent) : Vi
   auto* box = new QWidget(card);
   auto* flow = new FlowLayout(24, 24, box);
   for (const VidedOzoModel& item : VidedOzoConfig::bodyType()) {
-    auto* c = new PictureCard(item.image.value_or(QString()), item.title, item.subtitle.value_or(QString()), false, box);
+    auto* c =
+        new PictureCard(item.image.value_or(QString()), item.title, item.subtitle.value_or(QString()), false, box);
     c->setPictureSize(40);
     const QString value = item.value;
     connect(c, &QAbstractButton::clicked, this, [this, value] {
@@ -368,8 +399,14 @@ BodyTypeView::BodyTypeView(VidedOzoController* controller, QWidget* parent) : Vi
   card->content()->addWidget(box);
   card->content()->addSpacing(24);
   QPointer<VidedOzoController> ctl = controller_;
-  buttons_ = new BackContinueRow([ctl] { if (ctl) ctl->moveToPrevious(); },
-                                 [ctl] { if (ctl) ctl->continueFromBodyType(); }, card);
+  buttons_ = new BackContinueRow(
+      [ctl] {
+        if (ctl) ctl->moveToPrevious();
+      },
+      [ctl] {
+        if (ctl) ctl->continueFromBodyType();
+      },
+      card);
   card->content()->addWidget(buttons_);
   const auto refresh = [this] {
     const QString chosen = controller_ ? controller_->selectedBodyType() : QString();

@@ -83,8 +83,8 @@ ProductCard::ProductCard(const ProductDetail& product, QWidget* parent) : QWidge
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(4);
-  auto* image = new CommonNetworkImage(product.imageSmall.value_or(QString()), 0, 0, 0,
-                                       CommonNetworkImage::Fit::contain, this);
+  auto* image =
+      new CommonNetworkImage(product.imageSmall.value_or(QString()), 0, 0, 0, CommonNetworkImage::Fit::contain, this);
   image->setAttribute(Qt::WA_TransparentForMouseEvents);
   image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   column->addWidget(image, 1);

@@ -42,7 +42,8 @@ void VidedOzoPage::watchContent(QWidget* content) {
 bool VidedOzoPage::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::LayoutRequest && !fitPending_) {
     fitPending_ = true;
-    QMetaObject::invokeMethod(this, [this] { fitCards(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { fitCards(); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -13,8 +13,7 @@
 #include "app/utils/app_utils.h"
 #include "platform/reactive/navigator.h"
 
-VidedOzoView::VidedOzoView(VidedOzoController* controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+VidedOzoView::VidedOzoView(VidedOzoController* controller, QWidget* parent) : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("videdOzoView"));
   setAttribute(Qt::WA_StyledBackground);
   auto* column = new QVBoxLayout(this);

@@ -98,8 +98,7 @@ bool PageView::eventFilter(QObject* watched, QEvent* event) {
       if (wasDragging) {
         const double moved = controller_->position() - pressPosition_;
         int target = int(std::lround(controller_->position()));
-        if (std::abs(moved) > 0.15 && target == int(std::lround(pressPosition_)))
-          target += moved > 0 ? 1 : -1;
+        if (std::abs(moved) > 0.15 && target == int(std::lround(pressPosition_))) target += moved > 0 ? 1 : -1;
         controller_->animateToPage(target, 300, QEasingCurve(QEasingCurve::OutCubic));
         return true;
       }

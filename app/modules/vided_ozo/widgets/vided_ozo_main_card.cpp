@@ -165,7 +165,8 @@ void PictureCard::paintEvent(QPaintEvent*) {
   const QRect title = titleRect(), subtitle = subtitleRect();
   p.setPen(t.textColor);
   p.setFont(titleFont_);
-  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(titleFont_).elidedText(title_, Qt::ElideRight, title.width()));
+  p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(titleFont_).elidedText(title_, Qt::ElideRight, title.width()));
   p.setFont(subtitleFont_);
   p.drawText(subtitle, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
 }

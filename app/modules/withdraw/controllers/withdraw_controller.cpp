@@ -82,7 +82,9 @@ QCoro::Task<> WithdrawController::getWithdrawData() {
   QPointer<WithdrawController> self(this);
   isLoading.set(true);
   try {
-    auto send = [] { return ApiClient::instance().get(kWithdrawMoney, headersFor(QStringLiteral("application/json"))); };
+    auto send = [] {
+      return ApiClient::instance().get(kWithdrawMoney, headersFor(QStringLiteral("application/json")));
+    };
     // Only a granted reply ("status" true) renews the token; a refusal's message is shown as it is.
     const TokenRenewal renewal = TokenRenewal(kMaxTokenRenewals)
                                      .honouring([](const QJsonValue& reply) {
@@ -133,7 +135,8 @@ bool WithdrawController::isAcceptedReceiver(const QString& receiver) {
 std::optional<WithdrawController::FormProblem> WithdrawController::checkForm() const {
   if (amountController().isEmpty() || !isAcceptedAmount(amountController()))
     return FormProblem{QStringLiteral("The minimum withdrawal amount is $10"), Field::amount};
-  if (receiverController().isEmpty()) return FormProblem{QStringLiteral("Please enter a valid paypal id"), Field::receiver};
+  if (receiverController().isEmpty())
+    return FormProblem{QStringLiteral("Please enter a valid paypal id"), Field::receiver};
   if (!isAcceptedReceiver(receiverController()))
     return FormProblem{QStringLiteral("Please Enter a Valid Email Address"), Field::receiver};
   return std::nullopt;

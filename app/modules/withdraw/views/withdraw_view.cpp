@@ -83,8 +83,8 @@ WithdrawView::WithdrawView(WithdrawController* controller, HistoryAndPayoutContr
   // The balances.
   auto* cards = new QHBoxLayout;
   cards->setSpacing(16);
-  pendingCard_ = balanceCard(QStringLiteral("assets/svg/hourglass.svg"), true, pendingAmount_,
-                             QStringLiteral("Pending Cashback"));
+  pendingCard_ =
+      balanceCard(QStringLiteral("assets/svg/hourglass.svg"), true, pendingAmount_, QStringLiteral("Pending Cashback"));
   availableCard_ = balanceCard(QStringLiteral("assets/svg/cashbackIcon.svg"), false, availableAmount_,
                                QStringLiteral("Available Cashback"));
   cards->addWidget(pendingCard_);
@@ -141,7 +141,8 @@ WithdrawView::WithdrawView(WithdrawController* controller, HistoryAndPayoutContr
   tableColumn->addWidget(rows);
   pager_ = new CashbackPager(
       [this] {
-        if (CashbackPager::canGoBack(controller_->currentPage())) controller_->currentPage.set(controller_->currentPage() - 1);
+        if (CashbackPager::canGoBack(controller_->currentPage()))
+          controller_->currentPage.set(controller_->currentPage() - 1);
       },
       [this] {
         if (CashbackPager::canGoForward(controller_->currentPage(), controller_->pageSize(),
@@ -199,12 +200,14 @@ void WithdrawView::submit() {
     }
     return;
   }
-  if (controller_->validateForm()) reactive::spawn(controller_->withdrawRequest(), "WithdrawController.withdrawRequest");
+  if (controller_->validateForm())
+    reactive::spawn(controller_->withdrawRequest(), "WithdrawController.withdrawRequest");
 }
 
 void WithdrawView::resend() {
   Loader::show();
-  if (controller_->validateForm()) reactive::spawn(controller_->withdrawRequest(), "WithdrawController.withdrawRequest");
+  if (controller_->validateForm())
+    reactive::spawn(controller_->withdrawRequest(), "WithdrawController.withdrawRequest");
 }
 
 QString WithdrawView::formatDate(const QString& date, const QString& index) {

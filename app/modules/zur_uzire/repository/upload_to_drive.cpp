@@ -121,7 +121,8 @@ QCoro::Task<> UploadToDrive::_uploadSmallFile(QString path, std::optional<QStrin
     ApiBody body(FormMap{{QStringLiteral("user_id"), userId},
                          {QStringLiteral("folder_id"), folderField(folderId, userId)},
                          {QStringLiteral("file"), QVariant::fromValue(FileRef{path})}});
-    const QJsonValue reply = co_await client.post(QStringLiteral("varnelbox/upload"), std::move(body), std::move(headers));
+    const QJsonValue reply =
+        co_await client.post(QStringLiteral("varnelbox/upload"), std::move(body), std::move(headers));
     if (succeeded(reply))
       MyToast::myShowToast(QStringLiteral("File uploaded successfully"), kSuccess);
     else
@@ -174,8 +175,7 @@ QCoro::Task<bool> UploadToDrive::_uploadChunk(QString uploadId, qint64 chunkInde
   co_return !reply.isUndefined();
 }
 
-QCoro::Task<bool> UploadToDrive::_completeUpload(QString uploadId, QString folderId, QString userId,
-                                                QString* refusal) {
+QCoro::Task<bool> UploadToDrive::_completeUpload(QString uploadId, QString folderId, QString userId, QString* refusal) {
   ApiClient& client = ApiClient::instance();
   HeaderMap headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
                     {QStringLiteral("Accept"), QStringLiteral("*/*")}};
@@ -212,8 +212,8 @@ QCoro::Task<bool> UploadToDrive::_uploadLargeFile(QString path, qint64 length, s
 // Steps 1 to 5 of a chunked upload; `file` is closed when it goes out of the caller's scope, on
 // every ending. Every ending but a refused initiation (told by it) and a cancel (told by the
 // caller) is told as a small upload tells it.
-QCoro::Task<bool> UploadToDrive::sendChunks(QFile& file, qint64 length, std::optional<QString> folderId,
-                                            QString userId, UploadControl control) {
+QCoro::Task<bool> UploadToDrive::sendChunks(QFile& file, qint64 length, std::optional<QString> folderId, QString userId,
+                                            UploadControl control) {
   const QString name = QFileInfo(file.fileName()).fileName();
   const std::optional<UploadInitiationDetails> details = co_await _initiateUpload(name, length, folderId, userId);
   if (!details) {
@@ -226,8 +226,9 @@ QCoro::Task<bool> UploadToDrive::sendChunks(QFile& file, qint64 length, std::opt
   logD(QStringLiteral("Upload initiated with ID: ") + uploadId);
   logD(QStringLiteral("Server-defined chunk size: ") + QString::number(chunkSize) + QStringLiteral(" bytes"));
   // A chunk size of nothing would send empty chunks and report the file as uploaded.
-  if (chunkSize <= 0) throw std::runtime_error("FormatException: the server gave a chunk size of " +
-                                               std::to_string(chunkSize) + " bytes");
+  if (chunkSize <= 0)
+    throw std::runtime_error("FormatException: the server gave a chunk size of " + std::to_string(chunkSize) +
+                             " bytes");
   if (!file.open(QIODevice::ReadOnly)) throw UploadIoError(file.errorString().toStdString());
   const QString folder = folderField(folderId, userId);
   for (qint64 i = 0; i < totalChunks; ++i) {

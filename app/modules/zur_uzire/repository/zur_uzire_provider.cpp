@@ -312,7 +312,7 @@ QCoro::Task<> ZURUzireProvider::downloadFile(QString fileId, file_download::OnPr
 }
 
 QCoro::Task<> ZURUzireProvider::_downloadAndSaveFile(QString fileName, QString url,
-                                                    file_download::OnProgress progress) {
+                                                     file_download::OnProgress progress) {
   // The file's own address, fetched as it stands (no base address, no session headers), straight
   // to disk; only a web address is fetched.
   const QString name = saveName(fileName, QDateTime::currentDateTime());

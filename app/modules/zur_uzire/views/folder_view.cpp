@@ -89,9 +89,7 @@ void FolderView::onNewMenu(const QString& value) {
   FolderController* c = controller_;
   if (value == DriveAction::newFolder) {
     showAddFolderDialog(
-        [c](const DriveReply&) {
-          reactive::spawn(c->fetchFolderData(true, true), "FolderController.fetchFolderData");
-        },
+        [c](const DriveReply&) { reactive::spawn(c->fetchFolderData(true, true), "FolderController.fetchFolderData"); },
         c->folder().id.value_or(QString()));
   } else if (value == DriveAction::uploadFile) {
     reactive::spawn(c->uploadFile(), "FolderController.uploadFile");

@@ -58,7 +58,8 @@ class TabPill : public QAbstractButton {
       p.setPen(QPen(t.tabBorder, 1));
       p.drawPath(path);
     }
-    const QPixmap icon = widgets::renderSvg(AppSvgWidget::resourcePath(asset_), QSize(20, 20), ink, devicePixelRatioF());
+    const QPixmap icon =
+        widgets::renderSvg(AppSvgWidget::resourcePath(asset_), QSize(20, 20), ink, devicePixelRatioF());
     p.drawPixmap(16, (height() - 20) / 2, icon);
     p.setPen(ink);
     p.setFont(font());
@@ -149,9 +150,9 @@ ZurUzireView::ZurUzireView(ZurUzireController* controller, QWidget* parent)
   tabLayout->setContentsMargins(20, 4, 20, 4);
   tabLayout->setSpacing(10);
   const QList<QPair<QString, QString>> tabs{{QStringLiteral("Home"), QStringLiteral("assets/svg/home.svg")},
-                                           {QStringLiteral("My Drive"), QStringLiteral("assets/svg/drive.svg")},
-                                           {QStringLiteral("Shared with me"), QStringLiteral("assets/svg/users.svg")},
-                                           {QStringLiteral("Trash"), QStringLiteral("assets/svg/delete.svg")}};
+                                            {QStringLiteral("My Drive"), QStringLiteral("assets/svg/drive.svg")},
+                                            {QStringLiteral("Shared with me"), QStringLiteral("assets/svg/users.svg")},
+                                            {QStringLiteral("Trash"), QStringLiteral("assets/svg/delete.svg")}};
   for (int i = 0; i < tabs.size(); ++i) {
     auto* pill = new TabPill(tabs[i].first, tabs[i].second, tabRow);
     connect(pill, &QAbstractButton::clicked, this, [this, i] { onTabChange(i); });
@@ -295,11 +296,11 @@ void ZurUzireView::showSelectedTab() {
 
 void ZurUzireView::showListings() {
   const QList<const reactive::Rx<ZurUzireModel>*> data{&controller_->myDriveData, &controller_->myDriveData,
-                                                        &controller_->sharedData, &controller_->trashData};
+                                                       &controller_->sharedData, &controller_->trashData};
   const QList<const reactive::Rx<bool>*> loading{&controller_->isMyDriveLoading, &controller_->isMyDriveLoading,
-                                                  &controller_->isSharedLoading, &controller_->isTrashLoading};
+                                                 &controller_->isSharedLoading, &controller_->isTrashLoading};
   const QList<const reactive::Rx<bool>*> failed{&controller_->myDriveFailed, &controller_->myDriveFailed,
-                                                 &controller_->sharedFailed, &controller_->trashFailed};
+                                                &controller_->sharedFailed, &controller_->trashFailed};
   for (int tab = 0; tab < lists_.size(); ++tab) {
     lists_[tab]->setFailed((*failed[tab])());
     lists_[tab]->setListing((*data[tab])());

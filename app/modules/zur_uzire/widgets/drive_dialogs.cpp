@@ -28,8 +28,8 @@ namespace {
 
 // The dialog's one field. Enter does what the dialog's main button does (`onEnter`); once a message
 // shows under the field it follows what is typed, and goes as soon as that passes.
-AppTextField* textField(const QString& name, const QString& hint, FieldValidator validator, std::function<void()> onEnter,
-                        QWidget* parent) {
+AppTextField* textField(const QString& name, const QString& hint, FieldValidator validator,
+                        std::function<void()> onEnter, QWidget* parent) {
   AppTextField::Options o;
   o.name = name;
   o.hintText = hint;
@@ -115,11 +115,13 @@ AddFolderDialog::AddFolderDialog(OnReply onCreated, QString parentFolderId, QWid
       parentFolderId_(std::move(parentFolderId)) {
   setObjectName(QStringLiteral("addFolderDialog"));
   auto* column = static_cast<QVBoxLayout*>(layout());
-  field_ = textField(QStringLiteral("folderName"), QStringLiteral("Untitled folder"), &validateName,
-                     [this] { reactive::spawn(create(), "AddFolderDialog.create"); }, this);
+  field_ = textField(
+      QStringLiteral("folderName"), QStringLiteral("Untitled folder"), &validateName,
+      [this] { reactive::spawn(create(), "AddFolderDialog.create"); }, this);
   column->addWidget(field_);
   auto* row = buttonRow();
-  cancel_ = space_widgets::outlinedButton(QStringLiteral("Cancel"), [this] { close(); }, 110, this);
+  cancel_ = space_widgets::outlinedButton(
+      QStringLiteral("Cancel"), [this] { close(); }, 110, this);
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   create_ = space_widgets::filledButton(
       QStringLiteral("Create"), [this] { reactive::spawn(create(), "AddFolderDialog.create"); }, 110, this);
@@ -166,9 +168,9 @@ DeleteDialog::DeleteDialog(bool isFolder, OnReply onDeleted, std::optional<FileE
   setObjectName(QStringLiteral("deleteDialog"));
   auto* column = static_cast<QVBoxLayout*>(layout());
   const QString word = isFolder ? QStringLiteral("folder") : QStringLiteral("file");
-  message_ = space_widgets::themedLabel(
-      QStringLiteral("Are you sure you want to remove this ") + word + QStringLiteral("? This action cannot be undone."),
-      AppTextStyles::style14400Sans(), this);
+  message_ = space_widgets::themedLabel(QStringLiteral("Are you sure you want to remove this ") + word +
+                                            QStringLiteral("? This action cannot be undone."),
+                                        AppTextStyles::style14400Sans(), this);
   message_->setObjectName(QStringLiteral("deleteMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
@@ -176,7 +178,8 @@ DeleteDialog::DeleteDialog(bool isFolder, OnReply onDeleted, std::optional<FileE
   column->addWidget(message_);
   column->addSpacing(6);
   auto* row = buttonRow();
-  cancel_ = space_widgets::outlinedButton(QStringLiteral("Cancel"), [this] { close(); }, 110, this);
+  cancel_ = space_widgets::outlinedButton(
+      QStringLiteral("Cancel"), [this] { close(); }, 110, this);
   cancel_->setObjectName(QStringLiteral("cancelButton"));
   delete_ = space_widgets::filledButton(
       QStringLiteral("Delete"), [this] { reactive::spawn(remove(), "DeleteDialog.remove"); }, 110, this);
@@ -234,8 +237,9 @@ ShareDialog::ShareDialog(bool isFile, QString itemId, const QString& itemName, Q
     : DriveDialog(titleFor(isFile, itemName), parent), isFile_(isFile), itemId_(std::move(itemId)) {
   setObjectName(QStringLiteral("driveShareDialog"));
   auto* column = static_cast<QVBoxLayout*>(layout());
-  field_ = textField(QStringLiteral("shareEmail"), QStringLiteral("Enter Valid Email and Click Enter"), &validateEmail,
-                     [this] { reactive::spawn(share(), "ShareDialog.share"); }, this);
+  field_ = textField(
+      QStringLiteral("shareEmail"), QStringLiteral("Enter Valid Email and Click Enter"), &validateEmail,
+      [this] { reactive::spawn(share(), "ShareDialog.share"); }, this);
   column->addWidget(field_);
   auto* row = buttonRow();
   done_ = space_widgets::filledButton(

@@ -44,11 +44,11 @@ namespace {
 constexpr int kLastColumn = 50;
 constexpr int kRowHeight = 55;
 constexpr int kHeaderHeight = 56;
-constexpr int kFolderCard = 70;   // a folder's card and the gap under it
-constexpr int kFileCard = 127;    // a file's card and the gap under it
+constexpr int kFolderCard = 70;  // a folder's card and the gap under it
+constexpr int kFileCard = 127;   // a file's card and the gap under it
 constexpr int kCardGap = 10;
-constexpr int kButton = 38;       // the round buttons of a card
-constexpr int kMenuButton = 40;   // the "more" button
+constexpr int kButton = 38;          // the round buttons of a card
+constexpr int kMenuButton = 40;      // the "more" button
 constexpr int kPullToRefresh = 120;  // how far a pull at the top goes before it refreshes
 
 QString assetOf(const QString& action) {
@@ -302,7 +302,8 @@ FailureView::FailureView(std::function<void()> onRetry, QWidget* parent) : QWidg
   title_->setAlignment(Qt::AlignCenter);
   title_->setWordWrap(true);
   column->addWidget(title_);
-  retry_ = compactButton(QStringLiteral("Retry"), std::move(onRetry), QSize(120, 40), QStringLiteral("retryButton"), this);
+  retry_ =
+      compactButton(QStringLiteral("Retry"), std::move(onRetry), QSize(120, 40), QStringLiteral("retryButton"), this);
   column->addWidget(retry_, 0, Qt::AlignHCenter);
   column->addStretch(1);
 }
@@ -331,9 +332,7 @@ QString FolderTile::shownName() const { return folder_.name.value_or(QStringLite
 QString FolderTile::nameText() const { return phone_ ? shownName() : QStringLiteral(" ") + shownName(); }
 QString FolderTile::dateText() const { return phone_ ? QString() : tableDate(folder_.createdAt); }
 QString FolderTile::badge() const { return phone_ ? QString() : ownerInitial(folder_.owner, QStringLiteral("-")); }
-QString FolderTile::ownerText() const {
-  return folder_.owner.value_or(phone_ ? QStringLiteral("-") : QString());
-}
+QString FolderTile::ownerText() const { return folder_.owner.value_or(phone_ ? QStringLiteral("-") : QString()); }
 QString FolderTile::sizeText() const { return phone_ ? QString() : QStringLiteral("-"); }
 
 QStringList FolderTile::actions() const { return folderActions(type_); }
@@ -341,7 +340,8 @@ QStringList FolderTile::actions() const { return folderActions(type_); }
 void FolderTile::trigger(const QString& action) const {
   if (!actions().contains(action)) return;
   if (action == DriveAction::share) {
-    showShareFileDialog(false, folder_.id.value_or(QString()), folder_.name.value_or(QStringLiteral("Untitled Folder")));
+    showShareFileDialog(false, folder_.id.value_or(QString()),
+                        folder_.name.value_or(QStringLiteral("Untitled Folder")));
   } else if (action == DriveAction::remove) {
     showDeleteDataDialog(true, onRemoved_, std::nullopt, folder_);
   } else if (action == DriveAction::restore) {
@@ -360,7 +360,9 @@ QString DataTile::nameText() const {
   return phone_ ? name : QStringLiteral(" ") + name;
 }
 QString DataTile::dateText() const { return phone_ ? cardDate(file_.uploadedAt) : tableDate(file_.uploadedAt); }
-QString DataTile::badge() const { return ownerInitial(file_.owner, phone_ ? QStringLiteral("U") : QStringLiteral("-")); }
+QString DataTile::badge() const {
+  return ownerInitial(file_.owner, phone_ ? QStringLiteral("U") : QStringLiteral("-"));
+}
 QString DataTile::ownerText() const {
   return file_.owner.value_or(phone_ ? QStringLiteral("Unknown Owner") : QStringLiteral("-"));
 }
@@ -473,7 +475,9 @@ std::array<QRect, DriveListModel::columnTotal> tableColumns(const QRect& row) {
   return out;
 }
 
-QRect centred(const QRect& box, int w, int h) { return QRect(box.center().x() - w / 2 + 1, box.center().y() - h / 2 + 1, w, h); }
+QRect centred(const QRect& box, int w, int h) {
+  return QRect(box.center().x() - w / 2 + 1, box.center().y() - h / 2 + 1, w, h);
+}
 
 void drawText(QPainter* p, const QRect& box, const QString& text, const QFont& font, const QColor& color,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -585,8 +589,7 @@ class DriveItemDelegate : public QStyledItemDelegate {
     p->setPen(QPen(t.iconButtonBorder, 1));
     p->setBrush(hovered ? t.menuHover : t.iconButtonBackground);
     p->drawEllipse(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5));
-    drawPicture(p, centred(box, 18, 18), assetOf(action),
-                action == DriveAction::remove ? t.destructive : t.textColor);
+    drawPicture(p, centred(box, 18, 18), assetOf(action), action == DriveAction::remove ? t.destructive : t.textColor);
   }
   bool pointerIn(const QRect& box) const { return list_->isPointerOver(box); }
 
@@ -662,8 +665,9 @@ class DriveCardDelegate : public DriveItemDelegate {
     shadow.addRoundedRect(QRectF(card).translated(0, 2), 10, 10);
     p->fillPath(shadow, t.shadow);
     paintCardFace(p, QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5));
-    const int right = at.menu.isEmpty() ? (at.buttons.isEmpty() ? card.right() - 12 : at.buttons.first().second.left() - 10)
-                                        : at.menu.left() - 6;
+    const int right = at.menu.isEmpty()
+                          ? (at.buttons.isEmpty() ? card.right() - 12 : at.buttons.first().second.left() - 10)
+                          : at.menu.left() - 6;
     const QFont& strong = rowFonts().strong;
     const QFont& small = rowFonts().small;
     if (tile.isFolder()) {
@@ -680,8 +684,10 @@ class DriveCardDelegate : public DriveItemDelegate {
       const QString size = tile.sizeText();
       // Measured with a pixel to spare, so that it is never cut short by its own elision.
       const int sizeWidth = size.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(size) + 2;
-      drawText(p, QRect(x + 16, card.top() + 34, end - x - 16 - sizeWidth - 8, 16), tile.dateText(), small, t.textColor);
-      drawText(p, QRect(end - sizeWidth, card.top() + 34, sizeWidth, 16), size, small, t.textColor, Qt::AlignRight | Qt::AlignVCenter);
+      drawText(p, QRect(x + 16, card.top() + 34, end - x - 16 - sizeWidth - 8, 16), tile.dateText(), small,
+               t.textColor);
+      drawText(p, QRect(end - sizeWidth, card.top() + 34, sizeWidth, 16), size, small, t.textColor,
+               Qt::AlignRight | Qt::AlignVCenter);
       p->setPen(QPen(t.divider, 1));
       p->drawLine(QPointF(card.left() + 14, card.top() + 58.5), QPointF(card.right() - 12, card.top() + 58.5));
       drawBadge(p, QRect(card.left() + 14, card.top() + 71, 30, 30), tile.badge());
@@ -798,8 +804,8 @@ void DriveListView::showState() {
   const ZurUzireModel& listing = model_->listing();
   const bool absent = !listing.folders && !listing.files;
   const bool failedNow = failed_ && absent;
-  const bool emptyNow = !failedNow && listing.folders && listing.files && listing.folders->isEmpty() &&
-                        listing.files->isEmpty();
+  const bool emptyNow =
+      !failedNow && listing.folders && listing.files && listing.folders->isEmpty() && listing.files->isEmpty();
   if (failedNow && !failure_) {
     failure_ = new FailureView([this] { reactive::spawn(refresh(), "DriveListView.refresh"); }, stack_);
     failure_->installEventFilter(this);
@@ -818,7 +824,9 @@ void DriveListView::showState() {
     stack_->removeWidget(empty_);
     empty_ = nullptr;
   }
-  stack_->setCurrentWidget(failedNow ? static_cast<QWidget*>(failure_) : emptyNow ? static_cast<QWidget*>(empty_) : items_);
+  stack_->setCurrentWidget(failedNow  ? static_cast<QWidget*>(failure_)
+                           : emptyNow ? static_cast<QWidget*>(empty_)
+                                      : items_);
 }
 
 namespace {

@@ -174,8 +174,8 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, const QSize& size, Fit
     } else {
       const qreal scale = fit == Fit::cover ? std::max(sx, sy) : std::min(sx, sy);
       if (scale < 1.0)
-        reader.setScaledSize(QSize(std::max(1, int(std::ceil(own.width() * scale))),
-                                   std::max(1, int(std::ceil(own.height() * scale)))));
+        reader.setScaledSize(
+            QSize(std::max(1, int(std::ceil(own.width() * scale))), std::max(1, int(std::ceil(own.height() * scale)))));
     }
   }
   QImage image = reader.read();
@@ -196,8 +196,7 @@ QImage NetworkImageCache::decode(const QByteArray& bytes, const QSize& size, Fit
   if (radius > 0)
     image = rounded(image, radius);
   else
-    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                          : QImage::Format_RGB32);
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   QMutexLocker lock(&observerLock());
   if (decodeObserver()) decodeObserver()(own, image.size());
   return image;
@@ -240,8 +239,8 @@ void NetworkImageCache::load(const Request& request, QObject* receiver, Delivere
   // From memory, or refused: still delivered from the event loop, as a download would be.
   Picture known;
   bool answered = false;
-  if (const Remembered* hit = decoded_.object(cacheKey(request.url.toString(), request.size, request.fit,
-                                                       request.radius))) {
+  if (const Remembered* hit =
+          decoded_.object(cacheKey(request.url.toString(), request.size, request.fit, request.radius))) {
     known = {hit->image, hit->natural};
     answered = true;
   } else if (!isOpenableLink(request.url) || request.size.isEmpty()) {
@@ -330,8 +329,9 @@ void NetworkImageCache::_sweep() {
   }
   if (running_ >= kRunningDownloads || queued.isEmpty()) return;
   // Pictures on screen first, then in the order they were asked for.
-  std::sort(queued.begin(), queued.end(),
-            [](const Candidate& a, const Candidate& b) { return std::tie(a.rank, a.order) < std::tie(b.rank, b.order); });
+  std::sort(queued.begin(), queued.end(), [](const Candidate& a, const Candidate& b) {
+    return std::tie(a.rank, a.order) < std::tie(b.rank, b.order);
+  });
   const QString folder = AppSettings::dataDir() + QStringLiteral("/cache/images");
   const int timeoutMs = AppSettings::httpTimeoutMs(), deadlineMs = AppSettings::httpDeadlineMs();
   for (const Candidate& c : std::as_const(queued)) {

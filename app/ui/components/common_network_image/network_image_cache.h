@@ -36,7 +36,7 @@ class NetworkImageCache : public QObject {
   enum class Fit { cover, contain, fill };
 
   struct Request {
-    QUrl url;   // http or https only
+    QUrl url;    // http or https only
     QSize size;  // physical pixels
     Fit fit = Fit::cover;
     // Corners rounded to this radius (physical pixels), transparent outside; 0 for square ones.

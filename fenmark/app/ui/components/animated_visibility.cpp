@@ -13,8 +13,10 @@ AnimatedVisibility::AnimatedVisibility(QWidget* child, bool visible, QWidget* pa
   animation_.setDuration(kDurationMs);
   animation_.setEasingCurve(QEasingCurve::InOutCubic);
   connect(&animation_, &QPropertyAnimation::finished, this, [this] {
-    if (!shown_) child_->hide();
-    else setMaximumHeight(QWIDGETSIZE_MAX);
+    if (!shown_)
+      child_->hide();
+    else
+      setMaximumHeight(QWIDGETSIZE_MAX);
   });
   child_->setVisible(visible);
   setMaximumHeight(visible ? QWIDGETSIZE_MAX : 0);

@@ -28,9 +28,7 @@ void drawCover(QPainter& p, const QImage& image, const QRectF& box) {
   p.restore();
 }
 
-QGradientStops accentStops() {
-  return {{0.0, appTheme().designAccent}, {1.0, appTheme().designOnAccent}};
-}
+QGradientStops accentStops() { return {{0.0, appTheme().designAccent}, {1.0, appTheme().designOnAccent}}; }
 }  // namespace
 
 ImageCard::ImageCard(Actions actions, QWidget* parent)

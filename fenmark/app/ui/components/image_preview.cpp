@@ -97,7 +97,8 @@ void ImagePreview::_applyTheme() {
     b->setBackground(t.designAccent);
     b->setIconColor(t.designOnAccent);
   }
-  broken_->setPixmap(widgets::renderSvg(hostIcon("broken_image.svg"), QSize(48, 48), t.designText, devicePixelRatioF()));
+  broken_->setPixmap(
+      widgets::renderSvg(hostIcon("broken_image.svg"), QSize(48, 48), t.designText, devicePixelRatioF()));
 }
 
 void ImagePreview::keyPressEvent(QKeyEvent* event) {

@@ -18,8 +18,7 @@ class ProductCard : public QAbstractButton {
  public:
   // `phoneMeasure`: the view's responsive measure says phone (nothing: no measure given); the card
   // is then 345 px wide, else as wide as its place.
-  ProductCard(const ProductDetail& product, std::optional<bool> phoneMeasure = std::nullopt,
-              QWidget* parent = nullptr);
+  ProductCard(const ProductDetail& product, std::optional<bool> phoneMeasure = std::nullopt, QWidget* parent = nullptr);
 
   CommonNetworkImage* picture() const { return picture_; }
   DesignLabel* priceLabel() const { return price_; }

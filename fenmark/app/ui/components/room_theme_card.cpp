@@ -10,8 +10,8 @@
 
 namespace fenmark {
 
-RoomThemeCard::RoomThemeCard(const QString& name, const QString& imageAsset, bool selected,
-                             std::function<void()> onTap, QWidget* parent)
+RoomThemeCard::RoomThemeCard(const QString& name, const QString& imageAsset, bool selected, std::function<void()> onTap,
+                             QWidget* parent)
     : QAbstractButton(parent), selected_(selected), picture_(packageResource(imageAsset)) {
   setText(name);
   setFont(designFont(13, 500));

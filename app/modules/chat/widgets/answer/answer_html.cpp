@@ -172,18 +172,15 @@ class ReadableText {
   static int breaksAround(const html::Node* n) {
     if (!n->isElement()) return 0;
     static const QSet<QString> blocks{
-        QStringLiteral("address"), QStringLiteral("article"),    QStringLiteral("aside"),
-        QStringLiteral("blockquote"), QStringLiteral("caption"), QStringLiteral("dd"),
-        QStringLiteral("details"), QStringLiteral("div"),        QStringLiteral("dl"),
-        QStringLiteral("dt"),      QStringLiteral("fieldset"),   QStringLiteral("figcaption"),
-        QStringLiteral("figure"),  QStringLiteral("footer"),     QStringLiteral("form"),
-        QStringLiteral("h1"),      QStringLiteral("h2"),         QStringLiteral("h3"),
-        QStringLiteral("h4"),      QStringLiteral("h5"),         QStringLiteral("h6"),
-        QStringLiteral("header"),  QStringLiteral("hr"),         QStringLiteral("li"),
-        QStringLiteral("main"),    QStringLiteral("nav"),        QStringLiteral("ol"),
-        QStringLiteral("pre"),     QStringLiteral("section"),    QStringLiteral("summary"),
-        QStringLiteral("table"),   QStringLiteral("tbody"),      QStringLiteral("thead"),
-        QStringLiteral("tfoot"),   QStringLiteral("tr"),         QStringLiteral("ul")};
+        QStringLiteral("address"), QStringLiteral("article"), QStringLiteral("aside"),    QStringLiteral("blockquote"),
+        QStringLiteral("caption"), QStringLiteral("dd"),      QStringLiteral("details"),  QStringLiteral("div"),
+        QStringLiteral("dl"),      QStringLiteral("dt"),      QStringLiteral("fieldset"), QStringLiteral("figcaption"),
+        QStringLiteral("figure"),  QStringLiteral("footer"),  QStringLiteral("form"),     QStringLiteral("h1"),
+        QStringLiteral("h2"),      QStringLiteral("h3"),      QStringLiteral("h4"),       QStringLiteral("h5"),
+        QStringLiteral("h6"),      QStringLiteral("header"),  QStringLiteral("hr"),       QStringLiteral("li"),
+        QStringLiteral("main"),    QStringLiteral("nav"),     QStringLiteral("ol"),       QStringLiteral("pre"),
+        QStringLiteral("section"), QStringLiteral("summary"), QStringLiteral("table"),    QStringLiteral("tbody"),
+        QStringLiteral("thead"),   QStringLiteral("tfoot"),   QStringLiteral("tr"),       QStringLiteral("ul")};
     if (n->tagName() == QLatin1String("p")) return 2;
     return blocks.contains(n->tagName()) ? 1 : 0;
   }

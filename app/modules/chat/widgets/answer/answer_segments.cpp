@@ -110,11 +110,11 @@ int textWeight(const QString& html) {
 // than two pieces (nowhere to cut): the block stays whole.
 QStringList cutLongBlock(const html::Node* e, int pieceSize) {
   struct Place {
-    int child;             // the cut comes before this child's text at `offset` (0 for an element)
+    int child;  // the cut comes before this child's text at `offset` (0 for an element)
     qsizetype offset;
-    qsizetype runWeight;   // the weight before the run of spaces it follows
-    qsizetype weight;      // and after it
-    qsizetype contents;    // characters and elements that show, before it
+    qsizetype runWeight;  // the weight before the run of spaces it follows
+    qsizetype weight;     // and after it
+    qsizetype contents;   // characters and elements that show, before it
   };
   QList<Place> places;
   qsizetype weight = 0, contents = 0;
@@ -323,7 +323,8 @@ class Walker {
         p.isInline = !isBlockElement(c);
         p.html = c->outerHtml();
         p.node = c;
-        if (p.html.size() > kAnswerBlockSplitLimit && textWeight(p.html) > kAnswerBlockSplitLimit && isCuttableBlock(c)) {
+        if (p.html.size() > kAnswerBlockSplitLimit && textWeight(p.html) > kAnswerBlockSplitLimit &&
+            isCuttableBlock(c)) {
           const QStringList parts = cutLongBlock(c, kAnswerBlockPieceSize);
           for (qsizetype k = 0; k < parts.size(); ++k) {
             Piece part = p;

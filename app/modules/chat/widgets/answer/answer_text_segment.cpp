@@ -208,8 +208,8 @@ QList<BlockLook> looksOf(QTextDocument* doc) {
   QList<BlockLook> out;
   QAbstractTextDocumentLayout* layout = doc->documentLayout();
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    BlockLook look{b.text(), b.blockFormat(), {}, QTextCursor(b).currentFrame()->frameFormat(),
-                   layout->blockBoundingRect(b)};
+    BlockLook look{
+        b.text(), b.blockFormat(), {}, QTextCursor(b).currentFrame()->frameFormat(), layout->blockBoundingRect(b)};
     for (auto it = b.begin(); !it.atEnd(); ++it)
       if (const QTextFragment f = it.fragment(); f.isValid()) look.runs.append({f.length(), f.charFormat()});
     out.append(std::move(look));
@@ -296,7 +296,8 @@ QList<SelectedPiece> selectedPieces(const AnswerTextSegment* segment) {
   if (!parent) return segment->hasSelection() ? QList<SelectedPiece>{{segment, nullptr}} : QList<SelectedPiece>{};
   QList<QWidget*> pieces;
   for (QObject* o : parent->children())
-    if (qobject_cast<AnswerTextSegment*>(o) || qobject_cast<DelayedTableRenderer*>(o)) pieces << static_cast<QWidget*>(o);
+    if (qobject_cast<AnswerTextSegment*>(o) || qobject_cast<DelayedTableRenderer*>(o))
+      pieces << static_cast<QWidget*>(o);
   std::stable_sort(pieces.begin(), pieces.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
   qsizetype first = -1, last = -1;
   for (qsizetype i = 0; i < pieces.size(); ++i)

@@ -93,12 +93,12 @@ void ChatImageWidget::_load() {
   request.size = want;
   request.radius = radius_ * dpr;
   const qreal radius = radius_;
-  NetworkImageCache::instance().load(
-      request, this, [this, generation, radius](const NetworkImageCache::Picture& picture) {
-        if (generation_ != generation) return;
-        roundedAt_ = picture.image.isNull() ? 0 : radius;
-        _set(picture.image);
-      });
+  NetworkImageCache::instance().load(request, this,
+                                     [this, generation, radius](const NetworkImageCache::Picture& picture) {
+                                       if (generation_ != generation) return;
+                                       roundedAt_ = picture.image.isNull() ? 0 : radius;
+                                       _set(picture.image);
+                                     });
 }
 
 void ChatImageWidget::_set(const QImage& image) {

@@ -93,9 +93,8 @@ void QuickToolsChips::_build() {
   const int shown = expanded_ ? int(tools.size()) : std::min<int>(QuickToolUtils::kCollapsedCount, int(tools.size()));
   for (int i = 0; i < shown; ++i) {
     const QuickToolModel tool = tools[i];
-    auto* chip =
-        new QuickToolChip(tool.label.value_or(QString()), tool.svgAsset,
-                          tool.color ? std::optional<QColor>(accent(*tool.color)) : std::nullopt, 10, this);
+    auto* chip = new QuickToolChip(tool.label.value_or(QString()), tool.svgAsset,
+                                   tool.color ? std::optional<QColor>(accent(*tool.color)) : std::nullopt, 10, this);
     connect(chip, &QAbstractButton::clicked, this, [this, tool] {
       if (onSelected_) onSelected_(tool);
     });

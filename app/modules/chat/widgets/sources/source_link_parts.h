@@ -66,8 +66,8 @@ class ClampedText : public QWidget {
   QColor color_;
 };
 
-// A site's favicon from the network (through the client's picture cache), fitted into a box with rounded corners; the link icon while
-// there is none (no address, a refused address, or an image that failed to load).
+// A site's favicon from the network (through the client's picture cache), fitted into a box with rounded corners; the
+// link icon while there is none (no address, a refused address, or an image that failed to load).
 class SourceFavicon : public QWidget {
   Q_OBJECT
  public:

@@ -157,7 +157,12 @@ class SearchOverlay : public QFrame {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const Deal& deal : controller_->searchResults()) {
-      auto* card = new SearchCard(deal, [this, deal] { if (onCard_) onCard_(deal); }, list);
+      auto* card = new SearchCard(
+          deal,
+          [this, deal] {
+            if (onCard_) onCard_(deal);
+          },
+          list);
       column->addWidget(card);
       cards_.append(card);
     }
@@ -240,7 +245,8 @@ DealsView::DealsView(QWidget* parent) : QWidget(parent) {
   dollarCircle->setFixedSize(26, 26);
   auto* dollarRow = new QHBoxLayout(dollarCircle);
   dollarRow->setContentsMargins(0, 0, 0, 0);
-  auto* dollar = new AppSvgWidget(QStringLiteral("assets/svg/dollarSign.svg"), AppSvgWidget::Options{14, 14}, dollarCircle);
+  auto* dollar =
+      new AppSvgWidget(QStringLiteral("assets/svg/dollarSign.svg"), AppSvgWidget::Options{14, 14}, dollarCircle);
   dollar->setObjectName(QStringLiteral("dealsDollarIcon"));
   dollarRow->addWidget(dollar, 0, Qt::AlignCenter);
   badgeRow->addWidget(dollarCircle);
@@ -489,10 +495,10 @@ void DealsView::refreshChips() {
     // The chosen chip is drawn inverted: dark on light in the light look, light on dark in the dark one.
     const QColor fill = on ? t.badgeBackground : t.menuCardBackground;
     const QColor ink = on ? t.badgeText : t.textColor;
-    chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
-                                       "border-radius: 17px; padding: 0 10px; }")
-                            .arg(AppTheme::css(fill), AppTheme::css(ink),
-                                 AppTheme::css(on ? t.badgeBackground : t.cardBorder)));
+    chip->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                       "border-radius: 17px; padding: 0 10px; }")
+            .arg(AppTheme::css(fill), AppTheme::css(ink), AppTheme::css(on ? t.badgeBackground : t.cardBorder)));
   }
 }
 
@@ -507,20 +513,22 @@ void DealsView::applyTheme() {
   p.setColor(QPalette::Window, t.pageBackground);
   setPalette(p);
   const int iconPx = 18;
-  searchIcon_->setIcon(QIcon(AppSvgWidget::pixmap(QStringLiteral("assets/svg/search.svg"), {iconPx, iconPx}, t.icons,
-                                                   devicePixelRatioF())));
-  clear_->setIcon(QIcon(AppSvgWidget::pixmap(QStringLiteral("assets/svg/close.svg"), {iconPx, iconPx}, t.icons,
-                                              devicePixelRatioF())));
-  search_->setStyleSheet(QStringLiteral("#dealsSearch { background: %1; color: %2; border: 1px solid %3; "
-                                        "border-radius: 10px; padding: 0 6px; }")
-                             .arg(AppTheme::css(t.fieldFill), AppTheme::css(t.textColor), AppTheme::css(t.fieldBorder)));
+  searchIcon_->setIcon(QIcon(
+      AppSvgWidget::pixmap(QStringLiteral("assets/svg/search.svg"), {iconPx, iconPx}, t.icons, devicePixelRatioF())));
+  clear_->setIcon(QIcon(
+      AppSvgWidget::pixmap(QStringLiteral("assets/svg/close.svg"), {iconPx, iconPx}, t.icons, devicePixelRatioF())));
+  search_->setStyleSheet(
+      QStringLiteral("#dealsSearch { background: %1; color: %2; border: 1px solid %3; "
+                     "border-radius: 10px; padding: 0 6px; }")
+          .arg(AppTheme::css(t.fieldFill), AppTheme::css(t.textColor), AppTheme::css(t.fieldBorder)));
   QPalette sp = search_->palette();
   sp.setColor(QPalette::PlaceholderText, t.fieldHint);
   search_->setPalette(sp);
   dropdownCard_->setStyleSheet(QStringLiteral("#dealsDropdownCard { background: %1; border-radius: 8px; }")
                                    .arg(AppTheme::css(t.menuCardBackground)));
   applyShadow(dropdownCard_, t);
-  for (QWidget* w : {static_cast<QWidget*>(letterRow_), chipStrip_, gridScroll_->widget(), static_cast<QWidget*>(grid_)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(letterRow_), chipStrip_, gridScroll_->widget(), static_cast<QWidget*>(grid_)})
     w->setStyleSheet(QStringLiteral("background: transparent;"));
   letterRow_->viewport()->setAutoFillBackground(false);
   gridScroll_->viewport()->setAutoFillBackground(false);
@@ -534,7 +542,8 @@ void DealsView::applyTheme() {
   cashbackBadge_->findChild<QFrame*>(QStringLiteral("dealsDollarCircle"))
       ->setStyleSheet(QStringLiteral("#dealsDollarCircle { background: %1; border-radius: 13px; }")
                           .arg(AppTheme::css(t.positiveText)));
-  if (auto* icon = cashbackBadge_->findChild<AppSvgWidget*>(QStringLiteral("dealsDollarIcon"))) icon->setColor(t.onAccent);
+  if (auto* icon = cashbackBadge_->findChild<AppSvgWidget*>(QStringLiteral("dealsDollarIcon")))
+    icon->setColor(t.onAccent);
   QPalette cp = cashback_->palette();
   cp.setColor(QPalette::WindowText, t.textColor);
   cashback_->setPalette(cp);
@@ -556,7 +565,8 @@ void DealsView::_showOverlay() {
   window_ = host;
   host->installEventFilter(this);
   auto* overlay = new SearchOverlay(
-      controller_, [](const Deal& deal) {
+      controller_,
+      [](const Deal& deal) {
         reactive::spawn(redirectToMerchantPage(deal.redirectLink, deal.merchant, deal.redirectLink),
                         "redirectToMerchantPage");
       },

@@ -114,6 +114,6 @@ class DealsView : public QWidget {
   DealGrid* grid_ = nullptr;
   QLabel* empty_ = nullptr;
   LoadFailedView* failed_ = nullptr;
-  QPointer<QWidget> window_;  // the window the overlay sits on
+  QPointer<QWidget> window_;   // the window the overlay sits on
   QPointer<QWidget> overlay_;  // the search overlay while it is shown
 };

@@ -96,8 +96,7 @@ void ElidedLinesLabel::elide() {
   const int w = qMax(1, width());
   QFont f = base_;
   if (smallest_ > 0 && f.pixelSize() > 0) {
-    for (int px = base_.pixelSize(); px > smallest_ && !fitsWhole(full_, f, w, lines_); --px)
-      f.setPixelSize(px - 1);
+    for (int px = base_.pixelSize(); px > smallest_ && !fitsWhole(full_, f, w, lines_); --px) f.setPixelSize(px - 1);
   }
   if (f != font()) {
     fitting_ = true;

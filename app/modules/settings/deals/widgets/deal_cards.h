@@ -38,7 +38,7 @@ class ElidedLinesLabel : public QLabel {
   QString full_;
   int lines_;
   int smallest_ = 0;
-  QFont base_;          // the font the owner set
+  QFont base_;            // the font the owner set
   bool fitting_ = false;  // the label is changing its own font
 };
 

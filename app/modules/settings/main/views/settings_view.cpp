@@ -139,7 +139,8 @@ void SettingsView::openAsDialog() {
       QMetaObject::invokeMethod(
           controller,
           [controller] {
-            if (reactive::Deps::isRegistered<SettingsController>() && reactive::Deps::find<SettingsController>() == controller)
+            if (reactive::Deps::isRegistered<SettingsController>() &&
+                reactive::Deps::find<SettingsController>() == controller)
               reactive::Deps::remove<SettingsController>();
           },
           Qt::QueuedConnection);

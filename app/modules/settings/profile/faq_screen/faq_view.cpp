@@ -140,8 +140,7 @@ QString FAQView::iconOf(int index) const { return icons_.value(index) ? icons_[i
 void FAQView::toggle(int index) {
   expandedIndex_ = expandedIndex_ == index ? -1 : index;
   rebuild();
-  if (expandedIndex_ >= 0)
-    scrollArea()->ensureWidgetVisible(answers_[expandedIndex_]);
+  if (expandedIndex_ >= 0) scrollArea()->ensureWidgetVisible(answers_[expandedIndex_]);
 }
 
 void FAQView::rebuild() {

@@ -36,8 +36,7 @@ QPlainTextEdit* manyLines(const QString& name, const QString& hint, QWidget* par
 }
 
 QLabel* labelWithOptional(const QString& text, bool optional, QWidget* parent) {
-  const TextStyle style =
-      appWindowWidth() >= 1200 ? AppTextStyles::style16500Sans() : AppTextStyles::style14500Sans();
+  const TextStyle style = appWindowWidth() >= 1200 ? AppTextStyles::style16500Sans() : AppTextStyles::style14500Sans();
   auto* label = themedLabel(text, style, parent);
   if (optional) {
     label->setTextFormat(Qt::RichText);
@@ -145,8 +144,8 @@ void CreateUpdateDialog::applyTheme() {
                                " border-radius: 8px; padding: 6px 10px; }"
                                "QLineEdit:focus, QPlainTextEdit:focus { border-color: %3; }")
                     .arg(t.textColor.name(), t.inputBorder.name(), t.inputFocused.name()));
-  for (QWidget* field : {static_cast<QWidget*>(title_), static_cast<QWidget*>(description_),
-                         static_cast<QWidget*>(instructions_)}) {
+  for (QWidget* field :
+       {static_cast<QWidget*>(title_), static_cast<QWidget*>(description_), static_cast<QWidget*>(instructions_)}) {
     QPalette p = field->palette();
     p.setColor(QPalette::PlaceholderText, t.formLabel);
     field->setPalette(p);

@@ -118,7 +118,8 @@ ImageDesignModel ImageDesignModel::fromJson(const QJsonObject& o) {
 QJsonObject ImageDesignModel::toJson() const {
   QJsonArray products;
   for (const ProductDetail& p : productDetails) products.append(p.toJson());
-  return {{"status", status ? QJsonValue(*status) : QJsonValue()}, {"image", out(image)}, {"product_details", products}};
+  return {
+      {"status", status ? QJsonValue(*status) : QJsonValue()}, {"image", out(image)}, {"product_details", products}};
 }
 
 }  // namespace fenmark

@@ -12,8 +12,8 @@ namespace fenmark {
 
 struct ProductDetail {
   std::optional<QString> id, linkString, titleString, descriptionString, redirectUrl, campaignId, expectedcpc,
-      imageSmall, imageZoom, productName, merchant, price, availability, currency, category, brand,
-      masterCategory, categoryDisplay, feedName, sku;
+      imageSmall, imageZoom, productName, merchant, price, availability, currency, category, brand, masterCategory,
+      categoryDisplay, feedName, sku;
   std::optional<QDateTime> lastmodified;
 
   // Throws std::invalid_argument on a value of the wrong type or a date-time that does not parse.

@@ -47,8 +47,8 @@ QCoro::Task<std::optional<ImageDesignModel>> DashboardApiRepo::generateImage(QSt
       if (!reply.data.isObject() && !reply.data.isArray()) {
         // A text body: the backend's own words, or its answer for a picture it could not take.
         const QString text = QString::fromUtf8(reply.body).trimmed();
-        MyToast::myShowToast(text == QLatin1String(kInvalidImageReply) ? QString::fromLatin1(kInvalidImageMessage) : text,
-                             kErrorToast);
+        MyToast::myShowToast(
+            text == QLatin1String(kInvalidImageReply) ? QString::fromLatin1(kInvalidImageMessage) : text, kErrorToast);
         co_return std::nullopt;
       }
       const QJsonObject body = reply.data.toObject();

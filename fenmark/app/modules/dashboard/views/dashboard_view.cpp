@@ -116,8 +116,9 @@ QWidget* DashboardView::_resultButtons(QWidget* parent, int downloadSide, bool f
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  redesign_ = new AppButton(QStringLiteral("Redesign New Room"), [this] { controller_->onReDesign(); }, box,
-                            std::nullopt, std::nullopt, QSize(fill ? -1 : 100, 48));
+  redesign_ = new AppButton(
+      QStringLiteral("Redesign New Room"), [this] { controller_->onReDesign(); }, box, std::nullopt, std::nullopt,
+      QSize(fill ? -1 : 100, 48));
   redesign_->setObjectName(QStringLiteral("designRedesignButton"));
   download_ = new widgets::SvgIconButton(packageResource(QStringLiteral("assets/images/download.svg")), box);
   download_->setObjectName(QStringLiteral("designDownloadButton"));
@@ -216,9 +217,9 @@ void DashboardView::_buildDesktop(QWidget* content) {
   auto* generateBox = new QWidget(content);
   auto* generateRow = new QHBoxLayout(generateBox);
   generateRow->setContentsMargins(0, 0, 0, 0);
-  generate_ = new AppButton(QStringLiteral("Generate"),
-                            [this] { reactive::spawn(controller_->generateImage(), "fenmark generateImage"); },
-                            generateBox);
+  generate_ = new AppButton(
+      QStringLiteral("Generate"), [this] { reactive::spawn(controller_->generateImage(), "fenmark generateImage"); },
+      generateBox);
   generate_->setObjectName(QStringLiteral("designGenerateButton"));
   generate_->setMaximumWidth(200);
   generateRow->addWidget(generate_);
@@ -235,8 +236,9 @@ void DashboardView::_buildDesktop(QWidget* content) {
   cells->setSpacing(12);
   for (int i = 0; i < controller_->roomThemes.size(); ++i) {
     const RoomTheme theme = controller_->roomThemes[i];
-    auto* card = new RoomThemeCard(theme.name, theme.image, false,
-                                   [this, name = theme.name] { toggle(controller_->selectedRoomTheme, name); }, grid);
+    auto* card = new RoomThemeCard(
+        theme.name, theme.image, false, [this, name = theme.name] { toggle(controller_->selectedRoomTheme, name); },
+        grid);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     themeCards_.append(card);
     cells->addWidget(card, i / 3, i % 3);
@@ -279,7 +281,8 @@ void DashboardView::_buildDesktop(QWidget* content) {
     for (RoomThemeCard* card : themeCards_) card->setFixedHeight(cell);
   });
   QMetaObject::invokeMethod(
-      grid, [grid, this] {
+      grid,
+      [grid, this] {
         const int cell = std::clamp((grid->width() - 24) / 3, 90, 192);
         for (RoomThemeCard* card : themeCards_) card->setFixedHeight(cell);
       },
@@ -306,7 +309,8 @@ void DashboardView::_buildPhone(QWidget* content) {
   typeRow->setContentsMargins(0, 0, 0, 0);
   typeRow->setSpacing(8);
   for (const QString& name : controller_->roomTypes) {
-    auto* card = new RoomTypeCard(name, false, [this, name] { toggle(controller_->selectedRoomType, name); }, types);
+    auto* card = new RoomTypeCard(
+        name, false, [this, name] { toggle(controller_->selectedRoomType, name); }, types);
     card->setFixedHeight(typeHeight);
     typeCards_.append(card);
     typeRow->addWidget(card);
@@ -319,15 +323,17 @@ void DashboardView::_buildPhone(QWidget* content) {
   themeRow->setContentsMargins(0, 0, 0, 0);
   themeRow->setSpacing(10);
   for (const RoomTheme& theme : controller_->roomThemes) {
-    auto* card = new RoomThemeCard(theme.name, theme.image, false,
-                                   [this, name = theme.name] { toggle(controller_->selectedRoomTheme, name); }, themes);
+    auto* card = new RoomThemeCard(
+        theme.name, theme.image, false, [this, name = theme.name] { toggle(controller_->selectedRoomTheme, name); },
+        themes);
     card->setFixedSize(int(themeHeight * 120.0 / 122.0), themeHeight);
     themeCards_.append(card);
     themeRow->addWidget(card);
   }
   formColumn->addWidget(sideways(themes, themeHeight, form));
-  generate_ = new AppButton(QStringLiteral("Generate"),
-                            [this] { reactive::spawn(controller_->generateImage(), "fenmark generateImage"); }, form);
+  generate_ = new AppButton(
+      QStringLiteral("Generate"), [this] { reactive::spawn(controller_->generateImage(), "fenmark generateImage"); },
+      form);
   generate_->setObjectName(QStringLiteral("designGenerateButton"));
   formColumn->addWidget(generate_);
   column->addWidget(_form(form, content));

@@ -43,7 +43,7 @@ class DashboardView : public QWidget {
   AppButton* generateButton() const { return generate_; }
   AppButton* redesignButton() const { return redesign_; }
   widgets::SvgIconButton* downloadButton() const { return download_; }
-  QComboBox* roomTypeField() const { return typeField_; }  // desktop only
+  QComboBox* roomTypeField() const { return typeField_; }                   // desktop only
   const QList<RoomTypeCard*>& roomTypeCards() const { return typeCards_; }  // phone only
   const QList<RoomThemeCard*>& roomThemeCards() const { return themeCards_; }
   const QList<ProductCard*>& productCards() const { return productCards_; }
