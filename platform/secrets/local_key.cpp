@@ -5,42 +5,22 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#include <dpapi.h>
-#endif
+#include "platform/secrets/user_seal.h"
 
 namespace secrets {
 namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// What goes into the file: the key itself on Unix (the file's mode guards it), the key wrapped
-// for this user on Windows.
+// What goes into the file: the key itself on Unix (the file's mode guards it), the key sealed
+// for this user on Windows. Empty when the system refuses.
 QByteArray wrap(const QByteArray& key) {
-#ifdef Q_OS_WIN
-  DATA_BLOB in{DWORD(key.size()), reinterpret_cast<BYTE*>(const_cast<char*>(key.constData()))};
-  DATA_BLOB out{};
-  if (!CryptProtectData(&in, L"varnel", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
-  QByteArray wrapped(reinterpret_cast<const char*>(out.pbData), int(out.cbData));
-  LocalFree(out.pbData);
-  return wrapped;
-#else
-  return key;
-#endif
+  const std::optional<std::string> sealed = sealForUser(key.toStdString());
+  return sealed ? QByteArray::fromStdString(*sealed) : QByteArray();
 }
 
 QByteArray unwrap(const QByteArray& stored) {
-#ifdef Q_OS_WIN
-  DATA_BLOB in{DWORD(stored.size()), reinterpret_cast<BYTE*>(const_cast<char*>(stored.constData()))};
-  DATA_BLOB out{};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return {};
-  QByteArray key(reinterpret_cast<const char*>(out.pbData), int(out.cbData));
-  SecureZeroMemory(out.pbData, out.cbData);
-  LocalFree(out.pbData);
-  return key;
-#else
-  return stored;
-#endif
+  const std::optional<std::string> key = unsealForUser(stored.toStdString());
+  return key ? QByteArray::fromStdString(*key) : QByteArray();
 }
 
 QByteArray readKey(const QString& file, QString* error) {
