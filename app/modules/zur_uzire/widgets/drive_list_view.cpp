@@ -51,23 +51,28 @@ constexpr int kButton = 38;          // the round buttons of a card
 constexpr int kMenuButton = 40;      // the "more" button
 constexpr int kPullToRefresh = 120;  // how far a pull at the top goes before it refreshes
 
-QString assetOf(const QString& action) {
-  if (action == DriveAction::download) return QStringLiteral("assets/svg/download.svg");
-  if (action == DriveAction::share) return QStringLiteral("assets/svg/add_user.svg");
-  if (action == DriveAction::remove) return QStringLiteral("assets/svg/delete.svg");
-  if (action == DriveAction::restore) return QStringLiteral("assets/svg/restore.svg");
-  if (action == DriveAction::newFolder) return QStringLiteral("assets/svg/folder.svg");
-  return QStringLiteral("assets/svg/doc.svg");
+// Each action's icon and label, in one place; an action not listed is the upload.
+struct ActionFace {
+  const QString& action;
+  const char* asset;
+  const char* label;
+};
+const ActionFace& faceOf(const QString& action) {
+  static const ActionFace faces[] = {
+      {DriveAction::download, "assets/svg/download.svg", "Download"},
+      {DriveAction::share, "assets/svg/add_user.svg", "Share"},
+      {DriveAction::remove, "assets/svg/delete.svg", "Remove"},
+      {DriveAction::restore, "assets/svg/restore.svg", "Restore"},
+      {DriveAction::newFolder, "assets/svg/folder.svg", "New Folder"},
+      {DriveAction::uploadFile, "assets/svg/doc.svg", "Upload File"},
+  };
+  for (const ActionFace& f : faces)
+    if (f.action == action) return f;
+  return faces[std::size(faces) - 1];
 }
 
-QString labelOf(const QString& action) {
-  if (action == DriveAction::download) return QStringLiteral("Download");
-  if (action == DriveAction::share) return QStringLiteral("Share");
-  if (action == DriveAction::remove) return QStringLiteral("Remove");
-  if (action == DriveAction::restore) return QStringLiteral("Restore");
-  if (action == DriveAction::newFolder) return QStringLiteral("New Folder");
-  return QStringLiteral("Upload File");
-}
+QString assetOf(const QString& action) { return QString::fromLatin1(faceOf(action).asset); }
+QString labelOf(const QString& action) { return QString::fromLatin1(faceOf(action).label); }
 
 // The entries of a menu of `actions`; "Remove" in red.
 QList<AppPopupMenuEntry> actionEntries(const QStringList& actions) {
