@@ -13,11 +13,6 @@ class TestCashbackArea : public QObject {
   std::unique_ptr<devserver::Server> server;
   std::unique_ptr<testing::HttpClient> http;
 
-  QByteArray signIn(const QString& email, const QString& password) {
-    const auto r =
-        http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
-    return r.json.value("data").toObject().value("access_token").toString().toUtf8();
-  }
   QJsonObject balances(const QByteArray& token) {
     return http->get(http->url("app/withdrawMoney"), {{"Authorization", "Bearer " + token}})
         .json.value("response")
@@ -32,15 +27,13 @@ class TestCashbackArea : public QObject {
 
  private slots:
   void initTestCase() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    http = std::make_unique<testing::HttpClient>(QString::fromStdString(server->baseUrl()));
+    QVERIFY(testing::startDevserver(server, http));
     server->addUser("saver@example.com", "password-1", "saver-uid", "3001");
     server->addUser("other@example.com", "password-2", "other-uid", "3002");
   }
 
   void theDemoAccountHasASeededHistory() {
-    const QByteArray token = signIn("demo@varnel.test", "varnel-demo");
+    const QByteArray token = http->signIn("demo@varnel.test", "varnel-demo");
     const QJsonObject b = balances(token);
     QCOMPARE(b.value("pending_cashback_value").toInteger(), 47);
     QCOMPARE(b.value("available_cashback_value").toInteger(), 99);
@@ -54,8 +47,8 @@ class TestCashbackArea : public QObject {
   }
 
   void aPayoutNeedsTheUsersOwnCode() {
-    const QByteArray saver = signIn("saver@example.com", "password-1");
-    const QByteArray other = signIn("other@example.com", "password-2");
+    const QByteArray saver = http->signIn("saver@example.com", "password-1");
+    const QByteArray other = http->signIn("other@example.com", "password-2");
     QCOMPARE(balances(saver).value("available_cashback_value").toInteger(), 10);  // the sign-up bonus
 
     QCOMPARE(payout(saver, "pay@me.com", "11").json.value("status").toBool(), false);  // more than available
@@ -87,7 +80,7 @@ class TestCashbackArea : public QObject {
 
   void wrongCodesUseTheCodeUp() {
     server->addUser("guess@example.com", "password-3", "guess-uid", "3003");
-    const QByteArray token = signIn("guess@example.com", "password-3");
+    const QByteArray token = http->signIn("guess@example.com", "password-3");
     QCOMPARE(payout(token, "pay@me.com", "10").json.value("status").toBool(), true);
     const QString code = QString::fromStdString(server->payoutCode("guess@example.com"));
     for (int i = 0; i < 5; ++i) payout(token, "pay@me.com", "10", "999999" == code ? "999998" : "999999");
@@ -96,7 +89,7 @@ class TestCashbackArea : public QObject {
   }
 
   void theHistoryIsTheSignedInUsersOnly() {
-    const QByteArray token = signIn("other@example.com", "password-2");
+    const QByteArray token = http->signIn("other@example.com", "password-2");
     QCOMPARE(http->postForm("app/historyPayout", {{"user_id", "1001"}}, token).status, 403);
     QCOMPARE(http->postForm("app/historyPayout", {{"user_id", "3002"}}).status, 401);
     QCOMPARE(http->get(http->url("app/withdrawMoney")).status, 401);

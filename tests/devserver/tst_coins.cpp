@@ -16,12 +16,7 @@ class TstCoins : public QObject {
   std::unique_ptr<devserver::Server> server_;
   std::unique_ptr<testing::HttpClient> http_;
 
-  QByteArray signIn(const QString& email, const QString& password) {
-    const HttpReply r =
-        http_->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
-    return r.json.value("data").toObject().value("access_token").toString().toUtf8();
-  }
-  QByteArray demo() { return signIn("demo@varnel.test", "varnel-demo"); }
+  QByteArray demo() { return http_->signIn("demo@varnel.test", "varnel-demo"); }
   QJsonObject dashboard(const QByteArray& token) {
     return http_->postForm("app/get_coins_data", {}, token).json.value("data").toObject();
   }
@@ -36,11 +31,7 @@ class TstCoins : public QObject {
 
  private slots:
   void initTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
-  void init() {
-    server_ = std::make_unique<devserver::Server>();
-    QVERIFY(server_->start());
-    http_ = std::make_unique<testing::HttpClient>(QString::fromStdString(server_->baseUrl()));
-  }
+  void init() { QVERIFY(testing::startDevserver(server_, http_)); }
   void cleanup() {
     http_.reset();
     server_.reset();
@@ -182,7 +173,7 @@ class TstCoins : public QObject {
   // new account starts with its sign-up bonus alone.
   void stateIsPerUser() {
     server_->addUser("other@varnel.test", "other-password", "other-uid", "2001");
-    const QByteArray other = signIn("other@varnel.test", "other-password");
+    const QByteArray other = http_->signIn("other@varnel.test", "other-password");
     QVERIFY(!other.isEmpty());
     const QJsonObject mine = dashboard(other);
     QCOMPARE(mine.value("referral_history").toArray().size(), 0);

@@ -16,11 +16,6 @@ class TestDealsArea : public QObject {
   std::unique_ptr<devserver::Server> server;
   std::unique_ptr<testing::HttpClient> http;
 
-  QByteArray signIn(const QString& email, const QString& password) {
-    const auto r =
-        http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
-    return r.json.value("data").toObject().value("access_token").toString().toUtf8();
-  }
   static QStringList merchantsOf(const QJsonObject& reply) {
     QStringList out;
     const QJsonObject deals = reply.value("response").toObject().value("deals").toObject();
@@ -35,9 +30,7 @@ class TestDealsArea : public QObject {
 
  private slots:
   void initTestCase() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    http = std::make_unique<testing::HttpClient>(QString::fromStdString(server->baseUrl()));
+    QVERIFY(testing::startDevserver(server, http));
     server->addUser("shopper@example.com", "password-1", "shopper-uid", "2001");
   }
 
@@ -110,8 +103,8 @@ class TestDealsArea : public QObject {
   }
 
   void aReportIsRememberedPerUser() {
-    const QByteArray mine = signIn("shopper@example.com", "password-1");
-    const QByteArray demo = signIn("demo@varnel.test", "varnel-demo");
+    const QByteArray mine = http->signIn("shopper@example.com", "password-1");
+    const QByteArray demo = http->signIn("demo@varnel.test", "varnel-demo");
     const long long before = coinsOf(mine), demoBefore = coinsOf(demo);
     const testing::Fields report = {
         {"email", "someone-else@example.com"},
@@ -148,7 +141,7 @@ class TestDealsArea : public QObject {
     QFETCH(bool, signedIn);
     QFETCH(QString, merchant);
     QFETCH(QString, message);
-    const QByteArray token = signedIn ? signIn("demo@varnel.test", "varnel-demo") : QByteArray();
+    const QByteArray token = signedIn ? http->signIn("demo@varnel.test", "varnel-demo") : QByteArray();
     const auto r =
         http->postForm("app/store-exit-clicks",
                        {{"email", "null"}, {"merchant", merchant}, {"redirect_url", "http://x/"}, {"ip", ""}}, token);

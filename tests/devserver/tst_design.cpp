@@ -9,26 +9,14 @@
 
 #include "devserver/src/server.h"
 #include "tests/support/http_client.h"
+#include "tests/support/test_support.h"
 
 class TestDesign : public QObject {
   Q_OBJECT
   std::unique_ptr<devserver::Server> server;
   std::unique_ptr<testing::HttpClient> http;
 
-  QByteArray signIn(const QString& email, const QString& password) {
-    const auto r =
-        http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
-    return r.json.value("data").toObject().value("access_token").toString().toUtf8();
-  }
-  static QByteArray png() {
-    QImage image(120, 80, QImage::Format_RGB32);
-    image.fill(QColor(200, 180, 150));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-  }
+  static QByteArray png() { return testing::pngBytes(QSize(120, 80), QColor(200, 180, 150)); }
   struct Ask {
     QByteArray token;
     QString roomType = "bedroom";
@@ -69,16 +57,12 @@ class TestDesign : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    http = std::make_unique<testing::HttpClient>(QString::fromStdString(server->baseUrl()));
-  }
+  void initTestCase() { QVERIFY(testing::startDevserver(server, http)); }
   void cleanupTestCase() { server->stop(); }
 
   void aDesignGivesAPictureAndProducts() {
     Ask ask;
-    ask.token = signIn("demo@varnel.test", "varnel-demo");
+    ask.token = http->signIn("demo@varnel.test", "varnel-demo");
     ask.theme = "tropical";
     ask.uid = "demo-uid-0001";
     const auto r = redesign(ask);
@@ -114,7 +98,7 @@ class TestDesign : public QObject {
     QFETCH(QString, uid);
     QFETCH(int, status);
     Ask ask;
-    if (signedIn) ask.token = signIn("demo@varnel.test", "varnel-demo");
+    if (signedIn) ask.token = http->signIn("demo@varnel.test", "varnel-demo");
     ask.apiKey = apiKey;
     ask.uid = uid;
     const auto r = redesign(ask);
@@ -132,7 +116,7 @@ class TestDesign : public QObject {
     QFETCH(QString, roomType);
     QFETCH(QByteArray, photo);
     Ask ask;
-    ask.token = signIn("demo@varnel.test", "varnel-demo");
+    ask.token = http->signIn("demo@varnel.test", "varnel-demo");
     ask.roomType = roomType;
     if (!photo.isEmpty()) ask.photo = photo;
     const auto r = redesign(ask);
@@ -142,8 +126,8 @@ class TestDesign : public QObject {
   }
 
   void eachUserSeesTheirOwnDesigns() {
-    const QByteArray demo = signIn("demo@varnel.test", "varnel-demo");
-    const QByteArray other = signIn("friend@varnel.test", "varnel-friend");
+    const QByteArray demo = http->signIn("demo@varnel.test", "varnel-demo");
+    const QByteArray other = http->signIn("friend@varnel.test", "varnel-friend");
     QVERIFY(!history(demo).isEmpty());  // the seeded design at least
     QCOMPARE(history(demo).last().toObject().value("id").toString(), QString("demo-living-room-modern"));
     QCOMPARE(http->get(history(demo).last().toObject().value("image").toString()).status, 200);

@@ -16,11 +16,6 @@ class TestHistoryLibrary : public QObject {
   std::unique_ptr<devserver::Server> server;
   std::unique_ptr<testing::HttpClient> http;
 
-  QByteArray signIn(const QString& email, const QString& password) {
-    const auto r =
-        http->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
-    return r.json.value("data").toObject().value("access_token").toString().toUtf8();
-  }
   // The thread calls' query as the client writes it.
   static QString threadQuery(const QString& id, const char* source = "web") {
     return "?&key=k&auth=a&share=&uid=&chatId=" + QString::fromLatin1(QUrl::toPercentEncoding(id)) +
@@ -53,15 +48,13 @@ class TestHistoryLibrary : public QObject {
 
  private slots:
   void initTestCase() {
-    server = std::make_unique<devserver::Server>();
-    QVERIFY(server->start());
-    http = std::make_unique<testing::HttpClient>(QString::fromStdString(server->baseUrl()));
+    QVERIFY(testing::startDevserver(server, http));
     server->addUser("new@example.com", "password-1", "new-uid", "2001");
     server->addUser("other@example.com", "password-2", "other-uid", "2002");
   }
 
   void demoHistoryComesInBucketsNewestFirst() {
-    const auto r = getAs(signIn("demo@varnel.test", "varnel-demo"), "app/get_user_history/1");
+    const auto r = getAs(http->signIn("demo@varnel.test", "varnel-demo"), "app/get_user_history/1");
     QCOMPARE(r.json.value("status").toString(), QString("success"));
     QCOMPARE(bucketOrder(r.body), QStringList({"today", "yesterday", "previous7days", "previous30days", "older"}));
     const QJsonObject item = r.json.value("response").toObject().value("today").toArray().first().toObject();
@@ -71,8 +64,8 @@ class TestHistoryLibrary : public QObject {
   }
 
   void questionsFillTheAskersHistoryOnly() {
-    const QByteArray mine = signIn("new@example.com", "password-1");
-    const QByteArray theirs = signIn("other@example.com", "password-2");
+    const QByteArray mine = http->signIn("new@example.com", "password-1");
+    const QByteArray theirs = http->signIn("other@example.com", "password-2");
     QCOMPARE(getAs(mine, "app/get_user_history/1").json.value("message").toString(), QString("No chat history found"));
 
     ask("new-uid", "How do I bake bread", "thread-of-new");
@@ -120,8 +113,8 @@ class TestHistoryLibrary : public QObject {
   }
 
   void seededAnswersCarryTheBlocksTheClientCuts() {
-    const auto r =
-        getAs(signIn("demo@varnel.test", "varnel-demo"), "app/getchatcontent" + threadQuery("demo-thread-running"));
+    const auto r = getAs(http->signIn("demo@varnel.test", "varnel-demo"),
+                         "app/getchatcontent" + threadQuery("demo-thread-running"));
     const QJsonArray rows = r.json.value("datalist").toArray();
     QCOMPARE(rows.size(), 2);
     const QString first = rows.at(0).toObject().value("response").toString();
@@ -137,7 +130,7 @@ class TestHistoryLibrary : public QObject {
   }
 
   void libraryListsServesAndDeletes() {
-    const QByteArray token = signIn("demo@varnel.test", "varnel-demo");
+    const QByteArray token = http->signIn("demo@varnel.test", "varnel-demo");
     QCOMPARE(getAs(token, "library?user_id=1002").json.value("status").toString(), QString("error"));
     const QJsonArray images = getAs(token, "library?user_id=1001").json.value("images").toArray();
     QVERIFY(images.size() >= 3);
@@ -186,7 +179,7 @@ class TestHistoryLibrary : public QObject {
   }
 
   void imageQuestionsAddToTheLibrary() {
-    const QByteArray token = signIn("new@example.com", "password-1");
+    const QByteArray token = http->signIn("new@example.com", "password-1");
     QVERIFY(getAs(token, "library?user_id=2001").json.value("images").toArray().isEmpty());
     QUrlQuery q;
     q.addQueryItem("prompt", "a cat in a hat");

@@ -49,12 +49,7 @@ class TstRequestShapes : public QObject {
   std::unique_ptr<devserver::Server> server_;
   std::unique_ptr<testing::HttpClient> http_;
 
-  QByteArray signIn(const QString& email, const QString& password) {
-    const HttpReply r =
-        http_->postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
-    return r.json.value("data").toObject().value("access_token").toString().toUtf8();
-  }
-  QByteArray demo() { return signIn("demo@varnel.test", "varnel-demo"); }
+  QByteArray demo() { return http_->signIn("demo@varnel.test", "varnel-demo"); }
 
   HttpReply send(const QString& path, Kind kind, const Fields& fields, const HttpHeaders& headers) {
     if (kind == Kind::multipart) {
@@ -91,11 +86,7 @@ class TstRequestShapes : public QObject {
 
  private slots:
   void initTestCase() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
-  void init() {
-    server_ = std::make_unique<devserver::Server>();
-    QVERIFY(server_->start());
-    http_ = std::make_unique<testing::HttpClient>(QString::fromStdString(server_->baseUrl()));
-  }
+  void init() { QVERIFY(testing::startDevserver(server_, http_)); }
   void cleanup() {
     http_.reset();
     server_.reset();
@@ -251,7 +242,7 @@ class TstRequestShapes : public QObject {
 
     // A thread anyone may read: the demo account's like is its own.
     feedback("like", "thread-7", 0);
-    const QByteArray friendToken = signIn("friend@varnel.test", "varnel-friend");
+    const QByteArray friendToken = http_->signIn("friend@varnel.test", "varnel-friend");
     const auto first = [&](const QByteArray& t) {
       return chatContent(t, "thread-7").json.value("datalist").toArray().first().toObject().value("feedback_type");
     };
@@ -263,7 +254,7 @@ class TstRequestShapes : public QObject {
   // less what was redeemed.
   void storeVisitAddsATransaction() {
     server_->addUser("shopper@example.com", "password-9", "shopper-uid", "3001");
-    const QByteArray token = signIn("shopper@example.com", "password-9");
+    const QByteArray token = http_->signIn("shopper@example.com", "password-9");
     const HttpHeaders headers{{"Authorization", "Bearer " + token}, {"X-Refresh-Token", "refresh"}};
     const Fields visit{{"email", "shopper@example.com"},
                        {"merchant", "Aurora Audio"},

@@ -25,17 +25,6 @@ using plugins::PermissionStatus;
 using Toasts = QList<QPair<QString, int>>;
 
 namespace {
-class FakePicker : public plugins::FilePicker {
- public:
-  std::optional<QString> answer;
-  int opened = 0;
-  QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
-    ++opened;
-    std::optional<QString> copy = answer;  // co_return moves from what it is given
-    co_return copy;
-  }
-};
-
 class FakePermission : public plugins::PhotosPermission {
  public:
   PermissionStatus current = PermissionStatus::granted;
@@ -52,20 +41,12 @@ class FakePermission : public plugins::PhotosPermission {
   }
 };
 
-QByteArray pngBytes(int w = 64, int h = 48) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(QColor(120, 140, 160));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray pngBytes(int w = 64, int h = 48) { return testing::pngBytes(QSize(w, h), QColor(120, 140, 160)); }
 }  // namespace
 
 class TestDashboardController : public testing::BackendTest {
   Q_OBJECT
-  std::shared_ptr<FakePicker> picker;
+  std::shared_ptr<testing::FixedFilePicker> picker;
   std::shared_ptr<FakePermission> permission;
   std::shared_ptr<testing::FakeFileSaver> saver;
   QTemporaryDir files;
@@ -100,7 +81,7 @@ class TestDashboardController : public testing::BackendTest {
  private slots:
   void initTestCase() {
     QVERIFY(backend.start());
-    picker = std::make_shared<FakePicker>();
+    picker = std::make_shared<testing::FixedFilePicker>();
     permission = std::make_shared<FakePermission>();
     saver = std::make_shared<testing::FakeFileSaver>();
     plugins::FilePicker::setInstance(picker);
@@ -112,7 +93,7 @@ class TestDashboardController : public testing::BackendTest {
   }
   void init() {
     *permission = FakePermission();
-    picker->answer.reset();
+    picker->next.reset();
     picker->opened = 0;
     saver->saved.clear();
     saver->answer = testing::FakeFileSaver::Answer::save;
@@ -143,7 +124,7 @@ class TestDashboardController : public testing::BackendTest {
     QByteArray bytes = picture ? pngBytes() : QByteArray("just some words, no picture at all");
     // Bytes after a PNG's end are not read by its decoder: the file still holds the picture.
     if (size > 0) bytes.append(QByteArray(size - bytes.size(), '\0'));
-    picker->answer = writeFile("room.png", bytes);
+    picker->next = writeFile("room.png", bytes);
     auto c = controller();
     c->pickedImage.set(writeFile("earlier.png", pngBytes()));
     bool sawUploading = false;
@@ -153,7 +134,7 @@ class TestDashboardController : public testing::BackendTest {
     QVERIFY(!c->isUploading());
     QCOMPARE(c->isImageSelected(), toast.isEmpty());
     if (toast.isEmpty()) {
-      QCOMPARE(c->pickedImage(), *picker->answer);
+      QCOMPARE(c->pickedImage(), *picker->next);
       QVERIFY(toasts.isEmpty());
     } else {
       QCOMPARE(toasts.size(), 1);
@@ -183,7 +164,7 @@ class TestDashboardController : public testing::BackendTest {
     QFETCH(int, settings);
     permission->current = PermissionStatus(status);
     permission->answer = PermissionStatus(answer);
-    picker->answer = writeFile("room.png", pngBytes());
+    picker->next = writeFile("room.png", pngBytes());
     auto c = controller();
     testing::runTask(c->uploadImage());
     QCOMPARE(picker->opened, opens ? 1 : 0);

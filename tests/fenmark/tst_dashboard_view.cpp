@@ -44,15 +44,7 @@ using fenmark::DashboardView;
 using Toasts = QList<QPair<QString, int>>;
 
 namespace {
-QByteArray pngBytes(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(QColor(90, 120, 150));
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray pngBytes(int w, int h) { return testing::pngBytes(QSize(w, h), QColor(90, 120, 150)); }
 
 // A save-as dialog that answers only when told to.
 class SlowSaver : public plugins::FileSaver {

@@ -16,6 +16,27 @@
 
 namespace testing {
 
+QWidget* HostWindow::window() {
+  if (!window_) window_ = new QWidget;
+  return window_;
+}
+
+bool HostWindow::show(QSize size) {
+  window()->resize(size);
+  window_->show();
+  if (!QTest::qWaitForWindowExposed(window_)) return false;
+  host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
+  engine::setCurrentHost(host_.get());
+  return true;
+}
+
+void HostWindow::close() {
+  if (host_) engine::setCurrentHost(nullptr);
+  host_.reset();
+  delete window_;
+  window_ = nullptr;
+}
+
 AppWindow::AppWindow() {
   window_ = new QWidget;
   window_->resize(1280, 800);

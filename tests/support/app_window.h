@@ -18,6 +18,23 @@
 
 namespace testing {
 
+// A plain window, shown and exposed, as the current host of dialogs, toasts and the loader: the
+// set-up of the kit's widget tests. The window is made on first use of window(), so a test can
+// fill it before it is shown, and is deleted by close() or with this.
+class HostWindow {
+ public:
+  ~HostWindow() { close(); }
+  QWidget* window();
+  // Shows the window at `size`, waits until it is exposed and makes it the current host.
+  bool show(QSize size = QSize(1000, 600));
+  // No current host; the window deleted.
+  void close();
+
+ private:
+  QWidget* window_ = nullptr;
+  std::unique_ptr<engine::WidgetHost> host_;
+};
+
 class AppWindow {
  public:
   // The window and its root navigator are made here, shown by start().

@@ -46,6 +46,19 @@ class FakeFilePicker : public plugins::FilePicker {
   }
 };
 
+// The open-file dialog answering with the same path every time (none: cancelled); counts how
+// often it was opened.
+class FixedFilePicker : public plugins::FilePicker {
+ public:
+  std::optional<QString> next;
+  int opened = 0;
+  QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
+    ++opened;
+    std::optional<QString> copy = next;  // co_return moves from what it is given
+    co_return copy;
+  }
+};
+
 // A signed-in user with an id and an e-mail address.
 inline UserEntity someone() {
   UserEntity u;

@@ -1,5 +1,7 @@
 #include "tests/support/http_client.h"
 
+#include "devserver/src/server.h"
+
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,8 +80,15 @@ HttpReply HttpClient::postMultipart(const QString& path, const Fields& fields, c
 }
 
 QByteArray HttpClient::signIn(const QString& email, const QString& password) {
-  const HttpReply r = postForm("app/signin", {{"email", email}, {"password", password}, {"platform", "web"}});
+  const HttpReply r = postMultipart("app/signin", {{"email", email}, {"password", password}, {"platform", "windows"}});
   return r.json.value("data").toObject().value("access_token").toString().toUtf8();
+}
+
+bool startDevserver(std::unique_ptr<devserver::Server>& server, std::unique_ptr<HttpClient>& http) {
+  server = std::make_unique<devserver::Server>();
+  if (!server->start()) return false;
+  http = std::make_unique<HttpClient>(QString::fromStdString(server->baseUrl()));
+  return true;
 }
 
 QList<StreamEvent> parseEvents(const QByteArray& body) {

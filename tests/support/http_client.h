@@ -16,6 +16,11 @@
 #include <QTcpSocket>
 
 #include <functional>
+#include <memory>
+
+namespace devserver {
+class Server;
+}
 
 namespace testing {
 
@@ -53,7 +58,8 @@ class HttpClient {
   // A multipart form to baseUrl + path; each of `files` (field name, file name) is a small JPEG part.
   HttpReply postMultipart(const QString& path, const Fields& fields, const QByteArray& bearer = {},
                           const QList<QPair<QString, QString>>& files = {});
-  // Signs in at the backend's sign-in form; the session's access token, empty when refused.
+  // Signs in with the client's own sign-in form (multipart, platform "windows"); the session's
+  // access token, empty when refused.
   QByteArray signIn(const QString& email, const QString& password);
 
  private:
@@ -72,6 +78,10 @@ QList<StreamEvent> parseEvents(const QByteArray& body);
 QStringList eventNames(const QList<StreamEvent>& events);
 // The data of a "message" (and of the other HTML events) is a JSON string; its text.
 QString jsonStringValue(const QString& data, bool* ok);
+
+// Starts `server`, a devserver of its own on a free port, and points `http` at it: the set-up of
+// devserver's own tests. False when the server did not start.
+bool startDevserver(std::unique_ptr<devserver::Server>& server, std::unique_ptr<HttpClient>& http);
 
 // A raw HTTP/1.1 exchange on a socket of our own, so that the chunks of a chunked body, the
 // closing chunk and a dropped connection can be seen as they are.

@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <QBuffer>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -63,6 +65,16 @@ void runTask(QCoro::Task<> task) {
   poll.start(1);
   if (!done) loop.exec();
   if (failure) std::rethrow_exception(failure);
+}
+
+QByteArray pngBytes(QSize size, QColor color, QImage::Format format) {
+  QImage image(size, format);
+  image.fill(color);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
 }
 
 QString binPath(const QString& name) {

@@ -1,7 +1,11 @@
 // Shared helpers of the tests: an isolated data folder and store, and the session reset.
 #pragma once
 
+#include <QByteArray>
+#include <QColor>
 #include <QCoroTask>
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,5 +46,8 @@ bool signIn(const QString& email, const QString& password);
 
 // The path of a program in build/bin next to the tests' folder.
 QString binPath(const QString& name);
+
+// A picture of `size` filled with `color`, as the bytes of a PNG file.
+QByteArray pngBytes(QSize size, QColor color, QImage::Format format = QImage::Format_RGB32);
 
 }  // namespace testing

@@ -78,15 +78,7 @@ double contrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QByteArray pngBytes(const QSize& size, const QColor& color) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray pngBytes(const QSize& size, const QColor& color) { return testing::pngBytes(size, color); }
 
 // A picture in the text form of PPM: the devserver's test reply carries text bodies only.
 QByteArray ppmText(const QSize& size, const QColor& color) {

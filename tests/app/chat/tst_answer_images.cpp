@@ -31,15 +31,7 @@ using reactive::Deps;
 using testing::visibleIn;
 
 namespace {
-QByteArray png(QSize size, QColor color) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray png(QSize size, QColor color) { return testing::pngBytes(size, color); }
 
 QString dataUri(QSize size = {40, 30}) {
   return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png(size, Qt::red).toBase64());

@@ -21,6 +21,7 @@
 #include "platform/reactive/spawn.h"
 #include "platform/widgets/modal_overlay.h"
 #include "tests/support/test_support.h"
+#include "tests/support/app_window.h"
 
 using widgets::ModalOverlay;
 
@@ -38,7 +39,7 @@ class TstDialogs : public QObject {
   Q_OBJECT
   std::unique_ptr<testing::IsolatedStore> store_;
   QWidget* window_ = nullptr;
-  std::unique_ptr<engine::WidgetHost> host_;
+  testing::HostWindow host_;
   QStringList uncaught_;
 
   ModalOverlay* topDialog() const { return ModalOverlay::topmost(window_); }
@@ -57,19 +58,14 @@ class TstDialogs : public QObject {
   }
 
   void init() {
-    window_ = new QWidget;
-    window_->resize(1000, 600);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
-    engine::setCurrentHost(host_.get());
+    window_ = host_.window();
+    QVERIFY(host_.show());
     themeService()->setThemeMode(AppThemeMode::light);
     uncaught_.clear();
   }
 
   void cleanup() {
-    engine::setCurrentHost(nullptr);
-    delete window_;
+    host_.close();
     window_ = nullptr;
     plugins::UrlLauncher::setOpenerForTests(nullptr);
     plugins::StorePage::setHandlerForTests(nullptr);

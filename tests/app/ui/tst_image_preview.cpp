@@ -26,15 +26,7 @@
 #include "tests/support/time_scale.h"
 
 namespace {
-QByteArray png(QSize size, QColor color) {
-  QImage image(size, QImage::Format_ARGB32);
-  image.fill(color);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray png(QSize size, QColor color) { return testing::pngBytes(size, color, QImage::Format_ARGB32); }
 
 // A save-as dialog that holds its answer until released, to see a second tap while one runs.
 class HeldFileSaver : public plugins::FileSaver {

@@ -11,6 +11,7 @@
 #include "platform/widgets/gradient_spinner.h"
 #include "platform/widgets/modal_overlay.h"
 #include "tests/support/test_support.h"
+#include "tests/support/app_window.h"
 
 using namespace std::chrono_literals;
 using widgets::ModalOverlay;
@@ -21,7 +22,7 @@ class TstLoader : public QObject {
   QWidget* window_ = nullptr;
   QPushButton* behind_ = nullptr;
   QLineEdit* field_ = nullptr;
-  std::unique_ptr<engine::WidgetHost> host_;
+  testing::HostWindow host_;
 
   QList<ModalOverlay*> openLoaders() const {
     QList<ModalOverlay*> out;
@@ -35,25 +36,20 @@ class TstLoader : public QObject {
   void initTestCase() { store_ = std::make_unique<testing::IsolatedStore>(); }
 
   void init() {
-    window_ = new QWidget;
-    window_->resize(1000, 600);
+    window_ = host_.window();
     auto* l = new QVBoxLayout(window_);
     behind_ = new QPushButton(QStringLiteral("Behind"), window_);
     field_ = new QLineEdit(window_);
     l->addWidget(behind_);
     l->addWidget(field_);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
-    engine::setCurrentHost(host_.get());
+    QVERIFY(host_.show());
     Loader::configure(LoaderStyle{});
     Loader::setPatienceDelay(20000ms);
   }
 
   void cleanup() {
     Loader::dismiss();
-    engine::setCurrentHost(nullptr);
-    delete window_;
+    host_.close();
     window_ = nullptr;
   }
 

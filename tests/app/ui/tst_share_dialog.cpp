@@ -22,6 +22,7 @@
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/widgets/modal_overlay.h"
 #include "tests/support/test_support.h"
+#include "tests/support/app_window.h"
 
 using widgets::ModalOverlay;
 
@@ -33,7 +34,7 @@ class TstShareDialog : public QObject {
   Q_OBJECT
   std::unique_ptr<testing::IsolatedStore> store_;
   QWidget* window_ = nullptr;
-  std::unique_ptr<engine::WidgetHost> host_;
+  testing::HostWindow host_;
   QList<QUrl> opened_;
   bool browserWorks_ = true;
   QStringList sheet_;
@@ -47,12 +48,8 @@ class TstShareDialog : public QObject {
     MyToast::setSink([this](const QString& m, int) { toasts_ << m; });
   }
   void init() {
-    window_ = new QWidget;
-    window_->resize(1000, 600);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
-    engine::setCurrentHost(host_.get());
+    window_ = host_.window();
+    QVERIFY(host_.show());
     themeService()->setThemeMode(AppThemeMode::light);
     opened_.clear();
     sheet_.clear();
@@ -67,8 +64,7 @@ class TstShareDialog : public QObject {
     ShareService::setImageSheet([this](const QString& path, const QImage& image) { pictures_.append({path, image}); });
   }
   void cleanup() {
-    engine::setCurrentHost(nullptr);
-    delete window_;
+    host_.close();
     window_ = nullptr;
     plugins::UrlLauncher::setOpenerForTests(nullptr);
     ShareService::setShareSheet(nullptr);

@@ -12,6 +12,7 @@
 #include "platform/widgets/svg_icon.h"
 #include "tests/support/test_support.h"
 #include "tests/support/time_scale.h"
+#include "tests/support/app_window.h"
 
 using namespace std::chrono_literals;
 
@@ -19,7 +20,7 @@ class TstToast : public QObject {
   Q_OBJECT
   std::unique_ptr<testing::IsolatedStore> store_;
   QWidget* window_ = nullptr;
-  std::unique_ptr<engine::WidgetHost> host_;
+  testing::HostWindow host_;
 
   QList<ToastCard*> toasts() const { return ToastCard::toastsOf(window_); }
 
@@ -27,20 +28,15 @@ class TstToast : public QObject {
   void initTestCase() { store_ = std::make_unique<testing::IsolatedStore>(); }
 
   void init() {
-    window_ = new QWidget;
-    window_->resize(1000, 600);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_));
-    host_ = std::make_unique<engine::WidgetHost>(window_, QStringList());
-    engine::setCurrentHost(host_.get());
+    window_ = host_.window();
+    QVERIFY(host_.show());
     ToastCard::setDisplayDuration(2000ms);
     MyToast::setSink(&ToastCard::showToast);
     themeService()->setThemeMode(AppThemeMode::light);
   }
 
   void cleanup() {
-    engine::setCurrentHost(nullptr);
-    delete window_;
+    host_.close();
     window_ = nullptr;
     MyToast::setSink(nullptr);
   }

@@ -34,22 +34,12 @@
 #include "platform/reactive/deps.h"
 #include "tests/support/app_window.h"
 #include "tests/support/theme_check.h"
+#include "tests/support/fakes.h"
 #include "tests/support/time_scale.h"
 
 using reactive::Deps;
 
 namespace {
-class FixedPicker : public plugins::FilePicker {
- public:
-  std::optional<QString> next;
-  int calls = 0;
-  QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
-    ++calls;
-    const std::optional<QString> picked = next;
-    co_return picked;
-  }
-};
-
 void click(QWidget* w) {
   QVERIFY(w);
   QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
@@ -66,7 +56,7 @@ T* button(QWidget* page, const QString& name) {
 
 class TestStylePages : public testing::AppTest {
   Q_OBJECT
-  std::shared_ptr<FixedPicker> picker;
+  std::shared_ptr<testing::FixedFilePicker> picker;
   QTemporaryDir files;
   QList<QUrl> opened;
   QString shots = qEnvironmentVariable("VARNEL_STYLE_SHOTS");
@@ -128,7 +118,7 @@ class TestStylePages : public testing::AppTest {
   }
   void init() {
     app.reset();
-    picker = std::make_shared<FixedPicker>();
+    picker = std::make_shared<testing::FixedFilePicker>();
     plugins::FilePicker::setInstance(picker);
     Deps::put(new ImagePickerService, {}, true);
     opened.clear();
@@ -209,7 +199,7 @@ class TestStylePages : public testing::AppTest {
     QTest::mouseClick(name->imageField()->lineEdit(), Qt::LeftButton);
     QTRY_COMPARE(name->imageField()->text(), *picker->next);
     QCOMPARE(name->imageField()->errorText(), QString());
-    QCOMPARE(picker->calls, 2);
+    QCOMPARE(picker->opened, 2);
     name->nameField()->lineEdit()->setFocus();
     QTest::keyClicks(name->nameField()->lineEdit(), " ");
     QCOMPARE(name->nameField()->errorText(), QString("Please enter your name"));

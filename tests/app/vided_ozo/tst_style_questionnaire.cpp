@@ -26,22 +26,12 @@
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/reactive/deps.h"
 #include "tests/support/backend.h"
+#include "tests/support/fakes.h"
 #include "tests/support/time_scale.h"
 
 using reactive::Deps;
 
 namespace {
-class FixedPicker : public plugins::FilePicker {
- public:
-  std::optional<QString> next;
-  int calls = 0;
-  QCoro::Task<std::optional<QString>> pickFile(QString, QStringList) override {
-    ++calls;
-    const std::optional<QString> picked = next;
-    co_return picked;
-  }
-};
-
 QStringList titles(const QList<VidedOzoModel>& list) {
   QStringList out;
   for (const auto& m : list) out << m.title;
@@ -57,7 +47,7 @@ QVariant valueOf(const FormMap& form, const QString& key) {
 
 class TestStyleQuestionnaire : public testing::BackendTest {
   Q_OBJECT
-  std::shared_ptr<FixedPicker> picker;
+  std::shared_ptr<testing::FixedFilePicker> picker;
   QTemporaryDir files;
   QList<QPair<QString, int>>& toasts = backend.toasts();
   VidedOzoController* c = nullptr;
@@ -121,7 +111,7 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     backend.reset();
     fenmark::UserProvider::user().reset();
     fenmark::UserProvider::authToken().reset();
-    picker = std::make_shared<FixedPicker>();
+    picker = std::make_shared<testing::FixedFilePicker>();
     plugins::FilePicker::setInstance(picker);
     Deps::put(new ImagePickerService, {}, true);
     c = new VidedOzoController;
@@ -392,7 +382,7 @@ class TestStyleQuestionnaire : public testing::BackendTest {
     const QString path = picture ? pictureOf(bytes, "room.png") : fileOf(bytes, "room.png");
     picker->next = path;
     testing::runTask(c->showImagePicker());
-    QCOMPARE(picker->calls, 1);
+    QCOMPARE(picker->opened, 1);
     QCOMPARE(c->imagePathController(), taken ? path : QString("earlier.jpg"));
     QCOMPARE(toastTexts(), toast.isEmpty() ? QStringList() : QStringList{toast});
     QCOMPARE(c->photoError(), fieldMessage);
