@@ -321,8 +321,15 @@ QString AppTheme::styleSheet() const {
              "QPushButton[raised=\"true\"] { background: %8; color: %9; border: none; border-radius: 24px; min-width: "
              "50px; min-height: 48px; padding: 0 16px; }"
              "QPushButton[raised=\"true\"]:disabled { background: %10; }"
-             "QToolTip { background: %1; color: %2; }")
+             "QToolTip { background: %1; color: %2; }"
+             // Thin bars without arrows, in the look's own thumb colour, wherever a page scrolls.
+             "QScrollBar:vertical { width: 8px; background: transparent; margin: 0px; }"
+             "QScrollBar:horizontal { height: 8px; background: transparent; margin: 0px; }"
+             "QScrollBar::handle { background: %11; border-radius: 4px; }"
+             "QScrollBar::handle:vertical { min-height: 30px; } QScrollBar::handle:horizontal { min-width: 30px; }"
+             "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; border: none; }"
+             "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
       .arg(c(popupBackground), c(textColor), QString::number(popupRadius), c(menuHover), c(inputEnabled),
            QString::number(inputRadius), c(inputFocused), c(raisedBackground), c(raisedForeground))
-      .arg(c(raisedDisabled));
+      .arg(c(raisedDisabled), css(scrollThumb));
 }
