@@ -179,17 +179,28 @@ QNetworkReply* FeedManager::createRequest(Operation, const QNetworkRequest& requ
 }
 
 BusyMeter::BusyMeter() {
+  // The event loop sleeps between its last sleep notice and the first event it delivers after
+  // waking: what it delivers then (timers and sockets, which come after the wait and before the
+  // next wake-up notice, as well as posted events) starts the stretch of work.
+  qApp->installEventFilter(this);
   auto* d = QAbstractEventDispatcher::instance();
-  connect(d, &QAbstractEventDispatcher::awake, this, [this] {
-    if (running_) return;
-    clock_.start();
-    running_ = true;
-  });
+  connect(d, &QAbstractEventDispatcher::awake, this, [this] { begin(); });
   connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
     if (!running_) return;
     running_ = false;
     busy_ += double(clock_.nsecsElapsed()) / 1e6;
   });
+}
+
+void BusyMeter::begin() {
+  if (running_) return;
+  clock_.start();
+  running_ = true;
+}
+
+bool BusyMeter::eventFilter(QObject*, QEvent*) {
+  begin();
+  return false;
 }
 
 double BusyMeter::take() {

@@ -68,14 +68,21 @@ class FeedManager : public QNetworkAccessManager {
   QNetworkReply* createRequest(Operation, const QNetworkRequest& request, QIODevice*) override;
 };
 
-// UI-thread work between two marks: from each wake-up of the event loop to its next sleep.
+// UI-thread work between two marks: from each wake-up of the event loop, or the first event it
+// delivers after waiting (a timer's, a socket's), to its next sleep. All of the UI thread's work
+// is in these stretches; they agree with the sum of the top-level events' times (what the chat
+// benches count) up to the loop's own bookkeeping between events.
 class BusyMeter : public QObject {
  public:
   BusyMeter();
   // Work since the last call.
   double take();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void begin();
   QElapsedTimer clock_;
   bool running_ = false;
   double busy_ = 0;
