@@ -30,7 +30,8 @@ QStringList heavyMappings(qint64 pid) {
   if (!f.open(QIODevice::ReadOnly)) return found;
   const QByteArray maps = f.readAll();
   // The GL dispatch libraries come with the toolkit (the floor maps them too); the driver does not.
-  for (const char* lib : {"libQt6WebEngineCore", "swrast_dri", "libgallium", "libLLVM", "libflite", "libpocketsphinx"})
+  for (const char* lib : {"libQt6WebEngineCore", "swrast_dri", "libgallium", "libLLVM", "libflite", "libpocketsphinx",
+                          "libvarnel_speech", "libQt6TextToSpeech", "libQt6Multimedia"})
     if (maps.contains(lib)) found << QString::fromLatin1(lib);
   return found;
 }

@@ -109,6 +109,12 @@ void* Deps::findRaw(const Key& key) {
   return e.holder.get();
 }
 
+void* Deps::findMadeRaw(const Key& key) {
+  auto& entries = state().entries;
+  auto it = entries.find(key);
+  return it == entries.end() ? nullptr : it->second.holder.get();
+}
+
 bool Deps::isRegisteredRaw(const Key& key) { return state().entries.count(key) > 0; }
 
 bool Deps::removeRaw(const Key& key, bool force) {

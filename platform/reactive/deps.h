@@ -49,6 +49,12 @@ class Deps {
   static T* tryFind(const QString& tag = {}) {
     return static_cast<T*>(findRaw(Key{typeid(T), tag}));
   }
+  // The registered object if it was made already; a lazy one that nobody looked up yet is left
+  // unmade (nullptr), as is a missing one.
+  template <typename T>
+  static T* findIfMade(const QString& tag = {}) {
+    return static_cast<T*>(findMadeRaw(Key{typeid(T), tag}));
+  }
   template <typename T>
   static bool isRegistered(const QString& tag = {}) {
     return isRegisteredRaw(Key{typeid(T), tag});
@@ -79,6 +85,7 @@ class Deps {
   static void* putRaw(const Key& key, std::shared_ptr<void> holder, bool permanent, Controller* ctrl);
   static void lazyPutRaw(const Key& key, Factory factory, bool permanent);
   static void* findRaw(const Key& key);
+  static void* findMadeRaw(const Key& key);
   static bool isRegisteredRaw(const Key& key);
   static bool removeRaw(const Key& key, bool force);
 };

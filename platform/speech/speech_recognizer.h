@@ -1,7 +1,8 @@
 // The platform's speech recognition behind an interface, so that tests can put a fake in its place.
 // The real recogniser is pocketsphinx (US English) fed with 16 kHz mono 16-bit audio from an
 // audio source: the microphone through Qt Multimedia, or a WAV file (tests, and machines without a
-// microphone, through a setting).
+// microphone, through a setting). The recogniser and the microphone live in the speech module
+// (platform/speech/speech_module.h), loaded at their first use.
 #pragma once
 
 #include <QByteArray>
@@ -9,11 +10,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-
-class QAudioSource;
-class QIODevice;
-class QThread;
-class QTimer;
 
 namespace speech {
 
@@ -35,20 +31,8 @@ class AudioSource : public QObject {
   void ended();
 };
 
-// The default microphone through Qt Multimedia.
-class MicrophoneSource : public AudioSource {
-  Q_OBJECT
- public:
-  using AudioSource::AudioSource;
-  ~MicrophoneSource() override;
-  bool start(QString* error) override;
-  void stop() override;
-  bool hasPermission() const override;
-
- private:
-  QAudioSource* input_ = nullptr;
-  QIODevice* device_ = nullptr;
-};
+// Makes the audio source of one listen, owned by `parent`.
+using AudioSourceFactory = std::function<AudioSource*(QObject* parent)>;
 
 // A WAV file (PCM 16-bit, any rate, mono or stereo), converted and delivered in short chunks as
 // fast as the event loop takes them.
@@ -93,47 +77,6 @@ class SpeechRecognizer : public QObject {
   // was heard, "error_audio" when the audio could not be recorded.
   void error(const QString& message);
   void result(const QString& words, bool final);
-};
-
-// pocketsphinx over an audio source made by `makeSource` for each listen. The decoding runs on a
-// worker thread.
-class PocketsphinxRecognizer : public SpeechRecognizer {
-  Q_OBJECT
- public:
-  using SourceFactory = std::function<AudioSource*(QObject* parent)>;
-  // `modelDir`: the folder with the acoustic model "en-us", "en-us.lm.bin" and
-  // "cmudict-en-us.dict".
-  PocketsphinxRecognizer(QString modelDir, SourceFactory makeSource, QObject* parent = nullptr);
-  ~PocketsphinxRecognizer() override;
-
-  bool initialize(QString* error) override;
-  bool hasPermission() override;
-  bool isListening() const override { return listening_; }
-  void listen(int listenForMs, int pauseForMs) override;
-  void stop() override;
-  void cancel() override;
-
-  // The default model folder of the Debian package.
-  static QString defaultModelDir();
-
- private:
-  class Decoder;
-  void _audio(const QByteArray& samples);
-  void _processed(int session, qint64 samples, bool inSpeech, const QString& partial);
-  void _endListening(bool recognise);
-  void _final(const QString& words);
-
-  QString modelDir_;
-  SourceFactory makeSource_;
-  QThread* thread_ = nullptr;
-  Decoder* decoder_ = nullptr;
-  AudioSource* source_ = nullptr;
-  bool listening_ = false;
-  int modelState_ = -1;  // -1 loading, 0 failed, 1 loaded
-  qint64 samplesSent_ = 0, limitSamples_ = 0, pauseSamples_ = 0, lastSpeechAt_ = 0;
-  bool heardSpeech_ = false;
-  int session_ = 0;
-  QTimer* guard_ = nullptr;
 };
 
 }  // namespace speech

@@ -1,13 +1,12 @@
 // The platform's speech output behind an interface, so that tests can put a fake in its place.
-// The real engine is Qt TextToSpeech with an engine chosen by name ("flite" here).
+// The real engine is Qt TextToSpeech with an engine chosen by name ("flite" here); it lives in the
+// speech module (platform/speech/speech_module.h), loaded at its first use.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-
-class QTextToSpeech;
 
 namespace speech {
 
@@ -31,29 +30,6 @@ class TextToSpeechEngine : public QObject {
   void completed();
   void cancelled();
   void failed(const QString& message);
-};
-
-// Qt TextToSpeech with the engine of that name ("" for Qt's default). The engine and its voices
-// are loaded at the first call that needs them, not when this is made.
-class QtTextToSpeechEngine : public TextToSpeechEngine {
-  Q_OBJECT
- public:
-  explicit QtTextToSpeechEngine(const QString& engineName, QObject* parent = nullptr);
-  void setLanguage(const QString& bcp47) override;
-  void setPitch(double pitch) override;
-  void setSpeechRate(double rate) override;
-  QList<QVariantMap> voices() const override;
-  void setVoice(const QVariantMap& voice) override;
-  void speak(const QString& text) override;
-  void stop() override;
-  // Whether the engine was loaded (tests of what start-up does).
-  bool loaded() const { return tts_ != nullptr; }
-
- private:
-  QTextToSpeech* engine() const;
-  QString engineName_;
-  mutable QTextToSpeech* tts_ = nullptr;
-  bool speaking_ = false;
 };
 
 }  // namespace speech

@@ -1,6 +1,6 @@
 #include "app/data/config/speech_settings.h"
 
-#include "platform/speech/speech_recognizer.h"
+#include "platform/speech/speech_module.h"
 
 namespace {
 QString env(const char* name, const QString& fallback) {
@@ -10,7 +10,5 @@ QString env(const char* name, const QString& fallback) {
 }  // namespace
 
 QString SpeechSettings::ttsEngine() { return env("VARNEL_TTS_ENGINE", QStringLiteral("flite")); }
-QString SpeechSettings::modelDir() {
-  return env("VARNEL_SPEECH_MODEL_DIR", speech::PocketsphinxRecognizer::defaultModelDir());
-}
+QString SpeechSettings::modelDir() { return env("VARNEL_SPEECH_MODEL_DIR", speech::defaultModelDir()); }
 QString SpeechSettings::inputFile() { return qEnvironmentVariable("VARNEL_SPEECH_INPUT_FILE"); }

@@ -5,18 +5,12 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/config/speech_settings.h"
 #include "app/utils/common_toast.h"
-#include "platform/speech/speech_recognizer.h"
+#include "platform/speech/speech_module.h"
 
 namespace {
+// From the speech module, which is loaded when the recogniser is first set up.
 speech::SpeechRecognizer* defaultRecognizer(QObject* parent) {
-  const QString file = SpeechSettings::inputFile();
-  return new speech::PocketsphinxRecognizer(
-      SpeechSettings::modelDir(),
-      [file](QObject* owner) -> speech::AudioSource* {
-        if (!file.isEmpty()) return new speech::WavFileSource(file, owner);
-        return new speech::MicrophoneSource(owner);
-      },
-      parent);
+  return new speech::ModuleSpeechRecognizer(SpeechSettings::modelDir(), SpeechSettings::inputFile(), parent);
 }
 }  // namespace
 

@@ -8,14 +8,14 @@
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/speech_settings.h"
-#include "platform/speech/text_to_speech_engine.h"
+#include "platform/speech/speech_module.h"
 
 namespace {
 QString what(const std::exception& e) { return QString::fromUtf8(e.what()); }
 }  // namespace
 
 TextToSpeechService::TextToSpeechService(EngineFactory makeEngine, QObject* parent) : QObject(parent) {
-  engine_ = makeEngine ? makeEngine(this) : new speech::QtTextToSpeechEngine(SpeechSettings::ttsEngine(), this);
+  engine_ = makeEngine ? makeEngine(this) : new speech::ModuleTextToSpeechEngine(SpeechSettings::ttsEngine(), this);
   connect(engine_, &speech::TextToSpeechEngine::started, this, [this] {
     started_ = true;
     speaking.set(true);

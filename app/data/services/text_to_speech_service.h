@@ -19,7 +19,8 @@ class TextToSpeechService : public QObject {
   Q_OBJECT
  public:
   using EngineFactory = std::function<speech::TextToSpeechEngine*(QObject* parent)>;
-  // `makeEngine` empty: Qt TextToSpeech with the engine of the settings ("flite").
+  // `makeEngine` empty: Qt TextToSpeech with the engine of the settings ("flite"), from the speech
+  // module, which is loaded at the first utterance.
   explicit TextToSpeechService(EngineFactory makeEngine = {}, QObject* parent = nullptr);
 
   reactive::Rx<bool> speaking{false};

@@ -1,6 +1,7 @@
 // The real speech engines: flite through Qt TextToSpeech (into a PulseAudio null sink that the
 // test's runner starts), and pocketsphinx hearing recordings that flite makes at test time, also
-// through the prompt field's microphone.
+// through the prompt field's microphone. The services load them from the speech module at their
+// first use; the tests of the engines themselves link them directly.
 #include <QAbstractButton>
 #include <QFile>
 #include <QProcess>
@@ -12,12 +13,14 @@
 #include "app/data/config/theme_service.h"
 #include "app/data/services/speech_to_text_service.h"
 #include "app/data/services/text_to_speech_service.h"
+#include "app/modules/chat/controllers/chat_controller.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
 #include "platform/reactive/deps.h"
-#include "platform/speech/speech_recognizer.h"
-#include "platform/speech/text_to_speech_engine.h"
+#include "platform/speech/speech_module.h"
+#include "platform/speech_engines/pocketsphinx_recognizer.h"
+#include "platform/speech_engines/qt_text_to_speech_engine.h"
 #include "tests/support/test_support.h"
 #include "tests/support/time_scale.h"
 
@@ -55,10 +58,11 @@ class TestSpeechEngines : public QObject {
   QTemporaryDir dir;
   QString question;  // a flite recording of a short question
   QString silence;   // two seconds of nothing
+  QStringList toasts;
 
   static speech::PocketsphinxRecognizer* recognizerOn(const QString& file, QObject* parent) {
     return new speech::PocketsphinxRecognizer(
-        speech::PocketsphinxRecognizer::defaultModelDir(),
+        speech::defaultModelDir(),
         [file](QObject* owner) -> speech::AudioSource* { return new speech::WavFileSource(file, owner); }, parent);
   }
 
@@ -66,7 +70,7 @@ class TestSpeechEngines : public QObject {
   void initTestCase() {
     initLogger();
     AppTextStyles::registerFonts();
-    MyToast::setSink([](const QString&, int) {});
+    MyToast::setSink([this](const QString& m, int) { toasts << m; });
     themeService();
     question = dir.filePath("question.wav");
     QCOMPARE(QProcess::execute("flite", {"-voice", "slt", "-t", "what is the weather today", "-o", question}), 0);
@@ -74,13 +78,32 @@ class TestSpeechEngines : public QObject {
     writeSilence(silence, 2000);
   }
 
-  // Start-up registers speech without making it: the engine and its voices load at first use,
-  // and stopping what never spoke loads nothing.
+  // Start-up registers speech without making it: a prompt field with a microphone makes neither
+  // service; a service made loads the speech module only when it speaks or sets up, not when it
+  // stops what never spoke; and the engine loads its voices at first use.
   void speechIsMadeOnFirstUse() {
     QVERIFY(!Deps::isRegistered<TextToSpeechService>());
     testing::runTask(_initServices());
     QVERIFY(Deps::isRegistered<TextToSpeechService>());
     QVERIFY(Deps::isRegistered<SpeechToTextService>());
+    {
+      PromptField::Options o;
+      o.onSpeechResult = [](const QString&) {};
+      PromptField field(o);
+      field.show();
+      QVERIFY(field.micButton());
+    }
+    QVERIFY(!Deps::findIfMade<TextToSpeechService>());
+    QVERIFY(!Deps::findIfMade<SpeechToTextService>());
+    TextToSpeechService* tts = Deps::find<TextToSpeechService>();
+    SpeechToTextService* stt = Deps::find<SpeechToTextService>();
+    testing::runTask(tts->stop());
+    testing::runTask(stt->stop());
+    QVERIFY(!stt->isListening());
+    QVERIFY(!speech::SpeechModule::isLoaded());
+    testing::runTask(tts->init());
+    QVERIFY(tts->initialised());
+    QVERIFY(speech::SpeechModule::isLoaded());
     speech::QtTextToSpeechEngine engine(QStringLiteral("flite"));
     engine.stop();
     QVERIFY(!engine.loaded());
@@ -89,6 +112,43 @@ class TestSpeechEngines : public QObject {
     // The other tests put services of their own.
     Deps::remove<TextToSpeechService>({}, true);
     Deps::remove<SpeechToTextService>({}, true);
+  }
+
+  // Without the speech module, reading aloud and dictation end as they do without audio: the user
+  // is told, nothing is left waiting or marked.
+  void withoutTheModuleTheUserIsTold() {
+    speech::SpeechModule::setPath(dir.filePath("missing/libvarnel_speech.so"));
+    Deps::put(new TextToSpeechService, {}, true);
+    Deps::put(new SpeechToTextService, {}, true);
+    toasts.clear();
+    auto* chat = new ChatController;
+    Deps::put(chat, QStringLiteral("speech"), true);
+    auto turn = std::make_shared<MessageModel>(QString("c"), MessageModel::newContentKey(),
+                                               MessageModel::newHeaderKey(), 0, MessageModel::kNoFeedback,
+                                               QString("<p>Answer</p>"), QString("q"), UserType::user);
+    chat->messages.set({turn});
+    turn->speaking = true;
+    chat->isSpeaking.set(true);
+    testing::runTask(chat->speak(QStringLiteral("Answer"), turn));
+    QCOMPARE(toasts, QStringList{QStringLiteral("Audio output is not available")});
+    QVERIFY(!chat->isSpeaking());
+    QVERIFY(!turn->speaking);
+
+    toasts.clear();
+    PromptField::Options o;
+    QStringList heard;
+    o.onSpeechResult = [&heard](const QString& words) { heard << words; };
+    PromptField field(o);
+    field.show();
+    field.micButton()->click();
+    QTRY_COMPARE(toasts, QStringList{QStringLiteral("No microphone found")});
+    QVERIFY(!Deps::find<SpeechToTextService>()->listening());
+    QVERIFY(heard.isEmpty());
+
+    Deps::remove<ChatController>(QStringLiteral("speech"), true);
+    Deps::remove<TextToSpeechService>({}, true);
+    Deps::remove<SpeechToTextService>({}, true);
+    speech::SpeechModule::setPath({});
   }
 
   void fliteSpeaksAndTheUtteranceEnds() {

@@ -301,6 +301,27 @@ class TestStartup : public QObject {
     QCOMPARE(QDir(app.data.path()).entryList({"varnel_store.json.corrupt-*"}).size(), 1);
   }
 
+  // The idle client, its first frame painted, has mapped none of what only a later use needs: the
+  // browser engine (the sign-in helper's), the speech module and its libraries, a GL driver.
+  void theIdleClientMapsOnlyWhatItsFirstFrameNeeds() {
+    App app;
+    app.environment = QProcessEnvironment::systemEnvironment();
+    app.environment.insert("VARNEL_REPORT_STARTUP", "1");
+    app.start();
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += app.process.readAll()).contains("first frame after"), testing::scaledMs(15000));
+    QVERIFY(app.waitForPipe());
+    QTest::qWait(500);  // start-up's background steps
+    QCOMPARE(app.process.state(), QProcess::Running);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY(mapped.contains("libapp.so"));
+    for (const char* lib : {"libQt6WebEngine", "libvarnel_speech", "libQt6TextToSpeech", "libQt6Multimedia",
+                            "libpocketsphinx", "libsphinxbase", "libflite", "swrast_dri", "libgallium", "libLLVM"})
+      QVERIFY2(!mapped.contains(lib), lib);
+  }
+
   void missingLibraryEndsWithExitCodeOne() {
     QTemporaryDir dir;
     QVERIFY(QFile::copy(testing::binPath("varnelapp"), dir.filePath("varnelapp")));

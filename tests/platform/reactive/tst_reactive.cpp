@@ -73,7 +73,12 @@ class TestReactive : public QObject {
       return new Probe("lazy");
     });
     QCOMPARE(created, 0);
+    // Asking whether it was made makes nothing.
+    QVERIFY(!Deps::findIfMade<Probe>());
+    QVERIFY(!Deps::findIfMade<Probe>("missing"));
+    QCOMPARE(created, 0);
     Probe* p = Deps::find<Probe>();
+    QCOMPARE(Deps::findIfMade<Probe>(), p);
     QCOMPARE(Deps::find<Probe>(), p);
     QCOMPARE(created, 1);
     QCOMPARE(events, QStringList{"lazy:init"});

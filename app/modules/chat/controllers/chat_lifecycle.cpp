@@ -101,8 +101,8 @@ QCoro::Task<> ChatController::newChat() {
     logE(QString::fromUtf8(e.what()));
   }
   // A dictation still listening would put its words into the new thread's empty prompt.
-  if (reactive::Deps::isRegistered<SpeechToTextService>()) {
-    SpeechToTextService* stt = reactive::Deps::find<SpeechToTextService>();
+  // (A recogniser nobody made yet listens to nothing.)
+  if (SpeechToTextService* stt = reactive::Deps::findIfMade<SpeechToTextService>()) {
     if (stt->listening()) {
       const std::weak_ptr<int> life = _life;
       co_await stt->stop();

@@ -59,7 +59,8 @@ QCoro::Task<> ChatController::stopSpeaking() {
   ++_speechGeneration;
   QObject::disconnect(_speakingListener);
   _speakingTurn.reset();
-  if (TextToSpeechService* tts = textToSpeech()) co_await tts->stop();
+  // A speech output nobody made yet has nothing to stop.
+  if (TextToSpeechService* tts = reactive::Deps::findIfMade<TextToSpeechService>()) co_await tts->stop();
   if (!self) co_return;
   isSpeaking.set(false);
   // The turn that was being read, wherever it stands in the list now, and also when it has left

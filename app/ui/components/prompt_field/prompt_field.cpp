@@ -38,9 +38,12 @@ const QString kVoiceMode = QStringLiteral("assets/svg/voice_mode.svg");
 constexpr int kDictationMs = 30000;
 constexpr int kDictationPauseMs = 5000;
 
+// The recogniser service, made at its first use (a tap on the microphone).
 SpeechToTextService* speechToText() {
   return reactive::Deps::isRegistered<SpeechToTextService>() ? reactive::Deps::find<SpeechToTextService>() : nullptr;
 }
+// The recogniser service if something made it already: until then nothing listens.
+SpeechToTextService* madeSpeechToText() { return reactive::Deps::findIfMade<SpeechToTextService>(); }
 
 constexpr int kUploadSide = 35;
 constexpr int kUploadIcon = 20;
@@ -200,8 +203,7 @@ PromptField::PromptField(Options options, QWidget* parent) : QWidget(parent), op
     row->addSpacing(6);
     row->addWidget(micButton_, 0, Qt::AlignBottom);
     connect(micButton_, &QAbstractButton::clicked, this, &PromptField::toggleDictation);
-    if (SpeechToTextService* stt = speechToText())
-      stt->listening.listen(this, [this](const bool&) { _updateSpeechButtons(); });
+    if (SpeechToTextService* stt = madeSpeechToText()) _watchSpeech(stt);
   }
   if (options_.onVoiceMode) {
     voiceButton_ = new PromptIconButton(kVoiceMode, appTheme().promptIconBackground, appTheme().promptIcon, kUploadSide,
@@ -302,8 +304,10 @@ QAbstractButton* PromptField::micButton() const { return micButton_; }
 QAbstractButton* PromptField::voiceModeButton() const { return voiceButton_; }
 
 void PromptField::toggleDictation() {
+  if (!options_.onSpeechResult) return;
   SpeechToTextService* stt = speechToText();
-  if (!stt || !options_.onSpeechResult) return;
+  if (!stt) return;
+  _watchSpeech(stt);
   if (stt->listening()) {
     reactive::spawn(stt->stop(), "dictation stop");
     return;
@@ -327,9 +331,15 @@ QCoro::Task<> PromptField::_startDictation(QPointer<SpeechToTextService> stt) {
   co_await stt->listen(kDictationMs, onWords, kDictationPauseMs);
 }
 
+void PromptField::_watchSpeech(SpeechToTextService* stt) {
+  if (watchedSpeech_ == stt) return;
+  watchedSpeech_ = stt;
+  stt->listening.listen(this, [this](const bool&) { _updateSpeechButtons(); });
+}
+
 void PromptField::_updateSpeechButtons() {
   if (!micButton_) return;
-  SpeechToTextService* stt = speechToText();
+  SpeechToTextService* stt = madeSpeechToText();
   const bool listening = stt && stt->listening();
   micButton_->setAsset(listening ? kMic : kMicOff);
   micButton_->setToolTip(listening ? QStringLiteral("Stop dictation") : QStringLiteral("Dictate"));

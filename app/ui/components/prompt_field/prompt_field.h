@@ -174,6 +174,8 @@ class PromptField : public QWidget {
   void _placeContent();
   void _followWindow();
   void _textEdited();
+  // Follows the recogniser's listening state on the mic button (once it is made).
+  void _watchSpeech(SpeechToTextService* stt);
   void _updateSpeechButtons();
   QCoro::Task<> _startDictation(QPointer<SpeechToTextService> stt);
 
@@ -197,4 +199,5 @@ class PromptField : public QWidget {
   QVariantAnimation heightAnimation_;
   int targetHeight_ = -1;
   QPointer<QWidget> watchedWindow_;
+  QPointer<SpeechToTextService> watchedSpeech_;
 };

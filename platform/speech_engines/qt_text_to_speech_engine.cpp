@@ -1,4 +1,4 @@
-#include "platform/speech/text_to_speech_engine.h"
+#include "platform/speech_engines/qt_text_to_speech_engine.h"
 
 #include <QLocale>
 #include <QTextToSpeech>
