@@ -3,8 +3,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
+
+#ifdef VARNEL_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 QFont TextStyle::font() const {
   QFont f(family);
@@ -71,7 +76,54 @@ TextStyle AppTextStyles::style24700Sans() { return {kWorkSans, 24, 700, 1.0, std
 TextStyle AppTextStyles::style32700Sans() { return {kWorkSans, 32, 700, 1.0, std::nullopt}; }
 TextStyle AppTextStyles::style40600Sans() { return {kWorkSans, 40, 600, 1.0, std::nullopt}; }
 
+namespace {
+#ifdef VARNEL_HAVE_FONTCONFIG
+// Makes the folder one of fontconfig's own font folders, listed with the system's when Qt fills its
+// font database: fontconfig keeps what it learnt of the files in its cache, so a later start reads
+// one cache file instead of every font file. A folder of the configuration, not application fonts:
+// those are dropped whenever Qt's font database is invalidated. The families of the folder's fonts;
+// empty when fontconfig took none.
+QStringList addFolderToFontconfig(const QString& folder) {
+  const QByteArray path = QFile::encodeName(QDir(folder).absolutePath());
+  QString dir = QString::fromUtf8(path).toHtmlEscaped();
+  const QByteArray snippet = "<?xml version=\"1.0\"?><fontconfig><dir>" + dir.toUtf8() + "</dir></fontconfig>";
+  FcConfig* config = FcInitLoadConfig();
+  if (!config) return {};
+  QStringList families;
+  if (FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(snippet.constData()), FcTrue) &&
+      FcConfigBuildFonts(config)) {
+    FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* file = nullptr;
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+          !QByteArray(reinterpret_cast<const char*>(file)).startsWith(path + '/'))
+        continue;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+        families << QString::fromUtf8(reinterpret_cast<const char*>(family));
+    }
+    if (!families.isEmpty() && !FcConfigSetCurrent(config)) families.clear();
+  }
+  FcConfigDestroy(config);  // the current configuration keeps its own reference
+  return families;
+}
+#endif
+
+// Every file through Qt, which reads each one now.
+QStringList addFilesToQt(const QFileInfoList& files) {
+  QStringList families;
+  for (const auto& fi : files) {
+    int id = QFontDatabase::addApplicationFont(fi.absoluteFilePath());
+    if (id >= 0) families << QFontDatabase::applicationFontFamilies(id);
+  }
+  return families;
+}
+}  // namespace
+
 QStringList AppTextStyles::registerFonts() {
+  // Once per process: the fonts stay registered.
+  static QStringList registered;
+  if (!registered.isEmpty()) return registered;
   QStringList families;
   QStringList dirs{QCoreApplication::applicationDirPath() + "/data/fonts",
                    QCoreApplication::applicationDirPath() + "/../bin/data/fonts",
@@ -81,14 +133,20 @@ QStringList AppTextStyles::registerFonts() {
   for (const QString& d : dirs) {
     QDir dir(d);
     const auto files = dir.entryInfoList({"*.woff2", "*.ttf", "*.otf"}, QDir::Files);
-    for (const auto& fi : files) {
-      int id = QFontDatabase::addApplicationFont(fi.absoluteFilePath());
-      if (id >= 0) families << QFontDatabase::applicationFontFamilies(id);
-    }
-    if (!files.isEmpty()) break;
+    if (files.isEmpty()) continue;
+#ifdef VARNEL_HAVE_FONTCONFIG
+    // Qt sees what fontconfig was given only if it has not filled its font database yet (it
+    // fills it at the first text it lays out); otherwise the files go through Qt after all.
+    families = addFolderToFontconfig(d);
+    if (families.isEmpty() || !QFontDatabase::hasFamily(families.first())) families = addFilesToQt(files);
+#else
+    families = addFilesToQt(files);
+#endif
+    break;
   }
   families.removeDuplicates();
   // The themes name "ProductSans"; it is drawn with Work Sans.
   QFont::insertSubstitution(QStringLiteral("ProductSans"), kWorkSans);
+  registered = families;
   return families;
 }

@@ -1,6 +1,11 @@
 // The bundled families draw the client's text with their own glyphs: plain and accented Latin,
-// at the weights the styles use, never a system fallback.
+// at the weights the styles use, never a system fallback; registered through fontconfig (whose
+// cache spares reading every file at start), they stay when Qt refreshes its font database.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTest>
@@ -25,7 +30,14 @@ QStringList familiesDrawing(const QString& text, const QFont& font) {
 class TestFonts : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { QVERIFY(AppTextStyles::registerFonts().contains(AppTextStyles::kWorkSans)); }
+  void initTestCase() {
+    const QStringList families = AppTextStyles::registerFonts();
+    for (const QString& family :
+         {AppTextStyles::kWorkSans, AppTextStyles::kNotoSans, QStringLiteral("Inter"), QStringLiteral("Space Mono")})
+      QVERIFY2(families.contains(family), qPrintable(family));
+    // Through fontconfig, not file by file through Qt (which would have made application font 0).
+    QVERIFY(QFontDatabase::applicationFontFamilies(0).isEmpty());
+  }
 
   void eachFamilyDrawsItsOwnGlyphs_data() {
     QTest::addColumn<QString>("family");
@@ -54,6 +66,20 @@ class TestFonts : public QObject {
     font.setWeight(QFont::Weight(weight));
     font.setItalic(italic);
     QCOMPARE(familiesDrawing(text, font), QStringList{family});
+  }
+
+  // Adding a font refreshes Qt's font database (and drops fontconfig's application fonts): the
+  // bundled families are still there and still draw.
+  void theFamiliesOutliveARefreshOfTheFontDatabase() {
+    QTemporaryDir dir;
+    const QString bundled =
+        QDir(QCoreApplication::applicationDirPath() + "/../bin/data/fonts").filePath("SpaceMono_400Regular.ttf");
+    QVERIFY(QFile::copy(bundled, dir.filePath("extra.ttf")));
+    QVERIFY(QFontDatabase::addApplicationFont(dir.filePath("extra.ttf")) >= 0);
+    QFont font(AppTextStyles::kWorkSans);
+    font.setPixelSize(18);
+    font.setWeight(QFont::Medium);
+    QCOMPARE(familiesDrawing(QStringLiteral("Ask anything... Ő ő"), font), QStringList{AppTextStyles::kWorkSans});
   }
 
   void theThemesNameDrawsWithWorkSans() {
