@@ -128,6 +128,8 @@ void KvStore::removeStaleTemporaries() const {
 }
 
 bool KvStore::write(const QString& key, const QJsonValue& value) {
+  // The value the file holds already: nothing to save (a save flushes the file and its folder).
+  if (!saveFailing_ && !path_.isEmpty() && data_.contains(key) && data_.value(key) == value) return true;
   data_.insert(key, value);
   return save();
 }

@@ -1,5 +1,6 @@
-// The store file: atomic rewrite after each change, a damaged file moved aside, failed saves
-// reported, and what an interrupted save left behind cleared away.
+// The store file: atomic rewrite after each change (and none for a value it holds already), a
+// damaged file moved aside, failed saves reported, and what an interrupted save left behind
+// cleared away.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,31 @@ class TestKvStore : public QObject {
     QVERIFY(again.open(path).isEmpty());
     QVERIFY(!again.contains("a"));
     QCOMPARE(again.read("b").toString(), QString("text"));
+  }
+
+  // Writing the value the store holds saves nothing (a save flushes to the disk, at every start);
+  // a new value, or the same one again after a failed save, is saved.
+  void theSameValueIsNotSavedAgain() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data");
+    const QString path = folder + "/store.json";
+    kv::KvStore s;
+    QVERIFY(s.open(path).isEmpty());
+    QVERIFY(s.write("mode", 0));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(s.write("mode", 0));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(s.write("mode", 2));
+    QVERIFY(QFile::exists(path));
+    // After a failed save the same value is saved again: the file may lack it.
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(!s.write("other", 1));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(s.write("other", 1));
+    kv::KvStore again;
+    QVERIFY(again.open(path).isEmpty());
+    QCOMPARE(again.read("mode").toInt(), 2);
+    QCOMPARE(again.read("other").toInt(), 1);
   }
 
   void onlyTheUserCanReadTheStore() {

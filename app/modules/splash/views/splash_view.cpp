@@ -1,7 +1,9 @@
 #include "app/modules/splash/views/splash_view.h"
 
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/data/config/env_config.h"
@@ -22,12 +24,22 @@ SplashView::SplashView(QWidget* parent) : QWidget(parent), logo_(new QLabel(this
 
 void SplashView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  QPixmap pm(assetPath(EnvConfig::splashLogo()));
-  const int h = qMax(1, height() / 2);
-  if (!pm.isNull()) {
-    const qreal dpr = devicePixelRatioF();
-    QPixmap scaled = pm.scaledToHeight(int(h * dpr), Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(dpr);
-    logo_->setPixmap(scaled);
+  const qreal dpr = devicePixelRatioF();
+  const int h = int(qMax(1, height() / 2) * dpr);
+  if (h == logoHeight_) return;
+  if (logoSource_.isNull()) {
+    // The PNG reader named outright: an image whose format is left to Qt to find first loads every
+    // image format plugin (and the libraries behind them) to ask whether it claims the file.
+    QImageReader reader(assetPath(EnvConfig::splashLogo()), "png");
+    reader.setAutoDetectImageFormat(false);
+    logoSource_ = reader.read();
+    if (logoSource_.isNull()) return;
+    // Kept for the resizes of this start-up (the window takes its size right after it shows),
+    // then let go: a later resize reads the file again.
+    QTimer::singleShot(0, this, [this] { logoSource_ = QImage(); });
   }
+  logoHeight_ = h;
+  QPixmap scaled = QPixmap::fromImage(logoSource_.scaledToHeight(h, Qt::SmoothTransformation));
+  scaled.setDevicePixelRatio(dpr);
+  logo_->setPixmap(scaled);
 }

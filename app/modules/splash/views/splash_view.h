@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -15,4 +16,6 @@ class SplashView : public QWidget {
 
  private:
   QLabel* logo_;
+  QImage logoSource_;    // the logo as read, while the window takes its size
+  int logoHeight_ = -1;  // the height the logo was scaled to, in device pixels
 };

@@ -124,11 +124,17 @@ ThemeMode& currentMode() {
 ThemeMode ThemeProvider::current() { return currentMode(); }
 
 QCoro::Task<> ThemeProvider::getThemeModeFromStore() {
-  int stored = LocalStore::themeMode().reload().value_or(0);
-  co_await setThemeMode(stored == 0 ? ThemeMode::system : stored == 1 ? ThemeMode::light : ThemeMode::dark);
+  const std::optional<int> raw = LocalStore::themeMode().reload();
+  const int stored = raw.value_or(0);
+  const ThemeMode mode = stored == 0 ? ThemeMode::system : stored == 1 ? ThemeMode::light : ThemeMode::dark;
+  // A store that names no mode is left as it is (a first start writes nothing for it).
+  if (raw)
+    co_await setThemeMode(mode);
+  else
+    _follow(mode);
 }
 
-QCoro::Task<> ThemeProvider::setThemeMode(ThemeMode mode) {
+void ThemeProvider::_follow(ThemeMode mode) {
   currentMode() = mode;
   // The whole application follows: the host's theme service applies the mode when it is there.
   if (auto* service = reactive::Deps::tryFind<ThemeService>()) {
@@ -137,6 +143,10 @@ QCoro::Task<> ThemeProvider::setThemeMode(ThemeMode mode) {
                                                : AppThemeMode::system;
     if (service->themeMode.value() != m) service->setThemeMode(m);
   }
+}
+
+QCoro::Task<> ThemeProvider::setThemeMode(ThemeMode mode) {
+  _follow(mode);
   LocalStore::themeMode()(int(mode));
   co_return;
 }

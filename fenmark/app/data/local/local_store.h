@@ -49,6 +49,10 @@ class ThemeProvider {
   static ThemeMode current();
   static QCoro::Task<> getThemeModeFromStore();
   static QCoro::Task<> setThemeMode(ThemeMode mode);
+
+ private:
+  // The mode in force, and the host's theme service told (when it is there).
+  static void _follow(ThemeMode mode);
 };
 
 }  // namespace fenmark
