@@ -62,8 +62,11 @@ ChatScroller::ChatScroller(ChatController* controller, QString tag, ViewEnum lay
     _updateWindow();
     updatePinnedHeader();
   });
-  connect(inner, &QScrollBar::valueChanged, _bar, &QScrollBar::setValue);
-  connect(_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+  // Each bar takes the other's value as it is now, never the value a signal carried: a slot of
+  // the same signal (the window of built turns, an anchor that follows new heights) may have moved
+  // the list again since, and the carried value would move it back, over and over.
+  connect(inner, &QScrollBar::valueChanged, _bar, [this] { _bar->setValue(verticalScrollBar()->value()); });
+  connect(_bar, &QScrollBar::valueChanged, this, [this] { verticalScrollBar()->setValue(_bar->value()); });
   connect(inner, &QScrollBar::rangeChanged, _bar, [this] { _syncBar(); });
   connect(inner, &QScrollBar::rangeChanged, this, [this](int, int max) {
     if (!_controller) return;
