@@ -1,9 +1,10 @@
 // The small building blocks as a user meets them: buttons, icons, the app bar, the switch,
-// gradient text, the popup menus, the divider, the tile grid, the tap area and the scrolling
-// page frame, in the light and the dark theme.
+// gradient text, the popup menus, the divider, the tile grid, the tap area, the scrolling page
+// frame and the column that builds only the rows in view, in the light and the dark theme.
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 #include "app/ui/components/common_svg_icon_button.h"
 #include "app/ui/components/drawer_icon_button.h"
 #include "app/ui/components/gradient_text.h"
+#include "app/ui/components/lazy_rows.h"
 #include "app/ui/components/scroll_page.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/tile_grid.h"
@@ -499,6 +501,68 @@ class TstComponents : public QObject {
     auto* late = new QWidget;
     grid->add(late);
     QCOMPARE(late->geometry(), QRect(0, 2 * (150 + 16), 300, 150));
+  }
+
+  // Ten thousand rows of two heights in a 300 px scroll area: the column is as high as all of them
+  // from the start, only the rows near the view are built, at their places, and scrolling builds
+  // the rows it brings into view and lets go of those it leaves behind. A row whose text wraps
+  // takes the height it needs.
+  void lazyRowsBuildOnlyTheRowsInView() {
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    scroll.resize(400, 300);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new LazyRows;
+    column->addWidget(rows);
+    column->addStretch(1);
+    scroll.setWidget(page);
+    scroll.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+    const int count = 10000, wrapped = 5003;
+    int built = 0;
+    rows->setRows(
+        count,
+        [&built, wrapped](int i, QWidget* parent) -> QWidget* {
+          ++built;
+          auto* l =
+              new QLabel(i == wrapped ? QString("a long text that wraps ").repeated(30) : QString::number(i), parent);
+          l->setObjectName(QString("row%1").arg(i));
+          l->setWordWrap(i == wrapped);
+          if (i != wrapped) l->setFixedHeight(i % 2 ? 50 : 20);
+          return l;
+        },
+        [wrapped](int i) { return i == wrapped ? 2 : i % 2; }, 1);
+    QTest::qWait(10);
+    QCOMPARE(rows->rowHeight(0), 20);
+    QCOMPARE(rows->rowHeight(1), 50);
+    QCOMPARE(rows->rowTop(2), 20 + 1 + 50 + 1);
+    QVERIFY(rows->rowHeight(wrapped) > 50);
+    const int total = 5000 * 20 + 4999 * 50 + rows->rowHeight(wrapped) + (count - 1);
+    QCOMPARE(rows->height(), total);
+    QVERIFY2(built < 40, qPrintable(QString::number(built)));
+    QVERIFY(rows->row(0) && rows->row(0)->isVisible());
+    QVERIFY(!rows->row(500));
+    QCOMPARE(rows->row(3)->geometry(), QRect(0, rows->rowTop(3), rows->width(), 50));
+
+    scroll.verticalScrollBar()->setValue(rows->rowTop(wrapped));
+    QTest::qWait(10);
+    QWidget* row = rows->row(wrapped);
+    QVERIFY(row && row->isVisible());
+    QCOMPARE(row->mapTo(&scroll, QPoint(0, 0)).y(), scroll.viewport()->y());
+    QCOMPARE(static_cast<QLabel*>(row)->text().left(6), QString("a long"));
+    QVERIFY(!rows->row(0));
+    // The rows let go of are gone, and the others are the column's children in the rows' order.
+    QCOMPARE(rows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly), rows->builtRows());
+    QVERIFY2(rows->builtRows().size() < 40, qPrintable(QString::number(rows->builtRows().size())));
+    QCOMPARE(rows->rowAt(rows->rowTop(wrapped) + 3), wrapped);
+
+    // New rows put the column back to its start.
+    rows->setRows(3, [](int i, QWidget* parent) -> QWidget* { return new QLabel(QString::number(i), parent); });
+    QTest::qWait(10);
+    QCOMPARE(rows->builtRows().size(), 3);
+    QCOMPARE(page->findChildren<QLabel*>().size(), 3);
   }
 
   void tapAreaAnswersALeftClickReleasedInside() {

@@ -22,6 +22,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_button.h"
+#include "app/ui/components/lazy_rows.h"
 #include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
@@ -404,7 +405,8 @@ QWidget* CoinsHistoryView::counterGrid(QWidget* parent) {
 }
 
 QWidget* CoinsHistoryView::transactionsTab() {
-  const QList<CoinsHistory>& rows = controller_->coinData().coinsHistory;
+  const QList<CoinsHistory> rows = controller_->coinData().coinsHistory;
+  const int count = int(rows.size());
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("transactionsTab"));
   auto* column = new QVBoxLayout(page);
@@ -415,41 +417,55 @@ QWidget* CoinsHistoryView::transactionsTab() {
       if (!url.isEmpty()) openLink(url);
     };
   };
+  // Only the rows in view are built: a record of thousands of transactions opens at once.
   if (narrow_) {
-    for (int i = 0; i < rows.size(); ++i) {
-      const CoinsHistory& row = rows[i];
-      auto* item = new TapArea(opener(row.url), page);
-      item->setObjectName(QStringLiteral("transactionRow"));
-      if (!row.url.isEmpty()) item->setCursor(Qt::PointingHandCursor);
-      auto* r = new QHBoxLayout(item);
-      r->setContentsMargins(4, 10, 4, 10);
-      auto* left = new QVBoxLayout;
-      left->setSpacing(2);
-      auto* title = storeName(row, AppTextStyles::style14600Sans(), item);
-      qobject_cast<QLabel*>(title)->setWordWrap(true);
-      left->addWidget(title);
-      auto* date = label(dateText(row.date), AppTextStyles::style12400Sans(), item, &AppTheme::icons);
-      date->setObjectName(QStringLiteral("dateText"));
-      left->addWidget(date);
-      r->addLayout(left, 1);
-      auto* right = new QVBoxLayout;
-      right->setSpacing(2);
-      right->addWidget(coinsLabel(row.coins, item), 0, Qt::AlignRight);
-      right->addWidget(transactionStatus(row.status, item), 0, Qt::AlignRight);
-      r->addLayout(right);
-      column->addWidget(item);
-      if (i + 1 < rows.size()) column->addWidget(new AppDivider(page));
-    }
+    auto* list = new LazyRows(page);
+    list->setObjectName(QStringLiteral("transactionList"));
+    list->setRows(
+        count,
+        [rows, count, opener](int i, QWidget* parent) -> QWidget* {
+          const CoinsHistory& row = rows[i];
+          auto* holder = new QWidget(parent);
+          auto* stack = new QVBoxLayout(holder);
+          stack->setContentsMargins(0, 0, 0, 0);
+          stack->setSpacing(0);
+          auto* item = new TapArea(opener(row.url), holder);
+          item->setObjectName(QStringLiteral("transactionRow"));
+          if (!row.url.isEmpty()) item->setCursor(Qt::PointingHandCursor);
+          auto* r = new QHBoxLayout(item);
+          r->setContentsMargins(4, 10, 4, 10);
+          auto* left = new QVBoxLayout;
+          left->setSpacing(2);
+          auto* title = storeName(row, AppTextStyles::style14600Sans(), item);
+          qobject_cast<QLabel*>(title)->setWordWrap(true);
+          left->addWidget(title);
+          auto* date = label(dateText(row.date), AppTextStyles::style12400Sans(), item, &AppTheme::icons);
+          date->setObjectName(QStringLiteral("dateText"));
+          left->addWidget(date);
+          r->addLayout(left, 1);
+          auto* right = new QVBoxLayout;
+          right->setSpacing(2);
+          right->addWidget(coinsLabel(row.coins, item), 0, Qt::AlignRight);
+          right->addWidget(transactionStatus(row.status, item), 0, Qt::AlignRight);
+          r->addLayout(right);
+          stack->addWidget(item);
+          if (i + 1 < count) stack->addWidget(new AppDivider(holder));
+          return holder;
+        },
+        // The last row has no divider under it.
+        [count](int i) { return i + 1 < count ? 0 : 1; });
+    column->addWidget(list);
   } else {
     auto* table = new GridTable(
         {QStringLiteral("Date"), QStringLiteral("Store"), QStringLiteral("Coins"), QStringLiteral("Status")}, page);
     table->setObjectName(QStringLiteral("transactionsTable"));
-    for (const CoinsHistory& row : rows) {
-      auto* date = label(dateText(row.date), AppTextStyles::style14400Sans(), table);
+    table->setRows(count, [rows, opener](int i, QWidget* parent) -> QList<QWidget*> {
+      const CoinsHistory& row = rows[i];
+      auto* date = label(dateText(row.date), AppTextStyles::style14400Sans(), parent);
       date->setObjectName(QStringLiteral("dateText"));
-      QWidget* store = storeName(row, AppTextStyles::style14500Sans(), table);
+      QWidget* store = storeName(row, AppTextStyles::style14500Sans(), parent);
       if (!row.url.isEmpty()) {
-        auto* tap = new TapArea(opener(row.url), table);
+        auto* tap = new TapArea(opener(row.url), parent);
         tap->setCursor(Qt::PointingHandCursor);
         auto* l = new QHBoxLayout(tap);
         l->setContentsMargins(12, 10, 12, 10);
@@ -457,9 +473,8 @@ QWidget* CoinsHistoryView::transactionsTab() {
         l->addWidget(store);
         store = tap;
       }
-      auto* status = transactionStatus(row.status, table);
-      table->addRow({date, store, coinsLabel(row.coins, table), status});
-    }
+      return {date, store, coinsLabel(row.coins, parent), transactionStatus(row.status, parent)};
+    });
     column->addWidget(table);
   }
   column->addStretch(1);
@@ -530,68 +545,90 @@ QWidget* CoinsHistoryView::referralTab() {
 }
 
 QWidget* CoinsHistoryView::narrowReferralList(QWidget* parent) {
-  auto* list = new QWidget(parent);
+  const QList<ReferralHistory> rows = controller_->coinData().referralHistory;
+  auto* list = new LazyRows(parent);
   list->setObjectName(QStringLiteral("referralList"));
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  for (const ReferralHistory& row : controller_->coinData().referralHistory) {
-    auto* block = new QWidget(list);
-    block->setObjectName(QStringLiteral("referralRow"));
-    auto* b = new QVBoxLayout(block);
-    b->setContentsMargins(4, 10, 4, 10);
-    b->setSpacing(4);
-    auto* first = new QHBoxLayout;
-    auto* email = label(row.email, AppTextStyles::style14600Sans(), block);
-    email->setObjectName(QStringLiteral("emailText"));
-    first->addWidget(email, 1);
-    first->addWidget(referralStatus(row.status, block));
-    b->addLayout(first);
-    auto* second = new QHBoxLayout;
-    auto* date = label(dateText(row.date), AppTextStyles::style12400Sans(), block, &AppTheme::icons);
-    date->setObjectName(QStringLiteral("dateText"));
-    second->addWidget(date, 1);
-    second->addWidget(coinsLabel(row.coins, block));
-    b->addLayout(second);
-    if (row.status == QStringLiteral("0")) {
-      auto* verify = filledButton(
-          QStringLiteral("Verify Email"), [this, row] { verifyEmail(row); }, 120, 34, block, &AppTheme::warningText,
-          &AppTheme::onWarning);
-      verify->setObjectName(QStringLiteral("verifyEmailButton"));
-      b->addWidget(verify, 0, Qt::AlignLeft);
-    }
-    column->addWidget(block);
-    column->addWidget(new AppDivider(list));
-  }
+  QPointer<CoinsHistoryView> self(this);
+  list->setRows(
+      int(rows.size()),
+      [rows, self](int i, QWidget* parent) -> QWidget* {
+        const ReferralHistory& row = rows[i];
+        auto* holder = new QWidget(parent);
+        auto* stack = new QVBoxLayout(holder);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        auto* block = new QWidget(holder);
+        block->setObjectName(QStringLiteral("referralRow"));
+        auto* b = new QVBoxLayout(block);
+        b->setContentsMargins(4, 10, 4, 10);
+        b->setSpacing(4);
+        auto* first = new QHBoxLayout;
+        auto* email = label(row.email, AppTextStyles::style14600Sans(), block);
+        email->setObjectName(QStringLiteral("emailText"));
+        first->addWidget(email, 1);
+        first->addWidget(referralStatus(row.status, block));
+        b->addLayout(first);
+        auto* second = new QHBoxLayout;
+        auto* date = label(dateText(row.date), AppTextStyles::style12400Sans(), block, &AppTheme::icons);
+        date->setObjectName(QStringLiteral("dateText"));
+        second->addWidget(date, 1);
+        second->addWidget(coinsLabel(row.coins, block));
+        b->addLayout(second);
+        if (row.status == QStringLiteral("0")) {
+          auto* verify = filledButton(
+              QStringLiteral("Verify Email"),
+              [self, row] {
+                if (self) self->verifyEmail(row);
+              },
+              120, 34, block, &AppTheme::warningText, &AppTheme::onWarning);
+          verify->setObjectName(QStringLiteral("verifyEmailButton"));
+          b->addWidget(verify, 0, Qt::AlignLeft);
+        }
+        stack->addWidget(block);
+        stack->addWidget(new AppDivider(holder));
+        return holder;
+      },
+      // A friend still to be checked has the button under the row.
+      [rows](int i) { return rows[i].status == QStringLiteral("0") ? 1 : 0; });
   return list;
 }
 
 QWidget* CoinsHistoryView::wideReferralTable(QWidget* parent) {
+  const QList<ReferralHistory> rows = controller_->coinData().referralHistory;
   auto* table = new GridTable({QStringLiteral("Date"), QStringLiteral("Email"), QStringLiteral("Coins"),
                                QStringLiteral("Status"), QStringLiteral("Action")},
                               parent);
   table->setObjectName(QStringLiteral("referralsTable"));
-  for (const ReferralHistory& row : controller_->coinData().referralHistory) {
-    auto* date = label(dateText(row.date), AppTextStyles::style14400Sans(), table);
-    date->setObjectName(QStringLiteral("dateText"));
-    auto* email = label(row.email, AppTextStyles::style14400Sans(), table);
-    email->setObjectName(QStringLiteral("emailText"));
-    QWidget* action = nullptr;
-    if (row.status == QStringLiteral("1")) {
-      action = referralStatus(row.status, table);
-    } else {
-      auto* holder = new QWidget(table);
-      auto* l = new QHBoxLayout(holder);
-      l->setContentsMargins(10, 6, 10, 6);
-      auto* verify = filledButton(
-          QStringLiteral("Verify Email"), [this, row] { verifyEmail(row); }, 120, 34, holder, &AppTheme::warningText,
-          &AppTheme::onWarning);
-      verify->setObjectName(QStringLiteral("verifyEmailButton"));
-      l->addWidget(verify);
-      action = holder;
-    }
-    table->addRow({date, email, coinsLabel(row.coins, table), referralStatus(row.status, table), action});
-  }
+  QPointer<CoinsHistoryView> self(this);
+  table->setRows(
+      int(rows.size()),
+      [rows, self](int i, QWidget* parent) -> QList<QWidget*> {
+        const ReferralHistory& row = rows[i];
+        auto* date = label(dateText(row.date), AppTextStyles::style14400Sans(), parent);
+        date->setObjectName(QStringLiteral("dateText"));
+        auto* email = label(row.email, AppTextStyles::style14400Sans(), parent);
+        email->setObjectName(QStringLiteral("emailText"));
+        QWidget* action = nullptr;
+        if (row.status == QStringLiteral("1")) {
+          action = referralStatus(row.status, parent);
+        } else {
+          auto* holder = new QWidget(parent);
+          auto* l = new QHBoxLayout(holder);
+          l->setContentsMargins(10, 6, 10, 6);
+          auto* verify = filledButton(
+              QStringLiteral("Verify Email"),
+              [self, row] {
+                if (self) self->verifyEmail(row);
+              },
+              120, 34, holder, &AppTheme::warningText, &AppTheme::onWarning);
+          verify->setObjectName(QStringLiteral("verifyEmailButton"));
+          l->addWidget(verify);
+          action = holder;
+        }
+        return {date, email, coinsLabel(row.coins, parent), referralStatus(row.status, parent), action};
+      },
+      // A friend still to be checked has a button in the row.
+      [rows](int i) { return rows[i].status == QStringLiteral("1") ? 0 : 1; });
   return table;
 }
 

@@ -1,9 +1,11 @@
 #include "app/modules/coin/widgets/coin_widgets.h"
 
 #include <QDate>
-#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_button.h"
@@ -116,47 +118,133 @@ QString dateText(const std::optional<QDateTime>& date) {
               : QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-GridTable::GridTable(const QStringList& headings, QWidget* parent)
-    : QWidget(parent), grid_(new QGridLayout(this)), columns_(int(headings.size())) {
-  grid_->setContentsMargins(1, 1, 1, 1);
-  grid_->setSpacing(1);
-  for (int c = 0; c < columns_; ++c) {
-    auto* h = label(headings[c], AppTextStyles::style14600Sans(), this);
-    h->setObjectName(QStringLiteral("tableHeading"));
-    h->setContentsMargins(12, 10, 12, 10);
-    grid_->addWidget(h, 0, c);
-    grid_->setColumnStretch(c, 1);
+namespace {
+
+// The left of column `column` of `columns` in a row `width` wide, the columns one pixel apart: the
+// room shared as a grid layout shares it between equal columns.
+int columnLeft(int column, int columns, int width) {
+  const int room = std::max(0, width - (columns - 1));
+  return column + int(std::floor(double(column) * room / columns + 0.5));
+}
+
+// A row of the table: its cells in equal columns one pixel apart, each at the left of its column
+// and centred in the row's height (the heading's fill theirs). As high as its highest cell.
+class TableRow : public QWidget {
+ public:
+  TableRow(const QList<QWidget*>& cells, bool fill, QWidget* parent) : QWidget(parent), cells_(cells), fill_(fill) {
+    for (QWidget* w : cells_) {
+      w->setParent(this);
+      if (auto* l = qobject_cast<QLabel*>(w)) l->setContentsMargins(12, 10, 12, 10);
+    }
   }
+  QWidget* cell(int column) const { return cells_.value(column); }
+  QSize sizeHint() const override {
+    int h = 0;
+    for (QWidget* w : cells_) h = std::max(h, w->sizeHint().height());
+    return {100, h};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const int n = int(cells_.size());
+    if (n == 0) return;
+    for (int c = 0; c < n; ++c) {
+      const int x = columnLeft(c, n, width());
+      const int w = c == n - 1 ? width() - x : columnLeft(c + 1, n, width()) - 1 - x;
+      QWidget* cell = cells_[c];
+      if (fill_) {
+        cell->setGeometry(x, 0, w, height());
+        continue;
+      }
+      const QSize hint = cell->sizeHint().expandedTo(cell->minimumSizeHint());
+      const int cellW = std::min(hint.width(), w), cellH = std::min(hint.height(), height());
+      cell->setGeometry(x, (height() - cellH) / 2, cellW, cellH);
+    }
+  }
+
+ private:
+  QList<QWidget*> cells_;
+  bool fill_;
+};
+
+}  // namespace
+
+GridTable::GridTable(const QStringList& headings, QWidget* parent)
+    : QWidget(parent), rows_(new LazyRows(this)), columns_(int(headings.size())) {
+  QList<QWidget*> cells;
+  for (const QString& text : headings) {
+    auto* h = label(text, AppTextStyles::style14600Sans(), this);
+    h->setObjectName(QStringLiteral("tableHeading"));
+    cells << h;
+  }
+  heading_ = new TableRow(cells, true, this);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  connect(rows_, &LazyRows::heightsChanged, this, [this] {
+    updateGeometry();
+    place();
+    update();
+  });
   followTheme(this, [this] { update(); });
 }
 
-void GridTable::addRow(const QList<QWidget*>& cells) {
-  ++rows_;
-  for (int c = 0; c < cells.size() && c < columns_; ++c) {
-    QWidget* w = cells[c];
-    w->setParent(this);
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setContentsMargins(12, 10, 12, 10);
-    grid_->addWidget(w, rows_, c, Qt::AlignLeft | Qt::AlignVCenter);
-  }
+void GridTable::setRows(int count, Cells cells, std::function<int(int row)> kind) {
+  const int columns = columns_;
+  rows_->setRows(
+      count,
+      [cells = std::move(cells), columns](int row, QWidget* parent) -> QWidget* {
+        QList<QWidget*> list = cells(row, parent);
+        while (list.size() > columns) delete list.takeLast();
+        return new TableRow(list, false, parent);
+      },
+      std::move(kind), 1);
+  updateGeometry();
+  place();
+  update();
 }
+
+int GridTable::rowCount() const { return rows_->count(); }
 
 QWidget* GridTable::cell(int row, int column) const {
-  QLayoutItem* item = grid_->itemAtPosition(row + 1, column);
-  return item ? item->widget() : nullptr;
+  auto* r = static_cast<TableRow*>(rows_->row(row));
+  return r ? r->cell(column) : nullptr;
 }
 
-void GridTable::paintEvent(QPaintEvent*) {
+int GridTable::bodyTop() const { return 1 + heading_->sizeHint().height() + 1; }
+
+QSize GridTable::sizeHint() const {
+  const int body = rows_->count() ? rows_->sizeHint().height() + 1 : 0;
+  return {100, bodyTop() + body};
+}
+
+void GridTable::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+}
+
+void GridTable::place() {
+  heading_->setGeometry(1, 1, std::max(0, width() - 2), heading_->sizeHint().height());
+  rows_->setGeometry(1, bodyTop(), std::max(0, width() - 2), rows_->sizeHint().height());
+}
+
+void GridTable::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   p.setPen(QPen(appTheme().tableBorder, 1));
-  const int rows = rows_ + 1;
-  // Lines between the rows and the columns, and around the whole table.
-  for (int r = 0; r < rows; ++r) {
-    const QRect cellRect = grid_->cellRect(r, 0);
-    p.drawLine(0, cellRect.top() - 1, width(), cellRect.top() - 1);
+  // Lines between the rows in view and between the columns, and around the whole table.
+  const int top = bodyTop();
+  if (rows_->count() > 0) p.drawLine(0, top - 1, width(), top - 1);
+  const int first = rows_->rowAt(event->rect().top() - top);
+  const int last = std::min(rows_->count() - 1, rows_->rowAt(event->rect().bottom() - top));
+  for (int r = std::max(first, 1); r <= last; ++r) {
+    const int y = top + rows_->rowTop(r) - 1;
+    p.drawLine(0, y, width(), y);
   }
-  for (int c = 0; c < columns_; ++c) {
-    const QRect cellRect = grid_->cellRect(0, c);
-    p.drawLine(cellRect.left() - 1, 0, cellRect.left() - 1, height());
+  if (columns_ > 0) {
+    for (int c = 1; c < columns_; ++c) {
+      const int x = 1 + columnLeft(c, columns_, width() - 2) - 1;
+      p.drawLine(x, 0, x, height());
+    }
   }
   p.drawRect(QRect(0, 0, width() - 1, height() - 1));
 }

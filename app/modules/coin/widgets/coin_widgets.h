@@ -10,10 +10,10 @@
 #include <optional>
 
 #include "app/data/config/app_themes.h"
+#include "app/ui/components/lazy_rows.h"
 #include "app/utils/app_texts_styles.h"
 
 class CommonButton;
-class QGridLayout;
 class QHBoxLayout;
 namespace widgets {
 class SvgIconButton;
@@ -47,24 +47,38 @@ QLabel* coinsLabel(const std::optional<qint64>& coins, QWidget* parent = nullptr
 // A row's date as "dd/MM/yyyy"; a row without one shows today's date.
 QString dateText(const std::optional<QDateTime>& date);
 
-// A table of cells with grey lines around every cell; the first row is the heading.
+// A table of cells with grey lines around every cell; the first row is the heading. The columns
+// share the width equally. Only the rows in view of the scroll area the table sits in are built
+// (see LazyRows), so a table of thousands of rows costs the widgets of a few screens.
 class GridTable : public QWidget {
   Q_OBJECT
  public:
+  // The widgets of row `row`, one per column, with `parent` as their parent.
+  using Cells = std::function<QList<QWidget*>(int row, QWidget* parent)>;
+
   explicit GridTable(const QStringList& headings, QWidget* parent = nullptr);
-  // One row: a widget per column (the table takes them).
-  void addRow(const QList<QWidget*>& cells);
-  int rowCount() const { return rows_; }  // without the heading
-  // The widget of a cell (row 0 is the first row under the heading).
+  // Puts `count` rows in place of the ones before; rows of one `kind` are as high as each other.
+  void setRows(int count, Cells cells, std::function<int(int row)> kind = {});
+  int rowCount() const;  // without the heading
+  // The widget of a cell while its row is built, else nullptr (row 0 is the first row under the
+  // heading).
   QWidget* cell(int row, int column) const;
+  LazyRows* rows() const { return rows_; }
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QGridLayout* grid_;
+  void place();
+  int bodyTop() const;
+
+  QWidget* heading_;
+  LazyRows* rows_;
   int columns_;
-  int rows_ = 0;
 };
 
 }  // namespace coin_widgets
