@@ -224,6 +224,7 @@ class TestDeals : public testing::AppTest {
     QVERIFY(testing::visibleIn(view->failedView()));
     QTest::mouseClick(view->failedView()->retryButton(), Qt::LeftButton);
     QTRY_VERIFY(!view->dealCards().isEmpty());
+    for (const Deal& deal : view->gridDeals()) QVERIFY(deal.merchant.startsWith('B'));
     for (DealCard* card : view->dealCards()) QVERIFY(card->deal().merchant.startsWith('B'));
 
     answer("/app/dealsData", "<html>down</html>", 1);
@@ -384,6 +385,43 @@ class TestDeals : public testing::AppTest {
     view->controller()->selectCategory("Nothing");
     QVERIFY(testing::visibleIn(view->emptyLabel()));
     QCOMPARE(view->emptyLabel()->text(), QString("No deals available"));
+  }
+
+  // A long list of stores: the grid is as high as all its rows, but only the cards in view and
+  // near it are built; scrolling to the end builds the last ones in their cells and lets go of the
+  // first.
+  void aLongListBuildsOnlyTheCardsInView() {
+    QVERIFY(app.signInDemo());
+    setAppWindowWidthOverride(1280);
+    QList<QJsonObject> many;
+    for (int i = 0; i < 2000; ++i) many << deal(QString("Store %1").arg(i), i % 2 ? "" : "5%");
+    answer("/app/dealsData", dealsReply({"All"}, {{"All", many}}));
+    DealsView* view = openPage();
+    QVERIFY(view);
+    QTRY_COMPARE(view->gridDeals().size(), 2000);
+    QTest::qWait(20);
+    const QList<DealCard*> first = view->dealCards();
+    QVERIFY(!first.isEmpty());
+    QVERIFY2(first.size() < 200, qPrintable(QString::number(first.size())));
+    QCOMPARE(first[0]->deal().merchant, QString("Store 0"));
+    QWidget* grid = first[0]->parentWidget();
+    const int rows = 2000 / view->columns();
+    const int cellH = first[0]->height();
+    QCOMPARE(grid->height(), rows * cellH + (rows - 1) * 12);
+    QScrollBar* bar = view->gridScroll()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QTest::qWait(20);
+    const QList<DealCard*> last = view->dealCards();
+    QVERIFY2(last.size() < 200, qPrintable(QString::number(last.size())));
+    QCOMPARE(last.last()->deal().merchant, QString("Store 1999"));
+    QVERIFY(last.last()->isVisible());
+    QCOMPARE(last.last()->geometry().bottom(), grid->height() - 1);
+    QCOMPARE(grid->findChildren<DealCard*>().size(), last.size());
+    for (DealCard* card : last) QVERIFY(card->deal().merchant != QString("Store 0"));
+    // A tap on a card built late opens its store as any other.
+    opened.clear();
+    last.last()->tap();
+    QTRY_COMPARE(opened.size(), 1);
   }
 
   // On a phone's narrow card a store's name is drawn smaller rather than cut in a word.

@@ -27,6 +27,7 @@
 #include "app/ui/components/app_svg_widget.h"
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/form/common_dropdown.h"
+#include "app/ui/components/lazy_rows.h"
 #include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -133,7 +134,14 @@ class SearchOverlay : public QFrame {
     rebuild();
   }
 
-  QList<SearchCard*> cards() const { return cards_; }
+  // The result cards built now (those in view and near it).
+  QList<SearchCard*> cards() const {
+    QList<SearchCard*> out;
+    if (rows_)
+      for (QWidget* w : rows_->builtRows())
+        if (auto* card = qobject_cast<SearchCard*>(w)) out << card;
+    return out;
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -150,22 +158,27 @@ class SearchOverlay : public QFrame {
  private:
   void rebuild() {
     if (!controller_) return;
-    cards_.clear();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("dealsSearchList"));
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (const Deal& deal : controller_->searchResults()) {
-      auto* card = new SearchCard(
-          deal,
-          [this, deal] {
-            if (onCard_) onCard_(deal);
-          },
-          list);
-      column->addWidget(card);
-      cards_.append(card);
-    }
+    // Only the results in view are built: a search that finds thousands of stores opens at once.
+    rows_ = new LazyRows(list);
+    const QList<Deal> results = controller_->searchResults();
+    rows_->setRows(
+        int(results.size()),
+        [this, results](int i, QWidget* parent) -> QWidget* {
+          const Deal deal = results[i];
+          return new SearchCard(
+              deal,
+              [this, deal] {
+                if (onCard_) onCard_(deal);
+              },
+              parent);
+        },
+        [results](int i) { return results[i].cashback.isEmpty() ? 1 : 0; });
+    column->addWidget(rows_);
     column->addStretch(1);
     // The previous list may be the one a tap on the overlay is being delivered through.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
@@ -200,7 +213,7 @@ class SearchOverlay : public QFrame {
   QScrollArea* scroll_;
   QLabel* none_;
   QLabel* failed_;
-  QList<SearchCard*> cards_;
+  QPointer<LazyRows> rows_;
 };
 
 widgets::SvgIconButton* arrowButton(const QString& icon, const QString& name, QWidget* parent) {
@@ -472,12 +485,13 @@ QList<SearchCard*> DealsView::searchCards() const {
 void DealsView::buildDealCards() {
   grid_->setColumns(columnsForWidth(appWindowWidth()));
   const QList<Deal> deals = controller_ ? controller_->filteredDeals() : QList<Deal>();
-  QList<QWidget*> cards;
-  for (const Deal& deal : deals) {
-    const QString link = deal.redirectLink, merchant = deal.merchant;
-    cards.append(new DealCard(deal, [this, link, merchant] { openDeal(link, merchant); }));
-  }
-  grid_->setCards(cards);
+  gridDeals_ = deals;
+  // The grid builds the cards as they come into view.
+  grid_->setCards(int(deals.size()), [this, deals](int i, QWidget* parent) -> QWidget* {
+    const QString link = deals[i].redirectLink, merchant = deals[i].merchant;
+    return new DealCard(
+        deals[i], [this, link, merchant] { openDeal(link, merchant); }, parent);
+  });
   // A list that failed to load is told as such, never as a page without deals.
   if (controller_ && controller_->dealsFailed() && deals.isEmpty())
     gridStack_->setCurrentWidget(failed_);

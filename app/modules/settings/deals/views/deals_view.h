@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/modules/settings/models/deals_response.h"
+
 class AccountDropdownBase;
 class CustomAppBar;
 class DealCard;
@@ -56,7 +58,10 @@ class DealsView : public QWidget {
   QList<QPushButton*> letterChips() const { return chips_; }
   QAbstractButton* backArrow() const;
   QAbstractButton* forwardArrow() const;
+  // The cards built now (those in view and near it), and all the deals the grid holds.
   QList<DealCard*> dealCards() const;
+  QList<Deal> gridDeals() const { return gridDeals_; }
+  QScrollArea* gridScroll() const { return gridScroll_; }
   QLabel* emptyLabel() const { return empty_; }
   // The failed load's message with its retry, in the grid's place.
   LoadFailedView* failedView() const { return failed_; }
@@ -112,6 +117,7 @@ class DealsView : public QWidget {
   QStackedWidget* gridStack_ = nullptr;
   QScrollArea* gridScroll_ = nullptr;
   DealGrid* grid_ = nullptr;
+  QList<Deal> gridDeals_;
   QLabel* empty_ = nullptr;
   LoadFailedView* failed_ = nullptr;
   QPointer<QWidget> window_;   // the window the overlay sits on

@@ -2,9 +2,11 @@
 
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -293,24 +295,28 @@ void DealGrid::setColumns(int columns) {
   place();
 }
 
-void DealGrid::setCards(const QList<QWidget*>& cards) {
-  for (QWidget* old : cards_) {
+void DealGrid::setCards(int count, Factory make) {
+  for (const auto& [i, old] : built_) {
     old->hide();
     old->deleteLater();
   }
-  cards_ = cards;
-  for (QWidget* c : cards_) {
-    c->setParent(this);
-    c->show();
-  }
+  built_.clear();
+  count_ = qMax(0, count);
+  make_ = std::move(make);
   updateGeometry();
   place();
+}
+
+QList<QWidget*> DealGrid::cards() const {
+  QList<QWidget*> out;
+  for (const auto& [i, card] : built_) out << card;
+  return out;
 }
 
 int DealGrid::cellWidth(int width) const { return qMax(1, (width - (columns_ - 1) * kGap) / columns_); }
 
 int DealGrid::heightForWidth(int width) const {
-  const int rows = (int(cards_.size()) + columns_ - 1) / columns_;
+  const int rows = (count_ + columns_ - 1) / columns_;
   return rows == 0 ? 0 : rows * (cellWidth(width) / 2) + (rows - 1) * kGap;
 }
 
@@ -319,8 +325,76 @@ void DealGrid::resizeEvent(QResizeEvent* event) {
   place();
 }
 
+void DealGrid::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  place();
+}
+
+void DealGrid::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  place();
+}
+
+bool DealGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
+  return QWidget::eventFilter(watched, event);
+}
+
+void DealGrid::follow() {
+  QAbstractScrollArea* found = nullptr;
+  QWidget* below = this;
+  for (QWidget* p = parentWidget(); p; below = p, p = p->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(p);
+    if (area && area->viewport() == below) {
+      found = area;
+      break;
+    }
+  }
+  if (found == scroll_) return;
+  if (scroll_) {
+    disconnect(scroll_->verticalScrollBar(), nullptr, this, nullptr);
+    scroll_->viewport()->removeEventFilter(this);
+  }
+  scroll_ = found;
+  if (!scroll_) return;
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
+  scroll_->viewport()->installEventFilter(this);
+}
+
 void DealGrid::place() {
-  const int w = cellWidth(width()), h = w / 2;
-  for (int i = 0; i < cards_.size(); ++i)
-    cards_[i]->setGeometry((i % columns_) * (w + kGap), (i / columns_) * (h + kGap), w, h);
+  if (placing_) return;
+  placing_ = true;
+  follow();
+  const int w = cellWidth(width()), h = w / 2, pitch = h + kGap;
+  // What the scroll area shows of the grid and a screen's height above and below; the first
+  // screens while the grid is not on screen.
+  int top = 0, screen = 900;
+  if (scroll_) {
+    screen = scroll_->viewport()->height();
+    if (isVisible()) top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
+  }
+  const int rows = (count_ + columns_ - 1) / columns_;
+  const int firstRow = qMax(0, (top - screen) / pitch);
+  const int lastRow = qMin(rows - 1, (top + 2 * screen) / pitch);
+  const int first = firstRow * columns_, last = qMin(count_ - 1, (lastRow + 1) * columns_ - 1);
+  for (auto it = built_.begin(); it != built_.end();) {
+    if (it->first < first || it->first > last) {
+      QWidget* card = it->second;
+      it = built_.erase(it);
+      card->hide();
+      card->deleteLater();
+    } else {
+      ++it;
+    }
+  }
+  for (int i = first; make_ && i <= last; ++i) {
+    QWidget*& card = built_[i];
+    if (!card) {
+      card = make_(i, this);
+      card->setGeometry((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
+      card->show();
+    }
+  }
+  for (const auto& [i, card] : built_) card->setGeometry((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
+  placing_ = false;
 }

@@ -1,6 +1,7 @@
 // The pieces of the deals page: a store's logo (the broken-picture icon when it cannot be shown),
 // the grid card of a deal with its cashback badge, the search result card, and the grid that
-// places the cards in a fixed number of columns, every cell twice as wide as high.
+// places the cards in a fixed number of columns, every cell twice as wide as high, building only
+// those in view.
 #pragma once
 
 #include <QFrame>
@@ -8,10 +9,12 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <map>
 
 #include "app/modules/settings/models/deals_response.h"
 
 class AppSvgWidget;
+class QAbstractScrollArea;
 class CommonNetworkImage;
 
 // `text` laid out in `width` over at most `lines` lines, the last one cut with an ellipsis.
@@ -116,17 +119,23 @@ class SearchCard : public TapCard {
   QList<QFrame*> dividers_;
 };
 
-// Cards in `columns` columns; each cell twice as wide as high. As high as its rows.
+// Cards in `columns` columns; each cell twice as wide as high. As high as its rows. Only the cards
+// in view of the scroll area the grid sits in are built (and a screen's height of them above and
+// below): a list of thousands of stores costs the widgets, and the logos, of a few screens.
 class DealGrid : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kGap = 12;
+  // The card of cell `index`, with `parent` as its parent.
+  using Factory = std::function<QWidget*(int index, QWidget* parent)>;
   explicit DealGrid(QWidget* parent = nullptr);
   void setColumns(int columns);
   int columns() const { return columns_; }
-  // Takes the cards; the previous ones are deleted.
-  void setCards(const QList<QWidget*>& cards);
-  const QList<QWidget*>& cards() const { return cards_; }
+  // Puts `count` cards in place of the ones before, which are deleted.
+  void setCards(int count, Factory make);
+  int count() const { return count_; }
+  // The cards built now, in the grid's order.
+  QList<QWidget*> cards() const;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   QSize sizeHint() const override { return {600, heightForWidth(600)}; }
@@ -134,10 +143,19 @@ class DealGrid : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Builds the cards in view, drops the others and places them.
   void place();
+  void follow();
   int cellWidth(int width) const;
   int columns_ = 2;
-  QList<QWidget*> cards_;
+  int count_ = 0;
+  Factory make_;
+  std::map<int, QWidget*> built_;
+  QPointer<QAbstractScrollArea> scroll_;
+  bool placing_ = false;
 };

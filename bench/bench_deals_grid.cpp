@@ -1,0 +1,186 @@
+// The deals page with 1,000 and 10,000 stores, the deals served by devserver in-process (the real
+// reply put in place by an override), wide (1280 px, 5 columns) and narrow (380 px, 2 columns):
+// from the page's opening to the first cards painted (the reply read, the grid built and drawn),
+// the memory the page added, and the slowest scroll frame over the whole grid. Goals: 1,000 stores
+// under 100 ms and 10,000 under 300 ms, under 10 MB per 1,000 cards, no scroll frame over 16 ms.
+// The stores have no logo address (no picture is fetched: what is timed is the page's own work).
+// Runs offscreen unless a platform is set. With "--shots DIR" it only saves pictures of the page
+// with 40 stores instead, in both looks and at both widths, to compare its looks before and after
+// a change.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/data/config/app_logger.h"
+#include "app/data/config/app_settings.h"
+#include "app/data/config/theme_service.h"
+#include "app/data/local/store/local_store.h"
+#include "app/data/local/user_provider.h"
+#include "app/data/remote/api_service/api_client.h"
+#include "app/data/remote/api_service/interceptors.h"
+#include "app/modules/settings/deals/controllers/deals_controller.h"
+#include "app/modules/settings/deals/views/deals_view.h"
+#include "app/utils/app_utils.h"
+#include "bench/support/bench_support.h"
+#include "devserver/src/server.h"
+
+namespace {
+
+// The stores in two categories, every other one with an offer (a badge on its card).
+std::string dealsOf(int stores) {
+  QJsonArray travel, fashion;
+  for (int i = 0; i < stores; ++i) {
+    const QString merchant = QStringLiteral("Store %1 Outlet").arg(i);
+    const QString cashback = i % 2 == 0 ? QStringLiteral("%1%").arg(1 + i % 9) : QString();
+    const QJsonObject deal{{"merchant", merchant},
+                           {"cashback", cashback},
+                           {"cashback_value", cashback},
+                           {"redirect_link", QStringLiteral("https://shop.example/%1?sid={varnel-shopperid}").arg(i)},
+                           {"image_url", ""},
+                           {"brand_id", QString::number(i)},
+                           {"store", merchant.toLower()},
+                           {"txt_img", ""}};
+    (i % 2 == 0 ? travel : fashion).append(deal);
+  }
+  const auto compact = [](const QJsonArray& a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); };
+  return (QByteArray(R"({"status":true,"message":"Deals found","response":{"categories":["Travel","Fashion"],)") +
+          R"("deals":{"Travel":)" + compact(travel) + R"(,"Fashion":)" + compact(fashion) + "}}}")
+      .toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir data;
+  qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
+  qputenv("VARNEL_SECRET_STORE", "memory");
+  QApplication app(argc, argv);
+  devserver::Server server;
+  if (!server.start()) return 2;
+  qputenv("VARNEL_API_BASE_URL", server.baseUrl().c_str());
+  AppSettings::reload();
+  initLogger();
+  QCoro::waitFor(_Store::init());
+  UserProvider::loadUser();
+  themeService();
+  ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
+  UserEntity user;
+  user.uid = "bench";
+  user.userId = "1";
+  UserProvider::onLogin(user, AuthToken("t"), RefreshToken("r"));
+
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() == 3 && args[1] == QStringLiteral("--shots")) {
+    devserver::ReplyOverride reply;
+    reply.body = dealsOf(40);
+    server.overrideReply("/app/dealsData", reply);
+    for (const bool dark : {false, true}) {
+      themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
+      for (const int width : {1280, 380}) {
+        setAppWindowWidthOverride(width);
+        QWidget window;
+        window.resize(width, 900);
+        window.show();
+        auto* view = new DealsView(&window);
+        view->resize(window.size());
+        view->show();
+        bench::waitUntil(
+            [&] { return view->controller() && !view->controller()->isLoading() && !view->showsLoading(); }, 10000);
+        bench::idle(100);
+        auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("dealsGridScroll"));
+        for (const int at : {0, 1}) {
+          scroll->verticalScrollBar()->setValue(at ? 500 : 0);
+          bench::idle(30);
+          window.grab().save(QDir(args[2]).filePath(QStringLiteral("deals-%1-%2-%3.png")
+                                                        .arg(width)
+                                                        .arg(dark ? "dark" : "light")
+                                                        .arg(at ? "scrolled" : "top")));
+        }
+        delete view;
+        QCoreApplication::processEvents();
+      }
+    }
+    return 0;
+  }
+
+  bool allMet = true;
+  for (const int width : {1280, 380}) {
+    for (const int stores : {1000, 10000}) {
+      devserver::ReplyOverride reply;
+      reply.body = dealsOf(stores);
+      server.overrideReply("/app/dealsData", reply);
+      setAppWindowWidthOverride(width);
+
+      QWidget window;
+      window.resize(width, 800);
+      window.show();
+      QCoreApplication::processEvents();
+      const double before = bench::rssMb();
+
+      // The page registers its controllers and loads the deals.
+      QElapsedTimer clock;
+      clock.start();
+      auto* view = new DealsView(&window);
+      view->resize(window.size());
+      view->show();
+      bench::waitUntil(
+          [&] {
+            DealsController* c = view->controller();
+            return c && !c->isLoading() && c->filteredDeals().size() == stores && !view->showsLoading();
+          },
+          30000);
+      QCoreApplication::processEvents();
+      QPixmap canvas(window.size());
+      window.render(&canvas);
+      const double firstCards = clock.nsecsElapsed() / 1e6;
+      const double added = bench::rssMb() - before;
+      if (view->controller()->filteredDeals().size() != stores) {
+        std::printf("the deals did not load\n");
+        return 2;
+      }
+
+      auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("dealsGridScroll"));
+      QScrollBar* bar = scroll->verticalScrollBar();
+      QPixmap frameCanvas(scroll->viewport()->size());
+      double worst = 0;
+      QList<double> times;
+      const int step = std::max(120, bar->maximum() / 400);
+      for (int v = 0; v <= bar->maximum(); v += step) {
+        QElapsedTimer t;
+        t.start();
+        bar->setValue(v);
+        QCoreApplication::processEvents();
+        // The cards scrolled away go, as the application's event loop lets them go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        scroll->viewport()->render(&frameCanvas);
+        const double ms = t.nsecsElapsed() / 1e6;
+        worst = std::max(worst, ms);
+        times << ms;
+      }
+      const double firstGoal = stores <= 1000 ? 100 : 300;
+      const double memoryGoal = 10.0 * stores / 1000;
+      std::printf(
+          "%d px, %d stores: opening to first cards %.1f ms (goal %.0f), memory added %.1f MB (goal %.0f), "
+          "%d scroll frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms\n",
+          width, stores, firstCards, firstGoal, added, memoryGoal, int(times.size()), worst,
+          bench::percentile(times, 0.5), bench::percentile(times, 0.99));
+      std::fflush(stdout);
+      allMet = allMet && firstCards < firstGoal && added < memoryGoal && worst < 16.0;
+      delete view;
+      QCoreApplication::processEvents();
+      server.clearReplyOverrides();
+    }
+  }
+  server.stop();
+  return allMet ? 0 : 1;
+}
