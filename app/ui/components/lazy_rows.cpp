@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 LazyRows::LazyRows(QWidget* parent) : QWidget(parent) {
@@ -137,15 +138,16 @@ void LazyRows::refresh() {
   if (changed) recount();
 
   // What the scroll area shows of this widget, and as much again above and below; the first
-  // screens when it is not on screen yet (a page not shown, a list not yet laid out).
+  // screens when it is not on screen yet (a page not shown, a list not yet laid out). On screen
+  // the rows in view are built at once and those above and below right after the frame is drawn,
+  // so that a long jump (a dragged scroll bar) costs the rows of one screen.
   int top = 0, height = 800;
-  if (scroll_ && isVisible()) {
-    top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
-    height = scroll_->viewport()->height();
-  } else if (scroll_) {
-    height = scroll_->viewport()->height();
-  }
+  const bool onScreen = scroll_ && isVisible();
+  if (scroll_) height = scroll_->viewport()->height();
+  if (onScreen) top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
   const int from = top - height, to = top + 2 * height;
+  const bool now = !onScreen || completing_;
+  bool missing = false;
   for (int pass = 0; pass < 3; ++pass) {
     const int first = rowAt(from), last = std::min(count() - 1, rowAt(to));
     for (auto it = built_.begin(); it != built_.end();) {
@@ -158,16 +160,32 @@ void LazyRows::refresh() {
         ++it;
       }
     }
+    const int buildFirst = now ? first : rowAt(top),
+              buildLast = now ? last : std::min(count() - 1, rowAt(top + height));
     bool grew = false;
-    for (int i = first; i <= last; ++i) {
+    // Those above and below a few at a time, each batch an event of its own.
+    int budget = onScreen && completing_ ? 8 : count();
+    for (int i = buildFirst; i <= buildLast && budget > 0; ++i) {
       if (row(i)) continue;
+      --budget;
       QWidget* w = buildRow(i);
       const int guessed = heights_[i];
       measureRow(i, w);
       grew = grew || heights_[i] != guessed;
     }
+    missing = false;
+    for (int i = first; onScreen && i <= last && !missing; ++i) missing = !row(i);
     if (!grew) break;
     recount();
+  }
+  if (missing && !pending_) {
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      completing_ = true;
+      refresh();
+      completing_ = false;
+    });
   }
   place();
   if (total() != before) updateGeometry();

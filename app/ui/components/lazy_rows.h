@@ -1,8 +1,8 @@
-// A column of rows of which only those in view of the scroll area it sits in are built (and a
-// screen's height above and below them): a long list costs the widgets of a few screens, however
-// many rows it has. As high as all its rows. Each row's height is measured once it is built; until
-// then it is that of the first row built of its kind (rows of one kind are as high as each other,
-// unless a text wraps), so that the column's height is right from the start.
+// A column of rows of which only those in view of the scroll area it sits in are built, and a
+// screen's height of them above and below right after the frame: a long list costs the widgets of
+// a few screens, however many rows it has. As high as all its rows. Each row's height is measured
+// once it is built; until then it is that of the first row built of its kind (rows of one kind are
+// as high as each other, unless a text wraps), so that the column's height is right from the start.
 #pragma once
 
 #include <QPointer>
@@ -70,5 +70,7 @@ class LazyRows : public QWidget {
   int spacing_ = 0;
   int measuredWidth_ = -1;
   bool refreshing_ = false;
+  bool pending_ = false;     // the rows above and below the view are to be built
+  bool completing_ = false;  // they are being built
   QPointer<QAbstractScrollArea> scroll_;
 };

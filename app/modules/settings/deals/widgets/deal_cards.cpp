@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -367,16 +368,17 @@ void DealGrid::place() {
   follow();
   const int w = cellWidth(width()), h = w / 2, pitch = h + kGap;
   // What the scroll area shows of the grid and a screen's height above and below; the first
-  // screens while the grid is not on screen.
+  // screens while the grid is not on screen. On screen the cards in view are built at once and
+  // those above and below right after the frame is drawn, so that a long jump (a dragged scroll
+  // bar) costs the cards of one screen.
   int top = 0, screen = 900;
-  if (scroll_) {
-    screen = scroll_->viewport()->height();
-    if (isVisible()) top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
-  }
+  const bool onScreen = scroll_ && isVisible();
+  if (scroll_) screen = scroll_->viewport()->height();
+  if (onScreen) top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
   const int rows = (count_ + columns_ - 1) / columns_;
-  const int firstRow = qMax(0, (top - screen) / pitch);
-  const int lastRow = qMin(rows - 1, (top + 2 * screen) / pitch);
-  const int first = firstRow * columns_, last = qMin(count_ - 1, (lastRow + 1) * columns_ - 1);
+  auto firstOf = [this, pitch](int y) { return qMax(0, y / pitch) * columns_; };
+  auto lastOf = [this, pitch, rows](int y) { return qMin(count_ - 1, (qMin(rows - 1, y / pitch) + 1) * columns_ - 1); };
+  const int first = firstOf(top - screen), last = lastOf(top + 2 * screen);
   for (auto it = built_.begin(); it != built_.end();) {
     if (it->first < first || it->first > last) {
       QWidget* card = it->second;
@@ -387,13 +389,29 @@ void DealGrid::place() {
       ++it;
     }
   }
-  for (int i = first; make_ && i <= last; ++i) {
+  const bool now = !onScreen || completing_;
+  const int buildFirst = now ? first : firstOf(top), buildLast = now ? last : lastOf(top + screen);
+  // Those above and below a few at a time, each batch an event of its own.
+  int budget = onScreen && completing_ ? 2 * columns_ : count_;
+  for (int i = buildFirst; make_ && i <= buildLast && budget > 0; ++i) {
     QWidget*& card = built_[i];
     if (!card) {
+      --budget;
       card = make_(i, this);
       card->setGeometry((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
       card->show();
     }
+  }
+  bool missing = false;
+  for (int i = first; onScreen && make_ && i <= last && !missing; ++i) missing = !built_.count(i);
+  if (missing && !pending_) {
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      completing_ = true;
+      place();
+      completing_ = false;
+    });
   }
   for (const auto& [i, card] : built_) card->setGeometry((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
   placing_ = false;

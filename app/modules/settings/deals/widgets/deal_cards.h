@@ -120,8 +120,9 @@ class SearchCard : public TapCard {
 };
 
 // Cards in `columns` columns; each cell twice as wide as high. As high as its rows. Only the cards
-// in view of the scroll area the grid sits in are built (and a screen's height of them above and
-// below): a list of thousands of stores costs the widgets, and the logos, of a few screens.
+// in view of the scroll area the grid sits in are built, and a screen's height of them above and
+// below right after the frame: a list of thousands of stores costs the widgets, and the logos, of
+// a few screens.
 class DealGrid : public QWidget {
   Q_OBJECT
  public:
@@ -158,4 +159,6 @@ class DealGrid : public QWidget {
   std::map<int, QWidget*> built_;
   QPointer<QAbstractScrollArea> scroll_;
   bool placing_ = false;
+  bool pending_ = false;     // the cards above and below the view are to be built
+  bool completing_ = false;  // they are being built
 };
