@@ -494,6 +494,11 @@ class TestAnswerHtmlView : public testing::BackendTest {
       longParagraph += QString("Part %1 of a long paragraph with <b>bold</b> words. ").arg(i);
     QTest::newRow("a paragraph cut in pieces") << "<div class=\"answer\">" + paragraphs(6) + longParagraph + "</p>" +
                                                       paragraphs(4, 6) + longParagraph + "</p></div>";
+    QString bareText;
+    for (int i = 0; bareText.size() < 20000; ++i) bareText += QString("w%1 and").arg(i) + (i % 3 ? " " : "  ");
+    QTest::newRow("a long bare text cut in pieces")
+        << "Lead <b>bold</b> " + bareText + " <i>tail</i> " + paragraphs(30) + bareText + paragraphs(4, 30);
+    QTest::newRow("an answer of bare text") << "Lead <b>bold</b> " + bareText + bareText;
     QTest::newRow("many runs, inline text between them")
         << "<div class=\"answer\">" + paragraphs(40) + "loose <b>inline</b> text " + paragraphs(20, 40) +
                "<img src=\"https://x/c.png\">" + paragraphs(15, 60) + "</div>";
@@ -798,12 +803,16 @@ class TestAnswerHtmlView : public testing::BackendTest {
 
   // Rendered a frame's budget at a time on screen, an answer ends as it does rendered at once: the
   // same segments with the same text and blocks, each placed right under the one before; and when
-  // a segment in the middle changes its height, the ones below it follow.
+  // a segment in the middle changes its height, the ones below it follow. A segment over the budget
+  // (a long list is one block) is rendered over two steps, and ends the same.
   void aRenderInSlicesStacksItsSegmentsAsAWholeRender() {
-    const QString before = "<div class=\"answer\">" + paragraphs(200) + "</div>";
+    QString list = "<ul>";
+    for (int i = 0; i < 400; ++i) list += QString("<li>Item %1 of a long list, with <b>some</b> words</li>").arg(i);
+    list += "</ul>";
+    const QString before = "<div class=\"answer\">" + paragraphs(100) + list + paragraphs(100, 100) + "</div>";
     QString after = before;
-    after.replace("Paragraph 100 tells about the city",
-                  "Paragraph 100 tells about the city, at length: " + QString("a longer text to wrap, ").repeated(30));
+    after.replace("Paragraph 120 tells about the city",
+                  "Paragraph 120 tells about the city, at length: " + QString("a longer text to wrap, ").repeated(30));
     QVERIFY(after != before);
     QScrollArea area;
     auto* view = new AnswerHtmlView;
@@ -1141,6 +1150,64 @@ class TestAnswerHtmlView : public testing::BackendTest {
     QCOMPARE(view.selectedText(), "First.\n" + paragraph + "\nLast.");
     QTest::keySequence(textSegment(view, 1), QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), "First.\n" + paragraph + "\nLast.");
+  }
+
+  void aLongBareTextStreamsInBoundedPieces() {
+    // An answer of bare text (no block around it) that grows a chunk at a time: each growth lays
+    // out the piece it lands in, not the whole text, and the pieces read, select and copy as the
+    // one text, whole and in order, with the inline text before and after it on its lines.
+    QString text;
+    QStringList chunks;
+    for (int i = 0; text.size() < 30000; ++i) {
+      const QString chunk = QString("w%1 and").arg(i) + (i % 5 == 4 ? " then " : "");
+      chunks << chunk;
+      text += chunk;
+    }
+    const QString head = "Lead <b>bold</b> ";
+    const QString tail = " <i>tail</i> end";
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QString sent = head;
+    int updates = 0;
+    int mostRebuilt = 0;
+    for (qsizetype i = 0; i < chunks.size(); i += 37) {
+      for (qsizetype k = i; k < std::min(chunks.size(), i + 37); ++k) sent += chunks[k];
+      const int before = view.segmentRebuilds();
+      view.setHtml(sent, true);
+      QVERIFY(waitSettled(view));
+      ++updates;
+      mostRebuilt = std::max(mostRebuilt, view.segmentRebuilds() - before);
+      for (int s = 0; s < view.segmentCount(); ++s)
+        QVERIFY2(textSegment(view, s)->document()->characterCount() <= kAnswerBlockSplitLimit + 64,
+                 qPrintable(QString::number(textSegment(view, s)->document()->characterCount())));
+    }
+    // The piece it grows, and the next one when it starts (three when the text is first cut).
+    QVERIFY2(mostRebuilt <= 3, qPrintable(QString::number(mostRebuilt)));
+    QVERIFY(view.segmentRebuilds() < 2 * updates + view.segmentCount());
+    sent += tail;
+    view.setHtml(sent, false);
+    QVERIFY(waitSettled(view, 20000));
+    QVERIFY(view.segmentCount() >= 6);
+    const QString whole = html::Document::parseFragment(sent).root()->textContent().simplified();
+    QCOMPARE(view.plainText(), whole);
+    QVERIFY(textSegment(view, 0)->plainText().startsWith("Lead bold w0 and"));
+    QVERIFY(textSegment(view, view.segmentCount() - 1)->plainText().endsWith("tail end"));
+    // The finished answer splits as the streamed one did: nothing was laid out again at its end.
+    AnswerHtmlView fresh;
+    fresh.resize(800, 100);
+    fresh.setHtml(sent, false);
+    QCOMPARE(fresh.segmentCount(), view.segmentCount());
+    for (int s = 0; s < view.segmentCount(); ++s)
+      QCOMPARE(textSegment(fresh, s)->plainText(), textSegment(view, s)->plainText());
+    AnswerTextSegment* middle = textSegment(view, view.segmentCount() / 2);
+    QVERIFY(middle->continued());
+    middle->setFocus();
+    QTest::keySequence(middle, QKeySequence::SelectAll);
+    QCOMPARE(view.selectedText(), whole);
+    QTest::keySequence(middle, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), whole);
   }
 
   void aDragReachesAcrossRuns_data() {

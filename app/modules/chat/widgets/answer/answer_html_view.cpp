@@ -22,6 +22,15 @@
 #include "app/utils/link_policy.h"
 #include "platform/html/dom.h"
 
+// A text segment read into its document, to be laid out by a later step.
+struct AnswerHtmlView::ReadText {
+  int index = -1;
+  AnswerSegment seg;
+  QString css;
+  int fontPx = 0;
+  std::unique_ptr<AnswerTextDocument> doc;
+};
+
 // The rendering work of every answer on screen, done a frame's budget at a time, first come first
 // served. Views that are not shown render at once instead (nobody waits for a frame of theirs). A
 // view asking within a frame (the update of a streamed answer) is rendered in that frame, so that
@@ -330,20 +339,24 @@ void AnswerHtmlView::_restyle() {
 
 namespace {
 // What rendering one segment costs on this machine, learnt as segments are rendered: per
-// character of HTML for text (parsing and laying out grow with it), per segment for the rest.
+// character of HTML for text (reading it into a document, then laying that out: both grow with
+// it), per segment for the rest.
 struct RenderCost {
-  double textMsPerChar = 0.0015;
+  double readMsPerChar = 0.0008;
+  double layoutMsPerChar = 0.0007;
   double otherMs = 2.0;
+  double read(const AnswerSegment& seg) const { return readMsPerChar * double(seg.html.size()); }
+  double layout(const AnswerSegment& seg) const { return layoutMsPerChar * double(seg.html.size()); }
   double predict(const AnswerSegment& seg) const {
-    return seg.kind == AnswerSegment::Kind::text ? textMsPerChar * double(seg.html.size()) : otherMs;
+    return seg.kind == AnswerSegment::Kind::text ? read(seg) + layout(seg) : otherMs;
   }
-  void learn(const AnswerSegment& seg, double ms) {
+  static void learn(double& rate, const AnswerSegment& seg, double ms) {
     constexpr double kWeight = 0.25;
-    if (seg.kind == AnswerSegment::Kind::text)
-      textMsPerChar += kWeight * (ms / double(std::max<qsizetype>(64, seg.html.size())) - textMsPerChar);
-    else
-      otherMs += kWeight * (ms - otherMs);
+    rate += kWeight * (ms / double(std::max<qsizetype>(64, seg.html.size())) - rate);
   }
+  void learnRead(const AnswerSegment& seg, double ms) { learn(readMsPerChar, seg, ms); }
+  void learnLayout(const AnswerSegment& seg, double ms) { learn(layoutMsPerChar, seg, ms); }
+  void learnOther(double ms) { otherMs += 0.25 * (ms - otherMs); }
 };
 RenderCost& renderCost() {
   static RenderCost cost;
@@ -353,19 +366,48 @@ RenderCost& renderCost() {
 
 bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, double budgetMs, bool* worked) {
   int from = -1;  // the first segment rendered again: the ones above it keep their places
+  const auto elapsedMs = [clock] { return double(clock->nsecsElapsed()) / 1e6; };
   for (int i = 0; i < _target.size(); ++i) {
     if (i < _items.size() && !_items[i].dirty && _items[i].seg.sameContent(_target[i])) continue;
-    // A segment that would take the frame past its budget waits for the next one, unless nothing was
-    // rendered in this frame yet (every frame makes progress).
-    if (clock && worked && *worked &&
-        double(clock->nsecsElapsed()) / 1e6 + renderCost().predict(_target[i]) > budgetMs) {
-      _relayout(from);
-      return false;
+    const AnswerSegment& seg = _target[i];
+    const bool text = seg.kind == AnswerSegment::Kind::text;
+    // A text read in an earlier step and still the one to show has only its layout left.
+    const bool read = text && _readText && _readText->index == i && _readText->seg.sameContent(seg) &&
+                      _readText->css == _textCss(seg) && _readText->fontPx == HtmlStyle::bodyFontSize();
+    if (!read) _readText.reset();
+    if (clock && worked) {
+      const double left = budgetMs - elapsedMs();
+      const double cost = read ? renderCost().layout(seg) : renderCost().predict(seg);
+      // A segment that would take the frame past its budget waits for the next one, unless nothing
+      // was rendered in this frame yet (every frame makes progress). A text that does not fit is
+      // rendered in two steps: read into its document in one (in what is left of this frame's
+      // budget, or as the first work of a frame when the whole of it is over the budget), laid out
+      // and shown in the next.
+      const bool over = *worked ? cost > left : cost > budgetMs;
+      if (over) {
+        if (text && !read && (!*worked || renderCost().read(seg) <= left)) {
+          _readTextAt(i);
+          *worked = true;
+          _relayout(from);
+          return false;
+        }
+        if (*worked) {
+          _relayout(from);
+          return false;
+        }
+      }
     }
     QElapsedTimer took;
     took.start();
+    _readMs = 0;
     _rebuild(i);
-    renderCost().learn(_target[i], double(took.nsecsElapsed()) / 1e6);
+    const double ms = double(took.nsecsElapsed()) / 1e6;
+    if (!text) {
+      renderCost().learnOther(ms);
+    } else {
+      if (!read) renderCost().learnRead(seg, _readMs);
+      renderCost().learnLayout(seg, ms - _readMs);
+    }
     if (worked) *worked = true;
     if (from < 0) from = i;
   }
@@ -377,11 +419,35 @@ bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, double budgetMs, bo
       w->deleteLater();
     }
   }
+  _readText.reset();
   _relayout(from);
   return true;
 }
 
+void AnswerHtmlView::_readTextAt(int index) {
+  const AnswerSegment& seg = _target[index];
+  QElapsedTimer took;
+  took.start();
+  _readText = std::make_unique<ReadText>();
+  _readText->index = index;
+  _readText->seg = seg;
+  _readText->seg.element = nullptr;
+  _readText->css = _textCss(seg);
+  _readText->fontPx = HtmlStyle::bodyFontSize();
+  _readText->doc.reset(AnswerTextSegment::buildDocument(seg.html, _readText->css, _textFont()));
+  renderCost().learnRead(seg, double(took.nsecsElapsed()) / 1e6);
+}
+
+QString AnswerHtmlView::_textCss(const AnswerSegment& seg) const { return seg.unstyled ? QString() : _css; }
+
+QFont AnswerHtmlView::_textFont() const {
+  QFont font(QStringLiteral("Inter"));
+  font.setPixelSize(HtmlStyle::bodyFontSize());
+  return font;
+}
+
 void AnswerHtmlView::_finish() {
+  _readText.reset();
   // The rendered segments keep what they need; the parsed answer is let go, off the UI thread (a
   // long answer's tree takes milliseconds to free).
   for (AnswerSegment& s : _target) s.element = nullptr;
@@ -462,11 +528,20 @@ QWidget* AnswerHtmlView::_create(const AnswerSegment& seg) {
 
 void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg) {
   auto* text = static_cast<AnswerTextSegment*>(widget);
-  QFont font(QStringLiteral("Inter"));
-  font.setPixelSize(HtmlStyle::bodyFontSize());
   const int width = std::max(1, this->width() - 2 * kSideInset);
+  // The document read in the step before, or read now.
+  AnswerTextDocument* doc = nullptr;
+  if (_readText && _readText->seg.sameContent(seg)) {
+    doc = _readText->doc.release();
+    _readText.reset();
+  } else {
+    QElapsedTimer took;
+    took.start();
+    doc = AnswerTextSegment::buildDocument(seg.html, _textCss(seg), _textFont());
+    _readMs = double(took.nsecsElapsed()) / 1e6;
+  }
   text->setContinued(seg.continued);
-  text->setContent(seg.html, seg.unstyled ? QString() : _css, font, QColor(HtmlStyle::textColor(_dark)), width);
+  text->setDocument(doc, QColor(HtmlStyle::textColor(_dark)), width);
   text->heightForWidth(width);  // laid out now, as part of rendering the segment
 }
 

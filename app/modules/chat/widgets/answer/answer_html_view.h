@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -102,8 +103,13 @@ class AnswerHtmlView : public QWidget {
   void _apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree);
   // Renders the segments that differ; with a clock, stops before a segment that would take the
   // frame past its budget, once `worked` (shared by the frame's views) says something was rendered
-  // in it. True when everything shows the latest HTML.
+  // in it. A text that does not fit the budget is rendered over two steps: read into its document
+  // in one, laid out in the next. True when everything shows the latest HTML.
   bool _renderStep(const QElapsedTimer* clock, double budgetMs, bool* worked);
+  // Reads the text of segment `index` into a document, for the next step to lay out.
+  void _readTextAt(int index);
+  QString _textCss(const AnswerSegment& seg) const;
+  QFont _textFont() const;
   void _rebuild(int index);
   QWidget* _create(const AnswerSegment& seg);
   void _fillText(QWidget* widget, const AnswerSegment& seg);
@@ -132,6 +138,11 @@ class AnswerHtmlView : public QWidget {
   bool _parsing = false;         // a long answer is being parsed off the UI thread
   quint64 _generation = 0;       // of the latest update
   qsizetype _streamedUpTo = 0;   // how much of the streamed answer was last given to the splitter
+
+  // A text segment read into its document by the last step, waiting to be laid out.
+  struct ReadText;
+  std::unique_ptr<ReadText> _readText;
+  double _readMs = 0;  // what reading the text took in the last segment rendered
 
   bool _dark = false;
   QString _css;

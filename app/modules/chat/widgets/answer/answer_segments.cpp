@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <utility>
 
 #include "app/modules/chat/widgets/answer/answer_html.h"
 #include "platform/html/dom.h"
@@ -198,6 +199,51 @@ QStringList cutLongBlock(const html::Node* e, int pieceSize) {
   return out;
 }
 
+// Where the pieces of a long text (one text node standing directly in the answer's containers,
+// outside any block) start, the first at 0: it is cut as cutLongBlock cuts a block, after a run of
+// spaces, each piece about `pieceSize` characters as they weigh in HTML. A cut stays where it is
+// whatever text is appended once a piece follows the one it starts (the piece before it then ends
+// at the last place that keeps it within its size, or at the first place when none does).
+QList<qsizetype> longTextCuts(const QString& t, int pieceSize) {
+  struct Place {
+    qsizetype offset;     // the cut comes before this character
+    qsizetype runWeight;  // the weight before the run of spaces it follows
+    qsizetype weight;     // and after it
+  };
+  QList<Place> places;
+  qsizetype weight = 0, runWeight = 0;
+  bool inRun = false, shown = false;
+  for (qsizetype k = 0; k < t.size(); ++k) {
+    if (isCutSpace(t[k])) {
+      if (!inRun) runWeight = weight;
+      inRun = true;
+    } else {
+      // A piece is not cut off before it shows anything.
+      if (inRun && shown) places.append({k, runWeight, weight});
+      inRun = false;
+      shown = true;
+    }
+    weight += escapedLength(t[k]);
+  }
+  QList<qsizetype> starts{0};
+  qsizetype startWeight = 0;
+  for (qsizetype j = 0; j < places.size() && weight - startWeight > pieceSize;) {
+    qsizetype best = -1;
+    for (; j < places.size(); ++j) {
+      if (places[j].runWeight - startWeight > pieceSize) {
+        if (best < 0) best = j;
+        break;
+      }
+      best = j;
+    }
+    if (best < 0) break;
+    starts.append(places[best].offset);
+    startWeight = places[best].weight;
+    j = best + 1;
+  }
+  return starts;
+}
+
 // A block laid out in pieces when it is long: a paragraph of inline content only (other blocks may
 // draw a box or a marker that would show once per piece).
 bool isCuttableBlock(const html::Node* n) {
@@ -228,8 +274,13 @@ struct Piece {
   bool isInline = false;
   bool blank = false;  // whitespace-only text
   // A piece of a long block cut in several: its number (0 the first), -1 for a whole node. Each
-  // piece is a segment of its own.
+  // piece is a segment of its own, except that the pieces of a long text outside any block go on
+  // the line of what stands before and after the text: its first piece may join the run before
+  // it (`joinsBefore`), and what follows its last piece may join that one (`joinsAfter`).
   int part = -1;
+  bool joinsBefore = false;
+  bool joinsAfter = false;
+  qsizetype textOffset = 0;  // a piece of a long text: where it starts in the text
   QString html;
   std::optional<AnswerSegment> extension;
   const html::Node* node = nullptr;  // in the tree it was made from (valid while that tree lives)
@@ -247,8 +298,11 @@ class Walker {
   }
 
   // `forced`: elements followed into whatever they hold, with the link each stands for.
-  QList<Piece> run(const html::Node* root, const QHash<const html::Node*, Link>& forced = {}) {
+  // `continuedPart`: the text the walk starts with goes on with a long text cut in pieces, of which
+  // it is the piece of this number (-1: it does not).
+  QList<Piece> run(const html::Node* root, const QHash<const html::Node*, Link>& forced = {}, int continuedPart = -1) {
     forced_ = forced;
+    continuedPart_ = continuedPart;
     Chain chain;
     walk(root, chain, 0);
     return std::move(out_);
@@ -288,13 +342,34 @@ class Walker {
         p.chain = chain;
         p.isInline = true;
         p.blank = blank;
-        p.html = c->outerHtml();
         p.node = c;
+        // A long text outside any block (an answer of bare text) is laid out in pieces, as a long
+        // paragraph is; so is the rest of one that a streamed parse starts in.
+        const int firstPart = std::exchange(continuedPart_, -1);
+        if (!blank && (firstPart >= 0 || c->data().size() > kAnswerBlockSplitLimit)) {
+          const QString t = c->data();
+          const QList<qsizetype> starts = longTextCuts(t, kAnswerBlockPieceSize);
+          if (firstPart >= 0 || starts.size() > 1) {
+            for (qsizetype k = 0; k < starts.size(); ++k) {
+              const qsizetype end = k + 1 < starts.size() ? starts[k + 1] : t.size();
+              Piece part = p;
+              part.html = html::escapeText(t.mid(starts[k], end - starts[k]));
+              part.part = std::max(0, firstPart) + int(k);
+              part.joinsBefore = part.part == 0;
+              part.joinsAfter = k == starts.size() - 1;
+              part.textOffset = starts[k];
+              out_.append(std::move(part));
+            }
+            continue;
+          }
+        }
+        p.html = c->outerHtml();
         out_.append(std::move(p));
         continue;
       }
       if (!c->isElement()) continue;
       if (isExtension(c)) {
+        continuedPart_ = -1;
         AnswerSegment s;
         s.kind = c->tagName() == QLatin1String("table") ? AnswerSegment::Kind::table : AnswerSegment::Kind::image;
         s.html = c->outerHtml();
@@ -318,6 +393,7 @@ class Walker {
         walk(c, chain, depth + 1);
         chain.removeLast();
       } else {
+        continuedPart_ = -1;
         Piece p;
         p.chain = chain;
         p.isInline = !isBlockElement(c);
@@ -340,6 +416,7 @@ class Walker {
   }
 
   int* nextId_;
+  int continuedPart_ = -1;
   QSet<const html::Node*> holders_;
   QHash<const html::Node*, Link> forced_;
   QList<Piece> out_;
@@ -394,9 +471,10 @@ QList<AnswerSegment> groupPieces(const QList<const Piece*>& pieces, int limit, q
       continue;
     }
     // A run ends only between blocks: two inline neighbours stay in one line box. A piece of a cut
-    // block is a run of its own.
-    if (!run.isEmpty() &&
-        ((runSize >= limit && !(run.last()->isInline && p.isInline)) || p.part >= 0 || run.last()->part >= 0))
+    // block is a run of its own (a long text's first piece may go on the run before it, and what
+    // follows its last piece on that one).
+    if (!run.isEmpty() && ((runSize >= limit && !(run.last()->isInline && p.isInline)) ||
+                           (p.part >= 0 && !p.joinsBefore) || (run.last()->part >= 0 && !run.last()->joinsAfter)))
       closeRun();
     if (run.isEmpty()) runAt = i;
     runSize += textWeight(p.html);
@@ -473,6 +551,9 @@ struct AnswerSplitter::State {
   qsizetype lastRunAt = 0;
   int softLimit = -1;
   Chain chain;
+  // The kept part ends inside a long text cut in pieces, where this piece of it starts (-1: at a
+  // tag).
+  int continuedPart = -1;
   // Which of the blocks removed only once (source list, ads, banner) the kept part already lost.
   std::array<bool, 3> removed{false, false, false};
 };
@@ -487,6 +568,7 @@ void AnswerSplitter::reset() {
   d->keptSegments.clear();
   d->lastRunAt = 0;
   d->chain.clear();
+  d->continuedPart = -1;
   d->removed = {false, false, false};
 }
 
@@ -553,7 +635,7 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
   }
   AnswerHtml::_cleanForRendering(root);
 
-  QList<Piece> pieces = Walker(body, &d->nextId).run(body, forced);
+  QList<Piece> pieces = Walker(body, &d->nextId).run(body, forced, d->continuedPart);
   // The kept segments as they are, then the last run of the kept pieces and the new ones grouped.
   QList<const Piece*> rest = pointersTo(d->keptPieces, d->lastRunAt);
   rest.append(pointersTo(pieces));
@@ -566,15 +648,29 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
   if (streaming && !offsetOf.isEmpty()) {
     for (qsizetype i = pieces.size() - 1; i >= 0; --i) {
       const Piece& p = pieces[i];
-      if (!p.node || !p.node->isElement()) continue;
-      if (p.part > 0) continue;  // a cut block starts over at its first piece
+      if (!p.node) continue;
       bool plainChain = true;
       for (const Link& l : p.chain) plainChain = plainChain && l.transparent;
       if (!plainChain) continue;
-      const qsizetype at = offsetOf.value(p.node, -1);
-      if (at < prefix.size()) continue;  // not a tag of its own, or one of the copies
-      if (!QStringView(input).mid(at + 1).startsWith(p.node->tagName(), Qt::CaseInsensitive)) continue;
-      if (i == 0 && p.chain == d->chain) break;  // already the starting point
+      qsizetype at = -1;
+      if (p.node->isText()) {
+        // A piece of a long text that another piece follows starts where it stays: the text
+        // before it is final. Its place in the source is known when the text is the end of the
+        // source as it stands there (no character reference in it, nothing after it).
+        if (p.part < 1 || p.joinsAfter) continue;
+        const QString t = p.node->data();
+        const qsizetype start = input.size() - t.size();
+        if (start < prefix.size() || QStringView(input).mid(start) != t) continue;
+        at = start + p.textOffset;
+      } else {
+        if (!p.node->isElement()) continue;
+        if (p.part > 0) continue;  // a cut block starts over at its first piece
+        at = offsetOf.value(p.node, -1);
+        if (at < prefix.size()) continue;  // not a tag of its own, or one of the copies
+        if (!QStringView(input).mid(at + 1).startsWith(p.node->tagName(), Qt::CaseInsensitive)) continue;
+      }
+      // Already the starting point.
+      if (i == 0 && p.chain == d->chain && (p.node->isElement() || at == prefix.size())) break;
       for (size_t k = 0; k < removedAt.size(); ++k)
         if (removedAt[k] >= 0 && removedAt[k] < at) d->removed[k] = true;
       d->keptLength += at - prefix.size();
@@ -586,6 +682,7 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
         d->keptPieces.append(std::move(keptPiece));
       }
       d->chain = p.chain;
+      d->continuedPart = p.node->isText() ? p.part : -1;
       // The runs of the kept pieces that are closed now are final.
       qsizetype lastRunAt = 0, before = 0;
       const QList<AnswerSegment> grouped =

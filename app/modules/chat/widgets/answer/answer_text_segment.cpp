@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 // The run where the current selection started; only its answer holds a selection.
@@ -228,27 +229,42 @@ int firstChange(const QList<BlockLook>& before, const QList<BlockLook>& after, i
 }
 }  // namespace
 
+AnswerTextDocument* AnswerTextSegment::buildDocument(const QString& html, const QString& styleSheet,
+                                                     const QFont& font) {
+  auto* doc = new AnswerTextDocument;
+  doc->setUndoRedoEnabled(false);
+  doc->setDocumentMargin(0);
+  // No page while the text is built: the document is laid out once, when it gets its width.
+  doc->setPageSize(QSizeF(0, 0));
+  doc->setDefaultFont(font);
+  doc->setDefaultStyleSheet(styleSheet);
+  doc->setHtml(html);
+  if (!styleSheet.isEmpty()) {
+    useStyledHeadingSizes(doc);
+    joinCodeBlocks(doc);
+  }
+  return doc;
+}
+
 void AnswerTextSegment::setContent(const QString& html, const QString& styleSheet, const QFont& font,
                                    const QColor& textColor, int width) {
+  setDocument(buildDocument(html, styleSheet, font), textColor, width);
+}
+
+void AnswerTextSegment::setDocument(AnswerTextDocument* doc, const QColor& textColor, int width) {
   if (selectionOwner() == this) selectionOwner() = nullptr;
   // A run shown with the same look but more text (the end of a streamed answer) is drawn again
   // from its first changed block down: the part above stays as it is on screen.
   const bool sameLook = isVisible() && !cursor_.hasSelection() && textColor == textColor_ &&
-                        font == doc_->defaultFont() && qFuzzyCompare(doc_->textWidth(), qreal(std::max(1, width)));
+                        doc->defaultFont() == doc_->defaultFont() &&
+                        qFuzzyCompare(doc_->textWidth(), qreal(std::max(1, width)));
   const QList<BlockLook> before = sameLook ? looksOf(doc_) : QList<BlockLook>();
   textColor_ = textColor;
-  // No page while the text is built: the document is laid out once, when it gets its width.
-  doc_->setPageSize(QSizeF(0, 0));
-  doc_->setDefaultFont(font);
-  doc_->setDefaultStyleSheet(styleSheet);
-  doc_->setHtml(html);
+  doc->setParent(this);
+  cursor_ = QTextCursor(doc);
+  delete std::exchange(doc_, doc);
   glyphsKept_ = false;
-  if (!styleSheet.isEmpty()) {
-    useStyledHeadingSizes(doc_);
-    joinCodeBlocks(doc_);
-  }
   doc_->setTextWidth(std::max(1, width));
-  cursor_ = QTextCursor(doc_);
   if (!sameLook) {
     update();
     return;

@@ -35,6 +35,11 @@ class AnswerTextSegment : public QWidget {
   // Lays the HTML out at `width` under the style sheet and the default font.
   void setContent(const QString& html, const QString& styleSheet, const QFont& font, const QColor& textColor,
                   int width);
+  // The same in two steps, which may run apart: the HTML read into a document of its own (the
+  // caller owns it; nothing is laid out yet), then that document laid out at `width` and shown
+  // in place of the one shown (the widget takes it).
+  static AnswerTextDocument* buildDocument(const QString& html, const QString& styleSheet, const QFont& font);
+  void setDocument(AnswerTextDocument* doc, const QColor& textColor, int width);
   void setTextColor(const QColor& color);
 
   // Height of the text laid out at `width` (lays it out again only when the width changed).
