@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <thread>
 
@@ -84,6 +85,13 @@ int busyFrameMs() {
   return ms;
 }
 
+// Processor time of the calling thread, in ms.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Every top-level event the UI thread handles, timed: the longest is the longest step (input
 // waits at least that long), and paints of a watched widget are noted.
 struct Steps {
@@ -91,8 +99,11 @@ struct Steps {
   int depth = 0;
   double longestMs = 0;
   double totalMs = 0;
-  QString longestWhat;                   // the event (and its receiver) of the longest step
-  QHash<QString, double> longestByName;  // the longest step of each named receiver (a named timer)
+  // The same in the UI thread's processor time, which a loaded machine does not stretch.
+  double totalCpuMs = 0;
+  QString longestWhat;                      // the event (and its receiver) of the longest step
+  QHash<QString, double> longestByName;     // the longest step of each named receiver (a named timer)
+  QHash<QString, double> longestCpuByName;  // and in processor time
   QPointer<QObject> paintTarget;
   // On `clock`: the end of the last step in which the watched widget was painted, that is of the
   // whole frame (every widget's paint and the flush to the screen), not of the widget's own paint.
@@ -105,8 +116,10 @@ struct Steps {
   void reset() {
     longestMs = 0;
     totalMs = 0;
+    totalCpuMs = 0;
     longestWhat.clear();
     longestByName.clear();
+    longestCpuByName.clear();
     lastFrameNs = -1;
     clock.start();
   }
@@ -145,6 +158,7 @@ class TimedApp : public QApplication {
     const int type = int(event->type());
     QElapsedTimer t;
     t.start();
+    const double cpuStart = threadCpuMs();
     steps.paintedPx = 0;
     steps.paintedWidgets = 0;
     steps.targetPainted = paint;
@@ -152,6 +166,8 @@ class TimedApp : public QApplication {
     const bool r = QApplication::notify(receiver, event);
     --steps.depth;
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    const double cpu = threadCpuMs() - cpuStart;
+    steps.totalCpuMs += cpu;
     if (slowStepMs() >= 0 && ms > slowStepMs())
       std::printf("    slow step %7.2f ms: event %d to a %s in a %s \"%s\" (painted %lld kpx in %d widgets)\n", ms,
                   type, cls, owner, qPrintable(name), (long long)(steps.paintedPx / 1000), steps.paintedWidgets);
@@ -165,6 +181,8 @@ class TimedApp : public QApplication {
     if (!name.isEmpty()) {
       double& named = steps.longestByName[name];
       named = std::max(named, ms);
+      double& namedCpu = steps.longestCpuByName[name];
+      namedCpu = std::max(namedCpu, cpu);
     }
     if (ms > steps.longestMs)
       steps.add(ms, qPrintable(QStringLiteral("event %1 to a %2%3")
@@ -246,6 +264,18 @@ struct Screen : ChatScreen {
   }
 };
 
+// Frames busy for more than 16 ms.
+int overFrame(const QList<double>& frames) {
+  return int(std::count_if(frames.begin(), frames.end(), [](double ms) { return ms > 16.0; }));
+}
+
+// The longest render step of the part, in wall and processor time.
+void printRenderSteps() {
+  std::printf("  the longest render step: %6.2f ms, in the UI thread's processor time %6.2f ms (budget %d ms)\n",
+              steps.longestByName.value(QStringLiteral("answerRenderStep")),
+              steps.longestCpuByName.value(QStringLiteral("answerRenderStep")), AnswerHtmlView::kRenderBudgetMs);
+}
+
 // Lists the steps of a scroll frame that was busy for long (VARNEL_BENCH_FRAME_MS).
 double noteFrame(double busyMs) {
   if (busyFrameMs() >= 0 && busyMs > busyFrameMs())
@@ -282,16 +312,19 @@ void threadOf(int turns) {
   const int stepPx = std::max(200, bar->maximum() / 400);
   // The UI thread's work of a frame: every step of the event loop since the last frame, timers
   // included (the render steps, the margin's builds), painting and the flush.
-  double markMs = 0;
+  double markMs = 0, markCpuMs = 0;
+  QList<double>* cpuFrames = nullptr;  // the frames' work in processor time
   const auto frameWork = [&] {
     const double ms = steps.totalMs - markMs;
     markMs = steps.totalMs;
+    if (cpuFrames) cpuFrames->append(steps.totalCpuMs - markCpuMs);
+    markCpuMs = steps.totalCpuMs;
     return ms;
   };
   QTimer step;
   step.setTimerType(Qt::PreciseTimer);
   step.setInterval(16);
-  QList<double> perStep;
+  QList<double> perStep, perStepCpu;
   int frames = 0;
   QObject::connect(&step, &QTimer::timeout, [&] {
     if (frames > 0) perStep.append(noteFrame(frameWork()));
@@ -305,15 +338,18 @@ void threadOf(int turns) {
   bar->setValue(0);
   idle(200);
   steps.reset();
-  markMs = 0;
+  markMs = markCpuMs = 0;
+  cpuFrames = &perStepCpu;
   steps.on = true;
   step.start();
   waitUntil([&] { return !step.isActive(); }, 600000);
   steps.on = false;
   const double fastLongestStep = steps.longestMs;
+  const double fastRender = steps.longestByName.value(QStringLiteral("answerRenderStep"));
+  const double fastRenderCpu = steps.longestCpuByName.value(QStringLiteral("answerRenderStep"));
   // The same speed for every size: 200 px a frame for at most 400 frames, from the middle of
   // the thread (the figure above moves by a 400th of the thread a frame, so a long thread flies).
-  QList<double> evenStep;
+  QList<double> evenStep, evenStepCpu;
   int evenFrames = 0;
   step.disconnect();
   QObject::connect(&step, &QTimer::timeout, [&] {
@@ -328,7 +364,8 @@ void threadOf(int turns) {
   bar->setValue(std::max(0, bar->maximum() / 2 - 40000));
   idle(600);
   steps.reset();
-  markMs = 0;
+  markMs = markCpuMs = 0;
+  cpuFrames = &evenStepCpu;
   steps.on = true;
   step.start();
   waitUntil([&] { return !step.isActive(); }, 600000);
@@ -342,9 +379,20 @@ void threadOf(int turns) {
       "longest step %6.2f ms\n",
       frames, stepPx, percentile(perStep, 0.5), percentile(perStep, 1.0), fastLongestStep);
   std::printf(
+      "    in the UI thread's processor time: frame median %6.2f ms, longest %6.2f ms, %d over 16 ms; the longest "
+      "render step %6.2f ms (%.2f ms in wall time; budget %d ms)\n",
+      percentile(perStepCpu, 0.5), percentile(perStepCpu, 1.0), overFrame(perStepCpu), fastRenderCpu, fastRender,
+      AnswerHtmlView::kRenderBudgetMs);
+  std::printf(
       "  scrolling, %d steps of 200 px at 60 a second (from the middle): frame median %6.2f ms, longest %6.2f ms; "
       "longest step %6.2f ms\n",
       evenFrames, percentile(evenStep, 0.5), percentile(evenStep, 1.0), steps.longestMs);
+  std::printf(
+      "    in the UI thread's processor time: frame median %6.2f ms, longest %6.2f ms, %d over 16 ms; the longest "
+      "render step %6.2f ms (%.2f ms in wall time)\n",
+      percentile(evenStepCpu, 0.5), percentile(evenStepCpu, 1.0), overFrame(evenStepCpu),
+      steps.longestCpuByName.value(QStringLiteral("answerRenderStep")),
+      steps.longestByName.value(QStringLiteral("answerRenderStep")));
 }
 
 // Shows one finished turn on `screen` and waits until it has settled; the steps are recorded
@@ -374,6 +422,7 @@ void finishedAnswer(int kb) {
       "finished answer of %d KB (%d segments): rendered in %8.2f ms, longest UI-thread step %7.2f ms (showing the "
       "turn %.2f ms)\n",
       kb, segments, totalMs, steps.longestMs, setMs);
+  printRenderSteps();
   // What one frame of the whole window costs once everything is laid out and drawn before.
   QList<double> paints;
   for (int i = 0; i < 40; ++i) {
@@ -397,6 +446,7 @@ void oneBlock(int kb) {
   const double totalMs = renderFinished(screen, finishedTurn(0, text + QStringLiteral("</p>")));
   std::printf("one finished paragraph of %d KB: rendered in %8.2f ms, longest UI-thread step %7.2f ms\n", kb, totalMs,
               steps.longestMs);
+  printRenderSteps();
 }
 
 // A controller whose stream comes from devserver, shown in the chat screen.
@@ -551,6 +601,7 @@ void endOfAnswer(int kb) {
       "end of a %d KB answer (final clean, keyword links, final render): settled after %8.2f ms, longest "
       "UI-thread step %7.2f ms%s\n",
       kb, totalMs, steps.longestMs, linked ? "" : " (KEYWORDS NOT LINKED)");
+  printRenderSteps();
 }
 
 }  // namespace
