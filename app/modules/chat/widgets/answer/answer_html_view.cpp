@@ -340,15 +340,24 @@ void AnswerHtmlView::_restyle() {
 namespace {
 // What rendering one segment costs on this machine, learnt as segments are rendered: per
 // character of HTML for text (reading it into a document, then laying that out: both grow with
-// it), per segment for the rest.
+// it), per segment for tables and for pictures (a table builds a grid, a picture little).
 struct RenderCost {
   double readMsPerChar = 0.0008;
   double layoutMsPerChar = 0.0007;
-  double otherMs = 2.0;
+  double tableMs = 2.0;
+  double imageMs = 1.0;
   double read(const AnswerSegment& seg) const { return readMsPerChar * double(seg.html.size()); }
   double layout(const AnswerSegment& seg) const { return layoutMsPerChar * double(seg.html.size()); }
   double predict(const AnswerSegment& seg) const {
-    return seg.kind == AnswerSegment::Kind::text ? read(seg) + layout(seg) : otherMs;
+    switch (seg.kind) {
+      case AnswerSegment::Kind::text:
+        return read(seg) + layout(seg);
+      case AnswerSegment::Kind::table:
+        return tableMs;
+      case AnswerSegment::Kind::image:
+        return imageMs;
+    }
+    return tableMs;
   }
   static void learn(double& rate, const AnswerSegment& seg, double ms) {
     constexpr double kWeight = 0.25;
@@ -356,7 +365,10 @@ struct RenderCost {
   }
   void learnRead(const AnswerSegment& seg, double ms) { learn(readMsPerChar, seg, ms); }
   void learnLayout(const AnswerSegment& seg, double ms) { learn(layoutMsPerChar, seg, ms); }
-  void learnOther(double ms) { otherMs += 0.25 * (ms - otherMs); }
+  void learnOther(const AnswerSegment& seg, double ms) {
+    double& cost = seg.kind == AnswerSegment::Kind::table ? tableMs : imageMs;
+    cost += 0.25 * (ms - cost);
+  }
 };
 RenderCost& renderCost() {
   static RenderCost cost;
@@ -372,29 +384,26 @@ bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, double budgetMs, bo
     const AnswerSegment& seg = _target[i];
     const bool text = seg.kind == AnswerSegment::Kind::text;
     // A text read in an earlier step and still the one to show has only its layout left.
-    const bool read = text && _readText && _readText->index == i && _readText->seg.sameContent(seg) &&
-                      _readText->css == _textCss(seg) && _readText->fontPx == HtmlStyle::bodyFontSize();
+    bool read = text && _readText && _readText->index == i && _readText->seg.sameContent(seg) &&
+                _readText->css == _textCss(seg) && _readText->fontPx == HtmlStyle::bodyFontSize();
     if (!read) _readText.reset();
     if (clock && worked) {
-      const double left = budgetMs - elapsedMs();
-      const double cost = read ? renderCost().layout(seg) : renderCost().predict(seg);
       // A segment that would take the frame past its budget waits for the next one, unless nothing
-      // was rendered in this frame yet (every frame makes progress). A text that does not fit is
-      // rendered in two steps: read into its document in one (in what is left of this frame's
-      // budget, or as the first work of a frame when the whole of it is over the budget), laid out
-      // and shown in the next.
-      const bool over = *worked ? cost > left : cost > budgetMs;
-      if (over) {
-        if (text && !read && (!*worked || renderCost().read(seg) <= left)) {
-          _readTextAt(i);
-          *worked = true;
+      // was rendered in this frame yet (every frame makes progress). A text is rendered in two
+      // parts, each of which may wait so: read into its document, then laid out and shown.
+      if (text && !read) {
+        if (*worked && renderCost().read(seg) > budgetMs - elapsedMs()) {
           _relayout(from);
           return false;
         }
-        if (*worked) {
-          _relayout(from);
-          return false;
-        }
+        _readTextAt(i);
+        read = true;
+        *worked = true;
+      }
+      const double cost = text ? renderCost().layout(seg) : renderCost().predict(seg);
+      if (*worked && cost > budgetMs - elapsedMs()) {
+        _relayout(from);
+        return false;
       }
     }
     QElapsedTimer took;
@@ -403,9 +412,9 @@ bool AnswerHtmlView::_renderStep(const QElapsedTimer* clock, double budgetMs, bo
     _rebuild(i);
     const double ms = double(took.nsecsElapsed()) / 1e6;
     if (!text) {
-      renderCost().learnOther(ms);
+      renderCost().learnOther(seg, ms);
     } else {
-      if (!read) renderCost().learnRead(seg, _readMs);
+      if (_readMs > 0) renderCost().learnRead(seg, _readMs);
       renderCost().learnLayout(seg, ms - _readMs);
     }
     if (worked) *worked = true;

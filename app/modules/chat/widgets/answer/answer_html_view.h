@@ -103,8 +103,9 @@ class AnswerHtmlView : public QWidget {
   void _apply(QList<AnswerSegment> target, std::shared_ptr<html::Document> tree);
   // Renders the segments that differ; with a clock, stops before a segment that would take the
   // frame past its budget, once `worked` (shared by the frame's views) says something was rendered
-  // in it. A text that does not fit the budget is rendered over two steps: read into its document
-  // in one, laid out in the next. True when everything shows the latest HTML.
+  // in it. A text is rendered in two parts, each measured against the budget on its own: read into
+  // its document, then laid out and shown; the second may be left to the next step. True when
+  // everything shows the latest HTML.
   bool _renderStep(const QElapsedTimer* clock, double budgetMs, bool* worked);
   // Reads the text of segment `index` into a document, for the next step to lay out.
   void _readTextAt(int index);
