@@ -145,7 +145,12 @@ void LazyRows::refresh() {
   const bool onScreen = scroll_ && isVisible();
   if (scroll_) height = scroll_->viewport()->height();
   if (onScreen) top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
-  const int from = top - height, to = top + 2 * height;
+  int from = top - height, to = top + 2 * height;
+  if (!scroll_ && isVisible()) {
+    // On screen in no scroll area: every row shows.
+    from = 0;
+    to = total();
+  }
   const bool now = !onScreen || completing_;
   bool missing = false;
   for (int pass = 0; pass < 3; ++pass) {

@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "app/data/local/user_provider.h"
@@ -209,6 +212,61 @@ class TestSpaceDetail : public testing::AppTest {
     QTRY_COMPARE(view->threadList()->entries().size(), 2);
     QCOMPARE(view->threadList()->startsAtTheBottom(), bottom);
     QCOMPARE(view->showsWideLayout(), wide);
+  }
+
+  // A list of thousands of threads builds only the entries in view and near it: wide it starts at
+  // the first thread on top, narrow at the first thread at the bottom; scrolling to the other end
+  // builds the last ones, and a tap on any entry tells its own thread.
+  void aLongThreadListBuildsOnlyTheEntriesInView_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("narrow") << 400;
+  }
+  void aLongThreadListBuildsOnlyTheEntriesInView() {
+    QFETCH(int, width);
+    setAppWindowWidthOverride(width);
+    QList<ThreadDatum> threads;
+    for (int i = 0; i < 3000; ++i) {
+      ThreadDatum t;
+      t.prompt = QString("Question %1").arg(i);
+      t.response = i % 7 == 0 ? QString("<div><img src=\"x.png\"></div>") : QString("<p>Answer %1</p>").arg(i);
+      t.chatId = QString("c-%1").arg(i);
+      t.humanised = "1 day ago";
+      threads << t;
+    }
+    QWidget window;
+    window.resize(width, 700);
+    auto* column = new QVBoxLayout(&window);
+    auto* list = new ThreadListWidget(threads, true, {}, true);
+    column->addWidget(list);
+    QList<int> tapped;
+    list->onTap = [&tapped](int i) { tapped << i; };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    QCOMPARE(list->entryCount(), 3000);
+    auto promptOf = [](QWidget* entry) { return entry->findChild<QLabel*>("threadPrompt")->text(); };
+    QList<QWidget*> shown = list->entries();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(shown.size() < 100, qPrintable(QString::number(shown.size())));
+    QCOMPARE(promptOf(shown.first()), QString("Question 0"));
+    auto* scroll = list->findChild<QScrollArea*>("threadScroll");
+    QWidget* first = shown.first();
+    const int y = first->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    // The first thread is in view: at the top, or at the bottom below 600 px.
+    QVERIFY(y >= 0 && y < scroll->viewport()->height());
+    if (width < 600) QVERIFY(y + first->height() > scroll->viewport()->height() - 60);
+    QCOMPARE(first->findChildren<QLabel*>("threadPreview").size(), 0);  // an answer that is a picture
+
+    scroll->verticalScrollBar()->setValue(width < 600 ? 0 : scroll->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    shown = list->entries();
+    QVERIFY2(shown.size() < 100, qPrintable(QString::number(shown.size())));
+    QCOMPARE(promptOf(shown.last()), QString("Question 2999"));
+    QVERIFY(shown.last()->isVisible());
+    QCOMPARE(shown.last()->findChild<QLabel*>("threadPreview")->text(), QString("Answer 2999"));
+    static_cast<TapArea*>(shown.last())->tap();
+    QCOMPARE(tapped, QList<int>{2999});
   }
 
   // ---- the owner's page -----------------------------------------------------------------------

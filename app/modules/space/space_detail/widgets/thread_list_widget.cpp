@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,6 +13,7 @@
 #include "app/modules/space/main/widgets/space_widgets.h"
 #include "app/ui/components/app_divider.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/lazy_rows.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/utils/app_texts_styles.h"
@@ -70,6 +73,17 @@ class Preview : public QLabel {
 };
 }  // namespace
 
+QList<QWidget*> ThreadListBase::entries() const {
+  QMap<int, QWidget*> byIndex;
+  if (rows_)
+    for (QWidget* holder : rows_->builtRows())
+      if (auto* row = holder->findChild<QWidget*>(QStringLiteral("threadEntry")))
+        byIndex.insert(row->property("entryIndex").toInt(), row);
+  return byIndex.values();
+}
+
+int ThreadListBase::entryCount() const { return int(menus_.size()); }
+
 ThreadListBase::ThreadListBase(const QList<Entry>& entries, bool isScrollable, const TextStyle& emptyStyle,
                                QWidget* parent)
     : QWidget(parent) {
@@ -88,56 +102,75 @@ ThreadListBase::ThreadListBase(const QList<Entry>& entries, bool isScrollable, c
   column->setContentsMargins(0, 8, 8, 8);
   column->setSpacing(0);
   if (reversed_) column->addStretch(1);
-  QList<QWidget*> rows;
-  for (int i = 0; i < entries.size(); ++i) {
-    const Entry& e = entries[i];
-    auto* row = new TapArea(
-        [this, i] {
-          if (onTap) onTap(i);
-        },
-        body);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setObjectName(QStringLiteral("threadEntry"));
-    auto* rc = new QVBoxLayout(row);
-    rc->setContentsMargins(4, 10, 4, 10);
-    rc->setSpacing(6);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(10);
-    top->addWidget(new CircleIcon(QStringLiteral("assets/svg/space.svg"), 36, row), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* prompt = new ElidedLabel(e.prompt, row);
-    prompt->setObjectName(QStringLiteral("threadPrompt"));
-    prompt->setFont(AppTextStyles::style14600Sans().font());
-    texts->addWidget(prompt);
-    texts->addWidget(iconTextWidget(QStringLiteral("assets/svg/clock.svg"), e.humanised, row));
-    top->addLayout(texts, 1);
-    auto* menu = CommonPopupMenuBuilder::buildPopupMenu(
-        [this, i](const QString& value) {
-          if (onMenuSelected) onMenuSelected(i, value);
-        },
-        e.menu, nullptr, row);
-    menu->setObjectName(QStringLiteral("threadMenu"));
-    top->addWidget(menu, 0, Qt::AlignTop);
-    rc->addLayout(top);
-    const QString preview = modifyDescription(e.response);
-    if (!preview.isEmpty()) {
-      auto* p = new Preview(preview, row);
-      p->setObjectName(QStringLiteral("threadPreview"));
-      QPalette pal = p->palette();
-      pal.setColor(QPalette::WindowText, mutedTextColor());
-      p->setPalette(pal);
-      rc->addWidget(p);
-    }
-    rows << row;
-    entries_ << row;
-    menus_ << e.menu;
-  }
-  if (reversed_) std::reverse(rows.begin(), rows.end());
-  for (int i = 0; i < rows.size(); ++i) {
-    if (i > 0) column->addWidget(new AppDivider(body));
-    column->addWidget(rows[i]);
-  }
+  for (const Entry& e : entries) menus_ << e.menu;
+  // Only the entries in view are built: a space of thousands of threads opens at once. Row `d` of
+  // the column is entry `d`, or the last but `d` where the list starts at the bottom; a divider
+  // sits above every row but the first.
+  const int count = int(entries.size());
+  const bool reversed = reversed_;
+  auto entryOf = [count, reversed](int d) { return reversed ? count - 1 - d : d; };
+  rows_ = new LazyRows(body);
+  rows_->setObjectName(QStringLiteral("threadRows"));
+  QPointer<ThreadListBase> self(this);
+  rows_->setRows(
+      count,
+      [self, entries, entryOf](int d, QWidget* parent) -> QWidget* {
+        const int i = entryOf(d);
+        const Entry& e = entries[i];
+        auto* holder = new QWidget(parent);
+        auto* stack = new QVBoxLayout(holder);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        if (d > 0) stack->addWidget(new AppDivider(holder));
+        auto* row = new TapArea(
+            [self, i] {
+              if (self && self->onTap) self->onTap(i);
+            },
+            holder);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setObjectName(QStringLiteral("threadEntry"));
+        row->setProperty("entryIndex", i);
+        auto* rc = new QVBoxLayout(row);
+        rc->setContentsMargins(4, 10, 4, 10);
+        rc->setSpacing(6);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(10);
+        top->addWidget(new CircleIcon(QStringLiteral("assets/svg/space.svg"), 36, row), 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(4);
+        auto* prompt = new ElidedLabel(e.prompt, row);
+        prompt->setObjectName(QStringLiteral("threadPrompt"));
+        prompt->setFont(AppTextStyles::style14600Sans().font());
+        texts->addWidget(prompt);
+        texts->addWidget(iconTextWidget(QStringLiteral("assets/svg/clock.svg"), e.humanised, row));
+        top->addLayout(texts, 1);
+        auto* menu = CommonPopupMenuBuilder::buildPopupMenu(
+            [self, i](const QString& value) {
+              if (self && self->onMenuSelected) self->onMenuSelected(i, value);
+            },
+            e.menu, nullptr, row);
+        menu->setObjectName(QStringLiteral("threadMenu"));
+        top->addWidget(menu, 0, Qt::AlignTop);
+        rc->addLayout(top);
+        const QString preview = modifyDescription(e.response);
+        if (!preview.isEmpty()) {
+          auto* p = new Preview(preview, row);
+          p->setObjectName(QStringLiteral("threadPreview"));
+          QPalette pal = p->palette();
+          pal.setColor(QPalette::WindowText, mutedTextColor());
+          p->setPalette(pal);
+          rc->addWidget(p);
+        }
+        stack->addWidget(row);
+        return holder;
+      },
+      // The first row has no divider; an answer that is a picture has no preview.
+      [entries, entryOf](int d) {
+        const QString& response = entries[entryOf(d)].response;
+        const bool noPreview = response.isEmpty() || response.startsWith(QLatin1String("<div><img src="));
+        return (d == 0 ? 2 : 0) + (noPreview ? 1 : 0);
+      });
+  column->addWidget(rows_);
   if (!reversed_) column->addStretch(1);
   if (isScrollable) {
     auto* scroll = new QScrollArea(this);

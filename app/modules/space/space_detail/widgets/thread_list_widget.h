@@ -13,6 +13,7 @@
 
 class QVBoxLayout;
 class QScrollArea;
+class LazyRows;
 
 // The preview of a thread's answer: its plain words, or "" for an answer that is an image.
 QString modifyDescription(const QString& text);
@@ -28,8 +29,10 @@ class ThreadListBase : public QWidget {
   std::function<void(int index)> onTap;
   std::function<void(int index, const QString& value)> onMenuSelected;
 
-  // The entries in list order (index 0 is the first thread) and whether the first is at the bottom.
-  QList<QWidget*> entries() const { return entries_; }
+  // The entries built now (those in view and near it) in list order (index 0 is the first thread),
+  // how many threads the list holds, and whether the first is at the bottom.
+  QList<QWidget*> entries() const;
+  int entryCount() const;
   bool startsAtTheBottom() const { return reversed_; }
   QList<PopupMenuOption> menuOf(int index) const {
     return index < menus_.size() ? menus_[index] : QList<PopupMenuOption>{};
@@ -39,7 +42,7 @@ class ThreadListBase : public QWidget {
   ThreadListBase(const QList<Entry>& entries, bool isScrollable, const TextStyle& emptyStyle, QWidget* parent);
 
  private:
-  QList<QWidget*> entries_;
+  LazyRows* rows_ = nullptr;
   QList<QList<PopupMenuOption>> menus_;
   bool reversed_ = false;
 };
