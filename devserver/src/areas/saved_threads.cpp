@@ -31,7 +31,12 @@ std::string firstText(const std::string& html, const std::string& tag) {
     if (!inTag) text += c;
     if (c == '>') inTag = false;
   }
-  return text.size() > 160 ? text.substr(0, 157) + "..." : text;
+  if (text.size() > 160) {
+    // Cut in place: GCC 12 warns falsely (-Warray-bounds) on a substring joined to a literal.
+    text.resize(157);
+    text += "...";
+  }
+  return text;
 }
 
 // A deep-research or canvas answer's card: its first heading as the title, its first paragraph as
