@@ -158,6 +158,7 @@ class TableRow : public QWidget {
         cell->setGeometry(x, 0, w, height());
         continue;
       }
+      fitText(cell, w);
       const QSize hint = cell->sizeHint().expandedTo(cell->minimumSizeHint());
       const int cellW = std::min(hint.width(), w), cellH = std::min(hint.height(), height());
       cell->setGeometry(x, (height() - cellH) / 2, cellW, cellH);
@@ -165,6 +166,20 @@ class TableRow : public QWidget {
   }
 
  private:
+  // A plain one-line text wider than its column ends in "…", the whole text in its tooltip (the
+  // columns are equal, so a long e-mail address would be cut off mid-letter).
+  static void fitText(QWidget* cell, int width) {
+    auto* l = qobject_cast<QLabel*>(cell);
+    if (!l || l->wordWrap() || l->textFormat() != Qt::PlainText) return;
+    QVariant kept = l->property("fullText");
+    const QString full = kept.isValid() ? kept.toString() : l->text();
+    if (!kept.isValid()) l->setProperty("fullText", full);
+    const QMargins m = l->contentsMargins();
+    const QString shown = l->fontMetrics().elidedText(full, Qt::ElideRight, std::max(0, width - m.left() - m.right()));
+    if (shown != l->text()) l->setText(shown);
+    l->setToolTip(shown == full ? QString() : full);
+  }
+
   QList<QWidget*> cells_;
   bool fill_;
 };
