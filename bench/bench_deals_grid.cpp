@@ -34,6 +34,7 @@
 #include "app/modules/settings/deals/views/deals_view.h"
 #include "app/utils/app_utils.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/client_bench.h"
 #include "devserver/src/server.h"
 
 namespace {
@@ -71,24 +72,11 @@ std::string dealsOf(int stores) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir data;
-  qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
-  qputenv("VARNEL_SECRET_STORE", "memory");
+  bench::prepareClientEnvironment(data);
   QApplication app(argc, argv);
   devserver::Server server;
-  if (!server.start()) return 2;
-  qputenv("VARNEL_API_BASE_URL", server.baseUrl().c_str());
-  AppSettings::reload();
-  initLogger();
-  QCoro::waitFor(_Store::init());
-  UserProvider::loadUser();
-  themeService();
-  ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
-  UserEntity user;
-  user.uid = "bench";
-  user.userId = "1";
-  UserProvider::onLogin(user, AuthToken("t"), RefreshToken("r"));
+  if (!bench::startSignedInClient(server)) return 2;
 
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 3 && args[1] == QStringLiteral("--shots")) {

@@ -20,6 +20,7 @@
 #include "app/modules/space/space_detail/widgets/thread_list_widget.h"
 #include "app/utils/app_utils.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/client_bench.h"
 
 namespace {
 // The UI thread's own processor time in ms: what a step cost it, without the time the system gave
@@ -32,10 +33,8 @@ double cpuMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir data;
-  qputenv("VARNEL_DATA_DIR", data.path().toUtf8());
-  qputenv("VARNEL_SECRET_STORE", "memory");
+  bench::prepareClientEnvironment(data);
   QApplication app(argc, argv);
   AppSettings::reload();
   QCoro::waitFor(_Store::init());
