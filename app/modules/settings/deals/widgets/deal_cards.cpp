@@ -2,6 +2,10 @@
 
 #include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -193,10 +197,8 @@ DealCard::DealCard(const Deal& deal, std::function<void()> onTap, QWidget* paren
     badge_->setFont(AppTextStyles::style10600Sans().font());
     badge_->setToolTip(QStringLiteral("Up to ") + deal.cashback + QStringLiteral(" Cashback"));
   }
-  auto* shadow = new QGraphicsDropShadowEffect(this);
-  shadow->setBlurRadius(10);
-  shadow->setOffset(0, 2);
-  setGraphicsEffect(shadow);
+  // Its shadow is drawn by the grid beneath it (one picture for all cards of a size): an effect
+  // of its own blurred every card again at each frame of a scroll.
   followTheme(this, [this] { applyTheme(); });
   applyTheme();
 }
@@ -226,7 +228,6 @@ void DealCard::applyTheme() {
                                "#dealBadge { background: %4; color: %5; border-radius: 8px; padding: 0 6px; }")
                     .arg(AppTheme::css(t.menuCardBackground), AppTheme::css(t.cardBorder), AppTheme::css(t.textColor),
                          AppTheme::css(t.positiveText), AppTheme::css(t.onAccent)));
-  if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) shadow->setColor(t.shadow);
   placeBadge();
 }
 
@@ -281,11 +282,77 @@ void SearchCard::applyTheme() {
 
 // ---- DealGrid -----------------------------------------------------------------------------------
 
+namespace {
+constexpr int kShadowBlur = 10;
+constexpr QPoint kShadowOffset(0, 2);
+
+// The shadow of a card of `size` (its corners rounded by 10 px), as the drop shadow effect draws
+// it, without the card; `origin` is where the picture starts against the card's top left.
+QPixmap cardShadow(QSize size, const QColor& color, qreal dpr, QPoint* origin) {
+  const QRectF card(QPointF(0, 0), QSizeF(size));
+  QColor opaque = color;  // only the shape's coverage counts, not its colour
+  opaque.setAlpha(255);
+  QImage shape((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  shape.setDevicePixelRatio(dpr);
+  shape.fill(Qt::transparent);
+  {
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(opaque);
+    p.drawRoundedRect(card, 10, 10);
+  }
+  QGraphicsScene scene;
+  QGraphicsPixmapItem* item = scene.addPixmap(QPixmap::fromImage(shape));
+  auto* effect = new QGraphicsDropShadowEffect;
+  effect->setBlurRadius(kShadowBlur);
+  effect->setOffset(kShadowOffset);
+  effect->setColor(color);
+  item->setGraphicsEffect(effect);
+  const QRectF area = effect->boundingRectFor(card).toAlignedRect();
+  QImage out((area.size() * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.setDevicePixelRatio(dpr);
+  out.fill(Qt::transparent);
+  {
+    QPainter p(&out);
+    scene.render(&p, QRectF(QPointF(0, 0), area.size()), area);
+    // The card draws itself over it: only the shadow stays.
+    p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(opaque);
+    p.drawRoundedRect(card.translated(-area.topLeft()), 10, 10);
+  }
+  *origin = area.topLeft().toPoint();
+  return QPixmap::fromImage(out);
+}
+}  // namespace
+
 DealGrid::DealGrid(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("dealGrid"));
   QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
   p.setHeightForWidth(true);
   setSizePolicy(p);
+  followTheme(this, [this] { update(); });
+}
+
+void DealGrid::paintEvent(QPaintEvent* event) {
+  if (built_.empty()) return;
+  const QColor color = appTheme().shadow;
+  const QSize size = built_.begin()->second->size();
+  const qreal dpr = devicePixelRatioF();
+  if (shadow_.isNull() || shadowSize_ != size || shadowColor_ != color || shadow_.devicePixelRatio() != dpr) {
+    shadow_ = cardShadow(size, color, dpr, &shadowOrigin_);
+    shadowSize_ = size;
+    shadowColor_ = color;
+  }
+  QPainter p(this);
+  const QRect dirty = event->rect();
+  for (const auto& [i, card] : built_) {
+    if (!card->isVisible()) continue;
+    const QRect at(card->pos() + shadowOrigin_, shadow_.deviceIndependentSize().toSize());
+    if (at.intersects(dirty)) p.drawPixmap(at.topLeft(), shadow_);
+  }
 }
 
 void DealGrid::setColumns(int columns) {

@@ -4,6 +4,9 @@
 // those in view.
 #pragma once
 
+#include <QColor>
+#include <QPixmap>
+
 #include <QFrame>
 #include <QLabel>
 #include <QList>
@@ -147,6 +150,8 @@ class DealGrid : public QWidget {
   void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The cards' shadows, beneath them.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Builds the cards in view, drops the others and places them.
@@ -161,4 +166,8 @@ class DealGrid : public QWidget {
   bool placing_ = false;
   bool pending_ = false;     // the cards above and below the view are to be built
   bool completing_ = false;  // they are being built
+  QPixmap shadow_;           // of a card of shadowSize_ in shadowColor_
+  QSize shadowSize_;
+  QColor shadowColor_;
+  QPoint shadowOrigin_;
 };
