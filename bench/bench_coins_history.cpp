@@ -39,14 +39,6 @@
 
 namespace {
 
-// The UI thread's own processor time in ms: what a step cost it, without the time the system gave
-// to other programs (on a loaded machine the larger part of a step's wall time).
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // Every third store links to its page, as the backend writes it (an anchor in the store's text);
 // every other friend is still to be checked (a "Verify Email" button on the row).
 std::string recordOf(int rows) {
@@ -69,47 +61,6 @@ std::string recordOf(int rows) {
                          {"referral_history", referrals}};
   const QJsonObject reply{{"success", true}, {"message", "Coins data"}, {"data", data}};
   return QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// Scrolls the page from top to bottom in about 400 steps (or steps of 120 px, a wheel's notch,
-// where those are fewer): each step moves the scroll bar and draws the viewport (the frame), then
-// lets the event loop do what waits (the rows above and below the view built, those scrolled away
-// deleted). The slowest frame, its median and 99th percentile, and the slowest work between two
-// frames.
-struct Scroll {
-  double worst = 0, median = 0, p99 = 0, worstBetween = 0;
-  double worstCpu = 0, worstBetweenCpu = 0;  // the same in the UI thread's processor time
-  int frames = 0;
-};
-Scroll scrollThrough(QScrollArea* scroll) {
-  QScrollBar* bar = scroll->verticalScrollBar();
-  bar->setValue(0);
-  QCoreApplication::processEvents();
-  QPixmap canvas(scroll->viewport()->size());
-  QList<double> times;
-  Scroll s;
-  const int step = std::max(120, bar->maximum() / 400);
-  for (int v = 0; v <= bar->maximum(); v += step) {
-    QElapsedTimer t;
-    t.start();
-    double cpu = cpuMs();
-    bar->setValue(v);
-    scroll->viewport()->render(&canvas);
-    const double ms = t.nsecsElapsed() / 1e6;
-    s.worst = std::max(s.worst, ms);
-    s.worstCpu = std::max(s.worstCpu, cpuMs() - cpu);
-    times << ms;
-    t.restart();
-    cpu = cpuMs();
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    s.worstBetween = std::max(s.worstBetween, t.nsecsElapsed() / 1e6);
-    s.worstBetweenCpu = std::max(s.worstBetweenCpu, cpuMs() - cpu);
-  }
-  s.frames = int(times.size());
-  s.median = bench::percentile(times, 0.5);
-  s.p99 = bench::percentile(times, 0.99);
-  return s;
 }
 
 }  // namespace
@@ -190,7 +141,7 @@ int main(int argc, char** argv) {
         return 2;
       }
       const double added = bench::rssMb() - before;
-      const Scroll transactions = scrollThrough(view->scrollArea());
+      const bench::Scroll transactions = bench::scrollThrough(view->scrollArea());
 
       QElapsedTimer tabClock;
       tabClock.start();
@@ -198,7 +149,7 @@ int main(int argc, char** argv) {
       QCoreApplication::processEvents();
       window.render(&canvas);
       const double tabSwitch = tabClock.nsecsElapsed() / 1e6;
-      const Scroll referrals = scrollThrough(view->scrollArea());
+      const bench::Scroll referrals = bench::scrollThrough(view->scrollArea());
 
       const double firstGoal = rows <= 1000 ? 100 : 300;
       const double memoryGoal = 10.0 * rows / 1000;
@@ -206,7 +157,7 @@ int main(int argc, char** argv) {
           "%d px, %d transactions and friends: load to first rows %.1f ms (the reply read in %.1f ms; goal %.0f), "
           "memory added %.1f MB (goal %.0f)\n",
           width, rows, firstRows, replied, firstGoal, added, memoryGoal);
-      const auto printScroll = [](const char* what, const Scroll& s) {
+      const auto printScroll = [](const char* what, const bench::Scroll& s) {
         std::printf(
             "  %s: %d scroll frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms; slowest "
             "work between frames %.2f ms; in the UI thread's processor time the slowest frame %.2f ms, the slowest "

@@ -39,14 +39,6 @@
 
 namespace {
 
-// The UI thread's own processor time in ms: what a step cost it, without the time the system gave
-// to other programs (on a loaded machine the larger part of a step's wall time).
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The stores in two categories, every other one with an offer (a badge on its card).
 std::string dealsOf(int stores) {
   QJsonArray travel, fashion;
@@ -149,30 +141,7 @@ int main(int argc, char** argv) {
       }
 
       auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("dealsGridScroll"));
-      QScrollBar* bar = scroll->verticalScrollBar();
-      QPixmap frameCanvas(scroll->viewport()->size());
-      // Each step moves the scroll bar and draws the viewport (the frame), then lets the event loop
-      // do what waits (the cards above and below the view built, those scrolled away deleted).
-      double worst = 0, worstBetween = 0, worstCpu = 0, worstBetweenCpu = 0;
-      QList<double> times;
-      const int step = std::max(120, bar->maximum() / 400);
-      for (int v = 0; v <= bar->maximum(); v += step) {
-        QElapsedTimer t;
-        t.start();
-        double cpu = cpuMs();
-        bar->setValue(v);
-        scroll->viewport()->render(&frameCanvas);
-        const double ms = t.nsecsElapsed() / 1e6;
-        worst = std::max(worst, ms);
-        worstCpu = std::max(worstCpu, cpuMs() - cpu);
-        times << ms;
-        t.restart();
-        cpu = cpuMs();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        worstBetween = std::max(worstBetween, t.nsecsElapsed() / 1e6);
-        worstBetweenCpu = std::max(worstBetweenCpu, cpuMs() - cpu);
-      }
+      const bench::Scroll sc = bench::scrollThrough(scroll);
       const double firstGoal = stores <= 1000 ? 100 : 300;
       const double memoryGoal = 10.0 * stores / 1000;
       std::printf(
@@ -180,10 +149,11 @@ int main(int argc, char** argv) {
           "%d scroll frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms; slowest work "
           "between frames %.2f ms; in the UI thread's processor time the slowest frame %.2f ms, the slowest work "
           "between %.2f ms\n",
-          width, stores, firstCards, firstGoal, added, memoryGoal, int(times.size()), worst,
-          bench::percentile(times, 0.5), bench::percentile(times, 0.99), worstBetween, worstCpu, worstBetweenCpu);
+          width, stores, firstCards, firstGoal, added, memoryGoal, sc.frames, sc.worst, sc.median, sc.p99,
+          sc.worstBetween, sc.worstCpu, sc.worstBetweenCpu);
       std::fflush(stdout);
-      allMet = allMet && firstCards < firstGoal && added < memoryGoal && worstCpu < 16.0 && worstBetweenCpu < 16.0;
+      allMet =
+          allMet && firstCards < firstGoal && added < memoryGoal && sc.worstCpu < 16.0 && sc.worstBetweenCpu < 16.0;
       delete view;
       QCoreApplication::processEvents();
       server.clearReplyOverrides();

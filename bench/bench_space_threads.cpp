@@ -22,16 +22,6 @@
 #include "bench/support/bench_support.h"
 #include "bench/support/client_bench.h"
 
-namespace {
-// The UI thread's own processor time in ms: what a step cost it, without the time the system gave
-// to other programs (on a loaded machine the larger part of a step's wall time).
-double cpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   QTemporaryDir data;
   bench::prepareClientEnvironment(data);
@@ -73,38 +63,17 @@ int main(int argc, char** argv) {
       const double added = bench::rssMb() - before;
 
       auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("threadScroll"));
-      QScrollBar* bar = scroll->verticalScrollBar();
-      QPixmap frameCanvas(scroll->viewport()->size());
-      double worst = 0, worstBetween = 0, worstCpu = 0, worstBetweenCpu = 0;
-      QList<double> times;
-      const int step = std::max(120, bar->maximum() / 400);
-      for (int v = 0; v <= bar->maximum(); v += step) {
-        QElapsedTimer t;
-        t.start();
-        double cpu = cpuMs();
-        bar->setValue(v);
-        scroll->viewport()->render(&frameCanvas);
-        const double ms = t.nsecsElapsed() / 1e6;
-        worst = std::max(worst, ms);
-        worstCpu = std::max(worstCpu, cpuMs() - cpu);
-        times << ms;
-        t.restart();
-        cpu = cpuMs();
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        worstBetween = std::max(worstBetween, t.nsecsElapsed() / 1e6);
-        worstBetweenCpu = std::max(worstBetweenCpu, cpuMs() - cpu);
-      }
+      const bench::Scroll sc = bench::scrollThrough(scroll);
       const double firstGoal = count <= 1000 ? 100 : 300;
       const double memoryGoal = 10.0 * count / 1000;
       std::printf(
           "%d px, %d threads: to first entries %.1f ms (goal %.0f), memory added %.1f MB (goal %.0f), %d scroll "
           "frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms; slowest work between frames "
           "%.2f ms; in the UI thread's processor time the slowest frame %.2f ms, the slowest work between %.2f ms\n",
-          width, count, first, firstGoal, added, memoryGoal, int(times.size()), worst, bench::percentile(times, 0.5),
-          bench::percentile(times, 0.99), worstBetween, worstCpu, worstBetweenCpu);
+          width, count, first, firstGoal, added, memoryGoal, sc.frames, sc.worst, sc.median, sc.p99, sc.worstBetween,
+          sc.worstCpu, sc.worstBetweenCpu);
       std::fflush(stdout);
-      allMet = allMet && first < firstGoal && added < memoryGoal && worstCpu < 16.0 && worstBetweenCpu < 16.0;
+      allMet = allMet && first < firstGoal && added < memoryGoal && sc.worstCpu < 16.0 && sc.worstBetweenCpu < 16.0;
       delete list;
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -2,8 +2,16 @@
 // the data layer against a devserver of the bench's own with a signed-in bench user.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QList>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtGlobal>
+#include <algorithm>
+#include <ctime>
 #include <memory>
 
 #include "app/data/config/app_logger.h"
@@ -13,6 +21,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
+#include "bench/support/bench_support.h"
 #include "devserver/src/server.h"
 
 namespace bench {
@@ -41,6 +50,55 @@ inline bool startSignedInClient(devserver::Server& server) {
   user.userId = "1";
   UserProvider::onLogin(user, AuthToken("t"), RefreshToken("r"));
   return true;
+}
+
+// The UI thread's own processor time in ms: what a step cost it, without the time the system gave
+// to other programs (on a loaded machine the larger part of a step's wall time).
+inline double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Scrolls the page from top to bottom in about 400 steps (or steps of 120 px, a wheel's notch,
+// where those are fewer): each step moves the scroll bar and draws the viewport (the frame), then
+// lets the event loop do what waits (the rows above and below the view built, those scrolled away
+// deleted). The slowest frame, its median and 99th percentile, and the slowest work between two
+// frames.
+struct Scroll {
+  double worst = 0, median = 0, p99 = 0, worstBetween = 0;
+  double worstCpu = 0, worstBetweenCpu = 0;  // the same in the UI thread's processor time
+  int frames = 0;
+};
+inline Scroll scrollThrough(QScrollArea* scroll) {
+  QScrollBar* bar = scroll->verticalScrollBar();
+  bar->setValue(0);
+  QCoreApplication::processEvents();
+  QPixmap canvas(scroll->viewport()->size());
+  QList<double> times;
+  Scroll s;
+  const int step = std::max(120, bar->maximum() / 400);
+  for (int v = 0; v <= bar->maximum(); v += step) {
+    QElapsedTimer t;
+    t.start();
+    double cpu = cpuMs();
+    bar->setValue(v);
+    scroll->viewport()->render(&canvas);
+    const double ms = t.nsecsElapsed() / 1e6;
+    s.worst = std::max(s.worst, ms);
+    s.worstCpu = std::max(s.worstCpu, cpuMs() - cpu);
+    times << ms;
+    t.restart();
+    cpu = cpuMs();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    s.worstBetween = std::max(s.worstBetween, t.nsecsElapsed() / 1e6);
+    s.worstBetweenCpu = std::max(s.worstBetweenCpu, cpuMs() - cpu);
+  }
+  s.frames = int(times.size());
+  s.median = bench::percentile(times, 0.5);
+  s.p99 = bench::percentile(times, 0.99);
+  return s;
 }
 
 }  // namespace bench
