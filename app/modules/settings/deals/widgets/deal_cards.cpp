@@ -446,10 +446,15 @@ void DealGrid::place() {
   auto firstOf = [this, pitch](int y) { return qMax(0, y / pitch) * columns_; };
   auto lastOf = [this, pitch, rows](int y) { return qMin(count_ - 1, (qMin(rows - 1, y / pitch) + 1) * columns_ - 1); };
   const int first = firstOf(top - screen), last = lastOf(top + 2 * screen);
+  // A card's shadow reaches past its edges, where its own repaint does not: that strip is the grid's.
+  const auto shadowChanged = [this](const QRect& card) {
+    update(card.adjusted(-kShadowBlur - 1, -kShadowBlur - 1, kShadowBlur + 1, kShadowBlur + kShadowOffset.y() + 1));
+  };
   for (auto it = built_.begin(); it != built_.end();) {
     if (it->first < first || it->first > last) {
       QWidget* card = it->second;
       it = built_.erase(it);
+      shadowChanged(card->geometry());
       card->hide();
       card->deleteLater();
     } else {
@@ -467,6 +472,7 @@ void DealGrid::place() {
       card = make_(i, this);
       card->setGeometry((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
       card->show();
+      shadowChanged(card->geometry());
     }
   }
   bool missing = false;
@@ -480,6 +486,12 @@ void DealGrid::place() {
       completing_ = false;
     });
   }
-  for (const auto& [i, card] : built_) card->setGeometry((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
+  for (const auto& [i, card] : built_) {
+    const QRect at((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
+    if (card->geometry() == at) continue;
+    shadowChanged(card->geometry());
+    card->setGeometry(at);
+    shadowChanged(at);
+  }
   placing_ = false;
 }
