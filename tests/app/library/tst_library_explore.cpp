@@ -39,6 +39,7 @@
 #include "platform/reactive/deps.h"
 #include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
+#include "tests/support/time_scale.h"
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/app_window.h"
@@ -55,8 +56,12 @@ class TestLibraryExplore : public testing::AppTest {
   QTemporaryDir home;
 
   LibraryController* library() {
-    auto* c = Deps::tryFind<LibraryController>();
-    return c ? c : Deps::put(new LibraryController);
+    if (auto* c = Deps::tryFind<LibraryController>()) return c;
+    auto* c = Deps::put(new LibraryController);
+    // Its first fetch starts now (onReady, due on the next pass of the event loop), before the
+    // test's own: the test's reply is the one that counts.
+    QCoreApplication::processEvents();
+    return c;
   }
   QStringList downloads() const { return QDir(home.filePath("Downloads")).entryList(QDir::Files); }
   widgets::ModalOverlay* topDialog() const { return widgets::ModalOverlay::topmost(window); }
@@ -325,6 +330,29 @@ class TestLibraryExplore : public testing::AppTest {
     QCOMPARE(viewer->thumbnails().size(), 1);
     QVERIFY(!viewer->thumbnails()[0]->isDimmed());
     QCOMPARE(viewer->prompt()->text(), QString("only"));
+  }
+
+  // Two fetches in flight: the earlier one, answered last, does not bring back its older list.
+  void aLateReplyOfAnEarlierFetchIsDropped() {
+    QVERIFY(app.signInDemo());
+    runTask(library()->fetchLibraryImages());
+    const qsizetype current = library()->images().size();
+    QVERIFY(current > 1);
+    devserver::ReplyOverride stale;
+    stale.times = 1;
+    stale.delayMs = 800;
+    stale.body =
+        "{\"status\":\"success\",\"images\":[{\"id\":\"1\",\"prompt\":\"old\",\"s3_url\":\"http://127.0.0.1:1/"
+        "a.png\"}]}";
+    server->overrideReply("/library", stale);
+    const std::size_t before = sent("/library");
+    reactive::spawn(library()->fetchLibraryImages(), "test.earlierFetch");
+    QTRY_COMPARE(sent("/library"), before + 1);
+    runTask(library()->fetchLibraryImages());
+    QCOMPARE(library()->images().size(), current);
+    QTest::qWait(testing::scaledMs(1200));
+    QCOMPARE(library()->images().size(), current);
+    QCOMPARE(int(library()->status()), int(LibraryStatus::success));
   }
 
   void aThemeSwitchRecoloursTheLibraryTheViewerAndExplore_data() {

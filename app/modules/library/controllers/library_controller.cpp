@@ -25,11 +25,19 @@ void LibraryController::onReady() {
 
 QCoro::Task<> LibraryController::fetchLibraryImages() {
   QPointer<LibraryController> self(this);
+  const quint64 generation = ++fetchGeneration_;
+  // A reply is taken unless a later fetch's reply was taken already: an earlier fetch answered
+  // late would bring back the older list.
+  const auto superseded = [&] {
+    if (!self || self->appliedGeneration_ > generation) return true;
+    self->appliedGeneration_ = generation;
+    return false;
+  };
   try {
     const auto& user = UserProvider::user();
     const QString userId = user && user->userId ? *user->userId : QString();
     const std::optional<LibraryListResponse> reply = co_await libraryRepository->getLibraryImages(userId);
-    if (!self) co_return;
+    if (superseded()) co_return;
     images.set(reply ? reply->images : QList<library::ImageModel>{});
     // The viewer's image stays one of the list when the list gets shorter.
     if (currentIndex() >= images().size()) currentIndex.set(std::max(0, int(images().size()) - 1));
@@ -43,7 +51,7 @@ QCoro::Task<> LibraryController::fetchLibraryImages() {
       setState(reply->images, LibraryStatus::success);
     }
   } catch (const std::exception& e) {
-    if (!self) co_return;
+    if (superseded()) co_return;
     logE(QStringLiteral("Error fetching library images: ") + QString::fromUtf8(e.what()) + QStringLiteral(" "));
     setState(QList<library::ImageModel>{}, LibraryStatus::error);
   }
