@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <algorithm>
+#include <limits>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
@@ -717,7 +719,22 @@ class TestChatView : public testing::BackendTest {
       for (auto* s : view->sections()) built << list->indexOf(s->turn());
       QCOMPARE(built, expected);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!allShow(), kWaitMs);
+    // The margin follows: the turns built reach at least a screen beyond the view on either side
+    // (turns of their own out of view, or the ones in view when they are that tall).
+    const auto marginBuilt = [&] {
+      TurnList* list = view->turnList();
+      const int top = bar->value();
+      const int height = view->scrollArea()->viewport()->height();
+      int from = std::numeric_limits<int>::max();
+      int to = std::numeric_limits<int>::min();
+      for (auto* s : view->sections()) {
+        const int i = list->indexOf(s->turn());
+        from = std::min(from, list->topOf(i));
+        to = std::max(to, list->topOf(i) + s->height());
+      }
+      return from <= std::max(0, top - height) && to >= std::min(list->contentHeight(), top + 2 * height);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(marginBuilt(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
           const QList<ChatPromptSection*> built = view->sections();
