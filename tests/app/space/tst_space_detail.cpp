@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -31,6 +32,7 @@
 #include "app/modules/space/space_detail/widgets/thread_list_widget.h"
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/ui/components/tap_area.h"
 #include "app/utils/app_utils.h"
@@ -538,6 +540,43 @@ class TestSpaceDetail : public testing::AppTest {
     runTask(c->fetchSpaces());
     QTest::qWait(500);
     QCOMPARE(c->viewSpaceResponse().data->title, std::optional<QString>("Trip to Lisbon"));
+    QCOMPARE(view->threadList()->entries().size(), threads);
+  }
+
+  // A space that does not load says so with a Retry, on either tab, instead of showing empty
+  // lists; Retry loads it; a reload that fails later keeps the threads that showed.
+  void aFailedLoadSaysSoAndRetries_data() {
+    QTest::addColumn<int>("status");
+    QTest::newRow("server error") << 500;
+    QTest::newRow("success false") << 200;
+  }
+  void aFailedLoadSaysSoAndRetries() {
+    QFETCH(int, status);
+    signIn(kDemo, "varnel-demo");
+    const Space space = entry("Trip to Lisbon");
+    QVERIFY(app.backend().answer("/app/viewSpace", status == 200 ? R"({"success":false})" : "", status, 1));
+    SpaceDetailView* view = open(space);
+    QVERIFY(view);
+    auto* tabs = view->findChild<QStackedWidget*>("threadTabs");
+    QVERIFY(tabs);
+    LoadFailedView* failed = nullptr;
+    QTRY_VERIFY((failed = qobject_cast<LoadFailedView*>(tabs->currentWidget())));
+    QVERIFY(failed->isVisible());
+    view->controller()->selectedTabIndex.set(1);
+    QCOMPARE(tabs->currentWidget(), failed);
+
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(view->controller()->viewSpaceResponse().data);
+    QTRY_VERIFY(!qobject_cast<LoadFailedView*>(tabs->currentWidget()));
+    QCOMPARE(tabs->currentIndex(), 1);
+    view->controller()->selectedTabIndex.set(0);
+    const auto threads = view->threadList()->entries().size();
+    QVERIFY(threads > 0);
+
+    QVERIFY(app.backend().answer("/app/viewSpace", "", 500, 1));
+    runTask(view->controller()->fetchSpaces());
+    QVERIFY(!view->controller()->loadFailed());
+    QCOMPARE(tabs->currentWidget(), view->threadList());
     QCOMPARE(view->threadList()->entries().size(), threads);
   }
 

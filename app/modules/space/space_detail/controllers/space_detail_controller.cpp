@@ -114,9 +114,18 @@ QCoro::Task<> SpaceDetailController::fetchSpaces() {
   ViewSpaceRequest request{userField(&UserEntity::uid), userField(&UserEntity::userId),
                            space().spaceId.value_or(QString()), userField(&UserEntity::email)};
   const quint64 generation = ++fetchGeneration_;
+  // A failure shows only while there is no space loaded: a later failed reload keeps what showed.
+  const auto failed = [&] {
+    if (self && generation == fetchGeneration_ && !viewSpaceResponse().data) loadFailed.set(true);
+  };
   try {
     std::optional<ViewSpaceResponse> reply = co_await repository_->viewSpace(std::move(request));
-    if (!self || generation != fetchGeneration_ || !succeeded(reply)) co_return;
+    if (!self || generation != fetchGeneration_) co_return;
+    if (!succeeded(reply)) {
+      failed();
+      co_return;
+    }
+    loadFailed.set(false);
     viewSpaceResponse.set(*reply);
     if (reply->data && reply->data->shareUserStatus &&
         reply->data->shareUserStatus->toLower() == QLatin1String("pending")) {
@@ -125,6 +134,7 @@ QCoro::Task<> SpaceDetailController::fetchSpaces() {
   } catch (const std::exception& e) {
     logE(QStringLiteral("SpaceDetailController Exception: ") + QString::fromUtf8(e.what()));
     logE(QStringLiteral("SpaceDetailController StackTrace: ") + QStringLiteral("(not available)"));
+    failed();
   }
 }
 

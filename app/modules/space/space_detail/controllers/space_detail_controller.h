@@ -28,6 +28,9 @@ class SpaceDetailController : public reactive::Controller {
 
   // The space in full, as the last successful load gave it.
   reactive::Rx<ViewSpaceResponse> viewSpaceResponse;
+  // The latest load failed and none had succeeded before: the page says so, with a Retry, in
+  // place of lists that would look empty.
+  reactive::Rx<bool> loadFailed{false};
   // The list entry the page was opened with.
   reactive::Rx<Space> space;
   reactive::Rx<QString> title, description, instructions;

@@ -20,6 +20,7 @@
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/common_button.h"
 #include "app/ui/components/common_see_more_text.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/prompt_field/prompt_field.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
@@ -109,6 +110,7 @@ SpaceDetailView::SpaceDetailView(SpaceDetailController* controller, QWidget* par
   });
   controller_->description.listen(this, [this](const QString&) { rebuildDescription(); });
   controller_->viewSpaceResponse.listen(this, [this](const ViewSpaceResponse&) { rebuildLists(); });
+  controller_->loadFailed.listen(this, [this](bool) { rebuildLists(); });
   controller_->selectedTabIndex.listen(this, [this](int) { updateTabs(); });
   controller_->promptController.listen(this, [this](const QString& text) {
     if (prompt_ && prompt_->text() != text) prompt_->setText(text);
@@ -238,7 +240,12 @@ QWidget* SpaceDetailView::tabRow() {
 
 void SpaceDetailView::updateTabs() {
   const int selected = controller_->selectedTabIndex();
-  if (tabs_) tabs_->setCurrentIndex(selected);
+  if (tabs_) {
+    if (failed_)
+      tabs_->setCurrentWidget(failed_);
+    else
+      tabs_->setCurrentIndex(selected);
+  }
   const AppTheme& t = currentTheme();
   for (int i = 0; i < tabButtons_.size(); ++i) {
     QWidget* b = tabButtons_[i];
@@ -298,7 +305,20 @@ void SpaceDetailView::rebuildLists() {
   };
   tabs_->addWidget(threads_);
   tabs_->addWidget(shared_);
-  tabs_->setCurrentIndex(controller_->selectedTabIndex());
+  failed_ = nullptr;
+  if (controller_->loadFailed()) {
+    // Not loaded: the lists would read "No thread available." for a space that may have threads.
+    failed_ = new LoadFailedView(
+        [c] {
+          if (!c) return;
+          c->loadFailed.set(false);
+          reactive::spawn(c->fetchSpaces(), "SpaceDetailController.fetchSpaces");
+        },
+        LoadFailedView::Look::list);
+    failed_->setObjectName(QStringLiteral("spaceLoadFailed"));
+    tabs_->addWidget(failed_);
+  }
+  updateTabs();
 }
 
 QWidget* SpaceDetailView::buildPrompt(bool wide) {

@@ -11,6 +11,7 @@ class SpaceDetailController;
 class PromptField;
 class QLabel;
 class QStackedWidget;
+class LoadFailedView;
 class QVBoxLayout;
 class ThreadListWidget;
 class SharedThreadListWidget;
@@ -70,6 +71,7 @@ class SpaceDetailView : public QWidget {
   QLabel* title_ = nullptr;
   QWidget* descriptionHost_ = nullptr;
   QStackedWidget* tabs_ = nullptr;
+  LoadFailedView* failed_ = nullptr;  // in place of the lists while the space failed to load
   QList<QWidget*> tabButtons_;
   QList<QWidget*> ownerButtons_;
   PromptField* prompt_ = nullptr;
