@@ -540,16 +540,17 @@ class TstComponents : public QObject {
     QCOMPARE(rows->rowTop(2), 20 + 1 + 50 + 1);
     QVERIFY(rows->rowHeight(wrapped) > 50);
     const int total = 5000 * 20 + 4999 * 50 + rows->rowHeight(wrapped) + (count - 1);
-    QCOMPARE(rows->height(), total);
+    // The column takes its new height from the scroll area's layout pass, posted (late on a busy machine).
+    QTRY_COMPARE(rows->height(), total);
     QVERIFY2(built < 40, qPrintable(QString::number(built)));
     QVERIFY(rows->row(0) && rows->row(0)->isVisible());
     QVERIFY(!rows->row(500));
     QCOMPARE(rows->row(3)->geometry(), QRect(0, rows->rowTop(3), rows->width(), 50));
 
     scroll.verticalScrollBar()->setValue(rows->rowTop(wrapped));
-    QTest::qWait(10);
-    QWidget* row = rows->row(wrapped);
-    QVERIFY(row && row->isVisible());
+    QTest::qWait(10);  // the rows let go of are deleted later
+    QWidget* row = nullptr;
+    QTRY_VERIFY((row = rows->row(wrapped)) && row->isVisible());
     QCOMPARE(row->mapTo(&scroll, QPoint(0, 0)).y(), scroll.viewport()->y());
     QCOMPARE(static_cast<QLabel*>(row)->text().left(6), QString("a long"));
     QVERIFY(!rows->row(0));

@@ -201,8 +201,12 @@ QWidget* SpaceDetailView::tabRow() {
     tl->setContentsMargins(wide_ ? 12 : 8, 6, wide_ ? 12 : 8, 6);
     tl->setSpacing(6);
     tl->addWidget(new AppSvgWidget(icons[i], AppSvgWidget::Options{.height = 14, .width = 14}, t));
-    auto* label = new QLabel(labels[i], t);
+    // On a phone the owner's buttons leave the tabs less than their names need: a name then
+    // ends in "…" (the whole name in the tab's tooltip) rather than being cut mid-letter.
+    auto* label = new ElidedLabel(labels[i], t);
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     label->setFont(AppTextStyles::style14500Sans().font());
+    t->setToolTip(labels[i]);
     tl->addWidget(label);
     layout->addWidget(t);
     tabButtons_ << t;
