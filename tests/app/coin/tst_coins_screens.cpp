@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWheelEvent>
@@ -151,6 +152,7 @@ class TestCoinsScreens : public testing::AppTest {
     QTest::addColumn<bool>("narrow");
     QTest::addColumn<int>("columns");
     QTest::newRow("299: a watch takes the wide layout") << 299 << false << 4;
+    QTest::newRow("340: a phone") << 340 << true << 2;
     QTest::newRow("599") << 599 << true << 2;
     QTest::newRow("600") << 600 << false << 3;
     QTest::newRow("1199") << 1199 << false << 3;
@@ -163,6 +165,9 @@ class TestCoinsScreens : public testing::AppTest {
     CoinDataModel record;
     record.coinsHistory = {coinRow("Shop", "", 10)};
     record.referralHistory = {friendRow("f@example.com", "0")};
+    const QSize before = window->size();
+    const auto restore = qScopeGuard([&] { window->resize(before); });
+    window->resize(width, before.height());
     CoinsHistoryView* v = show(holding(record), width);
     QCOMPARE(v->showsNarrowLayout(), narrow);
     QCOMPARE(v->tileColumns(), columns);
@@ -172,6 +177,11 @@ class TestCoinsScreens : public testing::AppTest {
     int firstRow = 0;
     for (QWidget* t : tiles) firstRow += t->y() == tiles[0]->y();
     QCOMPARE(firstRow, columns);
+    // Every text of a tile shows whole, inside its tile (from a phone's width on: below it four
+    // tiles share a row, as the layout rule says, and cannot hold their texts).
+    for (QWidget* t : width >= 320 ? tiles : QList<QWidget*>{})
+      for (QLabel* l : t->findChildren<QLabel*>())
+        QVERIFY2(t->rect().contains(l->geometry()) && l->width() >= l->sizeHint().width(), qPrintable(l->text()));
     QCOMPARE(v->findChild<QWidget*>("transactionsTable") != nullptr, !narrow);
     QCOMPARE(v->findChildren<QWidget*>("transactionRow").size(), narrow ? 1 : 0);
     QCOMPARE(v->findChild<QWidget*>("referralsTable") != nullptr, !narrow);

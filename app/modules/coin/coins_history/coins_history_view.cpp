@@ -108,8 +108,35 @@ class InlineText : public QTextBrowser {
   QString html_;
 };
 
+// A counter's tile: the coin on the left, the texts on the right. When a tile of the grid is
+// narrower than its coin and texts need (two to a row on a phone), every tile leaves its coin out,
+// so that no text is cut and the tiles still look alike.
+class CounterTile : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QWidget* icon = nullptr;
+  QLayout* texts = nullptr;
+
+  int needed() const {
+    if (!icon || !texts || !layout()) return 0;
+    const QMargins m = layout()->contentsMargins();
+    return m.left() + icon->width() + layout()->spacing() + texts->sizeHint().width() + m.right();
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const QList<CounterTile*> tiles =
+        parentWidget() ? parentWidget()->findChildren<CounterTile*>(Qt::FindDirectChildrenOnly) : QList<CounterTile*>{};
+    bool fits = true;
+    for (const CounterTile* t : tiles) fits = fits && t->width() >= t->needed();
+    for (CounterTile* t : tiles)
+      if (t->icon) t->icon->setVisible(fits);
+  }
+};
+
 QWidget* counterTile(const QString& name, qint64 count, QWidget* parent) {
-  auto* tile = new QWidget(parent);
+  auto* tile = new CounterTile(parent);
   tile->setObjectName(QStringLiteral("coinTile"));
   tile->setAccessibleName(name);
   tile->setAttribute(Qt::WA_StyledBackground);
@@ -139,6 +166,8 @@ QWidget* counterTile(const QString& name, qint64 count, QWidget* parent) {
     texts->addWidget(l, 0, Qt::AlignRight);
   }
   row->addLayout(texts);
+  tile->icon = icon;
+  tile->texts = texts;
   return tile;
 }
 
