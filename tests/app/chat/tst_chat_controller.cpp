@@ -24,12 +24,14 @@
 #include "app/modules/chat/controllers/frame_throttle.h"
 #include "app/modules/chat/controllers/streamed_answer_buffer.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/modules/login/controllers/account_session.h"
 #include "app/utils/html_cleaner.h"
 #include "app/utils/link_policy.h"
 #include "app/utils/string_ext.h"
 #include "devserver/src/server.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
 #include "tests/support/time_scale.h"
@@ -858,6 +860,104 @@ class TestChatController : public testing::BackendTest {
     ChatController c;
     ask(c, scenario);
     QCOMPARE(calls, reloads);
+  }
+
+  // A guest asks, then signs in: the thread goes to the account and the signed-in chat reads it
+  // back from the backend. Each turn keeps what its answer showed, the parts the saved thread
+  // does not hold (the keyword links, the shopping offers, the follow-up questions) included, and
+  // so does a question of the guest's that the backend filed in a thread of its own.
+  void signInCarriesTheGuestsTurnsOverWhole_data() {
+    QTest::addColumn<QStringList>("questions");
+    QTest::newRow("one question") << QStringList{"rich"};
+    QTest::newRow("two questions") << QStringList{"rich", "default"};
+  }
+  void signInCarriesTheGuestsTurnsOverWhole() {
+    QFETCH(QStringList, questions);
+    auto* guest = reactive::Deps::put(new ChatController, QStringLiteral("default"));
+    for (const QString& question : questions) ask(*guest, question);
+    drainFinisher();
+    const QString thread = guest->globalChatId();
+    QCOMPARE(guest->messages().size(), questions.size());
+    QList<TurnView> shown;
+    for (const auto& turn : guest->messages()) shown << TurnView(*turn);
+    QVERIFY(shown[0].answer.contains(
+        "<a href=\"https://search.example.com/?q=hand%20grinder\" target=\"_blank\">hand grinder</a>"));
+
+    testing::Backend::startClient();
+    QVERIFY(backend.signInDemo());
+    runTask(handGuestThreadToAccount());
+    QCOMPARE(backend.sent("/assignSessionChatToUser"), std::size_t(1));
+    const QVariant handOver = shellArgumentsAfterSignIn();
+    // The shell's own chat takes over from the guest's.
+    QVERIFY(reactive::Deps::remove<ChatController>(QStringLiteral("default")));
+    reactive::Deps::put(new ChatHistoryController);
+    reactive::Navigator root(0, nullptr, false);
+    root.pushPage("/chat", new QWidget, handOver);
+    ChatController signedIn;
+    runTask(signedIn.onChatArgument());
+    reactive::Navigator::clearRouteArguments();
+
+    QCOMPARE(backend.sent("/app/getchatcontent"), std::size_t(1));  // read back from the backend
+    QCOMPARE(signedIn.globalChatId(), thread);
+    QStringList prompts;
+    for (const auto& turn : signedIn.messages()) prompts << turn->prompt;
+    QCOMPARE(prompts, questions);
+    for (int i = 0; i < questions.size(); ++i) {
+      const TurnView carried(*signedIn.messages().at(i));
+      QVERIFY2(carried.differenceTo(shown[i]).isEmpty(), qPrintable(carried.differenceTo(shown[i])));
+    }
+  }
+
+  // How the guest's turns and the ones the backend gives back are joined. A turn is written as its
+  // question, "~" after it for an answer still streaming, "+" for a liked one; the result names
+  // where each turn comes from (g: the guest's, s: the backend's) and "cut off" after one that
+  // broke off.
+  void carryOverJoinsTheGuestsAndTheSavedTurns_data() {
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QStringList>("joined");
+    QTest::newRow("the backend gives back the last question")
+        << QStringList{"Q1", "Q2"} << QStringList{"Q2"} << QStringList{"g:Q1", "g:Q2"};
+    QTest::newRow("it gives back every question")
+        << QStringList{"Q1", "Q2"} << QStringList{"Q1", "Q2"} << QStringList{"g:Q1", "g:Q2"};
+    QTest::newRow("nothing given back") << QStringList{"Q1"} << QStringList{} << QStringList{"g:Q1"};
+    QTest::newRow("the account's like") << QStringList{"Q1", "Q2"} << QStringList{"Q1+", "Q2"}
+                                        << QStringList{"g:Q1+", "g:Q2"};
+    QTest::newRow("a question asked again on the backend's side")
+        << QStringList{"Q1", "Q2"} << QStringList{"Q1", "Q1", "Q2"} << QStringList{"g:Q1", "s:Q1", "g:Q2"};
+    QTest::newRow("questions the guest never had")
+        << QStringList{"G"} << QStringList{"S1", "S2"} << QStringList{"g:G", "s:S1", "s:S2"};
+    QTest::newRow("an answer still streaming, given back")
+        << QStringList{"Q1", "Q2~"} << QStringList{"Q1", "Q2"} << QStringList{"g:Q1", "s:Q2"};
+    QTest::newRow("an answer still streaming, not given back")
+        << QStringList{"Q1", "Q2~"} << QStringList{"Q1"} << QStringList{"g:Q1", "g:Q2 cut off"};
+  }
+  void carryOverJoinsTheGuestsAndTheSavedTurns() {
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, saved);
+    QFETCH(QStringList, joined);
+    QHash<const MessageModel*, QString> origin;
+    auto turns = [&origin](const QStringList& specs, const QString& from) {
+      QList<MessageModelPtr> out;
+      for (QString spec : specs) {
+        const bool loading = spec.endsWith('~'), liked = spec.endsWith('+');
+        if (loading || liked) spec.chop(1);
+        MessageModelOptions options;
+        options.isLoading = loading;
+        out << std::make_shared<MessageModel>("thread-1", MessageModel::newContentKey(), MessageModel::newHeaderKey(),
+                                              int(out.size()), liked ? MessageModel::kLiked : MessageModel::kNoFeedback,
+                                              "<p>" + from + " " + spec + "</p>", spec, UserType::bot, options);
+        origin.insert(out.last().get(), from);
+      }
+      return out;
+    };
+    QStringList got;
+    for (const MessageModelPtr& t : ChatController::carriedOver(turns(shown, "g"), turns(saved, "s"))) {
+      QVERIFY(!t->isLoading);
+      got << origin.value(t.get()) + ":" + t->prompt + (t->feedbackState == MessageModel::kLiked ? "+" : "") +
+                 (t->isCutOff ? " cut off" : "");
+    }
+    QCOMPARE(got, joined);
   }
 
   void toolSelectionAfterTheAnswer_data() {

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <algorithm>
 #include <limits>
@@ -30,11 +31,14 @@
 #include "app/modules/chat/views/turn_list.h"
 #include "app/modules/chat/widgets/sources/source_link_block_widget.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
+#include "app/modules/chat/widgets/answer/answer_text_segment.h"
 #include "app/modules/chat/widgets/answer/typing_shimmer.h"
+#include "app/modules/chat/widgets/shopping/shopping_collage_widget.h"
 #include "app/modules/chat/widgets/tabs/chat_tab_bar.h"
 #include "app/modules/chat/widgets/tabs/follow_up_expandable_list.h"
 #include "app/modules/chat/widgets/quick_tools/quick_tool_utils.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
+#include "app/modules/login/controllers/account_session.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_popup_menu_item.h"
 #include "platform/widgets/popup_menu_panel.h"
@@ -45,6 +49,7 @@
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/plugins/url_launcher/url_launcher.h"
 #include "platform/reactive/deps.h"
+#include "platform/reactive/navigator.h"
 #include "platform/reactive/spawn.h"
 #include "platform/speech/speech_recognizer.h"
 #include "platform/speech/text_to_speech_engine.h"
@@ -141,6 +146,19 @@ class ListPicker : public plugins::FilePicker {
     co_return answers.takeFirst();
   }
 };
+
+// The addresses of the links an answer shows, in order.
+QStringList linksOf(const AnswerHtmlView* answer) {
+  QStringList out;
+  for (int i = 0; i < answer->segmentCount(); ++i) {
+    auto* text = qobject_cast<AnswerTextSegment*>(answer->segmentWidget(i));
+    if (!text) continue;
+    for (QTextBlock b = text->document()->begin(); b.isValid(); b = b.next())
+      for (auto f = b.begin(); !f.atEnd(); ++f)
+        if (f.fragment().charFormat().isAnchor()) out << f.fragment().charFormat().anchorHref();
+  }
+  return out;
+}
 
 using testing::visibleIn;
 }  // namespace
@@ -303,6 +321,39 @@ class TestChatView : public testing::BackendTest {
     for (auto* b : view->findChildren<widgets::ModalOverlay*>().first()->findChildren<AppButton*>())
       texts += b->label() + "\n";
     QVERIFY2(texts.contains("Login"), qPrintable(texts));
+  }
+
+  // A guest's answer, carried into the account at the sign-in, shows what it showed before: its
+  // keywords as links, the shopping offers and the follow-up questions.
+  void aGuestsAnswerShowsItsKeywordLinksAfterTheSignIn() {
+    open();
+    ask("rich");
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!controller()->isGenerating(), kWaitMs);
+    const QString grinder = "https://search.example.com/?q=hand%20grinder";
+    QTRY_VERIFY_WITH_TIMEOUT(linksOf(view->sections().first()->answerView()).contains(grinder), kWaitMs);
+
+    QVERIFY(backend.signInDemo());
+    testing::Backend::startClient(testing::Backend::Client::auth);
+    testing::runTask(handGuestThreadToAccount());
+    const QVariant handOver = shellArgumentsAfterSignIn();
+    view.reset();
+    QVERIFY(Deps::remove<ChatController>(QStringLiteral("default")));
+    // The shell opens its chat with the hand-over.
+    reactive::Navigator root(0, nullptr, false);
+    root.pushPage("/chat", new QWidget, handOver);
+    open();
+    QTRY_COMPARE_WITH_TIMEOUT(view->sections().size(), 1, kWaitMs);
+    reactive::Navigator::clearRouteArguments();
+    QCOMPARE(server->requestsTo("/app/getchatcontent").size(), size_t(1));
+    ChatPromptSection* s = view->sections().first();
+    QTRY_VERIFY_WITH_TIMEOUT(s->answerView()->isSettled(), kWaitMs);
+    const QStringList links = linksOf(s->answerView());
+    QVERIFY2(links.contains(grinder), qPrintable(links.join('\n')));
+    QVERIFY(links.contains("https://search.example.com/?q=espresso"));
+    QVERIFY(s->shopping() && visibleIn(s->shopping()));
+    QTRY_VERIFY(s->followUps() && visibleIn(s->followUps()));
+    QCOMPARE(s->followUps()->questions().size(), 3);
   }
 
   void layoutFollowsTheWindowWidth_data() {

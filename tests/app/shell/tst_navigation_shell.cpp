@@ -1028,8 +1028,8 @@ class TestNavigationShell : public testing::AppTest {
   void signInHandOverKeepsTheGuestsThread_data() {
     QTest::addColumn<QString>("threadId");
     QTest::addColumn<QStringList>("prompts");
-    QTest::newRow("the backend gives the thread back")
-        << "thread-7" << QStringList{"What is a saved thread?", "And a second question?"};
+    QTest::newRow("the backend gives the thread back, with questions of its own")
+        << "thread-7" << QStringList{"guest question", "What is a saved thread?", "And a second question?"};
     QTest::newRow("it cannot: the guest's turns stay") << "not a thread id!" << QStringList{"guest question"};
   }
   void signInHandOverKeepsTheGuestsThread() {

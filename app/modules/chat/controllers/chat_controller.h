@@ -179,11 +179,20 @@ class ChatController : public reactive::Controller {
   void onInit() override;
   // Acts on the route's arguments: ChatArgs with a prompt asks it; ChatArgs with only a thread id
   // reopens that thread (with the loading overlay); the sign-in hand-over map reopens the thread
-  // of "global_chat_id", and shows its "chat_list" turns when the thread cannot be read.
+  // of "global_chat_id" together with its "chat_list" turns, the ones the guest had on screen
+  // (see carriedOver).
   QCoro::Task<> onChatArgument();
   // Reopens the saved thread `chatId` in this chat, with the loading overlay (what a ChatArgs
   // with only a thread id does). The thread is empty when it cannot be read.
   QCoro::Task<> openThread(QString chatId);
+  // The thread a guest had on screen (`shown`) after the sign-in, joined with the same thread as
+  // the backend gives it back (`saved`): the guest's turns stay as they were shown, with the
+  // parts a saved thread does not keep (the keyword links of the answer, the shopping offers,
+  // the follow-up questions, the tab shown), and take the account's like or dislike from the
+  // saved turn of the same question. A guest's question is filed in a thread of its own, so
+  // the backend gives back only some of them; the saved turns that match none the guest had
+  // keep their place among them.
+  static QList<MessageModelPtr> carriedOver(const QList<MessageModelPtr>& shown, const QList<MessageModelPtr>& saved);
 
  signals:
   // `turn` (an element of `messages`) changed in place.
@@ -268,7 +277,9 @@ class ChatController : public reactive::Controller {
   void emitTurnChanged(const MessageModelPtr& turn, TurnChanges changes);
   void removeTurn(const MessageModelPtr& turn);
   void emptyTurn(const MessageModelPtr& turn);
-  QCoro::Task<> reopenThread(QList<MessageModelPtr> fallback = {});
+  // Reads the thread `globalChatId` back from the backend into `messages`; with `shown` (the
+  // guest's turns of the sign-in hand-over), the two as carriedOver joins them.
+  QCoro::Task<> reopenThread(QList<MessageModelPtr> shown = {});
 
   QNetworkAccessManager* multipartTransport();
 

@@ -58,7 +58,7 @@ QCoro::Task<> ChatController::openThread(QString chatId) {
   BusyOverlay::dismiss();
 }
 
-QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> fallback) {
+QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> shown) {
   std::weak_ptr<int> life = _life;
   const int thread = _threadGeneration;
   auto* history = reactive::Deps::tryFind<ChatHistoryController>();
@@ -69,9 +69,52 @@ QCoro::Task<> ChatController::reopenThread(QList<MessageModelPtr> fallback) {
     if (thread != _threadGeneration) co_return;  // a new chat was started meanwhile
     turns = history->historyMessages;
   }
-  // The thread the guest had on screen stays there when the backend cannot give it back.
-  if (turns.isEmpty()) turns = fallback;
+  // The thread the guest had on screen stays there, whatever the backend gives back of it.
+  if (!shown.isEmpty()) turns = carriedOver(shown, turns);
   messages.set(turns);
+}
+
+QList<MessageModelPtr> ChatController::carriedOver(const QList<MessageModelPtr>& shown,
+                                                   const QList<MessageModelPtr>& saved) {
+  QList<MessageModelPtr> out;
+  qsizetype next = 0;  // the first saved turn not matched yet
+  for (const MessageModelPtr& turn : shown) {
+    if (!turn) continue;
+    qsizetype match = -1;
+    if (!turn->isNotice) {
+      for (qsizetype i = next; i < saved.size(); ++i) {
+        if (saved[i] && saved[i]->prompt == turn->prompt) {
+          match = i;
+          break;
+        }
+      }
+    }
+    if (match < 0) {
+      // An answer still streaming when the guest signed in ended with the guest's chat: what
+      // arrived stays, marked as broken off.
+      if (turn->isLoading) {
+        turn->isLoading = false;
+        turn->isCutOff = true;
+      }
+      out.append(turn);
+      continue;
+    }
+    // Saved turns the guest never had (asked again on the backend's side) stay before it.
+    for (qsizetype i = next; i < match; ++i)
+      if (saved[i]) out.append(saved[i]);
+    next = match + 1;
+    if (turn->isLoading) {
+      out.append(saved[match]);  // the backend has the whole answer
+      continue;
+    }
+    // The answer as the guest saw it (its keyword links are only in the streamed answer); the like
+    // or dislike is the account's own.
+    if (saved[match]->feedbackState != MessageModel::kNoFeedback) turn->feedbackState = saved[match]->feedbackState;
+    out.append(turn);
+  }
+  for (qsizetype i = next; i < saved.size(); ++i)
+    if (saved[i]) out.append(saved[i]);
+  return out;
 }
 
 QCoro::Task<> ChatController::newChat() {
