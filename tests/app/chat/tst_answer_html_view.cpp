@@ -13,8 +13,10 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QUrl>
+#include <cmath>
 #include <memory>
 
 #include "app/data/config/theme_service.h"
@@ -66,6 +68,26 @@ std::optional<Fragment> fragmentWith(const AnswerHtmlView& view, const QString& 
   for (const Fragment& f : fragments(view))
     if (f.fragment.text().contains(text)) return f;
   return std::nullopt;
+}
+
+// Where the lines of each block of a document start, the document standing at `top`. The line of
+// no height that opens a document before its first code block is left out; `skipped` gets its
+// height.
+QList<QList<qreal>> lineTops(QTextDocument* doc, qreal top, qreal* skipped = nullptr) {
+  QList<QList<qreal>> out;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const QRectF rect = doc->documentLayout()->blockBoundingRect(b);
+    if (b == doc->begin() && b.length() == 1 && b.next().isValid() &&
+        QTextCursor(b.next()).currentFrame() != doc->rootFrame()) {
+      if (skipped) *skipped = rect.height();
+      continue;
+    }
+    QList<qreal> tops;
+    const QTextLayout* layout = b.layout();
+    for (int l = 0; layout && l < layout->lineCount(); ++l) tops << top + rect.top() + layout->lineAt(l).y();
+    out << tops;
+  }
+  return out;
 }
 
 // WCAG contrast ratio of two colours.
@@ -802,7 +824,8 @@ class TestAnswerHtmlView : public testing::BackendTest {
   }
 
   // Rendered a frame's budget at a time on screen, an answer ends as it does rendered at once: the
-  // same segments with the same text and blocks, each placed right under the one before; and when
+  // same segments with the same text and blocks, each placed under the one before (at the space
+  // that would stand between their blocks in one document); and when
   // a segment in the middle changes its height, the ones below it follow. A segment over the budget
   // (a long list is one block) is rendered over two steps, and ends the same.
   void aRenderInSlicesStacksItsSegmentsAsAWholeRender() {
@@ -832,12 +855,13 @@ class TestAnswerHtmlView : public testing::BackendTest {
       int y = 0;
       for (int i = 0; i < view->segmentCount(); ++i) {
         const QRect g = view->segmentWidget(i)->geometry();
-        QCOMPARE(g.y(), y);
-        QCOMPARE(g, alone.segmentWidget(i)->geometry());
-        y += g.height();
         AnswerTextSegment* shown = textSegment(*view, i);
         AnswerTextSegment* whole = textSegment(alone, i);
         QVERIFY(shown && whole);
+        if (i > 0) y += AnswerTextSegment::spacingBetween(*textSegment(*view, i - 1), *shown);
+        QCOMPARE(g.y(), y);
+        QCOMPARE(g, alone.segmentWidget(i)->geometry());
+        y += g.height();
         QCOMPARE(shown->document()->toPlainText(), whole->document()->toPlainText());
         QCOMPARE(shown->document()->blockCount(), whole->document()->blockCount());
       }
@@ -1141,7 +1165,9 @@ class TestAnswerHtmlView : public testing::BackendTest {
       const QTextBlockFormat format = textSegment(view, i)->document()->firstBlock().blockFormat();
       QCOMPARE(format.topMargin(), 0.0);
       QCOMPARE(format.bottomMargin(), i == count - 2 ? 20.0 : 0.0);
-      QCOMPARE(view.segmentWidget(i)->geometry().top(), view.segmentWidget(i - 1)->geometry().bottom() + 1);
+      // Under "First." the margin between two paragraphs, between two pieces none.
+      const int gap = i == 1 ? 20 : 0;
+      QCOMPARE(view.segmentWidget(i)->geometry().top(), view.segmentWidget(i - 1)->geometry().bottom() + 1 + gap);
     }
     const QString paragraph = html::Document::parseFragment(text).root()->textContent().simplified();
     QCOMPARE(view.plainText(), "First.\n" + paragraph + "\nLast.");
@@ -1150,6 +1176,102 @@ class TestAnswerHtmlView : public testing::BackendTest {
     QCOMPARE(view.selectedText(), "First.\n" + paragraph + "\nLast.");
     QTest::keySequence(textSegment(view, 1), QKeySequence::Copy);
     QCOMPARE(QApplication::clipboard()->text(), "First.\n" + paragraph + "\nLast.");
+  }
+
+  // Where one text segment ends and the next begins, the answer reads as it does laid out as one
+  // document: two blocks on either side of a cut stand as far apart as they do there (the margin
+  // between them taken once, as between two blocks of one segment), and a piece that goes on with
+  // a paragraph cut at spaces starts one line under the last line of the piece above.
+  void aCutBetweenSegmentsIsInvisible_data() {
+    QTest::addColumn<QString>("html");
+    QString longText;
+    for (int i = 0; longText.size() < 20000; ++i) longText += QString("Sentence %1 of one long paragraph. ").arg(i);
+    longText.chop(1);
+    // A paragraph over the length of a run: the run closes after it, so every cut comes before
+    // what follows it.
+    const QString body = QString("Words of a paragraph long enough to close a run of text on its own. ").repeated(32);
+    QString headings, smallHeadings, lists, code;
+    for (int i = 0; i < 6; ++i) {
+      headings += QString("<h2>Part %1</h2><p>%2</p>").arg(i).arg(body);
+      smallHeadings += QString("<h3>Part %1</h3><p>%2</p>").arg(i).arg(body);
+      lists += QString("<p>%2</p><ul><li>Item %1</li><li>Another item</li></ul>").arg(i).arg(body);
+      code += QString("<p>%2</p><pre><code>int part = %1;\nreturn part;\n</code></pre>").arg(i).arg(body);
+    }
+    QTest::newRow("paragraphs") << paragraphs(60);
+    QTest::newRow("paragraphs in a container") << "<div class=\"answer\">" + paragraphs(60) + "</div>";
+    QTest::newRow("a heading after each cut") << headings;
+    QTest::newRow("a small heading after each cut") << smallHeadings;
+    QTest::newRow("a list after each cut") << lists;
+    QTest::newRow("a code block after each cut") << code;
+    QTest::newRow("a long paragraph cut at spaces") << "<p>First.</p><p>" + longText + "</p><p>Last.</p>";
+    QTest::newRow("a long bare text cut at spaces") << longText;
+  }
+  void aCutBetweenSegmentsIsInvisible() {
+    QFETCH(QString, html);
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml(html);
+    QVERIFY(waitSettled(view));
+    QVERIFY(view.segmentCount() >= 3);
+    // The blocks of the answer in the view; a piece that goes on with the paragraph above joins it.
+    QList<QList<qreal>> shown;
+    QList<qreal> lineOfNoHeight;  // above the first block of each run
+    QList<int> runOf;             // of each block
+    for (int i = 0; i < view.segmentCount(); ++i) {
+      AnswerTextSegment* seg = textSegment(view, i);
+      QVERIFY(seg);
+      qreal skipped = 0;
+      QList<QList<qreal>> blocks = lineTops(seg->document(), seg->geometry().top(), &skipped);
+      lineOfNoHeight << skipped;
+      if (seg->continued()) {
+        const QList<qreal>& above = shown.last();
+        QVERIFY(above.size() >= 2 && !blocks.isEmpty() && !blocks.first().isEmpty());
+        const qreal pitch = above.last() - above[above.size() - 2];
+        const qreal step = blocks.first().first() - above.last();
+        QVERIFY2(
+            std::abs(step - pitch) <= 1,
+            qPrintable(QString("piece %1: %2 px under the line above, lines %3 px apart").arg(i).arg(step).arg(pitch)));
+        shown.last() += blocks.takeFirst();
+      }
+      shown += blocks;
+      while (runOf.size() < shown.size()) runOf << i;
+    }
+    // The same answer as one document.
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(HtmlStyle::bodyFontSize());
+    std::unique_ptr<AnswerTextDocument> whole(
+        AnswerTextSegment::buildDocument(html, HtmlStyle::styleSheet(false), font));
+    whole->setTextWidth(textSegment(view, 0)->width());
+    whole->size();  // laid out whole
+    const QList<QList<qreal>> reference = lineTops(whole.get(), 0);
+    QCOMPARE(shown.size(), reference.size());
+    for (qsizetype k = 0; k < shown.size(); ++k) QVERIFY(!shown[k].isEmpty() && !reference[k].isEmpty());
+    QCOMPARE(shown.first().first(), reference.first().first());
+    for (qsizetype k = 1; k < shown.size(); ++k) {
+      const qreal gap = shown[k].first() - shown[k - 1].last();
+      const qreal want = reference[k].first() - reference[k - 1].last();
+      const qreal extra = runOf[k] != runOf[k - 1] ? lineOfNoHeight[runOf[k]] : 0;
+      QVERIFY2(std::abs(gap - want) <= 1 + extra,
+               qPrintable(
+                   QString("block %1: %2 px under the block above, %3 px in one document").arg(k).arg(gap).arg(want)));
+    }
+  }
+
+  // Only two runs of text get the space between their blocks: a table or a picture stands right
+  // under the text above it, and the text under it right under it.
+  void tablesAndPicturesStandRightNextToTheText() {
+    AnswerHtmlView view;
+    view.resize(800, 100);
+    view.setHtml(
+        "<p>Before.</p><table><tr><td>a</td><td>b</td></tr></table><p>Between.</p><img src=\"data:image/png;base64," +
+        QString::fromLatin1(pngBytes({30, 20}, Qt::red).toBase64()) + "\"><p>After.</p>");
+    QVERIFY(waitSettled(view));
+    QCOMPARE(view.segmentCount(), 5);
+    QTRY_COMPARE(qobject_cast<AnswerImageWidget*>(view.segmentWidget(3))->state(), AnswerImageWidget::State::loaded);
+    QCOMPARE(view.segmentWidget(0)->geometry().top(), 0);
+    for (int i = 1; i < view.segmentCount(); ++i)
+      QCOMPARE(view.segmentWidget(i)->geometry().top(), view.segmentWidget(i - 1)->geometry().bottom() + 1);
+    QCOMPARE(view.contentHeight(), view.segmentWidget(4)->geometry().bottom() + 1);
   }
 
   void aLongBareTextStreamsInBoundedPieces() {

@@ -566,6 +566,9 @@ void AnswerHtmlView::_relayout(int from) {
     switch (item.seg.kind) {
       case AnswerSegment::Kind::text: {
         auto* text = static_cast<AnswerTextSegment*>(item.widget);
+        // Under a run of text, the space that would stand between their blocks in one document.
+        if (i > 0 && _items[i - 1].seg.kind == AnswerSegment::Kind::text)
+          y += AnswerTextSegment::spacingBetween(*static_cast<AnswerTextSegment*>(_items[i - 1].widget), *text);
         h = text->heightForWidth(cw);
         text->setGeometry(kSideInset, y, cw, h);
         break;

@@ -287,6 +287,18 @@ QString AnswerTextSegment::plainText() const { return cleanSelectedText(doc_->to
 
 QString AnswerTextSegment::selectedText() const { return cleanSelectedText(cursor_.selectedText()); }
 
+int AnswerTextSegment::spacingBetween(const AnswerTextSegment& above, const AnswerTextSegment& below) {
+  // A document's first and last blocks stand in its root frame (a frame is always between two
+  // blocks), so their margins are the ones the text engine would collapse between the two runs.
+  const QTextBlock first = below.doc_->firstBlock();
+  // But a run that opens with a code block opens with the line of no height before its box
+  // (joinCodeBlocks): in one document the box stands right under the block above, with no margin.
+  const QTextBlock next = first.next();
+  if (first.length() <= 1 && next.isValid() && QTextCursor(next).currentFrame() != below.doc_->rootFrame()) return 0;
+  const qreal margin = std::max(above.doc_->lastBlock().blockFormat().bottomMargin(), first.blockFormat().topMargin());
+  return std::max(0, int(std::lround(margin)));
+}
+
 void AnswerTextSegment::appendRunText(QString& text, const QString& part, bool continued) {
   if (text.isEmpty()) {
     text = part;

@@ -51,6 +51,12 @@ class AnswerTextSegment : public QWidget {
   // join with a space, not a new line.
   void setContinued(bool continued) { continued_ = continued; }
   bool continued() const { return continued_; }
+  // How far apart two runs of one answer stand, the run `below` right under `above`, so that they
+  // read as one document: the text engine puts the larger of two margins between two blocks (the
+  // bottom margin of the upper one, the top margin of the lower one) but none above a document's
+  // first block or below its last, so where the answer was cut the runs keep that space between
+  // them. No space where none would be (the pieces of a paragraph cut in several).
+  static int spacingBetween(const AnswerTextSegment& above, const AnswerTextSegment& below);
   // Appends the text of a run to the text of the runs above it.
   static void appendRunText(QString& text, const QString& part, bool continued);
   QString plainText() const;
