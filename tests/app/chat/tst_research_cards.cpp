@@ -1,12 +1,16 @@
 // The deep-research and canvas cards, offscreen: what a card shows, the panel sliding in from the
 // right and closing, the read-only report, the canvas editor with restore, copy and "Save and
 // Close", and the card of a real research answer in the thread.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
+#include <cmath>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/theme_service.h"
@@ -18,6 +22,7 @@
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/chat_view.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
+#include "app/modules/chat/widgets/answer/answer_text_segment.h"
 #include "app/modules/chat/widgets/answer/custom_scrollable_table_extension.h"
 #include "app/modules/chat/widgets/cards/expandable_card_widget.h"
 #include "app/modules/chat/widgets/cards/research_document_view.h"
@@ -137,6 +142,47 @@ class TestResearchCards : public testing::BackendTest {
     QVERIFY(css.contains("h1 { font-size: 24px; }"));
     QVERIFY(!css.contains("!important"));
     QVERIFY(!css.contains("div {"));
+  }
+
+  // A long report is laid out in several runs of text; where one run ends and the next begins, two
+  // paragraphs stand as far apart as two inside one run.
+  void aLongReportReadsAsOneAcrossItsRuns() {
+    QString report;
+    for (int i = 0; i < 40; ++i)
+      report += QString(
+                    "<p>Paragraph %1 of a long report, with words enough to wrap once or twice at the width of the "
+                    "panel, and <b>bold</b> ones.</p>")
+                    .arg(i);
+    ResearchDocumentView view(report);
+    view.resize(600, 400);
+    const QList<QWidget*> parts = view.parts();
+    QVERIFY(parts.size() >= 3);
+    // Where the first and the last line of each paragraph start on the page, and the run it is in.
+    QList<qreal> firsts, lasts;
+    QList<int> runOf;
+    for (int i = 0; i < parts.size(); ++i) {
+      auto* run = qobject_cast<AnswerTextSegment*>(parts[i]);
+      QVERIFY(run);
+      QTextDocument* doc = run->document();
+      for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const qreal top = run->geometry().top() + doc->documentLayout()->blockBoundingRect(b).top();
+        const QTextLayout* layout = b.layout();
+        QVERIFY(layout && layout->lineCount() > 0);
+        firsts << top + layout->lineAt(0).y();
+        lasts << top + layout->lineAt(layout->lineCount() - 1).y();
+        runOf << i;
+      }
+    }
+    QCOMPARE(firsts.size(), 40);
+    QCOMPARE(runOf[1], 0);
+    const qreal inside = firsts[1] - lasts[0];
+    for (qsizetype k = 1; k < firsts.size(); ++k)
+      QVERIFY2(std::abs(firsts[k] - lasts[k - 1] - inside) <= 1,
+               qPrintable(QString("paragraph %1 (run %2): %3 px under the one above, %4 px inside a run")
+                              .arg(k)
+                              .arg(runOf[k])
+                              .arg(firsts[k] - lasts[k - 1])
+                              .arg(inside)));
   }
 
   void thePanelClosesByTheBarTheBarrierAndEscape_data() {

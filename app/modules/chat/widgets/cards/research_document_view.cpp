@@ -110,10 +110,13 @@ void ResearchDocumentView::_relayout() {
   const int width = std::max(1, viewport()->width());
   const int cw = std::max(1, width - 2 * kSideInset);
   int y = 0;
+  const AnswerTextSegment* above = nullptr;  // the part above, when it is a run of text
   for (QWidget* w : std::as_const(_parts)) {
     int h = 0;
     int partWidth = cw;
     if (auto* run = qobject_cast<AnswerTextSegment*>(w)) {
+      // Under a run of text, the space that would stand between their blocks in one document.
+      if (above) y += AnswerTextSegment::spacingBetween(*above, *run);
       h = run->heightForWidth(cw);
     } else if (auto* table = qobject_cast<DelayedTableRenderer*>(w)) {
       h = table->tableHeight();
@@ -123,6 +126,7 @@ void ResearchDocumentView::_relayout() {
     }
     w->setGeometry(kSideInset, y, partWidth, h);
     y += h;
+    above = qobject_cast<AnswerTextSegment*>(w);
   }
   _page->resize(width, std::max(y, 1));
 }
