@@ -830,7 +830,14 @@ class TestChatView : public testing::BackendTest {
   // In a long thread of turns of uneven length, seen from its end, the "Prompts" menu's two steps
   // land on an early turn: its answer starts 120 px below the top, under its pinned header, and
   // stays there while the turns around it are built and measured.
+  void thePromptsMenuLandsOnAnEarlyTurnOfAnUnevenThread_data() {
+    QTest::addColumn<int>("stepMs");
+    QTest::newRow("the menu's steps") << 610;
+    // A busy machine: the second step starts while the first is still far from the turn.
+    QTest::newRow("the second step at once") << 0;
+  }
   void thePromptsMenuLandsOnAnEarlyTurnOfAnUnevenThread() {
+    QFETCH(int, stepMs);
     setAppWindowWidthOverride(1000);
     open(1000, 700);
     QList<MessageModelPtr> turns;
@@ -853,7 +860,7 @@ class TestChatView : public testing::BackendTest {
     QTRY_VERIFY(view->sections().last()->turn() == turns.last());
     QTest::qWait(300);
     view->scrollToPrompt(turns[4]->headerKey);
-    QTest::qWait(610);
+    QTest::qWait(stepMs);
     view->scrollToContent(turns[4]->contentKey);
     QTest::qWait(1500);  // the scroll ended; the turns around it built, rendered and measured
     ChatPromptSection* target = view->turnList()->sectionFor(turns[4]);

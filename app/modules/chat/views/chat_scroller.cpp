@@ -30,6 +30,10 @@ ChatScroller::ChatScroller(ChatController* controller, QString tag, ViewEnum lay
   _list = new TurnList([this](const MessageModelPtr& turn, int position, QWidget* parent) {
     return _makeSection(turn, position, parent);
   });
+  // The turn of an answer the view is held at stays built: its section says where the answer
+  // starts (let go while the view travels to it, the hold would end there).
+  _list->setKeep(
+      [this](const MessageModelPtr& turn) { return !_anchorKey.isEmpty() && turn->contentKey == _anchorKey; });
   _list->setObjectName(QStringLiteral("turnListContent"));
   // A growing answer repaints only the strip it adds, and scrolling moves pixels.
   _list->setAttribute(Qt::WA_StaticContents);
@@ -229,11 +233,12 @@ void ChatScroller::scrollToPrompt(const QString& headerKey) {
 void ChatScroller::scrollToContent(const QString& contentKey) {
   for (int i = 0; i < _list->count(); ++i)
     if (_list->turnAt(i)->contentKey == contentKey) {
-      ChatPromptSection* s = _list->build(i);
-      _settleList();
       // The start of the answer comes to rest 120 px below the top, under the pinned header, and
       // stays there while the turns around it take their real heights, until the user scrolls.
+      // Held from now on, its section stays built while the view is still far from it.
       _anchorKey = contentKey;
+      ChatPromptSection* s = _list->build(i);
+      _settleList();
       _animateScroll(s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset);
       return;
     }

@@ -150,6 +150,7 @@ void TurnList::place() {
 }
 
 bool TurnList::keepsBuilt(const ChatPromptSection* s) const {
+  if (keep_ && keep_(s->turn())) return true;
   // The answer text the keyboard is in (copying with the keys goes on working).
   if (auto* focus = qobject_cast<AnswerTextSegment*>(QApplication::focusWidget()); focus && s->isAncestorOf(focus))
     return true;

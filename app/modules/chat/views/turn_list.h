@@ -63,6 +63,10 @@ class TurnList : public QWidget {
   // Places every turn again now (sizes of built sections measured afresh).
   void relayout();
 
+  // Turns that stay built however far from the view (the turn a scroll on its way is heading
+  // for, whose section it measures from).
+  void setKeep(std::function<bool(const MessageModelPtr& turn)> keep) { keep_ = std::move(keep); }
+
  signals:
   // Heights above the view changed from an estimate to the real height: scrolling to `top`
   // keeps what is on screen where it was.
@@ -91,6 +95,7 @@ class TurnList : public QWidget {
   void scheduleRelayout();
 
   Factory factory_;
+  std::function<bool(const MessageModelPtr& turn)> keep_;
   QList<Entry> entries_;
   QList<int> tops_;
   int total_ = 0;
