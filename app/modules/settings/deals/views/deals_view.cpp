@@ -541,8 +541,8 @@ void DealsView::applyTheme() {
   dropdownCard_->setStyleSheet(QStringLiteral("#dealsDropdownCard { background: %1; border-radius: 8px; }")
                                    .arg(AppTheme::css(t.menuCardBackground)));
   applyShadow(dropdownCard_, t);
-  for (QWidget* w :
-       {static_cast<QWidget*>(letterRow_), chipStrip_, gridScroll_->widget(), static_cast<QWidget*>(grid_)})
+  // The grid styles itself and its cards.
+  for (QWidget* w : {static_cast<QWidget*>(letterRow_), chipStrip_, gridScroll_->widget()})
     w->setStyleSheet(QStringLiteral("background: transparent;"));
   letterRow_->viewport()->setAutoFillBackground(false);
   gridScroll_->viewport()->setAutoFillBackground(false);

@@ -198,9 +198,22 @@ DealCard::DealCard(const Deal& deal, std::function<void()> onTap, QWidget* paren
     badge_->setToolTip(QStringLiteral("Up to ") + deal.cashback + QStringLiteral(" Cashback"));
   }
   // Its shadow is drawn by the grid beneath it (one picture for all cards of a size): an effect
-  // of its own blurred every card again at each frame of a scroll.
-  followTheme(this, [this] { applyTheme(); });
-  applyTheme();
+  // of its own blurred every card again at each frame of a scroll. In a grid its look comes from
+  // the grid's style sheet, parsed once for all its cards rather than once per card.
+  if (!qobject_cast<DealGrid*>(parent)) {
+    followTheme(this, [this] { applyTheme(); });
+    applyTheme();
+  }
+}
+
+QString DealCard::styleSheet() {
+  const AppTheme& t = appTheme();
+  return QStringLiteral(
+             "#dealCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
+             "#dealName { color: %3; background: transparent; }"
+             "#dealBadge { background: %4; color: %5; border-radius: 8px; padding: 0 6px; }")
+      .arg(AppTheme::css(t.menuCardBackground), AppTheme::css(t.cardBorder), AppTheme::css(t.textColor),
+           AppTheme::css(t.positiveText), AppTheme::css(t.onAccent));
 }
 
 void DealCard::resizeEvent(QResizeEvent* event) {
@@ -222,12 +235,7 @@ void DealCard::placeBadge() {
 }
 
 void DealCard::applyTheme() {
-  const AppTheme& t = appTheme();
-  setStyleSheet(QStringLiteral("#dealCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
-                               "#dealName { color: %3; background: transparent; }"
-                               "#dealBadge { background: %4; color: %5; border-radius: 8px; padding: 0 6px; }")
-                    .arg(AppTheme::css(t.menuCardBackground), AppTheme::css(t.cardBorder), AppTheme::css(t.textColor),
-                         AppTheme::css(t.positiveText), AppTheme::css(t.onAccent)));
+  setStyleSheet(styleSheet());
   placeBadge();
 }
 
@@ -333,7 +341,13 @@ DealGrid::DealGrid(QWidget* parent) : QWidget(parent) {
   QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
   p.setHeightForWidth(true);
   setSizePolicy(p);
-  followTheme(this, [this] { update(); });
+  // Transparent itself, as the page's holder of it, and the look of every card it holds.
+  const auto applyTheme = [this] {
+    setStyleSheet(QStringLiteral("* { background: transparent; }") + DealCard::styleSheet());
+    update();
+  };
+  followTheme(this, applyTheme);
+  applyTheme();
 }
 
 void DealGrid::paintEvent(QPaintEvent* event) {
@@ -433,13 +447,20 @@ void DealGrid::place() {
   if (placing_) return;
   placing_ = true;
   follow();
+  // Hidden, the grid builds nothing: before its first layout it is far narrower than it will be
+  // (cells of a few pixels, hundreds of them in a screen), and the cards built for that width
+  // would be dropped again at once. Shown, it is placed at its true width.
+  if (!isVisible()) {
+    placing_ = false;
+    return;
+  }
   const int w = cellWidth(width()), h = w / 2, pitch = h + kGap;
   // What the scroll area shows of the grid and a screen's height above and below; the first
-  // screens while the grid is not on screen. On screen the cards in view are built at once and
-  // those above and below right after the frame is drawn, so that a long jump (a dragged scroll
-  // bar) costs the cards of one screen.
+  // screens when the grid is in no scroll area. The cards in view are built at once and those
+  // above and below right after the frame is drawn, so that a long jump (a dragged scroll bar)
+  // costs the cards of one screen.
   int top = 0, screen = 900;
-  const bool onScreen = scroll_ && isVisible();
+  const bool onScreen = scroll_ != nullptr;
   if (scroll_) screen = scroll_->viewport()->height();
   if (onScreen) top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
   const int rows = (count_ + columns_ - 1) / columns_;
