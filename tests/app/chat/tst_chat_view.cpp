@@ -809,6 +809,9 @@ class TestChatView : public testing::BackendTest {
     view->scrollToContent(turns[249]->contentKey);
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(rectIn(target->body(), view->scrollArea()->viewport()).top() - 120) <= 1,
                              testing::scaledMs(3000));
+    // The user scrolls once the scroll has come to rest (its 600 ms are wall-clock time: a busy
+    // machine ends it as late as a quiet one); a move during its last frames would be taken back.
+    QTest::qWait(700);
     bar->setValue(bar->value() + 300);
     QTRY_VERIFY(view->pinnedSection() == target);
 
