@@ -26,13 +26,9 @@ void LibraryController::onReady() {
 QCoro::Task<> LibraryController::fetchLibraryImages() {
   QPointer<LibraryController> self(this);
   const quint64 generation = ++fetchGeneration_;
-  // A reply is taken unless a later fetch's reply was taken already: an earlier fetch answered
-  // late would bring back the older list.
-  const auto superseded = [&] {
-    if (!self || self->appliedGeneration_ > generation) return true;
-    self->appliedGeneration_ = generation;
-    return false;
-  };
+  // Only the fetch started last sets the list, as the spaces do: an earlier fetch answered late
+  // would bring back the older list.
+  const auto superseded = [&] { return !self || self->fetchGeneration_ != generation; };
   try {
     const auto& user = UserProvider::user();
     const QString userId = user && user->userId ? *user->userId : QString();

@@ -44,8 +44,5 @@ class LibraryController : public reactive::Controller {
  private:
   void setState(std::optional<QList<library::ImageModel>> value, LibraryStatus s);
   bool fetchStarted_ = false;
-  // The fetches started, and the latest of them whose reply was taken: a reply that comes after
-  // that of a later fetch is out of date.
-  quint64 fetchGeneration_ = 0;
-  quint64 appliedGeneration_ = 0;
+  quint64 fetchGeneration_ = 0;  // the number of the fetch started last
 };
