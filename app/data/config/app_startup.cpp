@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/data/config/app_logger.h"
 #include "app/data/config/app_settings.h"
@@ -65,6 +66,7 @@ QString describe(std::exception_ptr error) {
 // later start that finds this instance brings up something the user can close.
 void showStartupFailure(engine::EngineHost* host, const QString& reason) {
   if (!host || host->isReadyToShow()) return;
+  AppTextStyles::registerFonts();
   auto* view = new QWidget;
   auto* layout = new QVBoxLayout(view);
   auto* label = new QLabel(QStringLiteral("Varnel could not start.\n") + reason, view);
@@ -75,6 +77,38 @@ void showStartupFailure(engine::EngineHost* host, const QString& reason) {
   WindowManager::instance().setTitle(QStringLiteral("Varnel"));
   WindowManager::instance().show();
 }
+
+// Calls `then` once, in the event loop right after `window` painted its first frame, or after
+// kLatestMs (within the splash's three seconds) if it has not painted by then: a hidden window.
+class AfterFirstFrame : public QObject {
+ public:
+  static constexpr int kLatestMs = 2000;
+  AfterFirstFrame(QWidget* window, std::function<void()> then)
+      : QObject(qApp), window_(window), then_(std::move(then)) {
+    qApp->installEventFilter(this);
+    QTimer::singleShot(kLatestMs, this, [this] { run(); });
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == window_) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this] { run(); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void run() {
+    if (!then_) return;
+    qApp->removeEventFilter(this);
+    std::function<void()> then = std::move(then_);
+    then_ = nullptr;
+    deleteLater();
+    then();
+  }
+  QWidget* window_;
+  std::function<void()> then_;
+};
 
 QCoro::Task<> discard(QCoro::Task<std::optional<QString>> task) { co_await task; }
 
@@ -199,7 +233,6 @@ QCoro::Task<> initializeCoreApp() {
 QCoro::Task<> appMain(engine::EngineHost* host, QStringList arguments) {
   try {
     engine::setCurrentHost(host);
-    AppTextStyles::registerFonts();
     F::setAppFlavor(flavorByName(QString::fromLatin1(build_settings::kFlavor)));
     auto& wm = WindowManager::instance();
     co_await wm.ensureInitialized();
@@ -220,6 +253,11 @@ QCoro::Task<> appMain(engine::EngineHost* host, QStringList arguments) {
     reactive::Deps::put(new AppTranslations, {}, true);
     TranslationApi::loadTranslations();
     host->setRootView(new StartTheApp);
+    // The splash lays no text out: the bundled fonts (fontconfig's configuration and Qt's font
+    // database, the longest step of start-up) are set up right after its first frame, long before
+    // the page after it. Once Qt has filled its font database they would go to Qt file by file
+    // (AppTextStyles::registerFonts): nothing before them may measure or draw text.
+    new AfterFirstFrame(host->window(), [] { AppTextStyles::registerFonts(); });
   } catch (...) {
     auto error = std::current_exception();
     letMeHandleAllErrors(error, {});

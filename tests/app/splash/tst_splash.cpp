@@ -1,8 +1,13 @@
-// The splash decides the first page after three seconds, and cannot be gone back to.
+// The splash: its logo, and the first page it decides after three seconds, which cannot be gone
+// back to.
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
+#include "app/data/config/env_config.h"
 #include "app/data/config/theme_service.h"
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
@@ -54,6 +59,58 @@ class TestSplash : public QObject {
     QCOMPARE(nav.stack(), QStringList{route});
     QVERIFY(!nav.back());
     QVERIFY(!Deps::isRegistered<SplashController>());
+  }
+
+  // The copies of the logo stored at the heights the window opens with are the full-size logo
+  // scaled to them (within 2/255 a channel); at any other height it is scaled when drawn.
+  void theLogoAtAHeightIsTheFullSizeLogoScaledToIt_data() {
+    QTest::addColumn<int>("height");
+    for (int h : SplashLogo::storedHeights()) QTest::addRow("stored at %d", h) << h;
+    QTest::newRow("scaled at 417") << 417;
+  }
+  void theLogoAtAHeightIsTheFullSizeLogoScaledToIt() {
+    QFETCH(int, height);
+    QImageReader reader(":/" + EnvConfig::splashLogo(), "png");
+    const QImage full = reader.read();
+    QVERIFY(!full.isNull());
+    const QImage expected =
+        full.scaledToHeight(height, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage drawn = SplashLogo::render(height).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(drawn.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a channel differs by %1").arg(worst)));
+  }
+
+  // The logo stands in the middle, half as high as the page, drawn as it is stored.
+  void theLogoIsHalfThePagesHeightInTheMiddle() {
+    testing::IsolatedStore store;
+    SplashView view;
+    view.resize(1000, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTRY_COMPARE(view.logo()->size(), QSize(300, 300));
+    const QRect at = view.logo()->geometry();
+    QVERIFY(std::abs(at.center().x() - view.rect().center().x()) <= 1);
+    QVERIFY(std::abs(at.center().y() - view.rect().center().y()) < 60);  // the spinner below it
+    const qreal dpr = view.devicePixelRatioF();
+    const QImage shot = view.grab().toImage();
+    const QImage logo = SplashLogo::render(int(300 * dpr));
+    const QPoint origin = at.topLeft() * dpr;
+    int opaque = 0;
+    for (int y = 0; y < logo.height(); ++y)
+      for (int x = 0; x < logo.width(); ++x) {
+        const QRgb p = logo.pixel(x, y);
+        if (qAlpha(p) != 255) continue;  // over the page's colour
+        ++opaque;
+        QCOMPARE(shot.pixel(origin + QPoint(x, y)), p);
+      }
+    QVERIFY(opaque > logo.width() * logo.height() / 2);
   }
 
   void aThemeSwitchRepaintsThePageInTheThemesColour_data() {

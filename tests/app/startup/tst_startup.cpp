@@ -322,6 +322,21 @@ class TestStartup : public QObject {
       QVERIFY2(!mapped.contains(lib), lib);
   }
 
+  // The bundled fonts are set up after the splash's first frame, and the page after the splash
+  // draws its text in them: the process maps a font file of the library's font folder.
+  void thePageAfterTheSplashDrawsInTheBundledFonts() {
+    App app;
+    app.start();
+    QVERIFY(app.waitForPipe());
+    const QString fonts = QFileInfo(testing::binPath("varnelapp")).canonicalPath() + "/data/fonts/";
+    auto mapsAFontFile = [&app, &fonts] {
+      QFile maps(QStringLiteral("/proc/%1/maps").arg(app.process.processId()));
+      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(fonts.toLocal8Bit());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(mapsAFontFile(), testing::scaledMs(15000));
+    QCOMPARE(app.process.state(), QProcess::Running);
+  }
+
   void missingLibraryEndsWithExitCodeOne() {
     QTemporaryDir dir;
     QVERIFY(QFile::copy(testing::binPath("varnelapp"), dir.filePath("varnelapp")));
