@@ -336,11 +336,8 @@ QPixmap cardShadow(QSize size, const QColor& color, qreal dpr, QPoint* origin) {
 }
 }  // namespace
 
-DealGrid::DealGrid(QWidget* parent) : QWidget(parent) {
+DealGrid::DealGrid(QWidget* parent) : LazyGrid(2, 2.0, kGap, parent) {
   setObjectName(QStringLiteral("dealGrid"));
-  QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  p.setHeightForWidth(true);
-  setSizePolicy(p);
   // Transparent itself, as the page's holder of it, and the look of every card it holds.
   const auto applyTheme = [this] {
     setStyleSheet(QStringLiteral("* { background: transparent; }") + DealCard::styleSheet());
@@ -351,9 +348,9 @@ DealGrid::DealGrid(QWidget* parent) : QWidget(parent) {
 }
 
 void DealGrid::paintEvent(QPaintEvent* event) {
-  if (built_.empty()) return;
+  if (built().empty()) return;
   const QColor color = appTheme().shadow;
-  const QSize size = built_.begin()->second->size();
+  const QSize size = built().begin()->second->size();
   const qreal dpr = devicePixelRatioF();
   if (shadow_.isNull() || shadowSize_ != size || shadowColor_ != color || shadow_.devicePixelRatio() != dpr) {
     shadow_ = cardShadow(size, color, dpr, &shadowOrigin_);
@@ -362,157 +359,15 @@ void DealGrid::paintEvent(QPaintEvent* event) {
   }
   QPainter p(this);
   const QRect dirty = event->rect();
-  for (const auto& [i, card] : built_) {
+  for (const auto& [i, card] : built()) {
     if (!card->isVisible()) continue;
     const QRect at(card->pos() + shadowOrigin_, shadow_.deviceIndependentSize().toSize());
     if (at.intersects(dirty)) p.drawPixmap(at.topLeft(), shadow_);
   }
 }
 
-void DealGrid::setColumns(int columns) {
-  columns = qMax(1, columns);
-  if (columns == columns_) return;
-  columns_ = columns;
-  updateGeometry();
-  place();
-}
-
-void DealGrid::setCards(int count, Factory make) {
-  for (const auto& [i, old] : built_) {
-    old->hide();
-    old->deleteLater();
-  }
-  built_.clear();
-  count_ = qMax(0, count);
-  make_ = std::move(make);
-  updateGeometry();
-  place();
-}
-
-QList<QWidget*> DealGrid::cards() const {
-  QList<QWidget*> out;
-  for (const auto& [i, card] : built_) out << card;
-  return out;
-}
-
-int DealGrid::cellWidth(int width) const { return qMax(1, (width - (columns_ - 1) * kGap) / columns_); }
-
-int DealGrid::heightForWidth(int width) const {
-  const int rows = (count_ + columns_ - 1) / columns_;
-  return rows == 0 ? 0 : rows * (cellWidth(width) / 2) + (rows - 1) * kGap;
-}
-
-void DealGrid::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  place();
-}
-
-void DealGrid::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  place();
-}
-
-void DealGrid::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  place();
-}
-
-bool DealGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) place();
-  return QWidget::eventFilter(watched, event);
-}
-
-void DealGrid::follow() {
-  QAbstractScrollArea* found = nullptr;
-  QWidget* below = this;
-  for (QWidget* p = parentWidget(); p; below = p, p = p->parentWidget()) {
-    auto* area = qobject_cast<QAbstractScrollArea*>(p);
-    if (area && area->viewport() == below) {
-      found = area;
-      break;
-    }
-  }
-  if (found == scroll_) return;
-  if (scroll_) {
-    disconnect(scroll_->verticalScrollBar(), nullptr, this, nullptr);
-    scroll_->viewport()->removeEventFilter(this);
-  }
-  scroll_ = found;
-  if (!scroll_) return;
-  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { place(); });
-  scroll_->viewport()->installEventFilter(this);
-}
-
-void DealGrid::place() {
-  if (placing_) return;
-  placing_ = true;
-  follow();
-  // Hidden, the grid builds nothing: before its first layout it is far narrower than it will be
-  // (cells of a few pixels, hundreds of them in a screen), and the cards built for that width
-  // would be dropped again at once. Shown, it is placed at its true width.
-  if (!isVisible()) {
-    placing_ = false;
-    return;
-  }
-  const int w = cellWidth(width()), h = w / 2, pitch = h + kGap;
-  // What the scroll area shows of the grid and a screen's height above and below; the first
-  // screens when the grid is in no scroll area. The cards in view are built at once and those
-  // above and below right after the frame is drawn, so that a long jump (a dragged scroll bar)
-  // costs the cards of one screen.
-  int top = 0, screen = 900;
-  const bool onScreen = scroll_ != nullptr;
-  if (scroll_) screen = scroll_->viewport()->height();
-  if (onScreen) top = mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
-  const int rows = (count_ + columns_ - 1) / columns_;
-  auto firstOf = [this, pitch](int y) { return qMax(0, y / pitch) * columns_; };
-  auto lastOf = [this, pitch, rows](int y) { return qMin(count_ - 1, (qMin(rows - 1, y / pitch) + 1) * columns_ - 1); };
-  const int first = firstOf(top - screen), last = lastOf(top + 2 * screen);
-  // A card's shadow reaches past its edges, where its own repaint does not: that strip is the grid's.
-  const auto shadowChanged = [this](const QRect& card) {
-    update(card.adjusted(-kShadowBlur - 1, -kShadowBlur - 1, kShadowBlur + 1, kShadowBlur + kShadowOffset.y() + 1));
-  };
-  for (auto it = built_.begin(); it != built_.end();) {
-    if (it->first < first || it->first > last) {
-      QWidget* card = it->second;
-      it = built_.erase(it);
-      shadowChanged(card->geometry());
-      card->hide();
-      card->deleteLater();
-    } else {
-      ++it;
-    }
-  }
-  const bool now = !onScreen || completing_;
-  const int buildFirst = now ? first : firstOf(top), buildLast = now ? last : lastOf(top + screen);
-  // Those above and below a few at a time, each batch an event of its own.
-  int budget = onScreen && completing_ ? 2 * columns_ : count_;
-  for (int i = buildFirst; make_ && i <= buildLast && budget > 0; ++i) {
-    QWidget*& card = built_[i];
-    if (!card) {
-      --budget;
-      card = make_(i, this);
-      card->setGeometry((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
-      card->show();
-      shadowChanged(card->geometry());
-    }
-  }
-  bool missing = false;
-  for (int i = first; onScreen && make_ && i <= last && !missing; ++i) missing = !built_.count(i);
-  if (missing && !pending_) {
-    pending_ = true;
-    QTimer::singleShot(0, this, [this] {
-      pending_ = false;
-      completing_ = true;
-      place();
-      completing_ = false;
-    });
-  }
-  for (const auto& [i, card] : built_) {
-    const QRect at((i % columns_) * (w + kGap), (i / columns_) * pitch, w, h);
-    if (card->geometry() == at) continue;
-    shadowChanged(card->geometry());
-    card->setGeometry(at);
-    shadowChanged(at);
-  }
-  placing_ = false;
+void DealGrid::itemMoved(QWidget*, const QRect& from, const QRect& to) {
+  for (const QRect& card : {from, to})
+    if (!card.isNull())
+      update(card.adjusted(-kShadowBlur - 1, -kShadowBlur - 1, kShadowBlur + 1, kShadowBlur + kShadowOffset.y() + 1));
 }

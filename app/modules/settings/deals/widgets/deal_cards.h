@@ -15,9 +15,9 @@
 #include <map>
 
 #include "app/modules/settings/models/deals_response.h"
+#include "app/ui/components/lazy_rows.h"
 
 class AppSvgWidget;
-class QAbstractScrollArea;
 class CommonNetworkImage;
 
 // `text` laid out in `width` over at most `lines` lines, the last one cut with an ellipsis.
@@ -124,51 +124,28 @@ class SearchCard : public TapCard {
   QList<QFrame*> dividers_;
 };
 
-// Cards in `columns` columns; each cell twice as wide as high. As high as its rows. Only the cards
-// in view of the scroll area the grid sits in are built, and a screen's height of them above and
-// below right after the frame: a list of thousands of stores costs the widgets, and the logos, of
-// a few screens.
-class DealGrid : public QWidget {
+// Cards in `columns` columns, each cell twice as wide as high, built only near the view (see
+// LazyGrid): a list of thousands of stores costs the widgets, and the logos, of a few screens. It
+// draws the cards' shadows beneath them, one picture for all.
+class DealGrid : public LazyGrid {
   Q_OBJECT
  public:
   static constexpr int kGap = 12;
   // The card of cell `index`, with `parent` as its parent.
-  using Factory = std::function<QWidget*(int index, QWidget* parent)>;
+  using Factory = Builder;
   explicit DealGrid(QWidget* parent = nullptr);
-  void setColumns(int columns);
-  int columns() const { return columns_; }
   // Puts `count` cards in place of the ones before, which are deleted.
-  void setCards(int count, Factory make);
-  int count() const { return count_; }
+  void setCards(int count, Factory make) { setCells(count, std::move(make)); }
   // The cards built now, in the grid's order.
-  QList<QWidget*> cards() const;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  QSize sizeHint() const override { return {600, heightForWidth(600)}; }
-  QSize minimumSizeHint() const override { return {0, 0}; }
+  QList<QWidget*> cards() const { return builtItems(); }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  // The cards' shadows, beneath them.
   void paintEvent(QPaintEvent* event) override;
+  // A card's shadow reaches past its edges, where its own repaint does not: that strip is the grid's.
+  void itemMoved(QWidget* card, const QRect& from, const QRect& to) override;
 
  private:
-  // Builds the cards in view, drops the others and places them.
-  void place();
-  void follow();
-  int cellWidth(int width) const;
-  int columns_ = 2;
-  int count_ = 0;
-  Factory make_;
-  std::map<int, QWidget*> built_;
-  QPointer<QAbstractScrollArea> scroll_;
-  bool placing_ = false;
-  bool pending_ = false;     // the cards above and below the view are to be built
-  bool completing_ = false;  // they are being built
-  QPixmap shadow_;           // of a card of shadowSize_ in shadowColor_
+  QPixmap shadow_;  // of a card of shadowSize_ in shadowColor_
   QSize shadowSize_;
   QColor shadowColor_;
   QPoint shadowOrigin_;
