@@ -67,7 +67,7 @@ inline double cpuMs() {
 // frames.
 struct Scroll {
   double worst = 0, median = 0, p99 = 0, worstBetween = 0;
-  double worstCpu = 0, worstBetweenCpu = 0;  // the same in the UI thread's processor time
+  double worstCpu = 0, medianCpu = 0, worstBetweenCpu = 0;  // the same in the UI thread's processor time
   int frames = 0;
 };
 inline Scroll scrollThrough(QScrollArea* scroll) {
@@ -75,7 +75,7 @@ inline Scroll scrollThrough(QScrollArea* scroll) {
   bar->setValue(0);
   QCoreApplication::processEvents();
   QPixmap canvas(scroll->viewport()->size());
-  QList<double> times;
+  QList<double> times, cpuTimes;
   Scroll s;
   const int step = std::max(120, bar->maximum() / 400);
   for (int v = 0; v <= bar->maximum(); v += step) {
@@ -84,10 +84,11 @@ inline Scroll scrollThrough(QScrollArea* scroll) {
     double cpu = cpuMs();
     bar->setValue(v);
     scroll->viewport()->render(&canvas);
-    const double ms = t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6, msCpu = cpuMs() - cpu;
     s.worst = std::max(s.worst, ms);
-    s.worstCpu = std::max(s.worstCpu, cpuMs() - cpu);
+    s.worstCpu = std::max(s.worstCpu, msCpu);
     times << ms;
+    cpuTimes << msCpu;
     t.restart();
     cpu = cpuMs();
     QCoreApplication::processEvents();
@@ -98,6 +99,7 @@ inline Scroll scrollThrough(QScrollArea* scroll) {
   s.frames = int(times.size());
   s.median = bench::percentile(times, 0.5);
   s.p99 = bench::percentile(times, 0.99);
+  s.medianCpu = bench::percentile(cpuTimes, 0.5);
   return s;
 }
 

@@ -1,9 +1,14 @@
 // The space screens against the local backend: the list and its ages, creating, editing,
 // deleting and sharing a space through its dialogs, and what each refusal leaves on screen.
 #include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/data/local/user_provider.h"
@@ -41,6 +46,14 @@ QStringList titlesOf(const GetSpacesResponse& r) {
   QStringList out;
   for (const Space& s : r.data) out << s.title.value_or(QString());
   return out;
+}
+// The card built for the space titled `title`, else nullptr.
+QWidget* cardTitled(const SpaceView& view, const QString& title) {
+  for (QWidget* card : view.cards()) {
+    auto* label = card->findChild<QLabel*>("spaceTitle");
+    if (label && label->accessibleName() == title) return card;
+  }
+  return nullptr;
 }
 bool showsText(QWidget* w, const QString& text) {
   for (auto* l : w->findChildren<QLabel*>()) {
@@ -151,6 +164,8 @@ class TestSpaceScreens : public testing::AppTest {
     QTest::qWait(50);
     QCOMPARE(sent("/getSpaces"), std::size_t(0));
     SpaceView view(spaces);
+    view.resize(1280, 700);
+    view.show();
     QCOMPARE(view.cards().size(), 1);
     QCOMPARE(view.cards().first()->objectName(), QString("createSpaceCard"));
   }
@@ -164,6 +179,7 @@ class TestSpaceScreens : public testing::AppTest {
 
     SpaceView view(spaces);
     view.resize(1280, 700);
+    view.show();
     QCOMPARE(view.cards().size(), titles.size() + 1);
     // Tiles in reply order after the create card, each saying whether it is private.
     QWidget* trip = view.cards().at(1 + titles.indexOf("Trip to Lisbon"));
@@ -269,6 +285,63 @@ class TestSpaceScreens : public testing::AppTest {
     QTRY_VERIFY(view.showsDesktopLayout());
   }
 
+  // Thousands of spaces: the wide grid and the narrow column alike build only the cards near the
+  // view, the create card first; the end of the list shows the last space, the cards scrolled away
+  // are let go of, and a tap on a card built late opens its space.
+  void aLongListBuildsOnlyTheCardsNearTheView_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide grid") << 1280;
+    QTest::newRow("narrow column") << 400;
+  }
+  void aLongListBuildsOnlyTheCardsNearTheView() {
+    QFETCH(int, width);
+    QVERIFY(app.signInDemo());
+    setAppWindowWidthOverride(width);
+    auto* spaces = registerSpaces();
+    QTRY_VERIFY(!spaces->spacesResponse().data.isEmpty());
+    const int count = 3000;
+    QJsonArray list;
+    for (int i = 0; i < count; ++i)
+      list.append(QJsonObject{{"title", QString("Space %1").arg(i)},
+                              {"space_id", QString("sp-%1").arg(i)},
+                              {"id", QString::number(i + 1)},
+                              {"is_public", i % 2 ? "1" : "0"},
+                              {"updated_at", "2024-01-01 10:00:00"}});
+    const QByteArray body = QJsonDocument(QJsonObject{{"success", true}, {"data", list}}).toJson();
+    override("/getSpaces", body.constData());
+    runTask(spaces->fetchSpaces());
+    QCOMPARE(spaces->spacesResponse().data.size(), count);
+
+    SpaceView view(spaces);
+    view.resize(width, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::qWait(20);  // the cards above and below the view come after the frame
+    const auto widgets = [&view] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return view.findChildren<QWidget*>().size();
+    };
+    QVERIFY2(view.cards().size() < 100, qPrintable(QString::number(view.cards().size())));
+    QVERIFY2(widgets() < 1000, qPrintable(QString::number(widgets())));
+    QCOMPARE(view.cards().first()->objectName(), QString("createSpaceCard"));
+    QVERIFY(cardTitled(view, "Space 0"));
+
+    auto* scroll = view.findChild<QScrollArea*>();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QWidget* last = nullptr;
+    QTRY_VERIFY((last = cardTitled(view, QString("Space %1").arg(count - 1))) && last->isVisible());
+    QVERIFY(scroll->viewport()->rect().contains(QRect(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size())));
+    QTest::qWait(20);
+    QVERIFY(!cardTitled(view, "Space 0"));
+    QVERIFY2(view.cards().size() < 100, qPrintable(QString::number(view.cards().size())));
+    QVERIFY2(widgets() < 1000, qPrintable(QString::number(widgets())));
+
+    QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::spaceDetail);
+    QCOMPARE(Navigator::routeArguments().value<Space>().spaceId, QString("sp-%1").arg(count - 1));
+  }
+
   void aThemeSwitchRecoloursTheList_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("desktop tiles") << 1280;
@@ -287,9 +360,12 @@ class TestSpaceScreens : public testing::AppTest {
       const AppTheme& t = testing::applyTheme(dark);
       // The page is built again in the new look; the old one goes on the next turn of the loop.
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCOMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
+      // The new page settles (its scroll area lays itself out) before it is drawn.
+      QTRY_COMPARE(testing::pixelOf(&view, {-2, -2}), t.pageBackground.rgb());
       QWidget* tile = view.cards().at(1);
-      QVERIFY2(tile->styleSheet().contains(t.divider.name()), qPrintable(tile->styleSheet()));
+      // One sheet on the list draws the borders of all its cards.
+      QVERIFY2(tile->parentWidget()->styleSheet().contains(t.divider.name()),
+               qPrintable(tile->parentWidget()->styleSheet()));
       QCOMPARE(testing::pixelOf(tile, {tile->width() / 2, 0}), t.divider.rgb());
       QCOMPARE(tile->findChild<QWidget*>("spaceTitle")->palette().color(QPalette::WindowText), t.textColor);
     }

@@ -16,6 +16,7 @@
 #include "app/ui/components/common_appbar.h"
 #include "app/ui/components/tap_area.h"
 #include "app/ui/components/theme_follow.h"
+#include "app/ui/components/lazy_rows.h"
 #include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/tile_grid.h"
 #include "app/utils/app_texts_styles.h"
@@ -54,10 +55,88 @@ QString privacyText(const Space& space) {
   return space.isPublic && *space.isPublic == QLatin1String("0") ? QStringLiteral("Private") : QStringLiteral("Shared");
 }
 
-TapArea* card(std::function<void()> onTap, const QString& name) {
-  auto* c = new TapArea(std::move(onTap));
+TapArea* card(std::function<void()> onTap, const QString& name, QWidget* parent) {
+  auto* c = new TapArea(std::move(onTap), parent);
   c->setCursor(Qt::PointingHandCursor);
   c->setObjectName(name);
+  return c;
+}
+
+// The wide page's tiles: the icon, then low in the tile the title over the space's age and privacy.
+QWidget* createTile(std::function<void()> onTap, QWidget* parent) {
+  auto* create = card(std::move(onTap), QStringLiteral("createSpaceCard"), parent);
+  auto* cc = new QVBoxLayout(create);
+  cc->setContentsMargins(20, 20, 20, 20);
+  cc->setSpacing(8);
+  cc->addWidget(new CircleIcon(QStringLiteral("assets/svg/add_icon.svg"), 44, create));
+  cc->addStretch(1);
+  auto* ct = new ElidedLabel(QStringLiteral("Create a Space"), create);
+  ct->setFont(AppTextStyles::style16600Sans().font());
+  cc->addWidget(ct);
+  auto* cs = new ElidedLabel(QStringLiteral("Set sources and invite others"), create);
+  cs->setFont(AppTextStyles::style12400Sans().font());
+  cc->addWidget(cs);
+  return create;
+}
+
+QWidget* spaceTile(const Space& space, QWidget* parent) {
+  auto* tile = card([space] { SpaceView::openSpace(space); }, QStringLiteral("spaceCard"), parent);
+  auto* tc = new QVBoxLayout(tile);
+  tc->setContentsMargins(20, 20, 20, 20);
+  tc->setSpacing(8);
+  tc->addWidget(new CircleIcon(QStringLiteral("assets/svg/space.svg"), 44, tile));
+  tc->addStretch(1);
+  auto* title = new ElidedLabel(space.title.value_or(QString()), tile);
+  title->setObjectName(QStringLiteral("spaceTitle"));
+  title->setFont(AppTextStyles::style16600Sans().font());
+  tc->addWidget(title);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(8);
+  row->addWidget(
+      iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())), tile), 1);
+  row->addWidget(iconTextWidget(QStringLiteral("assets/svg/lock.svg"), privacyText(space), tile), 2);
+  tc->addLayout(row);
+  return tile;
+}
+
+// The narrow page's rows: the icon beside the title over a second line.
+constexpr int kRowHeight = 68;
+
+void fillRow(TapArea* c, const QString& icon, const QString& title, QWidget* second) {
+  c->setFixedHeight(kRowHeight);
+  c->setMaximumWidth(360);
+  auto* r = new QHBoxLayout(c);
+  r->setContentsMargins(12, 8, 12, 8);
+  r->setSpacing(12);
+  r->addWidget(new CircleIcon(icon, 40, c));
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(4);
+  auto* t = new ElidedLabel(title, c);
+  t->setObjectName(QStringLiteral("spaceTitle"));
+  t->setFont(AppTextStyles::style14600Sans().font());
+  texts->addWidget(t);
+  texts->addWidget(second);
+  r->addLayout(texts, 1);
+}
+
+QWidget* createRow(std::function<void()> onTap, QWidget* parent) {
+  auto* create = card(std::move(onTap), QStringLiteral("createSpaceCard"), parent);
+  auto* sub = new ElidedLabel(QStringLiteral("Set sources and invite others"), create);
+  sub->setFont(AppTextStyles::style12400Sans().font());
+  fillRow(create, QStringLiteral("assets/svg/add_icon.svg"), QStringLiteral("Create a Space"), sub);
+  return create;
+}
+
+QWidget* spaceRow(const Space& space, QWidget* parent) {
+  auto* c = card([space] { SpaceView::openSpace(space); }, QStringLiteral("spaceCard"), parent);
+  auto* facts = new QWidget(c);
+  auto* fr = new QHBoxLayout(facts);
+  fr->setContentsMargins(0, 0, 0, 0);
+  fr->setSpacing(8);
+  fr->addWidget(
+      iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())), facts), 1);
+  fr->addWidget(iconTextWidget(QStringLiteral("assets/svg/lock.svg"), privacyText(space), facts), 1);
+  fillRow(c, QStringLiteral("assets/svg/space_icon.svg"), space.title.value_or(QString()), facts);
   return c;
 }
 
@@ -81,7 +160,7 @@ SpaceView::SpaceView(SpaceController* controller, QWidget* parent)
   followTheme(this, [this] { rebuild(); });
 }
 
-QList<QWidget*> SpaceView::cards() const { return cards_; }
+QList<QWidget*> SpaceView::cards() const { return list_ ? list_->builtItems() : QList<QWidget*>(); }
 
 void SpaceView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -93,7 +172,6 @@ void SpaceView::resizeEvent(QResizeEvent* event) {
 }
 
 void SpaceView::rebuild() {
-  cards_.clear();
   if (content_) {
     content_->hide();
     content_->deleteLater();
@@ -101,6 +179,12 @@ void SpaceView::rebuild() {
   content_ = desktop_ ? desktopLayout() : phoneLayout();
   root_->addWidget(content_);
   applyTheme();
+  if (isVisible()) {
+    // Shown at once in its place (its cards are built as it shows), not on the next turn of the
+    // event loop: no frame of the page without its list.
+    content_->setGeometry(contentsRect());
+    content_->show();
+  }
 }
 
 void SpaceView::applyTheme() {
@@ -108,10 +192,11 @@ void SpaceView::applyTheme() {
   QPalette p = palette();
   p.setColor(QPalette::Window, t.pageBackground);
   setPalette(p);
-  const QString border = t.divider.name();
-  for (QWidget* c : cards_) {
-    c->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }").arg(c->objectName(), border));
-  }
+}
+
+QString SpaceView::cardSheet() {
+  return QStringLiteral("#createSpaceCard, #spaceCard { border: 1px solid %1; border-radius: 12px; }")
+      .arg(currentTheme().divider.name());
 }
 
 void SpaceView::openCreateDialog() {
@@ -159,44 +244,15 @@ QWidget* SpaceView::desktopLayout() {
   column->addWidget(heading);
 
   const int columns = appWindowWidth() >= 1200 ? 3 : appWindowWidth() >= 600 ? 2 : 1;
-  auto* grid = new TileGrid(columns, kTileRatio, body);
+  auto* grid = new LazyGrid(columns, kTileRatio, TileGrid::kGap, body);
   grid->setObjectName(QStringLiteral("spaceGrid"));
-
-  auto* create = card([this] { openCreateDialog(); }, QStringLiteral("createSpaceCard"));
-  auto* cc = new QVBoxLayout(create);
-  cc->setContentsMargins(20, 20, 20, 20);
-  cc->setSpacing(8);
-  cc->addWidget(new CircleIcon(QStringLiteral("assets/svg/add_icon.svg"), 44, create));
-  cc->addStretch(1);
-  auto* ct = new ElidedLabel(QStringLiteral("Create a Space"), create);
-  ct->setFont(AppTextStyles::style16600Sans().font());
-  cc->addWidget(ct);
-  auto* cs = new ElidedLabel(QStringLiteral("Set sources and invite others"), create);
-  cs->setFont(AppTextStyles::style12400Sans().font());
-  cc->addWidget(cs);
-  grid->add(create);
-  cards_.append(create);
-
-  for (const Space& space : controller_->spacesResponse().data) {
-    auto* tile = card([space] { openSpace(space); }, QStringLiteral("spaceCard"));
-    auto* tc = new QVBoxLayout(tile);
-    tc->setContentsMargins(20, 20, 20, 20);
-    tc->setSpacing(8);
-    tc->addWidget(new CircleIcon(QStringLiteral("assets/svg/space.svg"), 44, tile));
-    tc->addStretch(1);
-    auto* title = new ElidedLabel(space.title.value_or(QString()), tile);
-    title->setObjectName(QStringLiteral("spaceTitle"));
-    title->setFont(AppTextStyles::style16600Sans().font());
-    tc->addWidget(title);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(8);
-    row->addWidget(
-        iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())), tile), 1);
-    row->addWidget(iconTextWidget(QStringLiteral("assets/svg/lock.svg"), privacyText(space), tile), 2);
-    tc->addLayout(row);
-    grid->add(tile);
-    cards_.append(tile);
-  }
+  // One sheet for all the tiles, before any is built.
+  grid->setStyleSheet(cardSheet());
+  list_ = grid;
+  const QList<Space> spaces = controller_->spacesResponse().data;
+  grid->setCells(int(spaces.size()) + 1, [this, spaces](int i, QWidget* parent) {
+    return i == 0 ? createTile([this] { openCreateDialog(); }, parent) : spaceTile(spaces[i - 1], parent);
+  });
   column->addWidget(grid);
   if (QWidget* failure = failureState()) column->addWidget(failure);
   column->addStretch(1);
@@ -234,43 +290,18 @@ QWidget* SpaceView::phoneLayout() {
   column->setSpacing(12);
   phoneColumn_ = column;
 
-  auto row = [](TapArea* c, const QString& icon, const QString& title, QWidget* second) {
-    c->setFixedHeight(68);
-    c->setMaximumWidth(360);
-    auto* r = new QHBoxLayout(c);
-    r->setContentsMargins(12, 8, 12, 8);
-    r->setSpacing(12);
-    r->addWidget(new CircleIcon(icon, 40, c));
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto* t = new ElidedLabel(title, c);
-    t->setObjectName(QStringLiteral("spaceTitle"));
-    t->setFont(AppTextStyles::style14600Sans().font());
-    texts->addWidget(t);
-    texts->addWidget(second);
-    r->addLayout(texts, 1);
-  };
-
-  auto* create = card([this] { openCreateDialog(); }, QStringLiteral("createSpaceCard"));
-  auto* sub = new ElidedLabel(QStringLiteral("Set sources and invite others"), create);
-  sub->setFont(AppTextStyles::style12400Sans().font());
-  row(create, QStringLiteral("assets/svg/add_icon.svg"), QStringLiteral("Create a Space"), sub);
-  column->addWidget(create);
-  cards_.append(create);
-
-  for (const Space& space : controller_->spacesResponse().data) {
-    auto* c = card([space] { openSpace(space); }, QStringLiteral("spaceCard"));
-    auto* facts = new QWidget(c);
-    auto* fr = new QHBoxLayout(facts);
-    fr->setContentsMargins(0, 0, 0, 0);
-    fr->setSpacing(8);
-    fr->addWidget(
-        iconTextWidget(QStringLiteral("assets/svg/clock.svg"), timeAgo(space.updatedAt.value_or(QString())), facts), 1);
-    fr->addWidget(iconTextWidget(QStringLiteral("assets/svg/lock.svg"), privacyText(space), facts), 1);
-    row(c, QStringLiteral("assets/svg/space_icon.svg"), space.title.value_or(QString()), facts);
-    column->addWidget(c);
-    cards_.append(c);
-  }
+  auto* rows = new LazyRows(body);
+  rows->setObjectName(QStringLiteral("spaceRows"));
+  rows->setStyleSheet(cardSheet());
+  list_ = rows;
+  const QList<Space> spaces = controller_->spacesResponse().data;
+  rows->setRows(
+      int(spaces.size()) + 1,
+      [this, spaces](int i, QWidget* parent) {
+        return i == 0 ? createRow([this] { openCreateDialog(); }, parent) : spaceRow(spaces[i - 1], parent);
+      },
+      [](int i) { return i == 0 ? 0 : 1; }, column->spacing());
+  column->addWidget(rows);
   if (QWidget* failure = failureState()) column->addWidget(failure);
   column->addStretch(1);
   scroll->setWidget(body);

@@ -1,5 +1,7 @@
 // The "/space" page: the "Create a Space" card and one card per space of the user. From 1200
 // pixels of page width a grid of tiles, below it a column of rows under the "My Space" app bar.
+// Either builds only the cards in view and near it (see LazyItems): thousands of spaces open at
+// once and cost the widgets of a few screens.
 #pragma once
 
 #include <QDateTime>
@@ -7,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+class LazyItems;
 class SpaceController;
 class QVBoxLayout;
 struct Space;
@@ -24,7 +27,8 @@ class SpaceView : public QWidget {
 
   SpaceController* controller() const { return controller_; }
   bool showsDesktopLayout() const { return desktop_; }
-  // The tiles (desktop) or rows (phone) in order, the "Create a Space" card first.
+  // The tiles (desktop) or rows (phone) built now (those in view and near it) in order; the
+  // "Create a Space" card is the first of the list.
   QList<QWidget*> cards() const;
   // Opens the create dialog with createSpace as its submit action.
   void openCreateDialog();
@@ -41,6 +45,8 @@ class SpaceView : public QWidget {
   // After a failed fetch: the failure and a retry under the "Create a Space" card; else nullptr.
   QWidget* failureState();
   void applyTheme();
+  // The cards' borders, for the list that holds them.
+  static QString cardSheet();
 
   SpaceController* controller_;
   QVBoxLayout* root_;
@@ -49,5 +55,5 @@ class SpaceView : public QWidget {
   int overlap_ = 0;
   QPointer<QVBoxLayout> phoneColumn_;
   bool desktop_ = false;
-  QList<QWidget*> cards_;
+  QPointer<LazyItems> list_;  // the tiles or rows
 };
