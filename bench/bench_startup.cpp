@@ -2,7 +2,7 @@
 // toolkit's floor (bench_floor_window: a Widgets window with one label), in interleaved runs of
 // one sitting so that the ratios are read directly. Both run offscreen unless QT_QPA_PLATFORM
 // says otherwise; varnelapp against an unreachable backend (start-up never waits on it). Also
-// tells whether the idle client maps the browser engine or a GL driver.
+// tells whether the idle client maps the browser engine, a GL driver, the speech or the PDF engine.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +31,7 @@ QStringList heavyMappings(qint64 pid) {
   const QByteArray maps = f.readAll();
   // The GL dispatch libraries come with the toolkit (the floor maps them too); the driver does not.
   for (const char* lib : {"libQt6WebEngineCore", "swrast_dri", "libgallium", "libLLVM", "libflite", "libpocketsphinx",
-                          "libvarnel_speech", "libQt6TextToSpeech", "libQt6Multimedia"})
+                          "libvarnel_speech", "libQt6TextToSpeech", "libQt6Multimedia", "libQt6Pdf"})
     if (maps.contains(lib)) found << QString::fromLatin1(lib);
   return found;
 }
@@ -121,6 +121,6 @@ int main(int argc, char** argv) {
   line("idle resident (RSS)", median(rssApp), median(rssFloor), "MB", "<= 1.5x");
   line("idle proportional (PSS)", median(pssApp), median(pssFloor), "MB", "<= 2x");
   std::printf("mapped in the idle client: %s\n",
-              heavy.isEmpty() ? "no browser engine, GL driver or voice" : qPrintable(heavy.join(", ")));
+              heavy.isEmpty() ? "no browser engine, GL driver, voice or PDF engine" : qPrintable(heavy.join(", ")));
   return 0;
 }

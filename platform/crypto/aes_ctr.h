@@ -6,7 +6,8 @@
 
 namespace crypto {
 
-// Throws std::invalid_argument when key or iv is not 16 bytes, std::runtime_error on a cipher failure.
+// Throws std::invalid_argument when key or iv is not 16 bytes, std::runtime_error on a cipher failure
+// (the cipher module missing is one, platform/crypto/cipher_module.h).
 QByteArray aes128Ctr(const QByteArray& key, const QByteArray& iv, const QByteArray& input);
 
 }  // namespace crypto

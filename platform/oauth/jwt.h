@@ -25,7 +25,8 @@ struct Jwt {
 };
 
 // Whether `signature` is a valid RSASSA-PKCS1-v1_5 SHA-256 signature of `input` under the RSA key
-// `jwk` ("kty" "RSA" with "n" and "e"). False for a key that is not a usable RSA public key.
+// `jwk` ("kty" "RSA" with "n" and "e"). False for a key that is not a usable RSA public key, and
+// without the cipher module (platform/crypto/cipher_module.h).
 bool verifyRs256(const QByteArray& input, const QByteArray& signature, const QJsonObject& jwk);
 
 }  // namespace oauth

@@ -1,5 +1,7 @@
 // Stored-data encryption, the request-value scramble, and the small text and number helpers.
+#include <QTemporaryDir>
 #include <QTest>
+#include <stdexcept>
 
 #include "app/data/config/app_encryption.h"
 #include "app/flavors.h"
@@ -7,6 +9,8 @@
 #include "app/utils/int_ext.h"
 #include "app/utils/string_ext.h"
 #include "platform/crypto/aes_ctr.h"
+#include "platform/crypto/aes_gcm.h"
+#include "platform/crypto/cipher_module.h"
 
 class TestEncryption : public QObject {
   Q_OBJECT
@@ -25,6 +29,23 @@ class TestEncryption : public QObject {
     QCOMPARE(crypto::aes128Ctr(key, iv, cipher), plain);
     // A stream cipher: a partial block keeps its length.
     QCOMPARE(crypto::aes128Ctr(key, iv, plain.left(5)), cipher.left(5));
+  }
+
+  // The ciphers are in a module loaded at their first use; without it nothing is enciphered or
+  // deciphered, and nothing passes for sealed.
+  void withoutTheCipherModuleNothingIsEnciphered() {
+    const QByteArray key32(32, 'k'), key16(16, 'k'), iv(16, 'i');
+    const QByteArray sealed = crypto::aes256GcmSeal(key32, "token");
+    QCOMPARE(crypto::aes256GcmOpen(key32, sealed), std::optional<QByteArray>("token"));
+    QVERIFY(crypto::CipherModule::isLoaded());
+    QTemporaryDir dir;
+    crypto::CipherModule::setPath(dir.filePath("missing/libvarnel_cipher.so"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, crypto::aes256GcmSeal(key32, "token"));
+    QVERIFY(!crypto::aes256GcmOpen(key32, sealed));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, crypto::aes128Ctr(key16, iv, "x"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, AppEncryption::encrypt("x"));
+    crypto::CipherModule::setPath({});
+    QCOMPARE(crypto::aes256GcmOpen(key32, sealed), std::optional<QByteArray>("token"));
   }
 
   void appEncryptionRoundTrips_data() {

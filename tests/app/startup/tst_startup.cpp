@@ -302,7 +302,8 @@ class TestStartup : public QObject {
   }
 
   // The idle client, its first frame painted, has mapped none of what only a later use needs: the
-  // browser engine (the sign-in helper's), the speech module and its libraries, a GL driver.
+  // browser engine (the sign-in helper's), the speech, PDF and cipher modules and their libraries
+  // (over https Qt's TLS would load libcrypto for itself), a GL driver.
   void theIdleClientMapsOnlyWhatItsFirstFrameNeeds() {
     App app;
     app.environment = QProcessEnvironment::systemEnvironment();
@@ -318,7 +319,8 @@ class TestStartup : public QObject {
     const QByteArray mapped = maps.readAll();
     QVERIFY(mapped.contains("libapp.so"));
     for (const char* lib : {"libQt6WebEngine", "libvarnel_speech", "libQt6TextToSpeech", "libQt6Multimedia",
-                            "libpocketsphinx", "libsphinxbase", "libflite", "swrast_dri", "libgallium", "libLLVM"})
+                            "libpocketsphinx", "libsphinxbase", "libflite", "libvarnel_pdf", "libQt6Pdf",
+                            "libvarnel_cipher", "libcrypto", "swrast_dri", "libgallium", "libLLVM"})
       QVERIFY2(!mapped.contains(lib), lib);
   }
 

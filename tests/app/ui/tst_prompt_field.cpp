@@ -22,6 +22,7 @@
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/app_utils.h"
+#include "platform/pdf/pdf_module.h"
 #include "platform/widgets/painting.h"
 #include "platform/widgets/popup_menu_panel.h"
 #include "tests/support/test_support.h"
@@ -509,6 +510,25 @@ class TestPromptField : public QObject {
       QVERIFY2(top.red() > 200 && top.green() < 60, qPrintable(top.name()));
       QCOMPARE(page.image.pixelColor(size.width() / 2, size.height() * 3 / 4), paper);
     }
+  }
+
+  // Qt Pdf is a module loaded at the first document, on whichever thread renders it; without the
+  // module no document renders, as an unreadable one.
+  void pdfModuleLoadsOnThePoolOrFailsTheRender() {
+    const QByteArray document = makePdf({200, 300});
+    pdf::PdfModule::setPath({});
+    auto later = DocumentHelper::renderFirstPageAsync(document, Qt::white);
+    later.waitForFinished();
+    QCOMPARE(later.result().status, DocumentHelper::FirstPage::Status::rendered);
+    QVERIFY(pdf::PdfModule::isLoaded());
+    QTemporaryDir dir;
+    pdf::PdfModule::setPath(dir.filePath("missing/libvarnel_pdf.so"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the module is missing"));
+    const auto page = DocumentHelper::renderFirstPage(document, Qt::white);
+    QCOMPARE(page.status, DocumentHelper::FirstPage::Status::failed);
+    QVERIFY(page.image.isNull());
+    pdf::PdfModule::setPath({});
+    QCOMPARE(DocumentHelper::renderFirstPage(document, Qt::white).status, DocumentHelper::FirstPage::Status::rendered);
   }
 
   void pdfThumbnailSpinsThenShowsTheResult() {

@@ -2,9 +2,11 @@
 // tenant-filled form), audience and the time claims, and tokens that are not JWTs at all.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "devserver/src/token_signer.h"
+#include "platform/crypto/cipher_module.h"
 #include "platform/oauth/id_token_verifier.h"
 
 namespace {
@@ -167,6 +169,18 @@ class TestIdTokenVerifier : public QObject {
     const auto jwt = oauth::Jwt::parse(token);
     QVERIFY(jwt);
     QVERIFY(!oauth::verifyRs256(jwt->signingInput, jwt->signature, weak));
+    QVERIFY(oauth::verifyRs256(jwt->signingInput, jwt->signature, published().jwk()));
+  }
+
+  void withoutTheCipherModuleNoSignatureIsAccepted() {
+    const QByteArray token = QByteArray::fromStdString(published().sign(claims()));
+    const auto jwt = oauth::Jwt::parse(token);
+    QVERIFY(jwt);
+    QTemporaryDir dir;
+    crypto::CipherModule::setPath(dir.filePath("missing/libvarnel_cipher.so"));
+    const bool acceptedWithout = oauth::verifyRs256(jwt->signingInput, jwt->signature, published().jwk());
+    crypto::CipherModule::setPath({});
+    QVERIFY(!acceptedWithout);
     QVERIFY(oauth::verifyRs256(jwt->signingInput, jwt->signature, published().jwk()));
   }
 };

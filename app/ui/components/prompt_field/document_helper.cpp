@@ -1,12 +1,10 @@
 #include "app/ui/components/prompt_field/document_helper.h"
 
-#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
 #include <QPromise>
 #include <QThreadPool>
 #include <memory>
@@ -16,41 +14,30 @@
 #include "app/data/config/app_themes.h"
 #include "app/ui/components/prompt_field/prompt_field_parts.h"
 #include "app/utils/common_toast.h"
+#include "platform/pdf/pdf_module.h"
 #include "platform/plugins/file_picker/file_picker.h"
 
 DocumentHelper::FirstPage DocumentHelper::renderFirstPage(const QByteArray& pdf, const QColor& paper) {
   FirstPage out;
   if (pdf.isEmpty()) return out;
-  QBuffer buffer;
-  buffer.setData(pdf);
-  if (!buffer.open(QIODevice::ReadOnly)) return out;
-  QPdfDocument document;
-  document.load(&buffer);
-  // The bytes are all there, so the document is read at once; anything but ready is a failure.
-  if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1) {
-    document.close();
+  // Qt Pdf is in a module of its own, loaded here at the first document (platform/pdf/pdf_module.h).
+  QString why;
+  pdf::PdfRenderer* renderer = pdf::PdfModule::renderer(&why);
+  if (!renderer) {
+    qWarning().noquote() << why;
     return out;
   }
-  QSizeF points = document.pagePointSize(0);
-  QSize size = points.toSize();
-  if (size.width() > kMaxRenderSide || size.height() > kMaxRenderSide)
-    size = points.scaled(kMaxRenderSide, kMaxRenderSide, Qt::KeepAspectRatio).toSize();
-  if (size.isEmpty()) {
-    document.close();
-    out.status = FirstPage::Status::undecodable;
+  pdf::FirstPage page = renderer->renderFirstPage(pdf, kMaxRenderSide);
+  if (page.status != pdf::FirstPage::Status::rendered) {
+    out.status =
+        page.status == pdf::FirstPage::Status::undecodable ? FirstPage::Status::undecodable : FirstPage::Status::failed;
     return out;
   }
-  QImage image = document.render(0, size);
-  document.close();
-  if (image.isNull()) {
-    out.status = FirstPage::Status::undecodable;
-    return out;
-  }
-  QImage onPaper(image.size(), QImage::Format_RGB32);
+  QImage onPaper(page.image.size(), QImage::Format_RGB32);
   onPaper.fill(paper);
   {
     QPainter p(&onPaper);
-    p.drawImage(0, 0, image);
+    p.drawImage(0, 0, page.image);
   }
   out.status = FirstPage::Status::rendered;
   out.image = std::move(onPaper);
