@@ -16,9 +16,11 @@
 #include "fenmark/app/modules/dashboard/models/image_design_model.h"
 #include "platform/plugins/file_picker/file_picker.h"
 #include "platform/plugins/photos_permission/photos_permission.h"
+#include "platform/reactive/spawn.h"
 #include "tests/support/backend.h"
 #include "tests/support/fakes.h"
 #include "tests/support/http_client.h"
+#include "tests/support/time_scale.h"
 
 using fenmark::DashboardController;
 using plugins::PermissionStatus;
@@ -224,6 +226,47 @@ class TestDashboardController : public testing::BackendTest {
     QCOMPARE(QString::fromStdString(sent.form.at("room_type")), QString("living room"));
     QVERIFY(sent.form.find("theme") == sent.form.end());
     QCOMPARE(history().first().toObject().value("theme").toString(), QString());
+  }
+
+  // A design asked, started over and asked again: the first one's answer, arriving last, shows
+  // nothing; neither does an answer that arrives after the dashboard has gone.
+  void onlyTheDesignAskedLastShows_data() {
+    QTest::addColumn<bool>("dashboardGoes");
+    QTest::newRow("asked again") << false;
+    QTest::newRow("the dashboard gone") << true;
+  }
+  void onlyTheDesignAskedLastShows() {
+    QFETCH(bool, dashboardGoes);
+    const QString photo = writeFile("room.png", pngBytes());
+    devserver::ReplyOverride late;
+    late.body = R"({"status": true, "image": "http://127.0.0.1:1/earlier.jpg", "product_details": []})";
+    late.times = 1;
+    late.delayMs = testing::scaledMs(600);
+    QVERIFY(server->overrideReply("/app/redesign", late));
+    auto c = ready(photo);
+    bool earlierDone = false;
+    auto finish = [](QCoro::Task<> task, bool* done) -> QCoro::Task<> {
+      co_await task;
+      *done = true;
+    };
+    reactive::spawn(finish(c->generateImage(), &earlierDone), "test.earlierDesign");
+    QTRY_COMPARE(server->requestsTo("/app/redesign").size(), std::size_t(1));
+    if (dashboardGoes) {
+      c.reset();
+    } else {
+      c->onReDesign();
+      c->pickedImage.set(photo);
+      c->selectedRoomType.set("Bedroom");
+      testing::runTask(c->generateImage());
+      QVERIFY2(!earlierDone, "the later design must answer first");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(earlierDone, late.delayMs + testing::scaledMs(5000));
+    if (c) {
+      QVERIFY(c->isResultShown());
+      QVERIFY(c->generatedImageUrl().startsWith(QString::fromStdString(server->baseUrl()) + "design/results/"));
+      QCOMPARE(c->designResult().productDetails.size(), 4);
+    }
+    QVERIFY(toasts.isEmpty());
   }
 
   void aRefusedDesignResetsTheDashboard_data() {

@@ -88,22 +88,27 @@ ChatGroups filtered(const ChatGroups& groups, Keep keep) {
 
 }  // namespace
 
-void ChatHistoryController::onInit() {
-  reactive::spawn(fetchHistory(false), "ChatHistoryController.fetchUserChatHistory");
+void ChatHistoryController::onInit() { reactive::spawn(reload(), "ChatHistoryController.fetchUserChatHistory"); }
+
+QCoro::Task<> ChatHistoryController::fetchUserChatHistory() { return reload(); }
+
+QCoro::Task<> ChatHistoryController::reload() {
+  LatestRequest::Ticket ticket = fetches_.start();
+  // A guest has no history: nothing is asked, so nothing fails; nor is the reply of a reload
+  // asked before the sign-out taken.
+  if (!UserProvider::loggedInRx()()) ticket = {};
+  return fetchHistory(ticket, false);
 }
 
-QCoro::Task<> ChatHistoryController::fetchUserChatHistory() { return fetchHistory(false); }
-
-QCoro::Task<> ChatHistoryController::fetchHistory(bool renewed) {
-  // A guest has no history: nothing is asked, so nothing fails.
-  if (!UserProvider::loggedInRx()()) co_return;
-  QPointer<ChatHistoryController> self(this);
+QCoro::Task<> ChatHistoryController::fetchHistory(LatestRequest::Ticket ticket, bool renewed) {
+  if (!ticket.current()) co_return;
   isLoading.set(true);
   try {
     HeaderMap headers;
     headers.set(QStringLiteral("X-Refresh-Token"), UserProvider::refreshToken().value_or(QString()));
     const HttpResponse raw = co_await ApiClient::instance().getRaw(QStringLiteral("app/get_user_history/1"), headers);
-    if (!self) co_return;
+    // The controller went, or a later reload is out: its reply is the newer one.
+    if (!ticket.current()) co_return;
     const QJsonValue value = ApiClient::_parseBody(raw);
     if (value.isUndefined() || value.isNull() || !value.isObject()) {
       // No reply is a failure, not an empty history.
@@ -121,7 +126,7 @@ QCoro::Task<> ChatHistoryController::fetchHistory(bool renewed) {
       // One repeat with the new token; a second renewal in its reply is stored and read as it is.
       if (!renewed) {
         logI(QStringLiteral("token expired calling with new token"));
-        co_await fetchHistory(true);
+        co_await fetchHistory(ticket, true);
         co_return;
       }
     }
@@ -147,7 +152,7 @@ QCoro::Task<> ChatHistoryController::fetchHistory(bool renewed) {
     loadError.set(QString());
     isLoading.set(false);
   } catch (const std::exception& e) {
-    if (!self) co_return;
+    if (!ticket.current()) co_return;
     logE(QStringLiteral("Exception ") + errorText(e));
     failed(QStringLiteral("Can't load this chat now"));
   }

@@ -12,6 +12,7 @@
 #include "app/modules/chat/models/get_chat_by_chat_id_response.h"
 #include "app/modules/chat/models/message_model.h"
 #include "app/modules/chat_history/models/new_user_history_response.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -42,7 +43,8 @@ class ChatHistoryController : public reactive::Controller {
   void onInit() override;
 
   // Reloads the history from the backend (nothing for a guest). Failures are told as toasts and
-  // leave the lists as they were; never throws.
+  // leave the lists as they were; never throws. Of reloads that overlap, the one started last
+  // decides: an earlier one answered late changes nothing and tells nothing.
   virtual QCoro::Task<> fetchUserChatHistory();
   // Filters chatItems, the search page's list, by `query` (a substring of the first prompt, any
   // case); the empty query restores the full list. The history list is not filtered.
@@ -71,7 +73,12 @@ class ChatHistoryController : public reactive::Controller {
   static inline const QString kResponseSeparator = QStringLiteral("!!--|||RESPONSE|||--!!");
 
  private:
-  QCoro::Task<> fetchHistory(bool renewed);
+  // A reload, the one started last from now on.
+  QCoro::Task<> reload();
+  // One reload; `renewed`: the repeat of `ticket`'s request with a renewed token.
+  QCoro::Task<> fetchHistory(LatestRequest::Ticket ticket, bool renewed);
   // A fetch failed: the toast, the error the list shows, and the end of the loading state.
   void failed(const QString& message);
+
+  LatestRequest fetches_;
 };

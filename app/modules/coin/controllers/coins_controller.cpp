@@ -19,13 +19,12 @@ void CoinsHistoryController::onInit() {
 // Each operation checks after its request that the controller is still there: the shell may have
 // closed (sign-out, session expiry) while the request ran.
 QCoro::Task<> CoinsHistoryController::fetchCoinData() {
-  QPointer<CoinsHistoryController> self(this);
-  const int run = ++coinDataRun_;
+  const LatestRequest::Ticket ticket = coinDataLoads_.start();
   isLoading.set(true);
   try {
     auto record = co_await CoinProvider::getCoinData();
     // A newer load is on its way (the refresh after a checked code): this reply is older than it.
-    if (!self || run != coinDataRun_) co_return;
+    if (!ticket.current()) co_return;
     // Observers hear of it even when the record is the same as before.
     CoinDataModel next = record ? std::move(*record) : CoinDataModel();
     hasRecord_ = true;
@@ -33,24 +32,25 @@ QCoro::Task<> CoinsHistoryController::fetchCoinData() {
     coinData.mutate([&next](CoinDataModel& held) { held = std::move(next); });
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error fetching coin data" << e.what();
-    if (self && run == coinDataRun_ && !hasRecord_) loadFailed.set(true);
+    if (ticket.current() && !hasRecord_) loadFailed.set(true);
   } catch (...) {
     qDebug().noquote() << "Error fetching coin data";
-    if (self && run == coinDataRun_ && !hasRecord_) loadFailed.set(true);
+    if (ticket.current() && !hasRecord_) loadFailed.set(true);
   }
-  if (self && run == coinDataRun_) isLoading.set(false);
+  if (ticket.current()) isLoading.set(false);
 }
 
 QCoro::Task<> CoinsHistoryController::getCoins() {
-  QPointer<CoinsHistoryController> self(this);
+  // A balance asked before a redeem may answer after the one asked after it.
+  const LatestRequest::Ticket ticket = balanceLoads_.start();
   isLoading.set(true);
   try {
     const auto reply = co_await CoinProvider::getAvailableCoins();
-    if (!self) co_return;
+    if (!ticket.current()) co_return;
     const QJsonValue d = reply ? reply->value(QStringLiteral("data")) : QJsonValue();
     if (const auto n = jsonWholeNumber(d)) availableCoins.set(*n);
   } catch (...) {
-    if (self) isLoading.set(false);
+    if (ticket.current()) isLoading.set(false);
     throw;
   }
   isLoading.set(false);

@@ -6,6 +6,7 @@
 
 #include "app/data/models/coin_data_model.h"
 #include "app/modules/coin/network/coin_provider.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -31,6 +32,7 @@ class CoinsHistoryController : public reactive::Controller {
   // Loads the dashboard record. Of loads that overlap, the one asked last stands: an earlier one
   // that answers later changes nothing.
   QCoro::Task<> fetchCoinData();
+  // Loads the available coins; of loads that overlap, the one asked last stands too.
   QCoro::Task<> getCoins();
   QCoro::Task<> fetchReferralLink();
   // "Sending..." on the send buttons while the invitation runs; a second one asked meanwhile is
@@ -51,7 +53,8 @@ class CoinsHistoryController : public reactive::Controller {
   // background after an action that changed them.
   void reloadAfterChange();
 
-  int coinDataRun_ = 0;     // the latest dashboard load
+  LatestRequest coinDataLoads_;
+  LatestRequest balanceLoads_;
   bool hasRecord_ = false;  // a load has answered
   bool sending_ = false;    // an invitation is on its way
 };

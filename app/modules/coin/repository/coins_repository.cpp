@@ -1,7 +1,6 @@
 #include "app/modules/coin/repository/coins_repository.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QJsonDocument>
 #include <cmath>
 
@@ -18,11 +17,11 @@ std::optional<qint64> integer(const std::optional<QJsonObject>& reply) {
 
 QCoro::Task<> CoinsRepository::getCoins() {
   // The shell that owns the repository may close while a request runs.
-  QPointer<CoinsRepository> self(this);
+  const LatestRequest::Ticket ticket = loads_.start();
   isLoading.set(true);
   try {
     const auto reply = co_await CoinProvider::getAvailableCoins();
-    if (!self) co_return;
+    if (!ticket.current()) co_return;
     qDebug().noquote() << "the response of coin is"
                        << (reply ? QString::fromUtf8(QJsonDocument(*reply).toJson(QJsonDocument::Compact))
                                  : QStringLiteral("null"));
@@ -33,11 +32,11 @@ QCoro::Task<> CoinsRepository::getCoins() {
       const QJsonValue token = reply->value(QStringLiteral("access_token"));
       UserProvider::setAuthToken(token.isString() ? std::optional<QString>(token.toString()) : std::nullopt);
       const auto again = integer(co_await CoinProvider::getAvailableCoins());
-      if (!self) co_return;
+      if (!ticket.current()) co_return;
       if (again) coins.set(*again);
     }
   } catch (...) {
-    if (self) isLoading.set(false);
+    if (ticket.current()) isLoading.set(false);
     throw;
   }
   isLoading.set(false);

@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <algorithm>
 #include <exception>
 
@@ -44,8 +43,9 @@ QCoro::Task<QJsonValue> HistoryAndPayoutController::postHistoryRequest() {
 }
 
 QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
-  // The route that owns the controller may close while the request runs.
-  QPointer<HistoryAndPayoutController> self(this);
+  // The route that owns the controller may close while the request runs, and a later load may
+  // start meanwhile: then this one's reply is not taken.
+  const LatestRequest::Ticket ticket = loads_.start();
   isLoaded.set(false);
   clearLists();
   std::optional<QString> failure;
@@ -55,7 +55,7 @@ QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
                                      .logging(QStringLiteral("Token expired, retrying API with new token..."))
                                      .whileAlive(this);
     const QJsonValue raw = co_await withTokenRenewal(send, renewal);
-    if (!self) co_return;
+    if (!ticket.current()) co_return;
     if (raw.isUndefined() || raw.isNull()) {
       logD(QStringLiteral("Something went wrong"));
       failure = QString();
@@ -80,7 +80,7 @@ QCoro::Task<> HistoryAndPayoutController::callUserHistoryApi() {
     logE(QStringLiteral("error caught ") + errorText(std::current_exception()));
     failure = QString();
   }
-  if (!self) co_return;
+  if (!ticket.current()) co_return;
   loadFailure.set(failure);
   isLoaded.set(true);
 }

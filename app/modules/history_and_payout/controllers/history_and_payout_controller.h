@@ -9,6 +9,7 @@
 
 #include "app/modules/history_and_payout/models/all_cashbacks.h"
 #include "app/modules/history_and_payout/models/app_cashback_withdrawal.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -33,7 +34,8 @@ class HistoryAndPayoutController : public reactive::Controller {
   // Loads the history without waiting.
   void onInit() override;
   // Loads the purchases and the payouts; failures go to the log and to `loadFailure`, the lists
-  // stay empty.
+  // stay empty. Of loads that overlap (the retry of each of the two pages), only the one started
+  // last fills the lists.
   QCoro::Task<> callUserHistoryApi();
   void clearLists();
 
@@ -44,4 +46,6 @@ class HistoryAndPayoutController : public reactive::Controller {
 
  private:
   QCoro::Task<QJsonValue> postHistoryRequest();
+
+  LatestRequest loads_;
 };

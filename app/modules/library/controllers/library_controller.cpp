@@ -24,16 +24,12 @@ void LibraryController::onReady() {
 }
 
 QCoro::Task<> LibraryController::fetchLibraryImages() {
-  QPointer<LibraryController> self(this);
-  const quint64 generation = ++fetchGeneration_;
-  // Only the fetch started last sets the list, as the spaces do: an earlier fetch answered late
-  // would bring back the older list.
-  const auto superseded = [&] { return !self || self->fetchGeneration_ != generation; };
+  const LatestRequest::Ticket ticket = fetches_.start();
   try {
     const auto& user = UserProvider::user();
     const QString userId = user && user->userId ? *user->userId : QString();
     const std::optional<LibraryListResponse> reply = co_await libraryRepository->getLibraryImages(userId);
-    if (superseded()) co_return;
+    if (!ticket.current()) co_return;
     images.set(reply ? reply->images : QList<library::ImageModel>{});
     // The viewer's image stays one of the list when the list gets shorter.
     if (currentIndex() >= images().size()) currentIndex.set(std::max(0, int(images().size()) - 1));
@@ -47,7 +43,7 @@ QCoro::Task<> LibraryController::fetchLibraryImages() {
       setState(reply->images, LibraryStatus::success);
     }
   } catch (const std::exception& e) {
-    if (superseded()) co_return;
+    if (!ticket.current()) co_return;
     logE(QStringLiteral("Error fetching library images: ") + QString::fromUtf8(e.what()) + QStringLiteral(" "));
     setState(QList<library::ImageModel>{}, LibraryStatus::error);
   }

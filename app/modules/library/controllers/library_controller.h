@@ -10,6 +10,7 @@
 
 #include "app/modules/library/models/library_models.h"
 #include "app/modules/library/repository/library_repository.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -44,5 +45,7 @@ class LibraryController : public reactive::Controller {
  private:
   void setState(std::optional<QList<library::ImageModel>> value, LibraryStatus s);
   bool fetchStarted_ = false;
-  quint64 fetchGeneration_ = 0;  // the number of the fetch started last
+  // Only the fetch started last sets the list: an earlier one answered late would bring back the
+  // older list.
+  LatestRequest fetches_;
 };

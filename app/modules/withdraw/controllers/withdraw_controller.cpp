@@ -79,7 +79,7 @@ QCoro::Task<> WithdrawController::clearValues() {
 
 QCoro::Task<> WithdrawController::getWithdrawData() {
   // The route that owns the controller may close while a request runs.
-  QPointer<WithdrawController> self(this);
+  const LatestRequest::Ticket ticket = balanceLoads_.start();
   isLoading.set(true);
   try {
     auto send = [] {
@@ -93,7 +93,7 @@ QCoro::Task<> WithdrawController::getWithdrawData() {
                                      .logging(QStringLiteral("token expired calling with new token"))
                                      .whileAlive(this);
     const QJsonValue raw = co_await withTokenRenewal(send, renewal);
-    if (!self) co_return;
+    if (!ticket.current()) co_return;
     const auto reply = replyObject(raw);
     if (!reply) throw std::runtime_error("no reply");
     const QJsonValue status = reply->value(QStringLiteral("status"));
@@ -113,7 +113,7 @@ QCoro::Task<> WithdrawController::getWithdrawData() {
   } catch (...) {
     logE(QStringLiteral("error while getting withdraw status"), errorText(std::current_exception()));
   }
-  if (self) isLoading.set(false);
+  if (ticket.current()) isLoading.set(false);
 }
 
 bool WithdrawController::isAcceptedAmount(const QString& amount) {

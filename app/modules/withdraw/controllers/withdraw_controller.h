@@ -10,6 +10,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -66,7 +67,9 @@ class WithdrawController : public reactive::Controller {
   void onInit() override;
   // Empties the three fields and returns to the form stage.
   QCoro::Task<> clearValues();
-  // Loads the three balances; failures are logged, a refusal's message shown.
+  // Loads the three balances; failures are logged, a refusal's message shown. Of loads that
+  // overlap (the deals page asks too when it registers the controller), only the one started last
+  // sets the balances or tells its refusal.
   QCoro::Task<> getWithdrawData();
   // Sends the payout request for the form's receiver and amount; a granted one opens the code
   // stage. The caller has shown the loading overlay; this hides it.
@@ -91,4 +94,6 @@ class WithdrawController : public reactive::Controller {
   QCoro::Task<> _initApiCall();
   // One payout request for the form's receiver and amount, with the one-time code when given.
   QCoro::Task<QJsonValue> postPayout(std::optional<QString> otp);
+
+  LatestRequest balanceLoads_;
 };

@@ -42,17 +42,19 @@ QCoro::Task<> FolderController::fetchFolderData(bool forceLoad, bool showLoader)
   if (isLoading()) co_return;
   if (!forceLoad && folderData().isNotEmpty()) co_return;
   isLoading.set(showLoader);
-  QPointer<FolderController> self(this);
+  // Silent refetches do not keep others out: of fetches that overlap, the one started last sets
+  // the listing (and ends the loading state).
+  const LatestRequest::Ticket ticket = fetches_.start();
   bool failed = true;
   try {
     std::optional<ZurUzireModel> listing = co_await getFetchMethod();
-    if (!self) co_return;
+    if (!ticket.current()) co_return;
     failed = !listing;
     if (listing) folderData.set(std::move(*listing));
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error while fetching drive data:" << e.what();
   }
-  if (!self) co_return;
+  if (!ticket.current()) co_return;
   hasFailed.set(failed);
   isLoading.set(false);
 }

@@ -10,6 +10,7 @@
 
 #include "app/data/config/app_enums.h"
 #include "app/modules/zur_uzire/models/zur_uzire_model.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -41,4 +42,7 @@ class FolderController : public reactive::Controller {
   // Picks files and uploads them one after another into this folder under the loader, then
   // refetches the listing.
   QCoro::Task<> uploadFile();
+
+ private:
+  LatestRequest fetches_;
 };

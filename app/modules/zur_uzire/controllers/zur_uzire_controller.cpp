@@ -106,6 +106,18 @@ reactive::Rx<bool>& ZurUzireController::failedOf(Listing which) {
   return myDriveFailed;
 }
 
+LatestRequest& ZurUzireController::fetchesOf(Listing which) {
+  switch (which) {
+    case Listing::shared:
+      return sharedFetches_;
+    case Listing::trash:
+      return trashFetches_;
+    case Listing::drive:
+      break;
+  }
+  return driveFetches_;
+}
+
 std::optional<ZurUzireController::Listing> ZurUzireController::listingOfTab(int tab) const {
   switch (tab) {
     case 0:
@@ -126,7 +138,9 @@ QCoro::Task<> ZurUzireController::fetchListing(Listing which, bool forceLoad, bo
   if (loading()) co_return;
   if (!forceLoad && data().isNotEmpty()) co_return;
   loading.set(showLoader);
-  QPointer<ZurUzireController> self(this);
+  // Silent refetches do not keep others out: of fetches that overlap, the one started last sets
+  // the listing (and ends the loading state).
+  const LatestRequest::Ticket ticket = fetchesOf(which).start();
   bool failed = true;
   try {
     std::optional<ZurUzireModel> listing;
@@ -141,13 +155,13 @@ QCoro::Task<> ZurUzireController::fetchListing(Listing which, bool forceLoad, bo
         listing = co_await ZURUzireProvider::fetchTrashDriveData();
         break;
     }
-    if (!self) co_return;
+    if (!ticket.current()) co_return;
     failed = !listing;
     if (listing) data.set(std::move(*listing));
   } catch (const std::exception& e) {
     qDebug().noquote() << "Error while fetching drive data:" << e.what();
   }
-  if (!self) co_return;
+  if (!ticket.current()) co_return;
   failedOf(which).set(failed);
   loading.set(false);
 }

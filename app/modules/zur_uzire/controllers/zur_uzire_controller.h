@@ -11,6 +11,7 @@
 
 #include "app/data/config/app_enums.h"
 #include "app/modules/zur_uzire/models/zur_uzire_model.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -47,7 +48,9 @@ class ZurUzireController : public reactive::Controller {
 
   // The top level of the drive, the shared items or the trash. Returns at once while that listing
   // is fetched with the loader, and when it holds items and `forceLoad` is false; a fetch that
-  // brings nothing keeps the old listing.
+  // brings nothing keeps the old listing. Silent fetches (the refetches after a change) may
+  // overlap: the one started last decides, and an earlier one answered late (a listing from
+  // before a change) is dropped.
   QCoro::Task<> fetchDriveData(bool forceLoad = false, bool showLoader = true);
   QCoro::Task<> fetchShareDriveData(bool forceLoad = false, bool showLoader = true);
   QCoro::Task<> fetchTrashDriveData(bool forceLoad = false, bool showLoader = true);
@@ -74,6 +77,9 @@ class ZurUzireController : public reactive::Controller {
   reactive::Rx<ZurUzireModel>& dataOf(Listing which);
   reactive::Rx<bool>& loadingOf(Listing which);
   reactive::Rx<bool>& failedOf(Listing which);
+  LatestRequest& fetchesOf(Listing which);
   // The listing a tab shows; nothing for a number that is no tab.
   std::optional<Listing> listingOfTab(int tab) const;
+
+  LatestRequest driveFetches_, sharedFetches_, trashFetches_;
 };

@@ -151,8 +151,7 @@ QCoro::Task<> DealsController::callDealsSearchApi(QString category, QString lett
 }
 
 QCoro::Task<> DealsController::callOnChangeSearchApi(QString text, QString category) {
-  QPointer<DealsController> self(this);
-  const int run = ++searchRun_;
+  const LatestRequest::Ticket ticket = searches_.start();
   isSearching.set(true);
   searchResults.set({});
   searchFailed.set(false);
@@ -166,7 +165,7 @@ QCoro::Task<> DealsController::callOnChangeSearchApi(QString text, QString categ
     const QString token = UserProvider::refreshToken().value_or(QString());
     const auto reply = co_await send(kDealsPath, form, token);
     // A reply to an older text than the latest one asked is not shown.
-    if (!self || run != searchRun_) co_return;
+    if (!ticket.current()) co_return;
     failed = !reply;
     if (reply) {
       const QJsonObject response = reply->json.value(QLatin1String("response")).toObject();
@@ -193,7 +192,7 @@ QCoro::Task<> DealsController::callOnChangeSearchApi(QString text, QString categ
     logD(QStringLiteral("error occured ") + errorText(std::current_exception()));
     failed = true;
   }
-  if (self && run == searchRun_) {
+  if (ticket.current()) {
     searchFailed.set(failed);
     isSearching.set(false);
   }
@@ -242,7 +241,7 @@ QCoro::Task<> DealsController::searchTextChanged(QString text) {
   QPointer<DealsController> self(this);
   if (text.size() < kMinSearchLength) {
     // A search still on its way no longer counts.
-    ++searchRun_;
+    searches_.supersede();
     isSearching.set(false);
     removeOverlay();
     co_return;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/modules/settings/models/deals_response.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -89,5 +90,5 @@ class DealsController : public reactive::Controller {
   static QString userId();
   static QString categoryField(const QString& category);
 
-  int searchRun_ = 0;  // the latest typed search; an older one's reply is dropped
+  LatestRequest searches_;  // only the latest typed search shows its results
 };

@@ -1,7 +1,5 @@
 #include "app/modules/space/main/controllers/space_controller.h"
 
-#include <QPointer>
-
 #include "app/data/config/app_logger.h"
 #include "app/data/local/user_provider.h"
 #include "app/modules/space/repository/space_repository.h"
@@ -26,16 +24,15 @@ QCoro::Task<> SpaceController::fetchSpaces() {
   // The request is built before the co_await: g++ 12 destroys temporaries of a braced list inside
   // a co_await expression twice.
   GetSpacesRequest request{userField(&UserEntity::uid), userField(&UserEntity::userId)};
-  QPointer<SpaceController> self(this);
-  const quint64 generation = ++fetchGeneration_;
+  const LatestRequest::Ticket ticket = fetches_.start();
   std::optional<GetSpacesResponse> reply;
   try {
     reply = co_await repository_->getSpaces(std::move(request));
   } catch (...) {
     reply.reset();
   }
-  if (!self) co_return;                           // the list's owner went while the request was out
-  if (generation != fetchGeneration_) co_return;  // a later fetch is out: its list is the newer one
+  // The list's owner went while the request was out, or a later fetch is out: its list is the newer one.
+  if (!ticket.current()) co_return;
   loadFailed.set(!succeeded(reply));
   spacesResponse.set(succeeded(reply) ? *reply : GetSpacesResponse{});
 }

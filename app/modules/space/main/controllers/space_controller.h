@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "app/modules/space/models/space_responses.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -39,5 +40,5 @@ class SpaceController : public reactive::Controller {
 
  private:
   SpaceRepository* repository_;
-  quint64 fetchGeneration_ = 0;  // the number of the fetch started last
+  LatestRequest fetches_;  // only the fetch started last sets the list
 };

@@ -110,17 +110,16 @@ bool SpaceDetailController::canShare() const {
 }
 
 QCoro::Task<> SpaceDetailController::fetchSpaces() {
-  QPointer<SpaceDetailController> self(this);
   ViewSpaceRequest request{userField(&UserEntity::uid), userField(&UserEntity::userId),
                            space().spaceId.value_or(QString()), userField(&UserEntity::email)};
-  const quint64 generation = ++fetchGeneration_;
+  const LatestRequest::Ticket ticket = loads_.start();
   // A failure shows only while there is no space loaded: a later failed reload keeps what showed.
   const auto failed = [&] {
-    if (self && generation == fetchGeneration_ && !viewSpaceResponse().data) loadFailed.set(true);
+    if (ticket.current() && !viewSpaceResponse().data) loadFailed.set(true);
   };
   try {
     std::optional<ViewSpaceResponse> reply = co_await repository_->viewSpace(std::move(request));
-    if (!self || generation != fetchGeneration_) co_return;
+    if (!ticket.current()) co_return;
     if (!succeeded(reply)) {
       failed();
       co_return;

@@ -11,6 +11,7 @@
 #include "app/data/config/app_enums.h"
 #include "app/modules/space/models/space.h"
 #include "app/modules/space/space_detail/models/view_space_model.h"
+#include "app/utils/latest_request.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
 
@@ -107,5 +108,5 @@ class SpaceDetailController : public reactive::Controller {
   TextToSpeechService* textToSpeech_ = nullptr;
   ImagePickerService* imagePicker_ = nullptr;
   bool editInFlight_ = false;
-  quint64 fetchGeneration_ = 0;  // the number of the load started last
+  LatestRequest loads_;  // only the load started last is shown
 };

@@ -124,7 +124,7 @@ QCoro::Task<> DashboardController::generateImage() {
     MyToast::myShowToast(QStringLiteral("Room type must be selected."), kInfoToast);
     co_return;
   }
-  QPointer<DashboardController> self(this);
+  const LatestRequest::Ticket ticket = designs_.start();
   isResultShown.set(true);
   isGenerating.set(true);
   const QString photo = pickedImage();
@@ -132,9 +132,9 @@ QCoro::Task<> DashboardController::generateImage() {
   const std::optional<QString> theme =
       isThemeSelected() ? std::optional<QString>(selectedRoomTheme().toLower()) : std::nullopt;
   const std::optional<ImageDesignModel> model = co_await DashboardApiRepo::generateImage(photo, type, theme);
-  if (!self) co_return;
-  // A re-design pressed meanwhile has left result mode: this answer belongs to nothing on screen.
-  if (!isResultShown()) co_return;
+  // The page went, a re-design was pressed meanwhile or a later design was asked: this answer
+  // belongs to nothing on screen.
+  if (!ticket.current()) co_return;
   if (!model) {
     onReDesign();
     co_return;
@@ -144,6 +144,7 @@ QCoro::Task<> DashboardController::generateImage() {
 }
 
 void DashboardController::onReDesign() {
+  designs_.supersede();
   selectedRoomType.set(QString());
   selectedRoomTheme.set(QString());
   generatedImageUrl.set(QString());

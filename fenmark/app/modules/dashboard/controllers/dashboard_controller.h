@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "app/utils/latest_request.h"
 #include "fenmark/app/modules/dashboard/models/image_design_model.h"
 #include "platform/reactive/controller.h"
 #include "platform/reactive/rx.h"
@@ -64,6 +65,9 @@ class DashboardController : public reactive::Controller {
   void _newSpoiler();
   std::unique_ptr<widgets::SpoilerController> spoiler_;
   bool downloading_ = false;  // a save is under way
+  // Only the design asked last shows: a re-design drops the one on its way, and the answer to an
+  // earlier request that arrives after a later one was asked belongs to nothing on screen.
+  LatestRequest designs_;
 };
 
 // The bytes of the picture at `url` from the picture cache (fetched when it does not hold them);
