@@ -181,6 +181,8 @@ struct Context {
   std::atomic<int> echoPort{0};  // the IP echo's port, 0 while stopped
 
   void logLine(const std::string& line);
+  // Seconds since the epoch by options.clock (the system clock without one).
+  long long now() const;
 
   // The check of an endpoint that needs a signed-in user. Answers the refusal itself and returns
   // nothing when the request does not pass. The user of the request is `userKey()` of the result.

@@ -30,6 +30,7 @@
 #include "devserver/src/server_impl.h"
 #include "devserver/src/session.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -199,6 +200,8 @@ void Server::Impl::record(const Request& request) {
   log.push_back(request);
   while (log.size() > kMaxLoggedRequests) log.pop_front();
 }
+
+long long Context::now() const { return options.clock ? options.clock() : QDateTime::currentSecsSinceEpoch(); }
 
 void Context::logLine(const std::string& line) {
   if (!options.log) return;

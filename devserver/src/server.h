@@ -39,6 +39,10 @@ struct ServerOptions {
   int port = 0;  // 0 picks a free port
   std::string scenariosDir = VARNEL_DEVSERVER_SCENARIOS;
   std::function<void(const std::string&)> log;  // one line per request ("GET /path -> 200"); may be empty
+  // The chat history's time, in seconds since the epoch: when the demo account's threads are dated
+  // back from, when a question is filed, and the day the date buckets count from. Empty: the
+  // system clock.
+  std::function<long long()> clock;
 };
 
 // A reply that a test puts in place of the real one of a path (Server::overrideReply).

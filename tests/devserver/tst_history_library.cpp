@@ -3,12 +3,14 @@
 #include "devserver/src/server.h"
 #include "tests/support/http_client.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <memory>
 
 class TestHistoryLibrary : public QObject {
@@ -61,6 +63,45 @@ class TestHistoryLibrary : public QObject {
     for (const char* key : {"id", "name", "created_at", "updated_at", "first_message"})
       QVERIFY2(item.value(key).isString(), key);
     for (const char* key : {"message_count", "last_updated"}) QVERIFY2(item.value(key).isDouble(), key);
+  }
+
+  // The buckets count from the day of the server's clock at each request: the demo threads of
+  // "today", dated when the server started late in a day, are "yesterday" just after midnight,
+  // and a question asked then is "today".
+  void theBucketsFollowTheServersClock() {
+    const long long midnight = QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+    auto now = std::make_shared<std::atomic<long long>>(midnight - 30);
+    devserver::Server::Options options;
+    options.clock = [now] { return now->load(); };
+    devserver::Server late(options);
+    QVERIFY(late.start());
+    late.addUser("night@example.com", "password-3", "night-uid", "2003");
+    testing::HttpClient client(QString::fromStdString(late.baseUrl()));
+    const QByteArray demo = client.signIn("demo@varnel.test", "varnel-demo");
+    auto history = [&](const QByteArray& token) {
+      return client.get(client.url("app/get_user_history/1"), {{"Authorization", "Bearer " + token}})
+          .json.value("response")
+          .toObject();
+    };
+    auto prompts = [](const QJsonValue& bucket) {
+      QStringList out;
+      for (const QJsonValue& item : bucket.toArray()) out << item.toObject().value("first_message").toString();
+      return out;
+    };
+    const QStringList today = prompts(history(demo).value("today"));
+    QVERIFY(today.contains("How do I start running?"));
+    now->store(midnight + 30);
+    const QJsonObject after = history(demo);
+    QVERIFY(!after.contains("today"));
+    QCOMPARE(prompts(after.value("yesterday")), today);
+    QUrlQuery q;
+    q.addQueryItem("prompt", "Asked after midnight");
+    q.addQueryItem("uid", "night-uid");
+    q.addQueryItem("currentChatId", "thread-of-night");
+    q.addQueryItem("scenario", "short");
+    QCOMPARE(client.get(client.url("search?" + q.toString(QUrl::FullyEncoded))).status, 200);
+    QCOMPARE(prompts(history(client.signIn("night@example.com", "password-3")).value("today")),
+             QStringList{"Asked after midnight"});
   }
 
   void questionsFillTheAskersHistoryOnly() {

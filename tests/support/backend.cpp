@@ -18,6 +18,7 @@
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
 #include "platform/reactive/deps.h"
+#include "tests/support/http_client.h"
 
 namespace testing {
 
@@ -41,6 +42,7 @@ namespace {
 std::unique_ptr<devserver::Server> makeServer(const QString& scenariosDir) {
   devserver::Server::Options options;
   options.scenariosDir = scenariosDir.toStdString();
+  options.clock = historyClock();
   return std::make_unique<devserver::Server>(options);
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "devserver/src/server.h"
 
+#include <QDateTime>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,8 +85,17 @@ QByteArray HttpClient::signIn(const QString& email, const QString& password) {
   return r.json.value("data").toObject().value("access_token").toString().toUtf8();
 }
 
+std::function<long long()> historyClock() {
+  constexpr long long kDay = 24 * 60 * 60;
+  static const long long started = QDateTime::currentSecsSinceEpoch();
+  static const long long shift = kDay / 2 - started % kDay;
+  return [] { return QDateTime::currentSecsSinceEpoch() + shift; };
+}
+
 bool startDevserver(std::unique_ptr<devserver::Server>& server, std::unique_ptr<HttpClient>& http) {
-  server = std::make_unique<devserver::Server>();
+  devserver::Server::Options options;
+  options.clock = historyClock();
+  server = std::make_unique<devserver::Server>(options);
   if (!server->start()) return false;
   http = std::make_unique<HttpClient>(QString::fromStdString(server->baseUrl()));
   return true;

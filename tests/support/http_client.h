@@ -79,8 +79,14 @@ QStringList eventNames(const QList<StreamEvent>& events);
 // The data of a "message" (and of the other HTML events) is a JSON string; its text.
 QString jsonStringValue(const QString& data, bool* ok);
 
-// Starts `server`, a devserver of its own on a free port, and points `http` at it: the set-up of
-// devserver's own tests. False when the server did not start.
+// The chat history's clock of every test's devserver: the real time, moved to run from noon (UTC)
+// of the day the program started in. The demo threads are dated when a server starts and bucketed
+// by the day of each request; on this clock a run that straddles midnight finds them in the same
+// buckets all the same.
+std::function<long long()> historyClock();
+
+// Starts `server`, a devserver of its own on a free port (on historyClock()), and points `http` at
+// it: the set-up of devserver's own tests. False when the server did not start.
 bool startDevserver(std::unique_ptr<devserver::Server>& server, std::unique_ptr<HttpClient>& http);
 
 // A raw HTTP/1.1 exchange on a socket of our own, so that the chunks of a chunked body, the

@@ -19,8 +19,6 @@ namespace {
 
 constexpr long long kDay = 24 * 60 * 60;
 
-long long nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
-
 std::string storedAnswer(const std::string& html) { return jsonText(QJsonObject{{"ai_response", qs(html)}}); }
 
 // An answer that the backend kept as the JSON text of a string.
@@ -68,8 +66,7 @@ SavedThread thread(std::string id, std::vector<SavedTurn> turns) {
 // at a time of that day that falls as the fraction of d grows, so every entry lands in the same date
 // bucket whatever the time of day (a plain now - d days moved "today" into "yesterday" just after
 // midnight), and a larger d is always earlier.
-std::vector<SavedThread> demoHistory() {
-  const long long now = nowSeconds();
+std::vector<SavedThread> demoHistory(long long now) {
   const long long startOfToday = now - now % kDay;  // the buckets are counted in UTC days
   const long long timeOfDay = now - startOfToday;
   const auto ago = [startOfToday, timeOfDay](double days) {
@@ -238,8 +235,8 @@ void ChatHistoryArea::routes(Router& api) {
          &ChatHistoryArea::userHistory);
 }
 
-ThreadStore::ThreadStore() {
-  for (auto& t : demoHistory()) {
+ThreadStore::ThreadStore(long long now) {
+  for (auto& t : demoHistory(now)) {
     const std::string id = t.id;
     byId.emplace(id, std::move(t));
   }
@@ -276,7 +273,7 @@ void ChatHistoryArea::userHistory(const Incoming& in, httplib::Response& res) {
   if (mine.empty()) {
     reply = QJsonObject{{"success", true}, {"status", "success"}, {"message", "No chat history found"}};
   } else {
-    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const QDate today = QDateTime::fromSecsSinceEpoch(context.now(), Qt::UTC).date();
     static const char* const order[] = {"today", "yesterday", "previous7days", "previous30days", "older"};
     QJsonObject buckets;
     for (const char* bucket : order) {
@@ -331,7 +328,7 @@ void ChatHistoryArea::fileQuestion(const AskedQuestion& q, const std::string& th
   if (q.prompt.empty() || !isThreadId(threadId) || ThreadStore::isSampleId(threadId)) return;
   const auto account = sessions.findByUid(q.uid);
   const std::string owner = account ? account->email : std::string();
-  SavedTurn asked = turn(q.prompt, storedAnswer(q.answerHtml), nowSeconds());
+  SavedTurn asked = turn(q.prompt, storedAnswer(q.answerHtml), context.now());
   asked.deepResearch = q.deepResearch;
   asked.canvas = q.canvas;
   asked.images = q.images;

@@ -39,7 +39,8 @@ struct SavedThread {
   std::vector<SavedTurn> turns;
 };
 struct ThreadStore {
-  ThreadStore();
+  // Seeded with the demo account's history, dated back from `now` (seconds since the epoch).
+  explicit ThreadStore(long long now);
   std::mutex mutex;
   std::set<std::string> deleted;  // every id deleted so far
   std::map<std::string, SavedThread> byId;
@@ -52,7 +53,7 @@ struct ThreadStore {
 
 class ChatHistoryArea : public Area {
  public:
-  ChatHistoryArea(Context& context, LibraryArea& library) : Area(context), library_(library) {}
+  ChatHistoryArea(Context& context, LibraryArea& library) : Area(context), threads(context.now()), library_(library) {}
   void routes(Router& api) override;
 
   // Files the question of a /search request under the account of its uid (a thread of its own,
