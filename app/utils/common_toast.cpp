@@ -2,6 +2,7 @@
 
 #include "app/data/config/theme_service.h"
 #include "app/data/config/app_logger.h"
+#include "app/utils/session_events.h"
 
 namespace {
 MyToast::Sink& sink() {
@@ -13,6 +14,12 @@ MyToast::Sink& sink() {
 void MyToast::setSink(Sink s) { sink() = std::move(s); }
 
 void MyToast::myShowToast(const QString& message, int kind) {
+  // A request that met the gone token of a session that has ended says so in the backend's words;
+  // the user has been told once, in the client's (or signed out on purpose).
+  if (SessionEvents::sessionEnded() && SessionEvents::tellsSessionEnd(message)) {
+    logI(QStringLiteral("Toast not shown, the session has ended: ") + message);
+    return;
+  }
   if (sink()) {
     sink()(message, kind);
     return;

@@ -17,6 +17,7 @@
 #include "app/ui/components/app_loader.h"
 #include "app/utils/app_texts_styles.h"
 #include "app/utils/common_toast.h"
+#include "app/utils/session_events.h"
 #include "platform/reactive/deps.h"
 #include "tests/support/http_client.h"
 
@@ -96,6 +97,8 @@ void Backend::reset(Client client, bool freshServer) {
   pointSettingsAtServer();
   store_ = std::make_unique<IsolatedStore>();
   UserProvider::loadUser();
+  // As at the start of a run: no session has ended yet.
+  SessionEvents::sessionStarted();
   clearRecords();
   if (client != Client::none) startClient(client);
 }

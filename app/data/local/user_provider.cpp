@@ -8,6 +8,7 @@
 #include "app/data/config/app_logger.h"
 #include "app/data/local/store/local_store.h"
 #include "app/routes/app_routes.h"
+#include "app/utils/session_events.h"
 #include "app/utils/string_ext.h"
 #include "build_settings.h"
 
@@ -48,6 +49,7 @@ void UserProvider::onLogin(const UserEntity& user, const AuthToken& authToken, c
   LocalStore::user()(AppEncryption::encrypt(user.asString()));
   LocalStore::authToken()(authToken.value);
   LocalStore::refreshToken()(refreshToken.value);
+  SessionEvents::sessionStarted();
   setLoggedIn(true);
 }
 

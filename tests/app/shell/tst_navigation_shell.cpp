@@ -52,6 +52,7 @@
 #include "app/modules/zur_uzire/views/zur_uzire_view.h"
 #include "app/modules/zur_uzire/widgets/drive_list_view.h"
 #include "app/routes/app_routes.h"
+#include "app/utils/common_toast.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "app/ui/components/app_button.h"
 #include "app/ui/components/app_loader.h"
@@ -1011,6 +1012,30 @@ class TestNavigationShell : public testing::AppTest {
     QVERIFY(chat);
     QTRY_VERIFY(chat->loginButton()->isVisibleTo(chat));
     QVERIFY(chat->appBar()->isVisibleTo(chat));
+  }
+
+  // A session stored by an earlier run that the backend has forgotten: every request of the
+  // start-up meets the gone token, and the user hears of it once, in the client's words.
+  void aForgottenStoredSessionIsToldOnce() {
+    // As at a start: the splash alone, and in the store the session of the earlier run.
+    root->offAllNamed(AppRoutes::splash);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app.backend().fakeSignIn(kUid, kEmail, "a-token-the-backend-forgot");
+    QTRY_COMPARE_WITH_TIMEOUT(toastCount("Your session has been expired. Please login again."), 1,
+                              testing::scaledMs(8000));
+    QVERIFY(!UserProvider::isLoggedIn());
+    QTRY_COMPARE(root->currentRoute(), AppRoutes::chat);
+    // The start-up's requests, the shell's among them, have gone out, and their answers come.
+    QTRY_VERIFY(sent("/app/getUserInfoByEmail") >= 1 && sent("/app/get_user_history/1") >= 1 &&
+                sent("/app/get-available-coins") >= 1);
+    QTest::qWait(testing::scaledMs(500));
+    QStringList shown;
+    for (const auto& t : toasts) shown << t.first;
+    QCOMPARE(shown, QStringList{"Your session has been expired. Please login again."});
+    // Once the user has signed in again, such a message is the news of another session.
+    signIn();
+    MyToast::myShowToast("Token not found");
+    QCOMPARE(toastCount("Token not found"), 1);
   }
 
   void aChatPageWhoseControllerWentIgnoresTheSignOut() {

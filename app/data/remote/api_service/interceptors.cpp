@@ -48,11 +48,9 @@ QCoro::Task<HttpResponse> AuthInterceptor::onResponse(HttpResponse response) {
       QJsonObject o = doc.object();
       QJsonValue success = o.value(QStringLiteral("success"));
       QJsonValue message = o.value(QStringLiteral("message"));
-      if (success.isBool() && !success.toBool() && message.isString()) {
-        const QString m = message.toString().toLower();
-        if (m.contains(QLatin1String("expired token")) || m.contains(QLatin1String("token not found")))
-          _handleExpiredToken();
-      }
+      if (success.isBool() && !success.toBool() && message.isString() &&
+          SessionEvents::tellsSessionEnd(message.toString()))
+        _handleExpiredToken();
     }
   }
   co_return response;
