@@ -7,7 +7,7 @@
 // the UI thread's processor time; the wall time is printed too).
 // The stores have no logo address (no picture is fetched: what is timed is the page's own work).
 // Runs offscreen unless a platform is set. With "--shots DIR" it only saves pictures of the page
-// with 40 stores instead, in both looks and at both widths, to compare its looks before and after
+// with 400 stores instead, in both looks and at both widths, to compare its looks before and after
 // a change.
 #include <QApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 3 && args[1] == QStringLiteral("--shots")) {
     devserver::ReplyOverride reply;
-    reply.body = dealsOf(40);
+    reply.body = dealsOf(400);
     server.overrideReply("/app/dealsData", reply);
     for (const bool dark : {false, true}) {
       themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
@@ -89,13 +89,21 @@ int main(int argc, char** argv) {
             [&] { return view->controller() && !view->controller()->isLoading() && !view->showsLoading(); }, 10000);
         bench::idle(100);
         auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("dealsGridScroll"));
-        for (const int at : {0, 1}) {
+        // At the top, scrolled a little, and scrolled back there from the end (the cards built
+        // again, or taken over from others).
+        for (const int at : {0, 1, 2}) {
+          if (at == 2) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            bench::idle(30);
+          }
           scroll->verticalScrollBar()->setValue(at ? 500 : 0);
           bench::idle(30);
           window.grab().save(QDir(args[2]).filePath(QStringLiteral("deals-%1-%2-%3.png")
                                                         .arg(width)
                                                         .arg(dark ? "dark" : "light")
-                                                        .arg(at ? "scrolled" : "top")));
+                                                        .arg(at == 0   ? "top"
+                                                             : at == 1 ? "scrolled"
+                                                                       : "back")));
         }
         delete view;
         QCoreApplication::processEvents();

@@ -22,27 +22,55 @@ QList<QWidget*> LazyItems::builtItems() const {
   return out;
 }
 
-void LazyItems::resetItems(int count, Builder build) {
+void LazyItems::resetItems(int count, Builder build, Reuser reuse) {
+  // The widgets of the items before are not those of the new ones.
+  reuse_ = nullptr;
   for (const auto& [i, w] : built_) drop(w);
   built_.clear();
+  deleteSpare();
   build_ = std::move(build);
+  reuse_ = std::move(reuse);
   count_ = std::max(count, 0);
 }
 
 void LazyItems::drop(QWidget* w) {
   itemMoved(w, w->geometry(), QRect());
+  if (reuse_) {
+    spare_.push_back(w);
+    return;
+  }
   w->hide();
   w->deleteLater();
+}
+
+void LazyItems::deleteSpare() {
+  for (QWidget* w : spare_) {
+    w->hide();
+    w->deleteLater();
+  }
+  spare_.clear();
 }
 
 QWidget* LazyItems::buildItem(int index) {
   QWidget* w = item(index);
   if (w) return w;
-  w = build_(index, this);
+  while (!w && !spare_.empty()) {
+    w = spare_.back();
+    spare_.pop_back();
+    if (!reuse_(w, index)) {
+      w->hide();
+      w->deleteLater();
+      w = nullptr;
+    }
+  }
+  if (!w) w = build_(index, this);
   built_[index] = w;
   // Children in the items' order, whichever was built first.
   const auto next = built_.upper_bound(index);
-  if (next != built_.end()) w->stackUnder(next->second);
+  if (next != built_.end())
+    w->stackUnder(next->second);
+  else if (w->isVisible())
+    w->raise();  // a widget taken over: above those before it, as a new one is
   w->setGeometry(itemRect(index));
   w->show();
   itemMoved(w, QRect(), w->geometry());
@@ -133,6 +161,8 @@ void LazyItems::refresh() {
       completing_ = false;
     });
   }
+  // The widgets let go of and not taken over by another item go.
+  deleteSpare();
   place();
   if (contentHeight() != before) updateGeometry();
   refreshed();
@@ -281,8 +311,8 @@ void LazyGrid::setColumns(int columns) {
   refresh();
 }
 
-void LazyGrid::setCells(int count, Builder build) {
-  resetItems(count, std::move(build));
+void LazyGrid::setCells(int count, Builder build, Reuser reuse) {
+  resetItems(count, std::move(build), std::move(reuse));
   updateGeometry();
   refresh();
 }

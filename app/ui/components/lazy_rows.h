@@ -19,6 +19,10 @@ class LazyItems : public QWidget {
  public:
   // The widget of item `index`, with `parent` as its parent.
   using Builder = std::function<QWidget*(int index, QWidget* parent)>;
+  // Makes `w`, the widget of an item let go of (made by the builder), the widget of item `index`;
+  // false when it cannot, and a widget is built for the item instead. Taking over the widgets of
+  // the items scrolled away costs far less than building others.
+  using Reuser = std::function<bool(QWidget* w, int index)>;
 
   int count() const { return count_; }
   // The widget of an item while it is built, else nullptr.
@@ -29,7 +33,7 @@ class LazyItems : public QWidget {
  protected:
   explicit LazyItems(QWidget* parent = nullptr);
   // Drops the items built and takes `count` others; call refresh() once they are placed.
-  void resetItems(int count, Builder build);
+  void resetItems(int count, Builder build, Reuser reuse = {});
   // Builds the items in view (all of them when the widget is in no scroll area), drops those far
   // from it and puts the others in their places.
   void refresh();
@@ -68,9 +72,14 @@ class LazyItems : public QWidget {
  private:
   void follow();
   void place();
+  // Lets go of an item's widget: with a reuser it waits, till the refresh ends, for another item to
+  // take it over; else it is deleted.
   void drop(QWidget* w);
+  void deleteSpare();
 
   Builder build_;
+  Reuser reuse_;
+  std::vector<QWidget*> spare_;  // widgets let go of in this refresh, to be reused
   int count_ = 0;
   std::map<int, QWidget*> built_;
   bool refreshing_ = false;
@@ -151,8 +160,9 @@ class LazyGrid : public LazyItems {
 
   void setColumns(int columns);
   int columns() const { return columns_; }
-  // Puts `count` cells in place of the ones before, which are deleted.
-  void setCells(int count, Builder build);
+  // Puts `count` cells in place of the ones before, which are deleted; `reuse`, when given, makes
+  // the widget of a cell scrolled away that of another.
+  void setCells(int count, Builder build, Reuser reuse = {});
   // The place of cell `index` at the present width.
   QRect cellRect(int index) const { return itemRect(index); }
 

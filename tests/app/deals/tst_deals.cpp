@@ -388,13 +388,15 @@ class TestDeals : public testing::AppTest {
   }
 
   // A long list of stores: the grid is as high as all its rows, but only the cards in view and
-  // near it are built; scrolling to the end builds the last ones in their cells and lets go of the
-  // first.
+  // near it are built; scrolling to the end builds the last ones in their cells (or takes over the
+  // cards of the first for them) and lets go of the first.
   void aLongListBuildsOnlyTheCardsInView() {
     QVERIFY(app.signInDemo());
     setAppWindowWidthOverride(1280);
     QList<QJsonObject> many;
-    for (int i = 0; i < 2000; ++i) many << deal(QString("Store %1").arg(i), i % 2 ? "" : "5%");
+    for (int i = 0; i < 2000; ++i)
+      many << deal(QString("Store %1").arg(i), i % 2 ? "" : "5%",
+                   QString("https://shop.example/%1?sid={varnel-shopperid}").arg(i));
     answer("/app/dealsData", dealsReply({"All"}, {{"All", many}}));
     DealsView* view = openPage();
     QVERIFY(view);
@@ -418,10 +420,28 @@ class TestDeals : public testing::AppTest {
     QCOMPARE(last.last()->geometry().bottom(), grid->height() - 1);
     QCOMPARE(grid->findChildren<DealCard*>().size(), last.size());
     for (DealCard* card : last) QVERIFY(card->deal().merchant != QString("Store 0"));
+    // Each card shows its own store only: its name, its offer or none.
+    for (DealCard* card : last) {
+      const Deal& d = card->deal();
+      QCOMPARE(card->nameLabel()->fullText(), d.merchant);
+      QCOMPARE(card->accessibleName(), d.merchant);
+      QCOMPARE(card->badge() != nullptr, !d.cashback.isEmpty());
+      if (card->badge()) {
+        QVERIFY(card->badge()->isVisible());
+        QCOMPARE(card->badge()->toolTip(), "Up to " + d.cashback + " Cashback");
+      }
+    }
+    QVERIFY(!last.last()->badge());
+    QVERIFY(last[last.size() - 2]->badge());
     // A tap on a card built late opens its store as any other.
     opened.clear();
     last.last()->tap();
     QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().path(), QString("/1999"));
+    opened.clear();
+    last[last.size() - 2]->tap();
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().path(), QString("/1998"));
   }
 
   // On a phone's narrow card a store's name is drawn smaller rather than cut in a word.

@@ -486,12 +486,19 @@ void DealsView::buildDealCards() {
   grid_->setColumns(columnsForWidth(appWindowWidth()));
   const QList<Deal> deals = controller_ ? controller_->filteredDeals() : QList<Deal>();
   gridDeals_ = deals;
-  // The grid builds the cards as they come into view.
-  grid_->setCards(int(deals.size()), [this, deals](int i, QWidget* parent) -> QWidget* {
+  const auto tapOf = [this, deals](int i) {
     const QString link = deals[i].redirectLink, merchant = deals[i].merchant;
-    return new DealCard(
-        deals[i], [this, link, merchant] { openDeal(link, merchant); }, parent);
-  });
+    return [this, link, merchant] { openDeal(link, merchant); };
+  };
+  // The grid builds the cards as they come into view, in the cards scrolled away where it can.
+  grid_->setCards(
+      int(deals.size()),
+      [deals, tapOf](int i, QWidget* parent) -> QWidget* { return new DealCard(deals[i], tapOf(i), parent); },
+      [deals, tapOf](QWidget* w, int i) {
+        auto* card = qobject_cast<DealCard*>(w);
+        if (card) card->setDeal(deals[i], tapOf(i));
+        return card != nullptr;
+      });
   // A list that failed to load is told as such, never as a page without deals.
   if (controller_ && controller_->dealsFailed() && deals.isEmpty())
     gridStack_->setCurrentWidget(failed_);

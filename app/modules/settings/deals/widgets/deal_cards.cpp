@@ -54,6 +54,13 @@ ElidedLinesLabel::ElidedLinesLabel(const QString& text, int lines, QWidget* pare
   elide();
 }
 
+void ElidedLinesLabel::setFullText(const QString& text) {
+  if (text == full_) return;
+  full_ = text;
+  setToolTip(text);
+  elide();
+}
+
 QSize ElidedLinesLabel::sizeHint() const {
   const QFontMetrics m(font());
   return {m.horizontalAdvance(full_), m.lineSpacing() * lines_};
@@ -118,22 +125,38 @@ void ElidedLinesLabel::elide() {
 
 DealLogo::DealLogo(const QString& url, QWidget* parent)
     : QWidget(parent),
-      image_(new CommonNetworkImage(url, 0, 0, 4, CommonNetworkImage::Fit::contain, this)),
+      brokenBox_(new QWidget(this)),
       broken_(new AppSvgWidget(QStringLiteral("assets/svg/broken_image.svg"), AppSvgWidget::Options{28, 28}, this)) {
   setObjectName(QStringLiteral("dealLogo"));
   auto* stack = new QStackedLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
-  auto* brokenBox = new QWidget(this);
-  auto* brokenRow = new QHBoxLayout(brokenBox);
+  auto* brokenRow = new QHBoxLayout(brokenBox_);
   brokenRow->setContentsMargins(0, 0, 0, 0);
   brokenRow->addWidget(broken_, 0, Qt::AlignCenter);
-  stack->addWidget(image_);
-  stack->addWidget(brokenBox);
+  stack->addWidget(brokenBox_);
   broken_->setObjectName(QStringLiteral("dealLogoBroken"));
-  connect(image_, &CommonNetworkImage::stateChanged, this, [stack, brokenBox](CommonNetworkImage::State state) {
-    if (state == CommonNetworkImage::State::failed) stack->setCurrentWidget(brokenBox);
+  setImage(new CommonNetworkImage(url, 0, 0, 4, CommonNetworkImage::Fit::contain, this), url);
+}
+
+void DealLogo::setImage(CommonNetworkImage* image, const QString& url) {
+  auto* stack = static_cast<QStackedLayout*>(layout());
+  if (image_) {
+    stack->removeWidget(image_);
+    image_->hide();
+    image_->deleteLater();
+  }
+  image_ = image;
+  stack->insertWidget(0, image_);
+  connect(image_, &CommonNetworkImage::stateChanged, this, [this, image](CommonNetworkImage::State state) {
+    if (state == CommonNetworkImage::State::failed && image == image_)
+      static_cast<QStackedLayout*>(layout())->setCurrentWidget(brokenBox_);
   });
-  if (url.trimmed().isEmpty()) stack->setCurrentWidget(brokenBox);
+  stack->setCurrentWidget(url.trimmed().isEmpty() ? brokenBox_ : static_cast<QWidget*>(image_));
+}
+
+void DealLogo::setUrl(const QString& url) {
+  if (url == image_->imageUrl()) return;
+  setImage(new CommonNetworkImage(url, 0, 0, 4, CommonNetworkImage::Fit::contain, this), url);
 }
 
 bool DealLogo::showsBrokenIcon() const { return broken_->isVisibleTo(this); }
@@ -192,9 +215,7 @@ DealCard::DealCard(const Deal& deal, std::function<void()> onTap, QWidget* paren
   // A store's name is read whole: on a narrow card it is drawn smaller rather than cut.
   name_->setSmallestPixelSize(10);
   if (!deal.cashback.isEmpty()) {
-    badge_ = new QLabel(this);
-    badge_->setObjectName(QStringLiteral("dealBadge"));
-    badge_->setFont(AppTextStyles::style10600Sans().font());
+    makeBadge();
     badge_->setToolTip(QStringLiteral("Up to ") + deal.cashback + QStringLiteral(" Cashback"));
   }
   // Its shadow is drawn by the grid beneath it (one picture for all cards of a size): an effect
@@ -204,6 +225,30 @@ DealCard::DealCard(const Deal& deal, std::function<void()> onTap, QWidget* paren
     followTheme(this, [this] { applyTheme(); });
     applyTheme();
   }
+}
+
+void DealCard::setDeal(const Deal& deal, std::function<void()> onTap) {
+  const bool offer = !deal.cashback.isEmpty();
+  deal_ = deal;
+  setOnTap(std::move(onTap));
+  setAccessibleName(deal.merchant);
+  logo_->setUrl(deal.imageUrl);
+  name_->setFullText(deal.merchant);
+  if (offer && !badge_) {
+    makeBadge();
+    badge_->show();
+  } else if (!offer && badge_) {
+    delete badge_;
+    badge_ = nullptr;
+  }
+  if (badge_) badge_->setToolTip(QStringLiteral("Up to ") + deal.cashback + QStringLiteral(" Cashback"));
+  placeBadge();
+}
+
+void DealCard::makeBadge() {
+  badge_ = new QLabel(this);
+  badge_->setObjectName(QStringLiteral("dealBadge"));
+  badge_->setFont(AppTextStyles::style10600Sans().font());
 }
 
 QString DealCard::styleSheet() {

@@ -29,6 +29,7 @@ class ElidedLinesLabel : public QLabel {
  public:
   ElidedLinesLabel(const QString& text, int lines, QWidget* parent = nullptr);
   QString fullText() const { return full_; }
+  void setFullText(const QString& text);
   // Rather than cut a word, the text is drawn smaller, down to `pixels`, where that makes it
   // fit its lines whole (0: never smaller).
   void setSmallestPixelSize(int pixels);
@@ -53,11 +54,15 @@ class DealLogo : public QWidget {
   Q_OBJECT
  public:
   explicit DealLogo(const QString& url, QWidget* parent = nullptr);
+  // Shows the logo at `url` instead, from the start as a new one would (no fade from the one before).
+  void setUrl(const QString& url);
   bool showsBrokenIcon() const;
   CommonNetworkImage* image() const { return image_; }
 
  private:
-  CommonNetworkImage* image_;
+  void setImage(CommonNetworkImage* image, const QString& url);
+  CommonNetworkImage* image_ = nullptr;
+  QWidget* brokenBox_;
   AppSvgWidget* broken_;
 };
 
@@ -66,6 +71,10 @@ class TapCard : public QFrame {
   Q_OBJECT
  public:
   TapCard(std::function<void()> onTap, QWidget* parent = nullptr);
+  void setOnTap(std::function<void()> onTap) {
+    onTap_ = std::move(onTap);
+    secondClick_ = false;
+  }
   void tap() {
     if (onTap_) onTap_();
   }
@@ -87,6 +96,9 @@ class DealCard : public TapCard {
   Q_OBJECT
  public:
   DealCard(const Deal& deal, std::function<void()> onTap, QWidget* parent = nullptr);
+  // Makes the card that of `deal`, as if it had been made for it (a card of the grid taken over
+  // for another store).
+  void setDeal(const Deal& deal, std::function<void()> onTap);
   const Deal& deal() const { return deal_; }
   ElidedLinesLabel* nameLabel() const { return name_; }
   // nullptr when the deal has no offer.
@@ -101,6 +113,7 @@ class DealCard : public TapCard {
  private:
   void applyTheme();
   void placeBadge();
+  void makeBadge();
   Deal deal_;
   DealLogo* logo_;
   ElidedLinesLabel* name_;
@@ -134,8 +147,9 @@ class DealGrid : public LazyGrid {
   // The card of cell `index`, with `parent` as its parent.
   using Factory = Builder;
   explicit DealGrid(QWidget* parent = nullptr);
-  // Puts `count` cards in place of the ones before, which are deleted.
-  void setCards(int count, Factory make) { setCells(count, std::move(make)); }
+  // Puts `count` cards in place of the ones before, which are deleted; `reuse` makes a card
+  // scrolled away that of another store.
+  void setCards(int count, Factory make, Reuser reuse = {}) { setCells(count, std::move(make), std::move(reuse)); }
   // The cards built now, in the grid's order.
   QList<QWidget*> cards() const { return builtItems(); }
 
