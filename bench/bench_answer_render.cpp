@@ -2,7 +2,10 @@
 //  1. a 60 KB answer streamed at 50 updates a second into a turn of a scrolling thread: the UI
 //     thread's work per update (median, slowest, and early against late in the stream, which must
 //     stay flat), the longest single stretch of UI-thread work (a stall), and the render at the end;
-//  2. a thread of 200 finished turns: the process's memory with all of them rendered, and
+//  2. one paragraph streamed until it is 400 KB long (a <p> that never closes while it streams):
+//     the UI thread's wall and processor time per update, early against late (flat: the work of
+//     an update does not grow with the paragraph), and the longest stall;
+//  3. a thread of 200 finished turns: the process's memory with all of them rendered, and
 //     scrolling through it from top to bottom at 60 steps a second: median and longest frame.
 // Prints its figures; not part of the tests.
 #include <QAbstractEventDispatcher>
@@ -18,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <numeric>
 
 #include "app/data/config/app_settings.h"
@@ -63,6 +67,13 @@ class StallProbe : public QObject {
   QElapsedTimer clock_;
   double longest_ = 0;
 };
+
+// Processor time of the calling thread, in ms.
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 double mean(const QList<double>& v) { return v.isEmpty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size(); }
 
@@ -159,6 +170,84 @@ void streaming() {
       view->segmentCount(), endMs, longestEnd);
 }
 
+// One paragraph that grows to 400 KB: sentences with bold words, links and escaped characters.
+void longParagraph() {
+  constexpr qsizetype kParagraphSize = 400 * 1024;
+  constexpr int kParagraphChunk = 400;
+  QString answer = QStringLiteral("<p>");
+  for (int i = 0; answer.size() < kParagraphSize; ++i)
+    answer += QStringLiteral(
+                  "Sentence %1 tells of the city &amp; its <b>parks</b>, bridges and "
+                  "<a href=\"https://example.com/%1\">food</a> from every corner of the world. ")
+                  .arg(i);
+  Thread thread;
+  AnswerHtmlView* view = thread.addTurn(QStringLiteral("Tell me everything about New York in one paragraph"));
+  thread.layout->addStretch();
+  thread.area.show();
+  waitUntil([] { return false; }, 200);
+
+  QScrollBar* bar = thread.area.verticalScrollBar();
+  BusyMeter meter;
+  StallProbe probe;
+  QList<double> perUpdate, cpuPerUpdate;
+  qsizetype sent = 0;
+  double cpuMark = 0;
+  // What this program spends on copying the answer out for each update (the turn's own copy of
+  // a growing answer), taken out of the figures: they are the view's.
+  double copyMs = 0, copyCpuMs = 0;
+  QTimer feed;
+  feed.setTimerType(Qt::PreciseTimer);
+  feed.setInterval(1000 / kUpdatesPerSecond);
+  QObject::connect(&feed, &QTimer::timeout, [&] {
+    const double cpu = threadCpuMs();
+    if (sent > 0) {
+      perUpdate.append(meter.take() - copyMs);
+      cpuPerUpdate.append(cpu - cpuMark - copyCpuMs);
+    }
+    cpuMark = cpu;
+    if (sent >= answer.size()) {
+      feed.stop();
+      return;
+    }
+    sent = std::min(answer.size(), sent + kParagraphChunk);
+    QElapsedTimer copy;
+    copy.start();
+    const QString shown = answer.left(sent);
+    copyMs = double(copy.nsecsElapsed()) / 1e6;
+    copyCpuMs = threadCpuMs() - cpu;
+    view->setHtml(shown, true);
+    bar->setValue(bar->maximum());
+  });
+  meter.take();
+  probe.start();
+  feed.start();
+  waitUntil([&] { return !feed.isActive(); }, 300000);
+  waitUntil([&] { return view->isSettled(); }, 5000);
+  const double longest = probe.stop();
+  probe.start();
+  QElapsedTimer endClock;
+  endClock.start();
+  view->setHtml(answer + QStringLiteral("</p>"), false);
+  waitUntil([&] { return view->isSettled(); }, 20000);
+  const double endMs = double(endClock.nsecsElapsed()) / 1e6;
+  waitUntil([] { return false; }, 100);
+  const double longestEnd = probe.stop();
+
+  const qsizetype tenth = std::max<qsizetype>(1, perUpdate.size() / 10);
+  std::printf("Streaming one paragraph to %lld KB, %d updates a second of %d characters (%lld updates)\n",
+              (long long)(answer.size() / 1024), kUpdatesPerSecond, kParagraphChunk, (long long)perUpdate.size());
+  std::printf("  UI-thread work per update: median %6.2f ms, 90th percentile %6.2f ms, most %6.2f ms\n",
+              percentile(perUpdate, 0.5), percentile(perUpdate, 0.9), percentile(perUpdate, 1.0));
+  std::printf("  processor time per update: median %6.2f ms, 90th percentile %6.2f ms, most %6.2f ms\n",
+              percentile(cpuPerUpdate, 0.5), percentile(cpuPerUpdate, 0.9), percentile(cpuPerUpdate, 1.0));
+  std::printf(
+      "  flat as it grows: processor time per update, mean in the first tenth %6.2f ms, in the last tenth %6.2f ms\n",
+      mean(cpuPerUpdate.mid(0, tenth)), mean(cpuPerUpdate.mid(cpuPerUpdate.size() - tenth)));
+  std::printf("  longest frame (longest UI-thread stall): %6.2f ms (budget 16 ms)\n", longest);
+  std::printf("  end of stream (%d segments): settled after %6.2f ms, longest frame %6.2f ms\n", view->segmentCount(),
+              endMs, longestEnd);
+}
+
 void longThread() {
   const double before = rssMb();
   Thread thread;
@@ -223,9 +312,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   AppSettings::reload();
   AppTextStyles::registerFonts();
-  // An argument "stream" or "thread" runs only that part.
+  // An argument "stream", "paragraph" or "thread" runs only that part.
   const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   if (only.isEmpty() || only == QLatin1String("stream")) streaming();
+  if (only.isEmpty() || only == QLatin1String("paragraph")) longParagraph();
   if (only.isEmpty() || only == QLatin1String("thread")) longThread();
   return 0;
 }

@@ -9,9 +9,10 @@
 // end-of-answer events (final cleaning, keyword links over the whole answer, thread id) are
 // shown on their own.
 //
-// Then two hostile answers, each through the controller into an answer view on screen and in a
-// process of its own (so that its peak memory is its own): 100,000 pictures in 1,000 chunks, and
-// 200,000 small chunks of plain text. For each: the UI thread's events over 100 ms and the
+// Then three hostile answers, each through the controller into an answer view on screen and in a
+// process of its own (so that its peak memory is its own): 100,000 pictures in 1,000 chunks,
+// 200,000 small chunks of plain text, and the same chunks as one paragraph (a <p> that never
+// closes). For each: the UI thread's events over 100 ms and the
 // longest, the peak memory above the process's at the start, and the pictures the turn and the
 // view hold at the end (the bound of pictures, VARNEL_ANSWER_MAX_IMAGES, is 100).
 #include <QApplication>
@@ -224,6 +225,7 @@ Run wholeAnswerEveryChunk(const std::vector<QByteArray>& chunks) {
 // One hostile answer through the controller into an answer view on screen.
 int hostileAnswer(const QString& kind) {
   const bool pictures = kind == QLatin1String("pictures");
+  const bool paragraph = kind == QLatin1String("paragraph");
   FeedManager manager;
   ChatController controller;
   controller.streamingServices().setNetworkAccessManager(&manager);
@@ -264,7 +266,9 @@ int hostileAnswer(const QString& kind) {
       bytes = event("message", "\"" + chunk + "\"");
     } else {
       // Each chunk a word and a space within it (a chunk's own ends are trimmed).
-      for (int k = 0; k < 200; ++k) bytes += event("message", "\"w" + QByteArray::number(push * 200 + k) + " and\"");
+      for (int k = 0; k < 200; ++k)
+        bytes += event("message", QByteArray(paragraph && push + k == 0 ? "\"<p>w" : "\"w") +
+                                      QByteArray::number(push * 200 + k) + " and\"");
     }
     QElapsedTimer t;
     t.start();
@@ -287,9 +291,11 @@ int hostileAnswer(const QString& kind) {
   std::printf(
       "%s: %.1f s; UI-thread events over 100 ms %d, longest %.1f ms (in its CPU time: %d, %.1f ms); peak "
       "memory +%.0f MB; pictures in the turn %d, in the view %d; answer %.1f KB\n",
-      pictures ? "100,000 pictures in 1,000 chunks" : "200,000 small chunks", clock.nsecsElapsed() / 1e9, busy.over100,
-      busy.longestMs, busy.cpuOver100, busy.longestCpuMs, peakMb - baseMb, turnPictures, viewPictures,
-      turn ? turn->answer.size() / 1024.0 : 0.0);
+      pictures    ? "100,000 pictures in 1,000 chunks"
+      : paragraph ? "200,000 small chunks of one paragraph"
+                  : "200,000 small chunks",
+      clock.nsecsElapsed() / 1e9, busy.over100, busy.longestMs, busy.cpuOver100, busy.longestCpuMs, peakMb - baseMb,
+      turnPictures, viewPictures, turn ? turn->answer.size() / 1024.0 : 0.0);
   return 0;
 }
 
@@ -345,7 +351,7 @@ int main(int argc, char** argv) {
       std::max(paced.endMs, bursts.endMs) <= 16.0 ? "within a frame" : "OVER A FRAME");
   std::fflush(stdout);
   bool hostileRan = true;
-  for (const char* kind : {"pictures", "plain"}) {
+  for (const char* kind : {"pictures", "plain", "paragraph"}) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hostile"), QString::fromLatin1(kind)});

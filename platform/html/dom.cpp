@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/html/selector.h"
+#include "platform/html/source_offsets_p.h"
 
 namespace html {
 
@@ -443,7 +444,9 @@ GumboOptions baseOptions() {
 
 }  // namespace
 
-Document Document::parse(const QString& text) {
+Document Document::parse(const QString& text) { return parse(text, nullptr); }
+
+Document Document::parse(const QString& text, SourceOffsets* offsets) {
   Document doc;
   const QByteArray utf8 = text.toUtf8();
   const GumboOptions options = baseOptions();
@@ -455,6 +458,7 @@ Document Document::parse(const QString& text) {
     doc.root_->appendChild(std::move(doctype));
   }
   TreeBuilder::copyChildren(gdoc.children, doc.root_.get());
+  if (offsets) *offsets = detail::sourceOffsetsOf(output, utf8);
   gumbo_destroy_output(&options, output);
   return doc;
 }

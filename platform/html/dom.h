@@ -14,6 +14,8 @@
 
 namespace html {
 
+struct SourceOffsets;
+
 enum class NodeType { Document, Element, Text, Comment, Doctype };
 
 // Element namespaces; foreign content (inline SVG, MathML) keeps its own element names.
@@ -113,6 +115,8 @@ class Document {
 
   // Parses `html` as a complete document.
   static Document parse(const QString& html);
+  // The same, and where its nodes stand in `html` (sourceOffsets, segments.h) from the same parse.
+  static Document parse(const QString& html, SourceOffsets* offsets);
   // Parses `html` as the content of an element named `context` (a div by default): nothing is
   // added around it.
   static Document parseFragment(const QString& html, const QString& context = QStringLiteral("div"));

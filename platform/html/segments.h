@@ -13,4 +13,14 @@ namespace html {
 // of formatting elements the parser reopens, elements it moved).
 QList<qsizetype> elementSourceOffsets(const QString& text);
 
+// The same, and the place of each text node of Document::parse(text) (the parser's adjacent runs
+// of text taken together, as the document does), in the order of a pre-order walk of its text
+// nodes: where the first character of the node comes from in `text` (a character reference
+// stands for what it decodes to), -1 for a text the parser moved or made up.
+struct SourceOffsets {
+  QList<qsizetype> elements;
+  QList<qsizetype> texts;
+};
+SourceOffsets sourceOffsets(const QString& text);
+
 }  // namespace html

@@ -524,6 +524,23 @@ class TestAnswerHtmlView : public testing::BackendTest {
     QTest::newRow("many runs, inline text between them")
         << "<div class=\"answer\">" + paragraphs(40) + "loose <b>inline</b> text " + paragraphs(20, 40) +
                "<img src=\"https://x/c.png\">" + paragraphs(15, 60) + "</div>";
+    // One paragraph that grows long: it is parsed again from its last final piece on.
+    QString marked;
+    for (int i = 0; marked.size() < 40000; ++i)
+      marked += QString("Part %1 tells of <b>bold</b> and <a href=\"https://example.com/%1\">linked words</a>%2")
+                    .arg(i)
+                    .arg(i % 4 ? " and plain ones. " : " ");
+    QTest::newRow("an answer of one long paragraph") << "<p class=\"lead\">" + marked + "</p>" + paragraphs(3);
+    QString escaped;
+    for (int i = 0; escaped.size() < 40000; ++i)
+      escaped += QString(
+                     "Line %1 of &quot;Fish &amp; chips&quot; &lt;tags&gt; caf&eacute;&#39;s &#x263A; &amp "
+                     "a & b < c%2")
+                     .arg(i)
+                     .arg(i % 3 ? " \r\n" : "  ");
+    QTest::newRow("a long paragraph of character references and line ends, in a container")
+        << "<div class=\"answer\"><h2>Title</h2><p style=\"color: red; margin-left: 4px\" class=\"x\">" + escaped +
+               "</p>" + paragraphs(2) + "</div>";
   }
   void streamedSplitMatchesAWholeParse() {
     // Parsing only the rest of a growing answer gives the segments a parse of the whole would.
@@ -542,6 +559,10 @@ class TestAnswerHtmlView : public testing::BackendTest {
         QCOMPARE(got[i].src, want[i].src);
       }
       keptMost = std::max(keptMost, streamed.keptLength());
+      // Once a long paragraph is cut in pieces, its last pieces are all that is parsed again.
+      if (answer.startsWith("<p") || answer.contains("<h2>Title"))
+        QVERIFY2(n < 4 * kAnswerBlockSplitLimit || n - streamed.keptLength() < 4 * kAnswerBlockSplitLimit,
+                 qPrintable(QString("at %1, parsed from %2 on").arg(n).arg(streamed.keptLength())));
     }
     QVERIFY(keptMost > answer.size() / 2);  // it did start late in the text
     // A text that does not go on from the last one is parsed whole.
@@ -1165,9 +1186,15 @@ class TestAnswerHtmlView : public testing::BackendTest {
       const QTextBlockFormat format = textSegment(view, i)->document()->firstBlock().blockFormat();
       QCOMPARE(format.topMargin(), 0.0);
       QCOMPARE(format.bottomMargin(), i == count - 2 ? 20.0 : 0.0);
-      // Under "First." the margin between two paragraphs, between two pieces none.
-      const int gap = i == 1 ? 20 : 0;
-      QCOMPARE(view.segmentWidget(i)->geometry().top(), view.segmentWidget(i - 1)->geometry().bottom() + 1 + gap);
+      // Under "First." the margin between two paragraphs; between two pieces none, and a piece
+      // that goes on in the last line of the one above stands on that line.
+      const QRect above = view.segmentWidget(i - 1)->geometry();
+      int want = above.bottom() + 1 + (i == 1 ? 20 : 0);
+      if (textSegment(view, i)->firstLineIndent() > 0) {
+        const QTextLayout* last = textSegment(view, i - 1)->document()->lastBlock().layout();
+        want = above.top() + int(std::lround(last->lineAt(last->lineCount() - 1).y()));
+      }
+      QCOMPARE(view.segmentWidget(i)->geometry().top(), want);
     }
     const QString paragraph = html::Document::parseFragment(text).root()->textContent().simplified();
     QCOMPARE(view.plainText(), "First.\n" + paragraph + "\nLast.");
@@ -1224,14 +1251,18 @@ class TestAnswerHtmlView : public testing::BackendTest {
       QList<QList<qreal>> blocks = lineTops(seg->document(), seg->geometry().top(), &skipped);
       lineOfNoHeight << skipped;
       if (seg->continued()) {
+        // In the last line of the piece above (going on in it), or in the next one.
         const QList<qreal>& above = shown.last();
         QVERIFY(above.size() >= 2 && !blocks.isEmpty() && !blocks.first().isEmpty());
-        const qreal pitch = above.last() - above[above.size() - 2];
+        const bool joined = seg->firstLineIndent() > 0;
+        const qreal pitch = joined ? 0 : above.last() - above[above.size() - 2];
         const qreal step = blocks.first().first() - above.last();
         QVERIFY2(
             std::abs(step - pitch) <= 1,
-            qPrintable(QString("piece %1: %2 px under the line above, lines %3 px apart").arg(i).arg(step).arg(pitch)));
-        shown.last() += blocks.takeFirst();
+            qPrintable(QString("piece %1: %2 px under the last line above, want %3 px").arg(i).arg(step).arg(pitch)));
+        QList<qreal> lines = blocks.takeFirst();
+        if (joined) lines.removeFirst();
+        shown.last() += lines;
       }
       shown += blocks;
       while (runOf.size() < shown.size()) runOf << i;
@@ -1257,6 +1288,91 @@ class TestAnswerHtmlView : public testing::BackendTest {
     }
   }
 
+  // A paragraph laid out in pieces breaks its lines where it does laid out as one document: each
+  // piece goes on in the last line of the one above, which it shares (the pointer on each part of
+  // that line reaches the piece whose text is there). At the width the view was resized to.
+  void aLongParagraphBreaksItsLinesAsOneDocument_data() {
+    QTest::addColumn<QString>("paragraph");
+    QTest::addColumn<int>("width");
+    QString plain, marked;
+    for (int i = 0; plain.size() < 30000; ++i)
+      plain += QString("Sentence %1 of one long paragraph, with words%2 ").arg(i).arg(i % 7 ? "" : " of several-parts");
+    for (int i = 0; marked.size() < 48000; ++i)
+      marked +=
+          QString("Words %1 with <b>bold ones</b> and <a href=\"https://example.com/%1\">a link</a> between. ").arg(i);
+    QTest::newRow("plain, wide") << plain << 800;
+    QTest::newRow("plain, narrow") << plain << 433;
+    QTest::newRow("bold and links, wide") << marked << 800;
+    QTest::newRow("bold and links, narrow") << marked << 433;
+  }
+  void aLongParagraphBreaksItsLinesAsOneDocument() {
+    QFETCH(QString, paragraph);
+    QFETCH(int, width);
+    const QString html = "<p>" + paragraph + "</p>";
+    AnswerHtmlView view;
+    view.resize(width == 800 ? 600 : 900, 100);  // laid out at another width first
+    view.setHtml(html);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(waitSettled(view, 20000));
+    view.resize(width, 100);
+    QVERIFY(waitSettled(view, 20000));
+    QTRY_VERIFY(!view.isGrowing());  // as tall as its text
+    QVERIFY(view.segmentCount() >= 6);
+    // The lines of the pieces, a piece's first line joined to the last line of the one above when
+    // it goes on in it.
+    struct Line {
+      QString text;
+      int top;
+    };
+    QList<Line> shown;
+    int joins = 0;
+    for (int i = 0; i < view.segmentCount(); ++i) {
+      AnswerTextSegment* seg = textSegment(view, i);
+      QVERIFY(seg);
+      QCOMPARE(seg->continued(), i > 0);
+      QCOMPARE(seg->document()->blockCount(), 1);
+      const QTextBlock block = seg->document()->firstBlock();
+      const QTextLayout* layout = block.layout();
+      for (int l = 0; l < layout->lineCount(); ++l) {
+        const QTextLine line = layout->lineAt(l);
+        const QString text = block.text().mid(line.textStart(), line.textLength());
+        const int top = seg->geometry().top() + int(std::lround(line.y()));
+        if (l == 0 && seg->firstLineIndent() > 0) {
+          ++joins;
+          QCOMPARE(top, shown.last().top);
+          QCOMPARE(line.x(), seg->firstLineIndent());
+          shown.last().text += text;
+          // Left of where the piece starts the line is the piece above's, right of it its own.
+          const QPoint mid(view.segmentWidget(i)->x(), top + int(line.height() / 2));
+          QCOMPARE(view.childAt(mid + QPoint(int(line.x()) / 2, 0)), view.segmentWidget(i - 1));
+          QCOMPARE(view.childAt(mid + QPoint(int(line.x()) + 3, 0)), view.segmentWidget(i));
+          continue;
+        }
+        shown.append({text, top});
+      }
+    }
+    QVERIFY(joins > 0);
+    // The same paragraph as one document.
+    QFont font(QStringLiteral("Inter"));
+    font.setPixelSize(HtmlStyle::bodyFontSize());
+    std::unique_ptr<AnswerTextDocument> whole(
+        AnswerTextSegment::buildDocument(html, HtmlStyle::styleSheet(false), font));
+    whole->setTextWidth(textSegment(view, 0)->width());
+    whole->size();
+    const QTextBlock block = whole->firstBlock();
+    QStringList reference;
+    for (int l = 0; l < block.layout()->lineCount(); ++l) {
+      const QTextLine line = block.layout()->lineAt(l);
+      reference << block.text().mid(line.textStart(), line.textLength()).trimmed();
+    }
+    QCOMPARE(shown.size(), reference.size());
+    for (qsizetype l = 0; l < shown.size(); ++l) QCOMPARE(shown[l].text.trimmed(), reference[l]);
+    // Line under line, as in one document.
+    const qreal pitch = block.layout()->lineAt(1).y() - block.layout()->lineAt(0).y();
+    for (qsizetype l = 1; l < shown.size(); ++l) QVERIFY(std::abs(shown[l].top - shown[l - 1].top - pitch) <= 1);
+  }
+
   // Only two runs of text get the space between their blocks: a table or a picture stands right
   // under the text above it, and the text under it right under it.
   void tablesAndPicturesStandRightNextToTheText() {
@@ -1274,10 +1390,21 @@ class TestAnswerHtmlView : public testing::BackendTest {
     QCOMPARE(view.contentHeight(), view.segmentWidget(4)->geometry().bottom() + 1);
   }
 
-  void aLongBareTextStreamsInBoundedPieces() {
-    // An answer of bare text (no block around it) that grows a chunk at a time: each growth lays
-    // out the piece it lands in, not the whole text, and the pieces read, select and copy as the
-    // one text, whole and in order, with the inline text before and after it on its lines.
+  void aLongTextStreamsInBoundedPieces_data() {
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("bare text") << "Lead <b>bold</b> "
+                               << " <i>tail</i> end";
+    QTest::newRow("one paragraph") << "<p class=\"lead\">Lead <b>bold</b> "
+                                   << " <i>tail</i> end</p>";
+  }
+  void aLongTextStreamsInBoundedPieces() {
+    // An answer of bare text (no block around it), or of one paragraph, that grows a chunk at a
+    // time: each growth lays out the piece it lands in, not the whole text, and the pieces read,
+    // select and copy as the one text, whole and in order, with the inline text before and after
+    // it on its lines.
+    QFETCH(QString, head);
+    QFETCH(QString, tail);
     QString text;
     QStringList chunks;
     for (int i = 0; text.size() < 30000; ++i) {
@@ -1285,8 +1412,6 @@ class TestAnswerHtmlView : public testing::BackendTest {
       chunks << chunk;
       text += chunk;
     }
-    const QString head = "Lead <b>bold</b> ";
-    const QString tail = " <i>tail</i> end";
     AnswerHtmlView view;
     view.resize(800, 100);
     view.show();
@@ -1305,8 +1430,9 @@ class TestAnswerHtmlView : public testing::BackendTest {
         QVERIFY2(textSegment(view, s)->document()->characterCount() <= kAnswerBlockSplitLimit + 64,
                  qPrintable(QString::number(textSegment(view, s)->document()->characterCount())));
     }
-    // The piece it grows, and the next one when it starts (three when the text is first cut).
-    QVERIFY2(mostRebuilt <= 3, qPrintable(QString::number(mostRebuilt)));
+    // The piece it grows, and the next one when it starts (all of them when the text is first cut).
+    QVERIFY2(mostRebuilt <= std::max(3, kAnswerBlockSplitLimit / kAnswerBlockPieceSize + 1),
+             qPrintable(QString::number(mostRebuilt)));
     QVERIFY(view.segmentRebuilds() < 2 * updates + view.segmentCount());
     sent += tail;
     view.setHtml(sent, false);

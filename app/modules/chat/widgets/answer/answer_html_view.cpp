@@ -464,6 +464,11 @@ void AnswerHtmlView::_finish() {
   emit settled();
 }
 
+const AnswerTextSegment* AnswerHtmlView::_textAbove(int index) const {
+  if (index <= 0 || index > _items.size() || _items[index - 1].seg.kind != AnswerSegment::Kind::text) return nullptr;
+  return static_cast<const AnswerTextSegment*>(_items[index - 1].widget);
+}
+
 void AnswerHtmlView::_rebuild(int index) {
   const AnswerSegment& seg = _target[index];
   ++_rebuilds;
@@ -472,7 +477,7 @@ void AnswerHtmlView::_rebuild(int index) {
     const bool reuse = item.seg.kind == seg.kind && seg.kind != AnswerSegment::Kind::image;
     if (reuse) {
       if (seg.kind == AnswerSegment::Kind::text) {
-        _fillText(item.widget, seg);
+        _fillText(item.widget, seg, _textAbove(index));
       } else if (seg.element) {
         static_cast<DelayedTableRenderer*>(item.widget)->updateElement(seg.element);
       } else {
@@ -482,7 +487,7 @@ void AnswerHtmlView::_rebuild(int index) {
     } else {
       item.widget->hide();
       item.widget->deleteLater();
-      item.widget = _create(seg);
+      item.widget = _create(seg, _textAbove(index));
     }
     item.seg = seg;
     item.seg.element = nullptr;
@@ -492,17 +497,17 @@ void AnswerHtmlView::_rebuild(int index) {
   Item item;
   item.seg = seg;
   item.seg.element = nullptr;
-  item.widget = _create(seg);
+  item.widget = _create(seg, _textAbove(index));
   _items.append(item);
 }
 
-QWidget* AnswerHtmlView::_create(const AnswerSegment& seg) {
+QWidget* AnswerHtmlView::_create(const AnswerSegment& seg, const AnswerTextSegment* above) {
   QWidget* w = nullptr;
   switch (seg.kind) {
     case AnswerSegment::Kind::text: {
       auto* text = new AnswerTextSegment(this);
       connect(text, &AnswerTextSegment::linkActivated, this, [](const QUrl& url) { openLink(url); });
-      _fillText(text, seg);
+      _fillText(text, seg, above);
       w = text;
       break;
     }
@@ -535,7 +540,7 @@ QWidget* AnswerHtmlView::_create(const AnswerSegment& seg) {
   return w;
 }
 
-void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg) {
+void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg, const AnswerTextSegment* above) {
   auto* text = static_cast<AnswerTextSegment*>(widget);
   const int width = std::max(1, this->width() - 2 * kSideInset);
   // The document read in the step before, or read now.
@@ -550,7 +555,7 @@ void AnswerHtmlView::_fillText(QWidget* widget, const AnswerSegment& seg) {
     _readMs = double(took.nsecsElapsed()) / 1e6;
   }
   text->setContinued(seg.continued);
-  text->setDocument(doc, QColor(HtmlStyle::textColor(_dark)), width);
+  text->setDocument(doc, QColor(HtmlStyle::textColor(_dark)), width, above);
   text->heightForWidth(width);  // laid out now, as part of rendering the segment
 }
 
@@ -566,9 +571,9 @@ void AnswerHtmlView::_relayout(int from) {
     switch (item.seg.kind) {
       case AnswerSegment::Kind::text: {
         auto* text = static_cast<AnswerTextSegment*>(item.widget);
-        // Under a run of text, the space that would stand between their blocks in one document.
-        if (i > 0 && _items[i - 1].seg.kind == AnswerSegment::Kind::text)
-          y += AnswerTextSegment::spacingBetween(*static_cast<AnswerTextSegment*>(_items[i - 1].widget), *text);
+        // Under a run of text, the space that would stand between their blocks in one document
+        // (or, going on with its paragraph, in its last line).
+        y += AnswerTextSegment::placeUnder(_textAbove(int(i)), *text, cw);
         h = text->heightForWidth(cw);
         text->setGeometry(kSideInset, y, cw, h);
         break;

@@ -25,6 +25,7 @@
 namespace html {
 class Document;
 }
+class AnswerTextSegment;
 
 class AnswerHtmlView : public QWidget {
   Q_OBJECT
@@ -112,8 +113,11 @@ class AnswerHtmlView : public QWidget {
   QString _textCss(const AnswerSegment& seg) const;
   QFont _textFont() const;
   void _rebuild(int index);
-  QWidget* _create(const AnswerSegment& seg);
-  void _fillText(QWidget* widget, const AnswerSegment& seg);
+  // `above`: the run of text right above the segment (nullptr: none).
+  QWidget* _create(const AnswerSegment& seg, const AnswerTextSegment* above);
+  void _fillText(QWidget* widget, const AnswerSegment& seg, const AnswerTextSegment* above);
+  // The segment above `index` when it is a run of text.
+  const AnswerTextSegment* _textAbove(int index) const;
   // Places the segments from `from` on (all by default) one under the other.
   void _relayout(int from = 0);
   void _setTargetHeight(int height);

@@ -103,13 +103,24 @@ int textWeight(const QString& html) {
   return n;
 }
 
-// The HTML of the pieces a long block is laid out in, each about `pieceSize` characters of text
-// (as `textWeight` counts them): the block is cut after a run of spaces of the text directly in it,
+// One piece of a long block: its HTML, and where it starts in the block (piece 0 at its start): before
+// the child `child`, at `offset` in it when that is a text.
+struct BlockPiece {
+  QString html;
+  int child = -1;
+  qsizetype offset = 0;
+};
+
+// The pieces a long block is laid out in, each about `pieceSize` characters of text (as
+// `textWeight` counts them): the block is cut after a run of spaces of the text directly in it,
 // so no word, entity, link or other inline element is cut, at the last such place that keeps the
 // piece within its size (failing that, the first one). The markup of links and emphasis weighs
 // nothing, so the keyword links put in when an answer ends leave the cuts where they were. Fewer
-// than two pieces (nowhere to cut): the block stays whole.
-QStringList cutLongBlock(const html::Node* e, int pieceSize) {
+// than two pieces (nowhere to cut): the block stays whole. Each cut depends only on what follows
+// the cut before it, so the rest of a block after one of its cuts is cut as the whole block is
+// there: `rest` says `e` is such a rest (its first piece goes on with the piece before, and it is
+// one piece when it is short).
+QList<BlockPiece> cutLongBlock(const html::Node* e, int pieceSize, bool rest = false) {
   struct Place {
     int child;  // the cut comes before this child's text at `offset` (0 for an element)
     qsizetype offset;
@@ -164,19 +175,20 @@ QStringList cutLongBlock(const html::Node* e, int pieceSize) {
     startContents = places[best].contents;
     j = best + 1;
   }
-  if (cuts.isEmpty()) return {};
-  QStringList contentsHtml;
+  if (cuts.isEmpty() && !rest) return {};
+  QList<BlockPiece> out{BlockPiece{}};
   QString cur;
   qsizetype next = 0;  // the next cut
+  auto cutHere = [&](int child, qsizetype offset) {
+    out.last().html = std::exchange(cur, QString());
+    out.append({QString(), child, offset});
+    ++next;
+  };
   for (int i = 0; i < e->childCount(); ++i) {
     const html::Node* c = e->childAt(i);
     if (c->type() == html::NodeType::Comment) continue;
     if (!c->isText()) {
-      if (next < cuts.size() && cuts[next]->child == i) {
-        contentsHtml.append(cur);
-        cur.clear();
-        ++next;
-      }
+      if (next < cuts.size() && cuts[next]->child == i) cutHere(i, 0);
       cur += c->outerHtml();
       continue;
     }
@@ -184,18 +196,15 @@ QStringList cutLongBlock(const html::Node* e, int pieceSize) {
     qsizetype from = 0;
     while (next < cuts.size() && cuts[next]->child == i) {
       cur += html::escapeText(t.mid(from, cuts[next]->offset - from));
-      contentsHtml.append(cur);
-      cur.clear();
       from = cuts[next]->offset;
-      ++next;
+      cutHere(i, from);
     }
     cur += html::escapeText(t.mid(from));
   }
-  contentsHtml.append(cur);
-  QStringList out;
+  out.last().html = std::move(cur);
   const QString end = QStringLiteral("</") + e->tagName() + u'>';
-  for (qsizetype i = 0; i < contentsHtml.size(); ++i)
-    out.append(pieceStartTag(e, i == 0, i == contentsHtml.size() - 1) + contentsHtml[i] + end);
+  for (qsizetype i = 0; i < out.size(); ++i)
+    out[i].html = pieceStartTag(e, i == 0 && !rest, i == out.size() - 1) + out[i].html + end;
   return out;
 }
 
@@ -280,7 +289,11 @@ struct Piece {
   int part = -1;
   bool joinsBefore = false;
   bool joinsAfter = false;
+  bool lastPart = false;     // a piece of a long block: the last one
   qsizetype textOffset = 0;  // a piece of a long text: where it starts in the text
+  // A piece of a long block: where it starts in the block (BlockPiece).
+  int blockChild = -1;
+  qsizetype blockOffset = 0;
   QString html;
   std::optional<AnswerSegment> extension;
   const html::Node* node = nullptr;  // in the tree it was made from (valid while that tree lives)
@@ -299,14 +312,22 @@ class Walker {
 
   // `forced`: elements followed into whatever they hold, with the link each stands for.
   // `continuedPart`: the text the walk starts with goes on with a long text cut in pieces, of which
-  // it is the piece of this number (-1: it does not).
-  QList<Piece> run(const html::Node* root, const QHash<const html::Node*, Link>& forced = {}, int continuedPart = -1) {
+  // it is the piece of this number (-1: it does not). `continuedBlock`: the block the walk starts
+  // in is the rest of a long block cut in pieces, from its piece `continuedPart` on.
+  QList<Piece> run(const html::Node* root, const QHash<const html::Node*, Link>& forced = {}, int continuedPart = -1,
+                   const html::Node* continuedBlock = nullptr) {
     forced_ = forced;
-    continuedPart_ = continuedPart;
+    continuedBlock_ = continuedBlock;
+    continuedPart_ = continuedBlock ? -1 : continuedPart;
+    blockPart_ = continuedBlock ? continuedPart : 0;
+    continuationFailed_ = continuedBlock != nullptr;  // until the walk meets it
     Chain chain;
     walk(root, chain, 0);
     return std::move(out_);
   }
+  // The block the walk was to go on with was not there, or could not be cut as the rest of one
+  // (what came into it since has it laid out otherwise).
+  bool continuationFailed() const { return continuationFailed_; }
 
  private:
   static bool hasBlockChild(const html::Node* n) {
@@ -382,6 +403,19 @@ class Walker {
         out_.append(std::move(p));
         continue;
       }
+      if (c == continuedBlock_) {
+        continuedPart_ = -1;
+        if (holders_.contains(c) || !isCuttableBlock(c)) {
+          continuationFailed_ = true;
+          continue;
+        }
+        continuationFailed_ = false;
+        Piece p;
+        p.chain = chain;
+        p.node = c;
+        appendBlockPieces(p, cutLongBlock(c, kAnswerBlockPieceSize, true), blockPart_);
+        continue;
+      }
       const auto forced = forced_.constFind(c);
       const bool follow =
           forced != forced_.constEnd() || (depth < kMaxDepth && c->childCount() > 0 &&
@@ -401,22 +435,34 @@ class Walker {
         p.node = c;
         if (p.html.size() > kAnswerBlockSplitLimit && textWeight(p.html) > kAnswerBlockSplitLimit &&
             isCuttableBlock(c)) {
-          const QStringList parts = cutLongBlock(c, kAnswerBlockPieceSize);
-          for (qsizetype k = 0; k < parts.size(); ++k) {
-            Piece part = p;
-            part.html = parts[k];
-            part.part = int(k);
-            out_.append(std::move(part));
+          const QList<BlockPiece> parts = cutLongBlock(c, kAnswerBlockPieceSize);
+          if (!parts.isEmpty()) {
+            appendBlockPieces(p, parts, 0);
+            continue;
           }
-          if (!parts.isEmpty()) continue;
         }
         out_.append(std::move(p));
       }
     }
   }
 
+  void appendBlockPieces(const Piece& whole, const QList<BlockPiece>& parts, int firstPart) {
+    for (qsizetype k = 0; k < parts.size(); ++k) {
+      Piece part = whole;
+      part.html = parts[k].html;
+      part.part = firstPart + int(k);
+      part.lastPart = k == parts.size() - 1;
+      part.blockChild = parts[k].child;
+      part.blockOffset = parts[k].offset;
+      out_.append(std::move(part));
+    }
+  }
+
   int* nextId_;
   int continuedPart_ = -1;
+  const html::Node* continuedBlock_ = nullptr;
+  int blockPart_ = 0;
+  bool continuationFailed_ = false;
   QSet<const html::Node*> holders_;
   QHash<const html::Node*, Link> forced_;
   QList<Piece> out_;
@@ -494,8 +540,8 @@ QList<const Piece*> pointersTo(const QList<Piece>& pieces, qsizetype from = 0) {
   return out;
 }
 
-QList<const html::Node*> elementsInOrder(const html::Node* root) {
-  QList<const html::Node*> out;
+// The elements and the text nodes under `root`, each in document order.
+void nodesInOrder(const html::Node* root, QList<const html::Node*>* elements, QList<const html::Node*>* texts) {
   std::vector<std::pair<const html::Node*, int>> stack{{root, 0}};
   while (!stack.empty()) {
     auto& [node, next] = stack.back();
@@ -504,11 +550,61 @@ QList<const html::Node*> elementsInOrder(const html::Node* root) {
       continue;
     }
     const html::Node* c = node->childAt(next++);
+    if (c->isText()) texts->append(c);
     if (!c->isElement()) continue;
-    out.append(c);
+    elements->append(c);
     if (c->childCount() > 0) stack.emplace_back(c, 0);
   }
-  return out;
+}
+
+// What a character reference (or a `&` that is none), as it stands in a text, decodes to there.
+QString decodedReference(const QString& reference) {
+  static thread_local QHash<QString, QString> known;
+  if (const auto it = known.constFind(reference); it != known.constEnd()) return *it;
+  if (known.size() > 512) known.clear();
+  const QString decoded = html::Document::parseFragment(reference).root()->textContent();
+  known.insert(reference, decoded);
+  return decoded;
+}
+
+bool isAsciiAlnum(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+// Where the character `k` of a text node's data comes from in `source`, the node's first
+// character coming from `start`: the source is read along with the data, each character
+// reference as what it decodes to. -1 when the two part ways before (the text was changed, or it
+// does not come from there alone), or when `k` falls inside a reference.
+qsizetype sourceOffsetIn(const QString& source, qsizetype start, const QString& data, qsizetype k) {
+  qsizetype i = start;
+  qsizetype j = 0;
+  while (j < k) {
+    if (i >= source.size() || j >= data.size()) return -1;
+    const QChar c = source[i];
+    if (c == u'&') {
+      // A reference is a name or number and may end in ';': nothing after it changes what it
+      // decodes to.
+      qsizetype end = i + 1;
+      while (end < source.size() && end - i < 64 && (isAsciiAlnum(source[end]) || source[end] == u'#')) ++end;
+      if (end >= source.size() || end - i >= 64) return -1;
+      if (source[end] == u';') ++end;
+      const QString decoded = decodedReference(source.mid(i, end - i));
+      if (decoded.isEmpty() || QStringView(data).mid(j, decoded.size()) != decoded) return -1;
+      i = end;
+      j += decoded.size();
+    } else if (c == u'\r') {
+      // The parser reads a line end as one \n.
+      if (data[j] != u'\n') return -1;
+      i += i + 1 < source.size() && source[i + 1] == u'\n' ? 2 : 1;
+      ++j;
+    } else {
+      // A tag (a '<' is one before a letter, '!', '/' or '?'), or a character the parser drops.
+      const bool tag = c == u'<' && (i + 1 >= source.size() || source[i + 1].isLetter() || source[i + 1] == u'!' ||
+                                     source[i + 1] == u'/' || source[i + 1] == u'?');
+      if (tag || c == QChar(0) || data[j] != c) return -1;
+      ++i;
+      ++j;
+    }
+  }
+  return j == k ? i : -1;
 }
 
 }  // namespace
@@ -551,9 +647,11 @@ struct AnswerSplitter::State {
   qsizetype lastRunAt = 0;
   int softLimit = -1;
   Chain chain;
-  // The kept part ends inside a long text cut in pieces, where this piece of it starts (-1: at a
-  // tag).
+  // The kept part ends inside a long text or a long block cut in pieces, where this piece of it
+  // starts (-1: at a tag).
   int continuedPart = -1;
+  // The start tag of that block, as the text had it (empty: the kept part ends in no block).
+  QString blockTag;
   // Which of the blocks removed only once (source list, ads, banner) the kept part already lost.
   std::array<bool, 3> removed{false, false, false};
 };
@@ -569,6 +667,7 @@ void AnswerSplitter::reset() {
   d->lastRunAt = 0;
   d->chain.clear();
   d->continuedPart = -1;
+  d->blockTag.clear();
   d->removed = {false, false, false};
 }
 
@@ -581,41 +680,58 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
     reset();
   d->softLimit = softLimit;
 
-  // The rest of the text, inside copies of the containers open where it starts.
+  // The rest of the text, inside copies of the containers open where it starts (and of the block
+  // it starts in).
   QString prefix;
   for (const Link& l : d->chain) prefix += l.startTag;
+  prefix += d->blockTag;
   const QString input = prefix + answerHtml.mid(d->keptLength);
-  auto tree = std::make_shared<html::Document>(html::Document::parse(input));
+  html::SourceOffsets offsets;
+  auto tree = std::make_shared<html::Document>(html::Document::parse(input, streaming ? &offsets : nullptr));
   html::Node* root = tree->root();
 
-  // Elements in order, before anything is removed, and where their tags stand.
-  const QList<const html::Node*> elements = elementsInOrder(root);
+  // Elements and texts in order, before anything is removed, and where they stand in the text.
+  QList<const html::Node*> elements, texts;
+  nodesInOrder(root, &elements, &texts);
   QHash<const html::Node*, qsizetype> offsetOf;
+  QHash<const html::Node*, qsizetype> textOffsetOf;
+  // The start tags of the paragraphs as the text has them (the clean-up changes their styles).
+  QHash<const html::Node*, QString> sourceTagOf;
   if (streaming) {
-    const QList<qsizetype> offsets = html::elementSourceOffsets(input);
-    if (offsets.size() == elements.size())
-      for (qsizetype i = 0; i < elements.size(); ++i) offsetOf.insert(elements[i], offsets[i]);
+    if (offsets.elements.size() == elements.size())
+      for (qsizetype i = 0; i < elements.size(); ++i) {
+        offsetOf.insert(elements[i], offsets.elements[i]);
+        if (elements[i]->tagName() == QLatin1String("p")) sourceTagOf.insert(elements[i], startTag(elements[i]));
+      }
+    if (offsets.texts.size() == texts.size())
+      for (qsizetype i = 0; i < texts.size(); ++i) textOffsetOf.insert(texts[i], offsets.texts[i]);
   }
 
-  // The copies of the open containers: body > first > first ...
+  // The copies of the open containers: body > first > first ...; and inside them the copy of the
+  // block the text goes on in.
   QHash<const html::Node*, Link> forced;
   const html::Node* body = tree->body();
+  const html::Node* continuedBlock = nullptr;
   bool chainFound = body != nullptr;
   {
+    auto firstElement = [](const html::Node* at) -> const html::Node* {
+      for (int i = 0; at && i < at->childCount(); ++i)
+        if (at->childAt(i)->isElement()) return at->childAt(i);
+      return nullptr;
+    };
     const html::Node* at = body;
     for (const Link& l : d->chain) {
-      const html::Node* next = nullptr;
-      for (int i = 0; at && i < at->childCount(); ++i)
-        if (at->childAt(i)->isElement()) {
-          next = at->childAt(i);
-          break;
-        }
+      const html::Node* next = firstElement(at);
       if (!next || next->tagName() != l.name) {
         chainFound = false;
         break;
       }
       forced.insert(next, l);
       at = next;
+    }
+    if (chainFound && !d->blockTag.isEmpty()) {
+      continuedBlock = firstElement(at);
+      chainFound = continuedBlock && continuedBlock->tagName() == QLatin1String("p");
     }
   }
   if (!chainFound) {
@@ -635,7 +751,13 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
   }
   AnswerHtml::_cleanForRendering(root);
 
-  QList<Piece> pieces = Walker(body, &d->nextId).run(body, forced, d->continuedPart);
+  Walker walker(body, &d->nextId);
+  QList<Piece> pieces = walker.run(body, forced, d->continuedPart, continuedBlock);
+  if (walker.continuationFailed()) {
+    // The block the kept part ends in is no longer laid out in pieces: the whole text again.
+    reset();
+    return split(answerHtml, false, softLimit);
+  }
   // The kept segments as they are, then the last run of the kept pieces and the new ones grouped.
   QList<const Piece*> rest = pointersTo(d->keptPieces, d->lastRunAt);
   rest.append(pointersTo(pieces));
@@ -653,6 +775,7 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
       for (const Link& l : p.chain) plainChain = plainChain && l.transparent;
       if (!plainChain) continue;
       qsizetype at = -1;
+      QString blockTag;
       if (p.node->isText()) {
         // A piece of a long text that another piece follows starts where it stays: the text
         // before it is final. Its place in the source is known when the text is the end of the
@@ -662,6 +785,24 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
         const qsizetype start = input.size() - t.size();
         if (start < prefix.size() || QStringView(input).mid(start) != t) continue;
         at = start + p.textOffset;
+      } else if (p.part >= 1) {
+        // So does a piece of a long block that another piece follows: the next parse starts
+        // where it does, inside a copy of the block.
+        if (p.lastPart || p.blockChild < 0 || p.blockChild >= p.node->childCount()) continue;
+        // A block of its own tag (not one the parser made up or moved), or the copy.
+        if (p.node != continuedBlock && offsetOf.value(p.node, -1) < prefix.size()) continue;
+        blockTag = p.node == continuedBlock ? d->blockTag : sourceTagOf.value(p.node);
+        if (blockTag.isEmpty()) continue;
+        const html::Node* child = p.node->childAt(p.blockChild);
+        if (child->isText()) {
+          const qsizetype start = textOffsetOf.value(child, -1);
+          if (start < prefix.size()) continue;
+          at = sourceOffsetIn(input, start, child->data(), p.blockOffset);
+        } else {
+          at = offsetOf.value(child, -1);
+          if (at >= 0 && !QStringView(input).mid(at + 1).startsWith(child->tagName(), Qt::CaseInsensitive)) continue;
+        }
+        if (at < prefix.size()) continue;
       } else {
         if (!p.node->isElement()) continue;
         if (p.part > 0) continue;  // a cut block starts over at its first piece
@@ -682,7 +823,8 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
         d->keptPieces.append(std::move(keptPiece));
       }
       d->chain = p.chain;
-      d->continuedPart = p.node->isText() ? p.part : -1;
+      d->continuedPart = p.node->isText() || !blockTag.isEmpty() ? p.part : -1;
+      d->blockTag = blockTag;
       // The runs of the kept pieces that are closed now are final.
       qsizetype lastRunAt = 0, before = 0;
       const QList<AnswerSegment> grouped =

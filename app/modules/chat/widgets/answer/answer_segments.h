@@ -45,10 +45,11 @@ constexpr int kAnswerSegmentSoftLimit = 2000;
 // kAnswerBlockPieceSize, each a segment of its own: the text engine lays a paragraph out in one
 // call, and one of 60 KB takes several frames. The pieces are cut at a space in the paragraph's
 // own text (not inside its links or other inline elements) and keep its start tag; the margins
-// between them are taken away, so they read as one paragraph. A text as long outside any block
+// between them are taken away, and each piece goes on in the last line of the one before
+// (AnswerTextSegment::placeUnder), so they read as one paragraph. A text as long outside any block
 // (an answer of bare text) is cut the same way.
 constexpr int kAnswerBlockSplitLimit = 8000;
-constexpr int kAnswerBlockPieceSize = 4000;
+constexpr int kAnswerBlockPieceSize = 2000;
 
 // The segments of the children of `root` (the body of an answer prepared for rendering), in
 // document order. Whitespace-only text between blocks makes no segment.
@@ -62,8 +63,9 @@ QList<QStringList> parseTableRows(const html::Node* table);
 // Prepares and splits an answer (AnswerHtml::prepareForRendering, then splitAnswer). While the
 // answer streams, each text begins with the one before, so the splitter keeps the pieces of the
 // part that can no longer change and parses only the rest, starting at the last block that
-// stands in the answer's containers (or at the last final piece of a long bare text that ends
-// the answer so far): the work per update does not grow with the answer. A text
+// stands in the answer's containers (or at the last final piece of a long paragraph or of a long
+// bare text that ends the answer so far): the work per update does not grow with the answer, nor
+// with a paragraph that keeps growing. A text
 // that does not begin with the kept part, and every update that is not streamed, is parsed whole.
 class AnswerSplitter {
  public:

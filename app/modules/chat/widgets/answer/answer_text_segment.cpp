@@ -21,6 +21,7 @@
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <climits>
@@ -194,14 +195,21 @@ void joinCodeBlocks(QTextDocument* doc) {
 }  // namespace
 
 namespace {
-// How one block of a run is drawn: its text, formats, the frame it is in and its place. Two blocks
-// that look the same are drawn the same.
+// How one block of a run is drawn: its text, formats, the frame it is in, its place and its
+// lines. Two blocks that look the same are drawn the same.
+struct LineLook {
+  int start;
+  int length;
+  qreal y;
+  bool operator==(const LineLook&) const = default;
+};
 struct BlockLook {
   QString text;
   QTextBlockFormat format;
   QList<QPair<int, QTextCharFormat>> runs;  // length and format of each fragment
   QTextFrameFormat frame;
   QRectF rect;
+  QList<LineLook> lines;
   bool operator==(const BlockLook&) const = default;
 };
 
@@ -210,19 +218,53 @@ QList<BlockLook> looksOf(QTextDocument* doc) {
   QAbstractTextDocumentLayout* layout = doc->documentLayout();
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     BlockLook look{
-        b.text(), b.blockFormat(), {}, QTextCursor(b).currentFrame()->frameFormat(), layout->blockBoundingRect(b)};
+        b.text(), b.blockFormat(), {}, QTextCursor(b).currentFrame()->frameFormat(), layout->blockBoundingRect(b), {}};
     for (auto it = b.begin(); !it.atEnd(); ++it)
       if (const QTextFragment f = it.fragment(); f.isValid()) look.runs.append({f.length(), f.charFormat()});
+    if (const QTextLayout* lines = b.layout())
+      for (int l = 0; l < lines->lineCount(); ++l) {
+        const QTextLine line = lines->lineAt(l);
+        look.lines.append({line.textStart(), line.textLength(), line.y()});
+      }
     out.append(std::move(look));
   }
   return out;
+}
+
+// From where on a block that changed looks different: from the top of its first line that holds
+// other text or formats, or that stands elsewhere (a paragraph that grows at its end is drawn
+// again from its last line before down).
+qreal firstChangedLine(const BlockLook& a, const BlockLook& b) {
+  const qreal top = std::min(a.rect.top(), b.rect.top());
+  if (a.format != b.format || a.frame != b.frame || a.rect.top() != b.rect.top() || a.rect.left() != b.rect.left() ||
+      a.rect.width() != b.rect.width())
+    return top;
+  // The first character drawn otherwise.
+  qsizetype first = 0;
+  const qsizetype common = std::min(a.text.size(), b.text.size());
+  while (first < common && a.text[first] == b.text[first]) ++first;
+  qsizetype at = 0;
+  for (qsizetype r = 0; r < std::min(a.runs.size(), b.runs.size()) && at < first; ++r) {
+    if (a.runs[r] != b.runs[r]) {
+      first = at;
+      break;
+    }
+    at += a.runs[r].first;
+  }
+  const qsizetype n = std::min(a.lines.size(), b.lines.size());
+  for (qsizetype l = 0; l < n; ++l) {
+    const LineLook& la = a.lines[l];
+    if (!(la == b.lines[l]) || la.start + la.length >= first) return top + la.y;
+  }
+  if (a.lines.size() != b.lines.size()) return top + (a.lines.size() > n ? a.lines[n].y : b.lines[n].y);
+  return top + (n > 0 ? a.lines[n - 1].y : 0);
 }
 
 // From where on the run looks different (its height when nothing does).
 int firstChange(const QList<BlockLook>& before, const QList<BlockLook>& after, int height) {
   const qsizetype n = std::min(before.size(), after.size());
   for (qsizetype i = 0; i < n; ++i)
-    if (!(before[i] == after[i])) return int(std::floor(std::min(before[i].rect.top(), after[i].rect.top())));
+    if (!(before[i] == after[i])) return int(std::floor(firstChangedLine(before[i], after[i])));
   if (before.size() > n) return int(std::floor(before[n].rect.top()));
   if (after.size() > n) return int(std::floor(after[n].rect.top()));
   return height;
@@ -247,12 +289,27 @@ AnswerTextDocument* AnswerTextSegment::buildDocument(const QString& html, const 
 }
 
 void AnswerTextSegment::setContent(const QString& html, const QString& styleSheet, const QFont& font,
-                                   const QColor& textColor, int width) {
-  setDocument(buildDocument(html, styleSheet, font), textColor, width);
+                                   const QColor& textColor, int width, const AnswerTextSegment* above) {
+  setDocument(buildDocument(html, styleSheet, font), textColor, width, above);
 }
 
-void AnswerTextSegment::setDocument(AnswerTextDocument* doc, const QColor& textColor, int width) {
+namespace {
+void setFirstLineIndent(QTextDocument* doc, qreal indent) {
+  const QTextBlock first = doc->firstBlock();
+  QTextBlockFormat format = first.blockFormat();
+  if (format.textIndent() == indent) return;
+  format.setTextIndent(indent);
+  QTextCursor(first).setBlockFormat(format);
+}
+}  // namespace
+
+void AnswerTextSegment::setDocument(AnswerTextDocument* doc, const QColor& textColor, int width,
+                                    const AnswerTextSegment* above) {
   if (selectionOwner() == this) selectionOwner() = nullptr;
+  // The indent the first line will have under `above`, given while the document is not laid out
+  // yet (at no cost): placeUnder finds it right.
+  indent_ = indentUnder(above, std::max(1, width), doc);
+  if (indent_ > 0) setFirstLineIndent(doc, indent_);
   // A run shown with the same look but more text (the end of a streamed answer) is drawn again
   // from its first changed block down: the part above stays as it is on screen.
   const bool sameLook = isVisible() && !cursor_.hasSelection() && textColor == textColor_ &&
@@ -298,6 +355,82 @@ int AnswerTextSegment::spacingBetween(const AnswerTextSegment& above, const Answ
   const qreal margin = std::max(above.doc_->lastBlock().blockFormat().bottomMargin(), first.blockFormat().topMargin());
   return std::max(0, int(std::lround(margin)));
 }
+
+qreal AnswerTextSegment::indentUnder(const AnswerTextSegment* above, int width, const QTextDocument* doc) const {
+  if (!above || !continued_) return 0;
+  // Where the last line of the paragraph above ends, after the space it was cut at.
+  const QTextBlock last = above->doc_->lastBlock();
+  const QTextLayout* layout = last.layout();
+  if (!qFuzzyCompare(above->doc_->textWidth(), qreal(width)) || !layout || layout->lineCount() == 0) return 0;
+  const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+  const qreal end = layout->position().x() + line.cursorToX(last.length() - 1);
+  if (end <= 0 || end >= width) return 0;
+  // Where that did not leave room for the first word, it does not now.
+  if (noRoom_ == NoRoom{end, width, doc->firstBlock().text().left(64)}) return 0;
+  return end;
+}
+
+void AnswerTextSegment::applyIndent(qreal indent) {
+  indent_ = indent;
+  setFirstLineIndent(doc_, indent);
+}
+
+bool AnswerTextSegment::firstLineFits() const {
+  const QTextBlock first = doc_->firstBlock();
+  const QTextLayout* layout = first.layout();
+  if (!layout || layout->lineCount() == 0) return true;
+  const QTextLine line = layout->lineAt(0);
+  const QString text = first.text();
+  qsizetype end = line.textStart() + line.textLength();
+  const bool more = layout->lineCount() > 1;
+  // Broken where no line may break (inside a word that did not fit whole).
+  if (more) {
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.left(end + 32));
+    breaks.setPosition(int(end));
+    if (!breaks.isAtBoundary()) return false;
+  }
+  // Or one word too wide for what is left of it, and nowhere to break it (the line then takes
+  // the word's width).
+  while (end > line.textStart() && text[end - 1].isSpace()) --end;
+  const qreal right = doc_->textWidth() - layout->position().x() - first.blockFormat().rightMargin();
+  return line.cursorToX(int(end)) <= right + 0.01;
+}
+
+int AnswerTextSegment::placeUnder(const AnswerTextSegment* above, AnswerTextSegment& below, int width) {
+  width = std::max(1, width);
+  qreal indent = below.indentUnder(above, width, below.doc_);
+  if (indent != below.indent_) below.applyIndent(indent);
+  below.heightForWidth(width);
+  if (indent > 0 && !below.firstLineFits()) {
+    below.noRoom_ = {indent, width, below.doc_->firstBlock().text().left(64)};
+    indent = 0;
+    below.applyIndent(0);
+    below.heightForWidth(width);
+  }
+  QRect notch;
+  int offset = above ? spacingBetween(*above, below) : 0;
+  if (indent > 0) {
+    // The first line stands on the last line of the run above.
+    const QTextBlock last = above->doc_->lastBlock();
+    const QTextLayout* layout = last.layout();
+    const qreal top =
+        above->doc_->documentLayout()->blockBoundingRect(last).top() + layout->lineAt(layout->lineCount() - 1).y();
+    offset = int(std::lround(top)) - above->height();
+    const QTextLayout* own = below.doc_->firstBlock().layout();
+    notch = QRect(0, 0, int(std::ceil(indent)), int(std::ceil(own->lineAt(0).height())));
+  }
+  if (notch != below.notch_) {
+    below.notch_ = notch;
+    // Whatever its height, the run takes the pointer everywhere but there.
+    if (notch.isEmpty())
+      below.clearMask();
+    else
+      below.setMask(QRegion(0, 0, 1 << 20, 1 << 20) - QRegion(notch));
+  }
+  return offset;
+}
+
+bool AnswerTextSegment::covers(const QPoint& pos) const { return rect().contains(pos) && !notch_.contains(pos); }
 
 void AnswerTextSegment::appendRunText(QString& text, const QString& part, bool continued) {
   if (text.isEmpty()) {
@@ -465,7 +598,8 @@ void AnswerTextSegment::extendSelectionTo(const QPoint& globalPos) {
     for (AnswerTextSegment* run : runs) {
       const int top = run->y(), bottom = run->y() + run->height();
       const int distance = y < top ? top - y : (y >= bottom ? y - bottom + 1 : 0);
-      if (distance < best) {
+      // Where two runs share a line, the one whose part of it the pointer is on.
+      if (distance < best || (distance == 0 && run->covers(run->mapFromGlobal(globalPos)))) {
         best = distance;
         target = run;
       }

@@ -32,14 +32,16 @@ class AnswerTextSegment : public QWidget {
  public:
   explicit AnswerTextSegment(QWidget* parent = nullptr);
 
-  // Lays the HTML out at `width` under the style sheet and the default font.
-  void setContent(const QString& html, const QString& styleSheet, const QFont& font, const QColor& textColor,
-                  int width);
+  // Lays the HTML out at `width` under the style sheet and the default font. `above`: the run of
+  // text right above this one, laid out at `width` (nullptr: none); see placeUnder.
+  void setContent(const QString& html, const QString& styleSheet, const QFont& font, const QColor& textColor, int width,
+                  const AnswerTextSegment* above = nullptr);
   // The same in two steps, which may run apart: the HTML read into a document of its own (the
   // caller owns it; nothing is laid out yet), then that document laid out at `width` and shown
   // in place of the one shown (the widget takes it).
   static AnswerTextDocument* buildDocument(const QString& html, const QString& styleSheet, const QFont& font);
-  void setDocument(AnswerTextDocument* doc, const QColor& textColor, int width);
+  void setDocument(AnswerTextDocument* doc, const QColor& textColor, int width,
+                   const AnswerTextSegment* above = nullptr);
   void setTextColor(const QColor& color);
 
   // Height of the text laid out at `width` (lays it out again only when the width changed).
@@ -57,6 +59,17 @@ class AnswerTextSegment : public QWidget {
   // first block or below its last, so where the answer was cut the runs keep that space between
   // them. No space where none would be (the pieces of a paragraph cut in several).
   static int spacingBetween(const AnswerTextSegment& above, const AnswerTextSegment& below);
+  // Lays `below` out at `width` to stand under `above` (the run of text right above it, already
+  // laid out at that width and placed; nullptr: none) and gives how far under the bottom of
+  // `above` its top goes. Two runs stand spacingBetween apart, except that a run that goes on with
+  // the paragraph of the one above goes on in its last line, as the paragraph's lines run in one
+  // document: its first line starts where that line ends (a space after it) and stands at the
+  // same height (the offset is then negative), or, when its first word does not fit there, right
+  // under it. Where the two share a line, the part of it left of where `below` starts belongs to
+  // `above` (for the pointer too).
+  static int placeUnder(const AnswerTextSegment* above, AnswerTextSegment& below, int width);
+  // How far right the first line starts (0: at the left edge, as usual).
+  qreal firstLineIndent() const { return indent_; }
   // Appends the text of a run to the text of the runs above it.
   static void appendRunText(QString& text, const QString& part, bool continued);
   QString plainText() const;
@@ -98,6 +111,15 @@ class AnswerTextSegment : public QWidget {
  private:
   int hitTest(const QPoint& pos) const;
   void takeSelection();  // this run's answer now holds the one selection; other answers lose theirs
+  // Where the first line of `doc` (this run's text) goes on with the last line of `above` at
+  // `width` (0: it does not).
+  qreal indentUnder(const AnswerTextSegment* above, int width, const QTextDocument* doc) const;
+  void applyIndent(qreal indent);
+  // The first line, starting at the indent, holds a whole word or more (not part of one only).
+  bool firstLineFits() const;
+  // The point, in this run's coordinates, is on this run and not on the part of its first line
+  // left to the run above.
+  bool covers(const QPoint& pos) const;
   void extendSelectionTo(const QPoint& globalPos);
   // While a drag is held beyond the top or bottom of the list the answer sits in, the list scrolls.
   void autoScroll();
@@ -107,6 +129,16 @@ class AnswerTextSegment : public QWidget {
   QColor textColor_;
   QString pressedAnchor_;
   bool continued_ = false;
+  qreal indent_ = 0;  // of the first line
+  // The last indent at which the first word did not fit, at what width, for what text.
+  struct NoRoom {
+    qreal indent = -1;
+    int width = 0;
+    QString start;
+    bool operator==(const NoRoom&) const = default;
+  };
+  NoRoom noRoom_;
+  QRect notch_;              // the part of the first line left to the run above (in the widget's coordinates)
   bool glyphsKept_ = false;  // the blocks keep their shaped glyphs once drawn
   bool selecting_ = false;
   bool dragged_ = false;

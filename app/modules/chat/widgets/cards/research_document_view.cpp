@@ -79,7 +79,9 @@ void ResearchDocumentView::_build() {
         auto* run = new AnswerTextSegment(_page);
         QFont font(QStringLiteral("Inter"));
         font.setPixelSize(kBodySize);
-        run->setContent(seg.html, css, font, text, std::max(1, viewport()->width() - 2 * kSideInset));
+        run->setContinued(seg.continued);
+        run->setContent(seg.html, css, font, text, std::max(1, viewport()->width() - 2 * kSideInset),
+                        _parts.isEmpty() ? nullptr : qobject_cast<AnswerTextSegment*>(_parts.last()));
         w = run;
         break;
       }
@@ -115,8 +117,9 @@ void ResearchDocumentView::_relayout() {
     int h = 0;
     int partWidth = cw;
     if (auto* run = qobject_cast<AnswerTextSegment*>(w)) {
-      // Under a run of text, the space that would stand between their blocks in one document.
-      if (above) y += AnswerTextSegment::spacingBetween(*above, *run);
+      // Under a run of text, the space that would stand between their blocks in one document
+      // (or, going on with its paragraph, in its last line).
+      y += AnswerTextSegment::placeUnder(above, *run, cw);
       h = run->heightForWidth(cw);
     } else if (auto* table = qobject_cast<DelayedTableRenderer*>(w)) {
       h = table->tableHeight();
@@ -137,15 +140,17 @@ void ResearchDocumentView::resizeEvent(QResizeEvent* event) {
 }
 
 QString ResearchDocumentView::plainText() const {
-  QStringList out;
+  QString out;
   for (QWidget* w : _parts) {
     QString t;
-    if (auto* run = qobject_cast<AnswerTextSegment*>(w))
+    auto* run = qobject_cast<AnswerTextSegment*>(w);
+    if (run)
       t = run->plainText();
     else if (auto* table = qobject_cast<DelayedTableRenderer*>(w))
       t = table->plainText();
     t = t.trimmed();
-    if (!t.isEmpty()) out << t;
+    // The pieces of a long paragraph join as its text does.
+    if (!t.isEmpty()) AnswerTextSegment::appendRunText(out, t, run && run->continued());
   }
-  return out.join(u'\n');
+  return out;
 }
