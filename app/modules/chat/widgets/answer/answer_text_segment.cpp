@@ -362,6 +362,9 @@ qreal AnswerTextSegment::indentUnder(const AnswerTextSegment* above, int width, 
   const QTextBlock last = above->doc_->lastBlock();
   const QTextLayout* layout = last.layout();
   if (!qFuzzyCompare(above->doc_->textWidth(), qreal(width)) || !layout || layout->lineCount() == 0) return 0;
+  // Only lines that start at the left edge go on so (not right to left, centred or to the right).
+  const Qt::Alignment align = last.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+  if (last.textDirection() == Qt::RightToLeft || (align & (Qt::AlignRight | Qt::AlignHCenter))) return 0;
   const QTextLine line = layout->lineAt(layout->lineCount() - 1);
   const qreal end = layout->position().x() + line.cursorToX(last.length() - 1);
   if (end <= 0 || end >= width) return 0;
