@@ -4,15 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <algorithm>
 #include <limits>
 
@@ -810,7 +813,7 @@ class TestChatView : public testing::BackendTest {
     QTRY_VERIFY_WITH_TIMEOUT(qAbs(rectIn(target->body(), view->scrollArea()->viewport()).top() - 120) <= 1,
                              testing::scaledMs(3000));
     // The user scrolls once the scroll has come to rest (its 600 ms are wall-clock time: a busy
-    // machine ends it as late as a quiet one); a move during its last frames would be taken back.
+    // machine ends it as late as a quiet one); a move on its way: theUsersMoveEndsAnAnimatedScroll.
     QTest::qWait(700);
     bar->setValue(bar->value() + 300);
     QTRY_VERIFY(view->pinnedSection() == target);
@@ -872,6 +875,108 @@ class TestChatView : public testing::BackendTest {
     QTRY_COMPARE_WITH_TIMEOUT(rectIn(target->body(), viewport).top(), 120, testing::scaledMs(3000));
     QTest::qWait(500);
     QCOMPARE(rectIn(target->body(), viewport).top(), 120);
+    setAppWindowWidthOverride(std::nullopt);
+  }
+
+  // A move of the user's while an animated scroll is on its way (the "Prompts" menu's two steps,
+  // the scroll to an answer, the one to the end) ends that scroll and its hold on the turn: the
+  // view stays where the user put it, past the end of the scroll's time and the menu's second step.
+  void theUsersMoveEndsAnAnimatedScroll_data() {
+    QTest::addColumn<QString>("scroll");
+    QTest::addColumn<QString>("move");
+    QTest::newRow("the menu, the wheel") << "menu"
+                                         << "wheel";
+    QTest::newRow("the menu, a key") << "menu"
+                                     << "key";
+    QTest::newRow("the menu, the bar dragged") << "menu"
+                                               << "bar";
+    QTest::newRow("to an answer, the wheel") << "answer"
+                                             << "wheel";
+    QTest::newRow("to the end, the bar dragged") << "end"
+                                                 << "bar";
+  }
+  void theUsersMoveEndsAnAnimatedScroll() {
+    QFETCH(QString, scroll);
+    QFETCH(QString, move);
+    setAppWindowWidthOverride(1000);
+    open(1000, 700);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < 120; ++i) turns.append(longTurnWithSources(i));
+    controller()->messages.set(turns);
+    QTRY_VERIFY(!view->sections().isEmpty());
+    QScrollArea* area = view->scrollArea();
+    QScrollBar* inner = area->verticalScrollBar();
+    auto* drawn = view->findChild<QScrollBar*>("turnListBar");
+    QVERIFY(drawn);
+    const auto animating = [&] {
+      const QList<QPropertyAnimation*> all = area->findChildren<QPropertyAnimation*>();
+      return std::any_of(all.begin(), all.end(),
+                         [](QPropertyAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+    };
+    const auto start = [&] {
+      if (scroll == "end") {
+        inner->setValue(0);
+        QTest::qWait(100);
+        view->scrollToEnd(true);
+        return;
+      }
+      view->scrollToEnd(false);
+      QTRY_VERIFY(view->sections().last()->turn() == turns.last());
+      QTest::qWait(100);
+      if (scroll == "answer") {
+        view->scrollToContent(turns[10]->contentKey);
+        return;
+      }
+      QTest::mouseClick(view->promptsMenuButton(), Qt::LeftButton);
+      QTRY_VERIFY(AppPopupMenu::current() && AppPopupMenu::current()->isVisible());
+      AppPopupMenu::current()->choose(10);
+    };
+    // The scroll is caught on its way (a machine that stalls past its end tries again).
+    bool midway = false;
+    for (int attempt = 0; attempt < 5 && !midway; ++attempt) {
+      start();
+      const int from = inner->value();
+      midway = QTest::qWaitFor([&] { return animating() && inner->value() != from; }, testing::scaledMs(2000));
+      if (!midway) QTest::qWait(1400);  // the menu's second step, and its scroll, are over
+    }
+    QVERIFY(midway);
+    const int before = inner->value();
+    const bool down = scroll != "end";  // against the scroll's way
+    if (move == "wheel") {
+      const QPoint at = area->viewport()->rect().center();
+      QWheelEvent wheel(at, area->viewport()->mapToGlobal(at), QPoint(), QPoint(0, down ? -360 : 360), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(area->viewport(), &wheel);
+    } else if (move == "key") {
+      QTest::keyClick(view->promptField()->textEdit(), down ? Qt::Key_PageDown : Qt::Key_PageUp);
+    } else {
+      QStyleOptionSlider option;
+      option.initFrom(drawn);
+      option.subControls = QStyle::SC_All;
+      option.orientation = Qt::Vertical;
+      option.minimum = drawn->minimum();
+      option.maximum = drawn->maximum();
+      option.sliderPosition = drawn->sliderPosition();
+      option.sliderValue = drawn->value();
+      option.singleStep = drawn->singleStep();
+      option.pageStep = drawn->pageStep();
+      const QPoint handle =
+          drawn->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, drawn).center();
+      QTest::mousePress(drawn, Qt::LeftButton, {}, handle);
+      QTest::mouseMove(drawn, handle + QPoint(0, down ? 20 : -20));
+      QTest::mouseRelease(drawn, Qt::LeftButton, {}, handle + QPoint(0, down ? 20 : -20));
+    }
+    QVERIFY2(down ? inner->value() > before : inner->value() < before,
+             qPrintable(QString("%1 -> %2").arg(before).arg(inner->value())));
+    QVERIFY(!animating());
+    // What the user brought to the top stays there: the turn at the top, as far into it.
+    TurnList* list = view->turnList();
+    int top = 0;
+    while (top + 1 < list->count() && list->topOf(top + 1) <= inner->value()) ++top;
+    const int into = inner->value() - list->topOf(top);
+    QTest::qWait(testing::scaledMs(1400));
+    QCOMPARE(inner->value() - list->topOf(top), into);
+    QCOMPARE(drawn->value(), inner->value());
     setAppWindowWidthOverride(std::nullopt);
   }
 

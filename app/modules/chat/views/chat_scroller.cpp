@@ -7,6 +7,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
@@ -58,10 +59,14 @@ ChatScroller::ChatScroller(ChatController* controller, QString tag, ViewEnum lay
   });
   // The page can outlive its controller by a moment when its route closes.
   QScrollBar* inner = verticalScrollBar();
-  connect(inner, &QScrollBar::valueChanged, this, [this](int v) {
+  connect(inner, &QScrollBar::valueChanged, this, [this, inner](int v) {
+    const int last = std::exchange(_lastValue, v);
     if (!_controller) return;
-    // The user moved the list: it no longer holds a header at the top.
-    if (!_scrollingByCode && !_animating()) _anchorKey.clear();
+    // A move that is not the scroller's own is the user's, but for the bar keeping its value
+    // inside a range that shrank.
+    const bool clamped =
+        (last < inner->minimum() || last > inner->maximum()) && v == qBound(inner->minimum(), last, inner->maximum());
+    if (!_scrollingByCode && !clamped) _userMoved();
     _controller->scrollControllerListener(v, verticalScrollBar()->maximum());
     _updateWindow();
     updatePinnedHeader();
@@ -150,6 +155,20 @@ bool ChatScroller::_animating() const {
   return _scrollAnimation && _scrollAnimation->state() == QAbstractAnimation::Running;
 }
 
+void ChatScroller::_stopAnimation() {
+  if (_scrollAnimation) _scrollAnimation->stop();
+}
+
+void ChatScroller::_userMoved() {
+  ++_userMoves;
+  _stopAnimation();
+  _anchorKey.clear();
+}
+
+int ChatScroller::scrollPosition() const { return verticalScrollBar()->value(); }
+
+void ChatScroller::setScrollPosition(int value) { _setScroll(value); }
+
 std::optional<int> ChatScroller::_headerTop(const QString& headerKey) const {
   for (int i = 0; i < _list->count(); ++i)
     if (_list->turnAt(i)->headerKey == headerKey) {
@@ -194,17 +213,19 @@ void ChatScroller::_followAnchor() {
     _setScroll(*top);
 }
 
-void ChatScroller::_animateScroll(int target) {
+void ChatScroller::_animateScroll(int target, int durationMs, QEasingCurve::Type curve) {
   QScrollBar* bar = verticalScrollBar();
-  if (_scrollAnimation) _scrollAnimation->stop();
+  _stopAnimation();
   target = qBound(bar->minimum(), target, bar->maximum());
   if (!isVisible()) {
     _setScroll(target);
     return;
   }
-  auto* anim = new QPropertyAnimation(bar, "value", this);
-  anim->setDuration(600);
-  anim->setEasingCurve(QEasingCurve::InOutCubic);
+  // The scroller's own position, not the bar's value: each step is the scroller's move, and a
+  // move by the user in between ends the scroll.
+  auto* anim = new QPropertyAnimation(this, "scrollPosition", this);
+  anim->setDuration(durationMs);
+  anim->setEasingCurve(curve);
   anim->setStartValue(bar->value());
   anim->setEndValue(target);
   // Whatever moved meanwhile, the anchored header (or answer) ends exactly where it belongs.
@@ -246,29 +267,24 @@ void ChatScroller::scrollToContent(const QString& contentKey) {
 
 void ChatScroller::scrollToEnd(bool animated) {
   _anchorKey.clear();
-  QScrollBar* bar = verticalScrollBar();
-  if (!animated) {
-    bar->setValue(bar->maximum());
+  const int end = verticalScrollBar()->maximum();
+  if (animated) {
+    _animateScroll(end, 300, QEasingCurve::InCubic);
     return;
   }
-  auto* anim = new QPropertyAnimation(bar, "value", this);
-  anim->setDuration(300);
-  anim->setEasingCurve(QEasingCurve::InCubic);
-  anim->setStartValue(bar->value());
-  anim->setEndValue(bar->maximum());
-  anim->start(QAbstractAnimation::DeleteWhenStopped);
+  _stopAnimation();
+  _setScroll(end);
 }
 
 void ChatScroller::scrollPage(bool down) {
   const int step = qMax(40, _shownHeight() - 60);
-  if (_scrollAnimation) _scrollAnimation->stop();
+  _userMoved();
   QScrollBar* bar = verticalScrollBar();
   bar->setValue(bar->value() + (down ? step : -step));
 }
 
 void ChatScroller::scrollToEdge(bool start) {
-  if (_scrollAnimation) _scrollAnimation->stop();
-  _anchorKey.clear();
+  _userMoved();
   QScrollBar* bar = verticalScrollBar();
   bar->setValue(start ? bar->minimum() : bar->maximum());
 }

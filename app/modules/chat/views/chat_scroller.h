@@ -4,6 +4,7 @@
 // while the turns around it settle.
 #pragma once
 
+#include <QEasingCurve>
 #include <QPointer>
 #include <QScrollArea>
 #include <optional>
@@ -22,6 +23,8 @@ class TurnList;
 
 class ChatScroller : public QScrollArea {
   Q_OBJECT
+  // The list's scroll position, set as the scroller's own move: what its animated scrolls drive.
+  Q_PROPERTY(int scrollPosition READ scrollPosition WRITE setScrollPosition)
  public:
   // The blank below the last turn, at the least.
   static constexpr int kListTail = 200;
@@ -57,6 +60,14 @@ class ChatScroller : public QScrollArea {
 
   void updatePinnedHeader();
 
+  int scrollPosition() const;
+  // Moves the list as the scroller's own move: unlike a move by the user it keeps the header (or
+  // answer) the view is held at, and a scroll on its way goes on.
+  void setScrollPosition(int value);
+  // Moves of the list by the user (the wheel, the keys, the bar) so far: a step that follows a
+  // scroll (the "Prompts" menu's second one) is left out when the user moved the list meanwhile.
+  int userMoves() const { return _userMoves; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,9 +78,12 @@ class ChatScroller : public QScrollArea {
   void _settleList();
   void _syncBar();
   void _updateWindow();
-  void _animateScroll(int target);
+  void _animateScroll(int target, int durationMs = 600, QEasingCurve::Type curve = QEasingCurve::InOutCubic);
   void _setScroll(int value);
   bool _animating() const;
+  void _stopAnimation();
+  // The user moved the list: a scroll on its way stops where it is, and the hold is let go.
+  void _userMoved();
   std::optional<int> _headerTop(const QString& headerKey) const;
   int _headerHeight(const QString& headerKey) const;
   std::optional<int> _anchorTop() const;
@@ -97,4 +111,6 @@ class ChatScroller : public QScrollArea {
   QString _anchorKey;
   static constexpr int kContentAnchorOffset = 120;
   bool _scrollingByCode = false;
+  int _userMoves = 0;
+  int _lastValue = 0;  // of the list's bar, as last seen
 };

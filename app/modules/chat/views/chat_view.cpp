@@ -454,8 +454,11 @@ void ChatView::_openPromptsMenu() {
         if (i < 0 || i >= all.size()) return;
         const MessageModelPtr turn = all.at(i);
         self->scrollToPrompt(turn->headerKey);
-        QTimer::singleShot(610, self, [self, turn] {
-          if (self) self->scrollToContent(turn->contentKey);
+        // The second step only when the list is still the scroller's: a move of the user's in
+        // between is where the user wants to be.
+        const int moves = self->_scroller->userMoves();
+        QTimer::singleShot(610, self, [self, turn, moves] {
+          if (self && self->_scroller->userMoves() == moves) self->scrollToContent(turn->contentKey);
         });
       },
       {}, place);
