@@ -1,7 +1,8 @@
 // Long threads and long answers through the chat screen as the user sees it (offscreen unless
 // another platform is set), each part a command with its sizes as arguments:
 //
-//   thread 10 100 1000   a reopened thread of N finished turns: time to the first frame of the
+//   thread 10 100 1000   a reopened thread of N finished turns (VARNEL_BENCH_WIDTH=n: in a window n
+//                        px wide, 1000 otherwise): time to the first frame of the
 //                        opened thread, memory added, and scrolling it top to bottom (median and
 //                        longest frame), then 200 px a frame from its middle (the same speed
 //                        for every size);
@@ -54,6 +55,7 @@
 #include "app/modules/chat/controllers/chat_controller.h"
 #include "app/modules/chat/views/chat_prompt_section.h"
 #include "app/modules/chat/views/chat_view.h"
+#include "app/modules/chat/views/turn_list.h"
 #include "app/modules/chat/widgets/answer/answer_html_view.h"
 #include "app/modules/chat_history/controllers/chat_history_controller.h"
 #include "app/utils/app_texts_styles.h"
@@ -75,7 +77,7 @@ int envInt(const char* name, int otherwise) {
   return qEnvironmentVariableIsSet(name) ? qEnvironmentVariableIntValue(name) : otherwise;
 }
 // VARNEL_BENCH_SLOW_MS=n lists every step over n ms as it happens; VARNEL_BENCH_FRAME_MS=n lists
-// the steps of every scroll frame busy for more than n ms.
+// the steps of every scroll frame busy for more than n ms of processor time.
 int slowStepMs() {
   static const int ms = envInt("VARNEL_BENCH_SLOW_MS", -1);
   return ms;
@@ -171,13 +173,14 @@ class TimedApp : public QApplication {
     if (slowStepMs() >= 0 && ms > slowStepMs())
       std::printf("    slow step %7.2f ms: event %d to a %s in a %s \"%s\" (painted %lld kpx in %d widgets)\n", ms,
                   type, cls, owner, qPrintable(name), (long long)(steps.paintedPx / 1000), steps.paintedWidgets);
-    if (busyFrameMs() >= 0 && ms >= 0.3)
+    if (busyFrameMs() >= 0 && std::max(ms, cpu) >= 0.3)
       steps.frameSteps.append(
-          QStringLiteral("%1 ms %2 %3%4 (%5 kpx)")
+          QStringLiteral("%1 ms (cpu %6) %2 %3%4 (%5 kpx)")
               .arg(ms, 0, 'f', 2)
               .arg(type)
               .arg(QString::fromLatin1(cls), name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
-              .arg(steps.paintedPx / 1000));
+              .arg(steps.paintedPx / 1000)
+              .arg(cpu, 0, 'f', 2));
     if (!name.isEmpty()) {
       double& named = steps.longestByName[name];
       named = std::max(named, ms);
@@ -277,9 +280,11 @@ void printRenderSteps() {
 }
 
 // Lists the steps of a scroll frame that was busy for long (VARNEL_BENCH_FRAME_MS).
-double noteFrame(double busyMs) {
-  if (busyFrameMs() >= 0 && busyMs > busyFrameMs())
-    std::printf("    frame busy %6.2f ms: %s\n", busyMs, qPrintable(steps.frameSteps.join(QStringLiteral("; "))));
+double noteFrame(double busyMs, const QList<double>* cpuFrames) {
+  const double cpuMs = cpuFrames && !cpuFrames->isEmpty() ? cpuFrames->last() : busyMs;
+  if (busyFrameMs() >= 0 && cpuMs > busyFrameMs())
+    std::printf("    frame busy %6.2f ms (cpu %6.2f ms): %s\n", busyMs, cpuMs,
+                qPrintable(steps.frameSteps.join(QStringLiteral("; "))));
   steps.frameSteps.clear();
   return busyMs;
 }
@@ -294,7 +299,10 @@ void threadOf(int turns) {
     for (int s = 0; s < 1 + t % 4; ++s) answer += section(t + s);  // 1.5 KB to 6 KB
     list.append(finishedTurn(t, answer + QStringLiteral("</div>")));
   }
-  Screen screen;
+  // VARNEL_BENCH_WIDTH=n: the window n px wide (a narrow window wraps every answer on more lines).
+  const int width = envInt("VARNEL_BENCH_WIDTH", 1000);
+  setAppWindowWidthOverride(width);
+  Screen screen(width, 800);
   idle(300);
   const double before = rssMb();
   steps.reset();
@@ -327,7 +335,7 @@ void threadOf(int turns) {
   QList<double> perStep, perStepCpu;
   int frames = 0;
   QObject::connect(&step, &QTimer::timeout, [&] {
-    if (frames > 0) perStep.append(noteFrame(frameWork()));
+    if (frames > 0) perStep.append(noteFrame(frameWork(), cpuFrames));
     if (bar->value() >= bar->maximum()) {
       step.stop();
       return;
@@ -353,7 +361,7 @@ void threadOf(int turns) {
   int evenFrames = 0;
   step.disconnect();
   QObject::connect(&step, &QTimer::timeout, [&] {
-    if (evenFrames > 0) evenStep.append(noteFrame(frameWork()));
+    if (evenFrames > 0) evenStep.append(noteFrame(frameWork(), cpuFrames));
     if (bar->value() >= bar->maximum() || evenFrames >= 400) {
       step.stop();
       return;
@@ -363,6 +371,7 @@ void threadOf(int turns) {
   });
   bar->setValue(std::max(0, bar->maximum() / 2 - 40000));
   idle(600);
+  if (busyFrameMs() >= 0) std::printf("    (the busy frames of the scroll from the middle)\n");
   steps.reset();
   markMs = markCpuMs = 0;
   cpuFrames = &evenStepCpu;
@@ -370,7 +379,8 @@ void threadOf(int turns) {
   step.start();
   waitUntil([&] { return !step.isActive(); }, 600000);
   steps.on = false;
-  std::printf("thread of %d turns (%d px tall)\n", turns, bar->maximum() + bar->pageStep());
+  std::printf("thread of %d turns (%d px tall, the window %d px wide, the list %d)\n", turns,
+              bar->maximum() + bar->pageStep(), width, screen.view->turnList()->width());
   std::printf("  opening: first frame after %8.2f ms (the call itself %.2f ms, longest step %.2f ms)\n", firstFrameMs,
               setMs, openLongest);
   std::printf("  memory added: %7.1f MB (process %.1f MB)\n", after - before, after);
@@ -393,6 +403,7 @@ void threadOf(int turns) {
       percentile(evenStepCpu, 0.5), percentile(evenStepCpu, 1.0), overFrame(evenStepCpu),
       steps.longestCpuByName.value(QStringLiteral("answerRenderStep")),
       steps.longestByName.value(QStringLiteral("answerRenderStep")));
+  setAppWindowWidthOverride(1000);  // the width the other parts run at
 }
 
 // Shows one finished turn on `screen` and waits until it has settled; the steps are recorded
