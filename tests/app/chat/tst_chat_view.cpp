@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -936,7 +937,18 @@ class TestChatView : public testing::BackendTest {
     for (int attempt = 0; attempt < 5 && !midway; ++attempt) {
       start();
       const int from = inner->value();
-      midway = QTest::qWaitFor([&] { return animating() && inner->value() != from; }, testing::scaledMs(2000));
+      // A few milliseconds at a time: waiting for the events to run out would run the scroll to
+      // its end.
+      QElapsedTimer waited;
+      waited.start();
+      while (animating() && inner->value() == from && waited.elapsed() < testing::scaledMs(2000)) QTest::qWait(2);
+      // Short of its last frames (a machine that stalls may have run most of it at once).
+      const auto early = [&] {
+        for (QPropertyAnimation* a : area->findChildren<QPropertyAnimation*>())
+          if (a->state() == QAbstractAnimation::Running && a->currentTime() < a->duration() * 3 / 4) return true;
+        return false;
+      };
+      midway = early() && inner->value() != from;
       if (!midway) QTest::qWait(1400);  // the menu's second step, and its scroll, are over
     }
     QVERIFY(midway);
@@ -969,10 +981,11 @@ class TestChatView : public testing::BackendTest {
     QVERIFY2(down ? inner->value() > before : inner->value() < before,
              qPrintable(QString("%1 -> %2").arg(before).arg(inner->value())));
     QVERIFY(!animating());
-    // What the user brought to the top stays there: the turn at the top, as far into it.
+    // What the user brought to the top stays there: the first turn that reaches below the top, as
+    // far into it (the turns above may trade estimated heights for real ones meanwhile).
     TurnList* list = view->turnList();
     int top = 0;
-    while (top + 1 < list->count() && list->topOf(top + 1) <= inner->value()) ++top;
+    while (top + 1 < list->count() && list->topOf(top + 1) - TurnList::kGap <= inner->value()) ++top;
     const int into = inner->value() - list->topOf(top);
     QTest::qWait(testing::scaledMs(1400));
     QCOMPARE(inner->value() - list->topOf(top), into);

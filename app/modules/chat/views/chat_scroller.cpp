@@ -201,7 +201,7 @@ std::optional<int> ChatScroller::_anchorTop() const {
 }
 
 void ChatScroller::_followAnchor() {
-  if (_anchorKey.isEmpty()) return;
+  if (_anchorKey.isEmpty() || _settlingTarget) return;
   const std::optional<int> top = _anchorTop();
   if (!top) {
     _anchorKey.clear();
@@ -258,8 +258,14 @@ void ChatScroller::scrollToContent(const QString& contentKey) {
       // stays there while the turns around it take their real heights, until the user scrolls.
       // Held from now on, its section stays built while the view is still far from it.
       _anchorKey = contentKey;
-      ChatPromptSection* s = _list->build(i);
-      _settleList();
+      ChatPromptSection* s = nullptr;
+      {
+        // The view travels to it from where it is: following the hold while the list settles would
+        // jump there.
+        const QScopedValueRollback<bool> still(_settlingTarget, true);
+        s = _list->build(i);
+        _settleList();
+      }
       _animateScroll(s->body()->mapTo(_list, QPoint(0, 0)).y() - kContentAnchorOffset);
       return;
     }

@@ -111,6 +111,7 @@ class ChatScroller : public QScrollArea {
   QString _anchorKey;
   static constexpr int kContentAnchorOffset = 120;
   bool _scrollingByCode = false;
+  bool _settlingTarget = false;  // the answer scrolled to is being built and placed
   int _userMoves = 0;
   int _lastValue = 0;  // of the list's bar, as last seen
 };
