@@ -1,6 +1,7 @@
 #include "app/modules/chat/views/turn_list.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLayout>
 #include <QResizeEvent>
@@ -18,6 +19,24 @@ namespace {
 constexpr int kMinMargin = 400;
 // The margin is built a turn per this interval (a frame).
 constexpr int kMarginIntervalMs = 16;
+
+// The list's own work of a frame (building turns, placing them), timed from its outermost call
+// for the answers' render budget: while the view moves, rendering leaves room for it.
+class FrameWork {
+ public:
+  FrameWork() {
+    if (depth_++ == 0) clock_.start();
+  }
+  ~FrameWork() {
+    if (--depth_ == 0) AnswerHtmlView::noteFrameWork(clock_.nsecsElapsed());
+  }
+  FrameWork(const FrameWork&) = delete;
+  FrameWork& operator=(const FrameWork&) = delete;
+
+ private:
+  static inline int depth_ = 0;
+  static inline QElapsedTimer clock_;
+};
 
 // The answer is rendered and no longer growing: the section has its own height.
 bool resting(const ChatPromptSection* s) {
@@ -162,6 +181,7 @@ bool TurnList::keepsBuilt(const ChatPromptSection* s) const {
 
 void TurnList::updateWindow() {
   if (inUpdate_) return;
+  const FrameWork work;
   inUpdate_ = true;
   // One pass over the heights known now (measured, or estimated for turns not built): what it
   // builds depends on nothing but them, never on how far an answer got with rendering meanwhile.
@@ -241,6 +261,7 @@ ChatPromptSection* TurnList::build(int index) {
   if (index < 0 || index >= entries_.size()) return nullptr;
   Entry& e = entries_[index];
   if (e.section) return e.section;
+  const FrameWork work;
   ChatPromptSection* s = factory_(e.turn, index, this);
   e.section = s;
   s->installEventFilter(this);
@@ -254,6 +275,7 @@ ChatPromptSection* TurnList::build(int index) {
 }
 
 void TurnList::relayout() {
+  const FrameWork work;
   relayoutTimer_.stop();
   FrameClock::instance().cancel(this, FrameClock::Phase::layout);
   // What is at the view's top stays there when turns above it trade estimates for real heights.

@@ -59,10 +59,18 @@ class AnswerRenderQueue {
 
   void viewMoved() { movedAt_ = clock_.elapsed(); }
 
+  // Other work of the frame counts against its rendering while the view moves.
+  void work(qint64 ns) {
+    if (!moving() || ns <= 0) return;
+    const qint64 now = clock_.nsecsElapsed();
+    runs_.append({now, ns, false});
+  }
+
  private:
   struct Run {
     qint64 endNs;
     qint64 tookNs;
+    bool rendering = true;  // or other work of the frame
   };
 
   AnswerRenderQueue() {
@@ -75,11 +83,16 @@ class AnswerRenderQueue {
 
   bool moving() const { return movedAt_ >= 0 && clock_.elapsed() - movedAt_ <= kMovingMs; }
 
-  // Rendering done within the last frame's time; the runs older than that are forgotten.
-  qint64 recentNs(qint64 now) {
+  // Work done within the last frame's time (`rendered`: of it, the rendering); the runs older than
+  // that are forgotten.
+  qint64 recentNs(qint64 now, qint64* rendered = nullptr) {
     while (!runs_.isEmpty() && runs_.first().endNs <= now - kFrameNs) runs_.removeFirst();
     qint64 sum = 0;
-    for (const Run& r : runs_) sum += r.tookNs;
+    if (rendered) *rendered = 0;
+    for (const Run& r : runs_) {
+      sum += r.tookNs;
+      if (rendered && r.rendering) *rendered += r.tookNs;
+    }
     return sum;
   }
 
@@ -92,9 +105,12 @@ class AnswerRenderQueue {
     // Something rendered in this frame already: a step that does not fit waits for the next one.
     bool worked = false;
     if (capped) {
-      const qint64 recent = recentNs(start);
+      // The frame's other work leaves less room, but only rendering done in it already holds back
+      // a step that does not fit (a step the size of the budget still gets a frame of its own).
+      qint64 rendered = 0;
+      const qint64 recent = recentNs(start, &rendered);
       budgetMs -= double(recent) / 1e6;
-      worked = recent > 0;
+      worked = rendered > 0;
       if (budgetMs < 1) {
         waitForRoom(start);
         return;
@@ -145,6 +161,8 @@ class AnswerRenderQueue {
 };
 
 void AnswerHtmlView::noteViewMoved() { AnswerRenderQueue::instance().viewMoved(); }
+
+void AnswerHtmlView::noteFrameWork(qint64 ns) { AnswerRenderQueue::instance().work(ns); }
 
 AnswerHtmlView::AnswerHtmlView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

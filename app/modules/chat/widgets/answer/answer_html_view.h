@@ -79,6 +79,10 @@ class AnswerHtmlView : public QWidget {
   // The list of answers moved (scrolled): for a moment rendering leaves room in every frame for
   // what the move brings into view.
   static void noteViewMoved();
+  // Work of the UI thread other than rendering that the move brought into the frame (answers'
+  // turns built as they come into view, placed again): while the view moves, the frame's
+  // rendering has that much less of its budget.
+  static void noteFrameWork(qint64 ns);
 
   QSize sizeHint() const override;
 
