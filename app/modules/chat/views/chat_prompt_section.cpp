@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -38,6 +39,14 @@ namespace {
 constexpr int kMaxWidth = 1000;
 
 QString icon(const QString& name) { return assetPath(QStringLiteral("assets/svg/") + name); }
+
+// A question without breaks that is narrower than the line (with a pixel to spare) takes one line:
+// it needs no text layout to say so (every turn built as it scrolls into view asks).
+bool fitsOnOneLine(const QString& text, const QFont& font, int width) {
+  for (const QChar c : text)
+    if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) return false;
+  return QFontMetricsF(font).horizontalAdvance(text) <= width - 1;
+}
 
 // The question: its height at a width is worked out once. The label measures rich text by laying
 // it out at the width asked about and back, which repaints it; the turn's layout asks each time it
@@ -303,7 +312,7 @@ void ChatPromptSection::_updatePrompt() {
   const QFont font = _prompt->font();
   auto lines = [&](const QString& t) { return SeeMoreText::lineCount(t, font, width); };
   QString shown;
-  if (lines(text) <= 2) {
+  if (fitsOnOneLine(text, font, width) || lines(text) <= 2) {
     shown = text.toHtmlEscaped();
   } else if (_promptExpanded) {
     shown =
