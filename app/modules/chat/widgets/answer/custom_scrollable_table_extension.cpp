@@ -20,6 +20,47 @@ QFont cellFont() {
   f.setPixelSize(13);
   return f;
 }
+
+// The fade of a table that has become ready. An effect on a widget draws the widget into a new
+// picture on every paint, and in a list that scrolls every frame paints it: this one draws the
+// table once and shows that picture at each step's opacity, until the table changes.
+class FadeEffect : public QGraphicsOpacityEffect {
+ public:
+  using QGraphicsOpacityEffect::QGraphicsOpacityEffect;
+  // The table changed: it is drawn again.
+  void forget() {
+    picture_ = QPixmap();
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    // As the opacity effect does: nothing while transparent, the table itself once opaque.
+    if (opacity() < 0.001) return;
+    if (opacity() >= 0.999) {
+      drawSource(painter);
+      return;
+    }
+    if (picture_.isNull()) picture_ = sourcePixmap(Qt::LogicalCoordinates, &offset_, QGraphicsEffect::NoPad);
+    if (picture_.isNull()) return;
+    painter->save();
+    painter->setOpacity(opacity());
+    painter->drawPixmap(offset_, picture_);
+    painter->restore();
+  }
+  void sourceChanged(ChangeFlags flags) override {
+    picture_ = QPixmap();
+    QGraphicsOpacityEffect::sourceChanged(flags);
+  }
+
+ private:
+  QPixmap picture_;
+  QPoint offset_;
+};
+
+void forgetPicture(QGraphicsOpacityEffect* effect) {
+  if (effect) static_cast<FadeEffect*>(effect)->forget();
+}
 }  // namespace
 
 // --- grid ---
@@ -140,6 +181,8 @@ DelayedTableRenderer::DelayedTableRenderer(const html::Node* table, QWidget* par
   _grid = new TableGridWidget;
   _scroll->setWidget(_grid);
   _grid->setAutoFillBackground(false);
+  // Moved sideways while it fades in, the table is drawn again.
+  connect(_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { forgetPicture(_opacity); });
   _scroll->hide();
   _applyRows();
 
@@ -181,6 +224,7 @@ void DelayedTableRenderer::_applyRows() {
   if (height() != h) setFixedHeight(h);
   _scroll->setGeometry(0, 0, width(), h);
   updateGeometry();
+  forgetPicture(_opacity);
 }
 
 int DelayedTableRenderer::tableHeight() const {
@@ -189,13 +233,17 @@ int DelayedTableRenderer::tableHeight() const {
 
 QString DelayedTableRenderer::plainText() const { return _grid->plainText(); }
 
-void DelayedTableRenderer::setSelected(bool selected) { _grid->setSelected(selected); }
+void DelayedTableRenderer::setSelected(bool selected) {
+  _grid->setSelected(selected);
+  forgetPicture(_opacity);
+}
 
 bool DelayedTableRenderer::isSelected() const { return _grid->isSelected(); }
 
 void DelayedTableRenderer::setDark(bool dark) {
   _dark = dark;
   _grid->setColors(AppThemes::of(dark).textColor, AppThemes::of(dark).tableBorder);
+  forgetPicture(_opacity);
   update();
 }
 
@@ -204,14 +252,17 @@ QSize DelayedTableRenderer::sizeHint() const { return {_grid->sizeHint().width()
 void DelayedTableRenderer::_becomeReady() {
   if (_ready) return;
   _ready = true;
-  _opacity = new QGraphicsOpacityEffect(_scroll);
+  _opacity = new FadeEffect(_scroll);
   _opacity->setOpacity(0);
   _scroll->setGraphicsEffect(_opacity);
   _scroll->show();
   _fadeController.start();
 }
 
-void DelayedTableRenderer::resizeEvent(QResizeEvent*) { _scroll->setGeometry(0, 0, width(), height()); }
+void DelayedTableRenderer::resizeEvent(QResizeEvent*) {
+  _scroll->setGeometry(0, 0, width(), height());
+  forgetPicture(_opacity);
+}
 
 void DelayedTableRenderer::paintEvent(QPaintEvent*) {
   if (_fade >= 1) return;
