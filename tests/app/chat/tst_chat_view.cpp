@@ -901,10 +901,16 @@ class TestChatView : public testing::BackendTest {
     QFETCH(QString, move);
     setAppWindowWidthOverride(1000);
     open(1000, 700);
+    // Turns that are all built, rendered and measured before the scroll: what moves the view
+    // afterwards is the scroll or the user, never a turn trading its estimated height for its own.
     QList<MessageModelPtr> turns;
-    for (int i = 0; i < 120; ++i) turns.append(longTurnWithSources(i));
+    for (int i = 0; i < TurnList::kAlwaysBuilt; ++i) turns.append(longTurnWithSources(i));
     controller()->messages.set(turns);
-    QTRY_VERIFY(!view->sections().isEmpty());
+    QTRY_COMPARE(view->sections().size(), int(turns.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(view->sections().begin(), view->sections().end(),
+                    [](ChatPromptSection* s) { return s->answerView()->isSettled() && !s->answerView()->isGrowing(); }),
+        kWaitMs);
     QScrollArea* area = view->scrollArea();
     QScrollBar* inner = area->verticalScrollBar();
     auto* drawn = view->findChild<QScrollBar*>("turnListBar");
@@ -925,12 +931,12 @@ class TestChatView : public testing::BackendTest {
       QTRY_VERIFY(view->sections().last()->turn() == turns.last());
       QTest::qWait(100);
       if (scroll == "answer") {
-        view->scrollToContent(turns[10]->contentKey);
+        view->scrollToContent(turns[1]->contentKey);
         return;
       }
       QTest::mouseClick(view->promptsMenuButton(), Qt::LeftButton);
       QTRY_VERIFY(AppPopupMenu::current() && AppPopupMenu::current()->isVisible());
-      AppPopupMenu::current()->choose(10);
+      AppPopupMenu::current()->choose(1);
     };
     // The scroll is caught on its way (a machine that stalls past its end tries again).
     bool midway = false;
@@ -941,14 +947,18 @@ class TestChatView : public testing::BackendTest {
       // its end.
       QElapsedTimer waited;
       waited.start();
-      while (animating() && inner->value() == from && waited.elapsed() < testing::scaledMs(2000)) QTest::qWait(2);
+      // Well on its way: clear of where it began and of either end of the thread.
+      const auto away = [&] {
+        return qAbs(inner->value() - from) >= 200 && inner->value() >= 200 && inner->value() <= inner->maximum() - 200;
+      };
+      while (animating() && !away() && waited.elapsed() < testing::scaledMs(2000)) QTest::qWait(2);
       // Short of its last frames (a machine that stalls may have run most of it at once).
       const auto early = [&] {
         for (QPropertyAnimation* a : area->findChildren<QPropertyAnimation*>())
           if (a->state() == QAbstractAnimation::Running && a->currentTime() < a->duration() * 3 / 4) return true;
         return false;
       };
-      midway = early() && inner->value() != from;
+      midway = early() && away();
       if (!midway) QTest::qWait(1400);  // the menu's second step, and its scroll, are over
     }
     QVERIFY(midway);
