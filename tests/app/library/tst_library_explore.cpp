@@ -246,6 +246,7 @@ class TestLibraryExplore : public testing::AppTest {
 
   void deleteAsksAndRemovesFromGridAndServer() {
     QVERIFY(app.signInDemo());
+    library();  // its first fetch out before the test's: the test's, started last, sets the list
     LibraryView view(window);
     view.resize(1280, 700);
     view.show();
@@ -266,6 +267,7 @@ class TestLibraryExplore : public testing::AppTest {
   // and each one still acts on its own image.
   void aLargeLibraryBuildsOnlyTheCellsInView() {
     QVERIFY(app.signInDemo());
+    library();  // its first fetch out before the test's: the test's, started last, sets the list
     LibraryView view(window);
     view.resize(1280, 700);
     view.show();
