@@ -309,7 +309,8 @@ class TestResearchCards : public testing::BackendTest {
     QTRY_COMPARE_WITH_TIMEOUT(view.sections().size(), 1, kWaitMs);
     ChatPromptSection* s = view.sections().first();
     QTRY_VERIFY_WITH_TIMEOUT(s->turn()->isDeepResearch, kWaitMs);
-    QVERIFY(!s->card());
+    // No card while the report loads (on a busy machine it may have loaded whole by now).
+    QVERIFY(!s->turn()->isLoading || !s->card());
     QTRY_VERIFY_WITH_TIMEOUT(!s->turn()->isLoading, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(visibleIn(s->card()), kWaitMs);
     QVERIFY(!visibleIn(s->answerView()));
