@@ -12,18 +12,34 @@
 
 namespace engine {
 
-LazyModule::LazyModule(const char* fileName, const void* anchor) : fileName_(fileName), anchor_(anchor) {}
+namespace {
+// A function of the library (or program) this code is linked into, for finding its folder.
+void anchor() {}
+}  // namespace
+
+LazyModule::LazyModule(const char* name, const char* kind)
+#if defined(Q_OS_WIN)
+    : fileName_(QString::fromLatin1(name) + QStringLiteral(".dll")),
+#else
+    : fileName_(QStringLiteral("lib") + QString::fromLatin1(name) + QStringLiteral(".so")),
+#endif
+      kind_(QString::fromLatin1(kind)) {
+}
 
 QString LazyModule::pathLocked() {
   if (!path_.isEmpty()) return path_;
   QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
 #if defined(Q_OS_UNIX)
   Dl_info info{};
-  if (dladdr(anchor_, &info) && info.dli_fname && *info.dli_fname)
+  if (dladdr(reinterpret_cast<const void*>(&anchor), &info) && info.dli_fname && *info.dli_fname)
     folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
 #endif
-  path_ = QDir(folder).filePath(QString::fromLatin1(fileName_));
+  path_ = QDir(folder).filePath(fileName_);
   return path_;
+}
+
+QString LazyModule::lacking(const char* lacks) {
+  return QStringLiteral("%1 %2 %3").arg(kind_, path(), QString::fromLatin1(lacks));
 }
 
 QString LazyModule::path() {
@@ -48,14 +64,14 @@ QObject* LazyModule::instance(QString* error) {
   if (!instance_ && failure_.isEmpty()) {
     const QString file = pathLocked();
     if (!QFileInfo::exists(file)) {
-      failure_ = QStringLiteral("the module is missing: ") + file;
+      failure_ = kind_ + QStringLiteral(" is missing: ") + file;
     } else {
       // Never unloaded: what it made may be in use on any thread.
       auto* loader = new QPluginLoader(file);
       loader->setLoadHints(QLibrary::PreventUnloadHint);
       instance_ = loader->instance();
       if (!instance_) {
-        failure_ = QStringLiteral("the module could not be loaded: ") + loader->errorString();
+        failure_ = kind_ + QStringLiteral(" could not be loaded: ") + loader->errorString();
       } else if (auto* app = QCoreApplication::instance(); app && instance_->thread() != app->thread()) {
         // Made on whichever thread asked first: it belongs to the application's thread, which
         // outlives the threads of the pool.

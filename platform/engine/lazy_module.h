@@ -11,12 +11,23 @@ namespace engine {
 
 class LazyModule {
  public:
-  // `fileName` is looked for in the folder of the library (or program) `anchor` (the address of a
-  // function of it) is in.
-  LazyModule(const char* fileName, const void* anchor);
+  // `name` is the module's file without its platform's dressing ("varnel_pdf": libvarnel_pdf.so,
+  // varnel_pdf.dll), looked for in the folder of the library (or program) this code is linked into;
+  // `kind` names it in messages ("the PDF module").
+  LazyModule(const char* name, const char* kind);
   // The module's plugin object, loaded at the first call; nullptr (with the reason in `error`) when
   // the file is missing or is no plugin. A failure is not tried again until setPath.
   QObject* instance(QString* error = nullptr);
+  // The plugin object as the interface the module must offer; nullptr with the reason in `error`
+  // when it is not loaded or offers another (`lacks` says what it lacks: "renders no documents").
+  template <class Interface>
+  Interface* as(QString* error, const char* lacks) {
+    QString why;
+    QObject* root = instance(&why);
+    auto* offered = qobject_cast<Interface*>(root);
+    if (!offered && error) *error = root ? lacking(lacks) : why;
+    return offered;
+  }
   bool isLoaded();
   QString path();
   // Another module file (tests); forgets an earlier failure. A module loaded already stays mapped
@@ -25,9 +36,10 @@ class LazyModule {
 
  private:
   QString pathLocked();
+  QString lacking(const char* lacks);
   QMutex mutex_;
-  const char* fileName_;
-  const void* anchor_;
+  QString fileName_;
+  QString kind_;
   QString path_;
   QObject* instance_ = nullptr;
   QString failure_;  // why the last attempt failed (empty: not tried, or loaded)

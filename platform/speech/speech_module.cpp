@@ -1,44 +1,15 @@
 #include "platform/speech/speech_module.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 #include <stdexcept>
 
-#if defined(Q_OS_UNIX)
-#include <dlfcn.h>
-#endif
+#include "platform/engine/lazy_module.h"
 
 namespace speech {
 
 namespace {
-#if defined(Q_OS_WIN)
-constexpr auto kModuleFile = "varnel_speech.dll";
-#else
-constexpr auto kModuleFile = "libvarnel_speech.so";
-#endif
-
-struct ModuleState {
-  QString path;
-  QPluginLoader* loader = nullptr;
-  SpeechEngines* engines = nullptr;
-  QString failure;  // why the last attempt failed (empty: not tried, or loaded)
-};
-
-ModuleState& state() {
-  static ModuleState s;
-  return s;
-}
-
-// The folder of the library (or program) this code was linked into.
-QString ownFolder() {
-#if defined(Q_OS_UNIX)
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ownFolder), &info) && info.dli_fname && *info.dli_fname)
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-#endif
-  return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+engine::LazyModule& module() {
+  static engine::LazyModule m("varnel_speech", "the speech module");
+  return m;
 }
 
 std::runtime_error unavailable(const QString& why) {
@@ -48,42 +19,11 @@ std::runtime_error unavailable(const QString& why) {
 
 QString defaultModelDir() { return QStringLiteral("/usr/share/pocketsphinx/model/en-us"); }
 
-QString SpeechModule::path() {
-  ModuleState& s = state();
-  if (s.path.isEmpty()) s.path = QDir(ownFolder()).filePath(QString::fromLatin1(kModuleFile));
-  return s.path;
-}
-
-void SpeechModule::setPath(const QString& path) {
-  ModuleState& s = state();
-  s.path = path;
-  s.failure.clear();
-  // A module loaded already stays: the engines it made may still be alive.
-  if (s.loader) s.engines = nullptr;
-  s.loader = nullptr;
-}
-
-bool SpeechModule::isLoaded() { return state().engines != nullptr; }
-
+QString SpeechModule::path() { return module().path(); }
+void SpeechModule::setPath(const QString& path) { module().setPath(path); }
+bool SpeechModule::isLoaded() { return module().isLoaded(); }
 SpeechEngines* SpeechModule::engines(QString* error) {
-  ModuleState& s = state();
-  if (!s.engines && s.failure.isEmpty()) {
-    const QString file = path();
-    if (!QFileInfo::exists(file)) {
-      s.failure = QStringLiteral("the speech module is missing: ") + file;
-    } else {
-      s.loader = new QPluginLoader(file);
-      // Never unloaded: the engines it made are owned by objects of the application.
-      s.loader->setLoadHints(QLibrary::PreventUnloadHint);
-      QObject* root = s.loader->instance();
-      s.engines = qobject_cast<SpeechEngines*>(root);
-      if (!s.engines)
-        s.failure = root ? QStringLiteral("the speech module %1 makes no speech engines").arg(file)
-                         : QStringLiteral("the speech module could not be loaded: ") + s.loader->errorString();
-    }
-  }
-  if (!s.engines && error) *error = s.failure;
-  return s.engines;
+  return module().as<SpeechEngines>(error, "makes no speech engines");
 }
 
 // ---- text to speech -----------------------------------------------------------------------------

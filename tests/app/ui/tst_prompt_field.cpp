@@ -523,7 +523,7 @@ class TestPromptField : public QObject {
     QVERIFY(pdf::PdfModule::isLoaded());
     QTemporaryDir dir;
     pdf::PdfModule::setPath(dir.filePath("missing/libvarnel_pdf.so"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the module is missing"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the PDF module is missing"));
     const auto page = DocumentHelper::renderFirstPage(document, Qt::white);
     QCOMPARE(page.status, DocumentHelper::FirstPage::Status::failed);
     QVERIFY(page.image.isNull());
