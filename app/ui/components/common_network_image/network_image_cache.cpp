@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPromise>
 #include <QThread>
+#include <atomic>
 #include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,7 @@ class PictureFetcher : public QObject {
   explicit PictureFetcher(Finished finished) : finished_(std::move(finished)) {}
 
   void fetch(quint64 id, const QUrl& url, const QString& folder, int timeoutMs, int deadlineMs) {
+    if (closed_) return;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setMaximumRedirectsAllowed(5);
@@ -62,6 +64,9 @@ class PictureFetcher : public QObject {
       finished_(id, url, bytes, error);
     });
   }
+
+  // From any thread: no download begins after this.
+  void close() { closed_ = true; }
 
   // Stops download `id` without a word: nobody waits for it any more.
   void stop(quint64 id) {
@@ -91,6 +96,7 @@ class PictureFetcher : public QObject {
   }
 
   Finished finished_;
+  std::atomic<bool> closed_{false};
   QNetworkAccessManager* nam_ = nullptr;
   QHash<quint64, QNetworkReply*> replies_;
 };
@@ -147,6 +153,14 @@ NetworkImageCache::NetworkImageCache() : QObject(QCoreApplication::instance()) {
 NetworkImageCache::~NetworkImageCache() {
   decoders_->clear();
   decoders_->waitForDone();
+  // The fetcher ends on its own thread, before the application it belongs to goes: downloads asked
+  // for but not begun are dropped, and its replies and network manager go while Qt's network back
+  // ends (TLS among them) are still there. Left to the thread's end, a download begun in the
+  // meantime met them half torn down.
+  fetcher_->close();
+  QMetaObject::invokeMethod(
+      fetcher_, [fetcher = fetcher_] { delete fetcher; }, Qt::BlockingQueuedConnection);
+  fetcher_ = nullptr;
   thread_->quit();
   thread_->wait();
 }
