@@ -5,7 +5,7 @@
 // shows the last space. Goals: 1,000 spaces under 100 ms and 10,000 under 300 ms, under 10 MB per
 // 1,000 spaces, no scroll frame over 16 ms (in the UI thread's processor time; the wall time is
 // printed too). The list is put in the controller as a fetch leaves it. Runs offscreen unless a
-// platform is set. With "--shots DIR" it only saves pictures of the page with 40 spaces instead, in
+// platform is set. With "--shots DIR" it only saves pictures of the page with 400 spaces instead, in
 // both looks and at both widths, to compare its looks before and after a change.
 #include <QApplication>
 #include <QDir>
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 
   const QStringList args = QCoreApplication::arguments();
   if (args.size() == 3 && args[1] == QStringLiteral("--shots")) {
-    controller.spacesResponse.set(spacesOf(40));
+    controller.spacesResponse.set(spacesOf(400));
     for (const bool dark : {false, true}) {
       themeService()->setThemeMode(dark ? AppThemeMode::dark : AppThemeMode::light);
       for (const int width : {1280, 380}) {
@@ -86,13 +86,22 @@ int main(int argc, char** argv) {
         view->resize(window.size());
         view->show();
         bench::idle(100);
-        for (const int at : {0, 1}) {
-          listScroll(view)->verticalScrollBar()->setValue(at ? 500 : 0);
+        // At the top, scrolled a little, and scrolled back there from the end (the cards built
+        // again, or taken over from others): the last two are the same picture.
+        QScrollBar* bar = listScroll(view)->verticalScrollBar();
+        for (const int at : {0, 1, 2}) {
+          if (at == 2) {
+            bar->setValue(bar->maximum());
+            bench::idle(30);
+          }
+          bar->setValue(at ? 500 : 0);
           bench::idle(30);
           window.grab().save(QDir(args[2]).filePath(QStringLiteral("spaces-%1-%2-%3.png")
                                                         .arg(width)
                                                         .arg(dark ? "dark" : "light")
-                                                        .arg(at ? "scrolled" : "top")));
+                                                        .arg(at == 0   ? "top"
+                                                             : at == 1 ? "scrolled"
+                                                                       : "back")));
         }
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -54,16 +54,12 @@ void LazyItems::deleteSpare() {
 QWidget* LazyItems::buildItem(int index) {
   QWidget* w = item(index);
   if (w) return w;
-  while (!w && !spare_.empty()) {
+  if (!spare_.empty() && reuse_(spare_.back(), index)) {
     w = spare_.back();
     spare_.pop_back();
-    if (!reuse_(w, index)) {
-      w->hide();
-      w->deleteLater();
-      w = nullptr;
-    }
+  } else {
+    w = build_(index, this);
   }
-  if (!w) w = build_(index, this);
   built_[index] = w;
   // Children in the items' order, whichever was built first.
   const auto next = built_.upper_bound(index);
@@ -205,9 +201,9 @@ LazyRows::LazyRows(QWidget* parent) : LazyItems(parent) {
   tops_ = {0};
 }
 
-void LazyRows::setRows(int count, Builder build, Kind kind, int spacing) {
+void LazyRows::setRows(int count, Builder build, Kind kind, int spacing, Reuser reuse) {
   count = std::max(count, 0);
-  resetItems(count, std::move(build));
+  resetItems(count, std::move(build), std::move(reuse));
   spacing_ = spacing;
   kinds_.assign(count, 0);
   firstOfKind_.clear();

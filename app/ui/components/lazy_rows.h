@@ -20,8 +20,8 @@ class LazyItems : public QWidget {
   // The widget of item `index`, with `parent` as its parent.
   using Builder = std::function<QWidget*(int index, QWidget* parent)>;
   // Makes `w`, the widget of an item let go of (made by the builder), the widget of item `index`;
-  // false when it cannot, and a widget is built for the item instead. Taking over the widgets of
-  // the items scrolled away costs far less than building others.
+  // false, leaving `w` as it was, when it cannot, and a widget is built for the item instead. Taking over the widgets
+  // of the items scrolled away costs far less than building others.
   using Reuser = std::function<bool(QWidget* w, int index)>;
 
   int count() const { return count_; }
@@ -102,8 +102,9 @@ class LazyRows : public LazyItems {
 
   explicit LazyRows(QWidget* parent = nullptr);
 
-  // Puts `count` rows in place of the ones before, `spacing` pixels apart.
-  void setRows(int count, Builder build, Kind kind = {}, int spacing = 0);
+  // Puts `count` rows in place of the ones before, `spacing` pixels apart; `reuse`, when given,
+  // makes the widget of a row scrolled away that of another.
+  void setRows(int count, Builder build, Kind kind = {}, int spacing = 0, Reuser reuse = {});
   // The widget of a row while it is built, else nullptr.
   QWidget* row(int row) const { return item(row); }
   // The rows built now, top to bottom.

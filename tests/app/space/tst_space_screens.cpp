@@ -337,6 +337,10 @@ class TestSpaceScreens : public testing::AppTest {
     QVERIFY2(view.cards().size() < 100, qPrintable(QString::number(view.cards().size())));
     QVERIFY2(widgets() < 1000, qPrintable(QString::number(widgets())));
 
+    // Each card shows its own space (a card scrolled away may be taken over for another).
+    QVERIFY(showsText(last, "Shared"));
+    QWidget* before = cardTitled(view, QString("Space %1").arg(count - 2));
+    QVERIFY(before && showsText(before, "Private") && !showsText(before, "Shared"));
     QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
     QTRY_COMPARE(root->currentRoute(), AppRoutes::spaceDetail);
     QCOMPARE(Navigator::routeArguments().value<Space>().spaceId, QString("sp-%1").arg(count - 1));

@@ -99,6 +99,24 @@ QWidget* spaceTile(const Space& space, QWidget* parent) {
   return tile;
 }
 
+// Makes `card`, the tile or row of a space scrolled away, that of `space`: its tap, title, age and
+// privacy. False for the "Create a Space" card.
+bool reuseSpaceCard(QWidget* card, const Space& space) {
+  auto* tap = qobject_cast<TapArea*>(card);
+  auto* title = card->findChild<ElidedLabel*>(QStringLiteral("spaceTitle"));
+  // The age, then the privacy.
+  const QList<QWidget*> facts = card->findChildren<QWidget*>(QStringLiteral("iconText"));
+  if (!tap || card->objectName() != QLatin1String("spaceCard") || !title || facts.size() != 2) return false;
+  auto* age = facts[0]->findChild<ElidedLabel*>();
+  auto* privacy = facts[1]->findChild<ElidedLabel*>();
+  if (!age || !privacy) return false;
+  tap->setOnTap([space] { SpaceView::openSpace(space); });
+  title->setFullText(space.title.value_or(QString()));
+  age->setFullText(timeAgo(space.updatedAt.value_or(QString())));
+  privacy->setFullText(privacyText(space));
+  return true;
+}
+
 // The narrow page's rows: the icon beside the title over a second line.
 constexpr int kRowHeight = 68;
 
@@ -250,9 +268,12 @@ QWidget* SpaceView::desktopLayout() {
   grid->setStyleSheet(cardSheet());
   list_ = grid;
   const QList<Space> spaces = controller_->spacesResponse().data;
-  grid->setCells(int(spaces.size()) + 1, [this, spaces](int i, QWidget* parent) {
-    return i == 0 ? createTile([this] { openCreateDialog(); }, parent) : spaceTile(spaces[i - 1], parent);
-  });
+  grid->setCells(
+      int(spaces.size()) + 1,
+      [this, spaces](int i, QWidget* parent) {
+        return i == 0 ? createTile([this] { openCreateDialog(); }, parent) : spaceTile(spaces[i - 1], parent);
+      },
+      [spaces](QWidget* w, int i) { return i > 0 && reuseSpaceCard(w, spaces[i - 1]); });
   column->addWidget(grid);
   if (QWidget* failure = failureState()) column->addWidget(failure);
   column->addStretch(1);
@@ -300,7 +321,8 @@ QWidget* SpaceView::phoneLayout() {
       [this, spaces](int i, QWidget* parent) {
         return i == 0 ? createRow([this] { openCreateDialog(); }, parent) : spaceRow(spaces[i - 1], parent);
       },
-      [](int i) { return i == 0 ? 0 : 1; }, column->spacing());
+      [](int i) { return i == 0 ? 0 : 1; }, column->spacing(),
+      [spaces](QWidget* w, int i) { return i > 0 && reuseSpaceCard(w, spaces[i - 1]); });
   column->addWidget(rows);
   if (QWidget* failure = failureState()) column->addWidget(failure);
   column->addStretch(1);
