@@ -238,8 +238,10 @@ void longParagraph() {
               (long long)(answer.size() / 1024), kUpdatesPerSecond, kParagraphChunk, (long long)perUpdate.size());
   std::printf("  UI-thread work per update: median %6.2f ms, 90th percentile %6.2f ms, most %6.2f ms\n",
               percentile(perUpdate, 0.5), percentile(perUpdate, 0.9), percentile(perUpdate, 1.0));
-  std::printf("  processor time per update: median %6.2f ms, 90th percentile %6.2f ms, most %6.2f ms\n",
-              percentile(cpuPerUpdate, 0.5), percentile(cpuPerUpdate, 0.9), percentile(cpuPerUpdate, 1.0));
+  const qsizetype slowest = std::max_element(cpuPerUpdate.begin(), cpuPerUpdate.end()) - cpuPerUpdate.begin();
+  std::printf("  processor time per update: median %6.2f ms, 90th percentile %6.2f ms, most %6.2f ms (update %lld)\n",
+              percentile(cpuPerUpdate, 0.5), percentile(cpuPerUpdate, 0.9), percentile(cpuPerUpdate, 1.0),
+              (long long)slowest + 1);
   std::printf(
       "  flat as it grows: processor time per update, mean in the first tenth %6.2f ms, in the last tenth %6.2f ms\n",
       mean(cpuPerUpdate.mid(0, tenth)), mean(cpuPerUpdate.mid(cpuPerUpdate.size() - tenth)));

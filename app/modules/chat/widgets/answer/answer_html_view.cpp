@@ -228,6 +228,7 @@ namespace {
 struct Prepared {
   QList<AnswerSegment> target;
   std::shared_ptr<html::Document> tree;
+  qsizetype parsedLength = 0;  // of the HTML the tree is of
 };
 
 // Splits the answer into segments, held to the bounds; never throws (a failure gives the error
@@ -240,6 +241,7 @@ Prepared prepareSegments(const QString& html, bool streaming, AnswerSplitter& sp
     AnswerSplitter::Result split = splitter.split(streaming ? html : AnswerBounds::limit(html, bounds), streaming);
     out.target = std::move(split.segments);
     out.tree = std::move(split.tree);
+    out.parsedLength = split.parsedLength;
     // Pictures past the bound are neither fetched nor shown; a notice at the end says so.
     int images = 0;
     bool dropped = false;
@@ -290,6 +292,7 @@ void AnswerHtmlView::_prepare() {
             // A later update supersedes this one.
             if (!self || self->_generation != generation) return;
             self->_parsing = false;
+            self->_smallTree = false;
             self->_apply(std::move(prepared->target), std::move(prepared->tree));
           },
           Qt::QueuedConnection);
@@ -305,6 +308,7 @@ void AnswerHtmlView::_prepare() {
   if (!_streaming) {
     _streamedUpTo = 0;
     Prepared prepared = prepareSegments(_html, false, _splitter, bounds, maxImages);
+    _smallTree = false;
     _apply(std::move(prepared.target), std::move(prepared.tree));
     return;
   }
@@ -315,6 +319,7 @@ void AnswerHtmlView::_prepare() {
   const bool part = upTo < _html.size();
   _streamedUpTo = part ? upTo : _html.size();
   Prepared prepared = prepareSegments(part ? _html.left(upTo) : _html, true, _splitter, bounds, maxImages);
+  _smallTree = prepared.parsedLength <= kFreeTreeHereChars;
   _apply(std::move(prepared.target), std::move(prepared.tree));
   if (part) FrameClock::instance().request(this, FrameClock::Phase::prepare, [this] { _prepare(); });
 }
@@ -476,9 +481,13 @@ QFont AnswerHtmlView::_textFont() const {
 void AnswerHtmlView::_finish() {
   _readText.reset();
   // The rendered segments keep what they need; the parsed answer is let go, off the UI thread (a
-  // long answer's tree takes milliseconds to free).
+  // long answer's tree takes milliseconds to free; a short one frees in less time than it takes
+  // to hand it over).
   for (AnswerSegment& s : _target) s.element = nullptr;
-  if (_tree) QThreadPool::globalInstance()->start([tree = std::move(_tree)]() mutable { tree.reset(); });
+  if (_smallTree)
+    _tree.reset();
+  else if (_tree)
+    QThreadPool::globalInstance()->start([tree = std::move(_tree)]() mutable { tree.reset(); });
   emit settled();
 }
 

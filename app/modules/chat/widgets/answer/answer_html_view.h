@@ -74,6 +74,8 @@ class AnswerHtmlView : public QWidget {
   static constexpr int kParseOffThreadChars = 24 * 1024;
   // At most this much more of a streamed answer (characters of HTML) is parsed for one frame.
   static constexpr int kStreamStepChars = 8 * 1024;
+  // The tree of a text this short is let go on the UI thread.
+  static constexpr int kFreeTreeHereChars = 32 * 1024;
   // Rendering work per frame, for all answers together.
   static constexpr int kRenderBudgetMs = 5;
   // The list of answers moved (scrolled): for a moment rendering leaves room in every frame for
@@ -141,6 +143,7 @@ class AnswerHtmlView : public QWidget {
   AnswerSplitter _splitter;
   QList<AnswerSegment> _target;
   std::shared_ptr<html::Document> _tree;  // holds the elements of _target until they are rendered
+  bool _smallTree = false;                // parsed from a short text (the rest of a streamed answer)
   QList<Item> _items;
   bool _queued = false;
   bool _waitingForShow = false;  // a render waits until the view is shown

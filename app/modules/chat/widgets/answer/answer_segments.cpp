@@ -763,7 +763,7 @@ AnswerSplitter::Result AnswerSplitter::split(const QString& answerHtml, bool str
   rest.append(pointersTo(pieces));
   QList<AnswerSegment> segments = d->keptSegments;
   segments.append(groupPieces(rest, softLimit));
-  Result result{std::move(segments), tree};
+  Result result{std::move(segments), tree, input.size()};
 
   // Move the starting point of the next parse to the last piece that stands where its own tag is,
   // directly in the answer's containers: everything before it is final.

@@ -76,6 +76,8 @@ class AnswerSplitter {
     QList<AnswerSegment> segments;
     // The tree the segments' elements are in (the parsed rest of the answer).
     std::shared_ptr<html::Document> tree;
+    // How many characters of HTML it was parsed from.
+    qsizetype parsedLength = 0;
   };
   Result split(const QString& answerHtml, bool streaming, int softLimit = kAnswerSegmentSoftLimit);
   // Forgets the kept part: the next text is parsed whole.

@@ -320,7 +320,12 @@ void AnswerTextSegment::setDocument(AnswerTextDocument* doc, const QColor& textC
   doc->setParent(this);
   cursor_ = QTextCursor(doc);
   delete std::exchange(doc_, doc);
-  glyphsKept_ = false;
+  // A run on screen that grows is drawn right after: it keeps the glyphs its layout shapes, so
+  // that drawing does not shape them again.
+  glyphsKept_ = sameLook && glyphsKept_;
+  if (glyphsKept_)
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next())
+      if (QTextLayout* layout = b.layout()) layout->setCacheEnabled(true);
   doc_->setTextWidth(std::max(1, width));
   if (!sameLook) {
     update();
@@ -365,8 +370,10 @@ qreal AnswerTextSegment::indentUnder(const AnswerTextSegment* above, int width, 
   // Only lines that start at the left edge go on so (not right to left, centred or to the right).
   const Qt::Alignment align = last.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
   if (last.textDirection() == Qt::RightToLeft || (align & (Qt::AlignRight | Qt::AlignHCenter))) return 0;
+  // (The line's width, not the place of its last character: that would shape the line's text
+  // again and keep the glyphs of a run that may never be drawn.)
   const QTextLine line = layout->lineAt(layout->lineCount() - 1);
-  const qreal end = layout->position().x() + line.cursorToX(last.length() - 1);
+  const qreal end = layout->position().x() + line.x() + line.naturalTextWidth();
   if (end <= 0 || end >= width) return 0;
   // Where that did not leave room for the first word, it does not now.
   if (noRoom_ == NoRoom{end, width, doc->firstBlock().text().left(64)}) return 0;
@@ -384,19 +391,17 @@ bool AnswerTextSegment::firstLineFits() const {
   if (!layout || layout->lineCount() == 0) return true;
   const QTextLine line = layout->lineAt(0);
   const QString text = first.text();
-  qsizetype end = line.textStart() + line.textLength();
-  const bool more = layout->lineCount() > 1;
+  const qsizetype end = line.textStart() + line.textLength();
   // Broken where no line may break (inside a word that did not fit whole).
-  if (more) {
+  if (layout->lineCount() > 1) {
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.left(end + 32));
     breaks.setPosition(int(end));
     if (!breaks.isAtBoundary()) return false;
   }
   // Or one word too wide for what is left of it, and nowhere to break it (the line then takes
-  // the word's width).
-  while (end > line.textStart() && text[end - 1].isSpace()) --end;
+  // the word's width; the width of a line broken at a space leaves the space out).
   const qreal right = doc_->textWidth() - layout->position().x() - first.blockFormat().rightMargin();
-  return line.cursorToX(int(end)) <= right + 0.01;
+  return line.x() + line.naturalTextWidth() <= right + 0.01;
 }
 
 int AnswerTextSegment::placeUnder(const AnswerTextSegment* above, AnswerTextSegment& below, int width) {
@@ -405,7 +410,9 @@ int AnswerTextSegment::placeUnder(const AnswerTextSegment* above, AnswerTextSegm
   if (indent != below.indent_) below.applyIndent(indent);
   below.heightForWidth(width);
   if (indent > 0 && !below.firstLineFits()) {
-    below.noRoom_ = {indent, width, below.doc_->firstBlock().text().left(64)};
+    // Not once the run has more than one line: its first line then stays what it is.
+    const QTextLayout* own = below.doc_->firstBlock().layout();
+    if (own && own->lineCount() > 1) below.noRoom_ = {indent, width, below.doc_->firstBlock().text().left(64)};
     indent = 0;
     below.applyIndent(0);
     below.heightForWidth(width);
