@@ -109,7 +109,10 @@ class AnswerRenderQueue {
       // a step that does not fit (a step the size of the budget still gets a frame of its own).
       qint64 rendered = 0;
       const qint64 recent = recentNs(start, &rendered);
-      budgetMs -= double(recent) / 1e6;
+      // Rendering keeps at least half the budget: on a slow machine the other work alone can fill
+      // a frame, and answers would then not render while the view keeps settling.
+      const double other = std::min(double(recent - rendered) / 1e6, budgetMs / 2);
+      budgetMs -= other + double(rendered) / 1e6;
       worked = rendered > 0;
       if (budgetMs < 1) {
         waitForRoom(start);
