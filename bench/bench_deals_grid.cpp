@@ -91,20 +91,8 @@ int main(int argc, char** argv) {
         auto* scroll = view->findChild<QScrollArea*>(QStringLiteral("dealsGridScroll"));
         // At the top, scrolled a little, and scrolled back there from the end (the cards built
         // again, or taken over from others).
-        for (const int at : {0, 1, 2}) {
-          if (at == 2) {
-            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            bench::idle(30);
-          }
-          scroll->verticalScrollBar()->setValue(at ? 500 : 0);
-          bench::idle(30);
-          window.grab().save(QDir(args[2]).filePath(QStringLiteral("deals-%1-%2-%3.png")
-                                                        .arg(width)
-                                                        .arg(dark ? "dark" : "light")
-                                                        .arg(at == 0   ? "top"
-                                                             : at == 1 ? "scrolled"
-                                                                       : "back")));
-        }
+        bench::shootScrollPositions(window, scroll->verticalScrollBar(), args[2],
+                                    QStringLiteral("deals-%1-%2").arg(width).arg(dark ? "dark" : "light"));
         delete view;
         QCoreApplication::processEvents();
       }

@@ -89,20 +89,8 @@ int main(int argc, char** argv) {
         // At the top, scrolled a little, and scrolled back there from the end (the cards built
         // again, or taken over from others): the last two are the same picture.
         QScrollBar* bar = listScroll(view)->verticalScrollBar();
-        for (const int at : {0, 1, 2}) {
-          if (at == 2) {
-            bar->setValue(bar->maximum());
-            bench::idle(30);
-          }
-          bar->setValue(at ? 500 : 0);
-          bench::idle(30);
-          window.grab().save(QDir(args[2]).filePath(QStringLiteral("spaces-%1-%2-%3.png")
-                                                        .arg(width)
-                                                        .arg(dark ? "dark" : "light")
-                                                        .arg(at == 0   ? "top"
-                                                             : at == 1 ? "scrolled"
-                                                                       : "back")));
-        }
+        bench::shootScrollPositions(window, bar, args[2],
+                                    QStringLiteral("spaces-%1-%2").arg(width).arg(dark ? "dark" : "light"));
         delete view;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       }

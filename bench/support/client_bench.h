@@ -3,12 +3,14 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtGlobal>
 #include <algorithm>
 #include <ctime>
@@ -101,6 +103,22 @@ inline Scroll scrollThrough(QScrollArea* scroll) {
   s.p99 = bench::percentile(times, 0.99);
   s.medianCpu = bench::percentile(cpuTimes, 0.5);
   return s;
+}
+
+// Screenshots of `window` with `bar`'s list at its top, 500 px down, and 500 px down again after a
+// visit to its end (the items built again, or taken over from others): PREFIX-top.png,
+// PREFIX-scrolled.png and PREFIX-back.png in `folder`.
+inline void shootScrollPositions(QWidget& window, QScrollBar* bar, const QString& folder, const QString& prefix) {
+  for (const int at : {0, 1, 2}) {
+    if (at == 2) {
+      bar->setValue(bar->maximum());
+      idle(30);
+    }
+    bar->setValue(at ? 500 : 0);
+    idle(30);
+    const char* where = at == 0 ? "top" : at == 1 ? "scrolled" : "back";
+    window.grab().save(QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(prefix, QLatin1String(where))));
+  }
 }
 
 }  // namespace bench
