@@ -879,6 +879,46 @@ class TestChatView : public testing::BackendTest {
     setAppWindowWidthOverride(std::nullopt);
   }
 
+  // A turn above the view that changes its height after it was measured (its answer grew or
+  // shrank) leaves what the user reads where it was.
+  void aTurnAboveThatChangesLeavesTheViewWhereItWas_data() {
+    QTest::addColumn<int>("paragraphs");
+    QTest::newRow("grows") << 30;
+    QTest::newRow("shrinks") << 2;
+  }
+  void aTurnAboveThatChangesLeavesTheViewWhereItWas() {
+    QFETCH(int, paragraphs);
+    setAppWindowWidthOverride(1000);
+    open(1000, 700);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < TurnList::kAlwaysBuilt; ++i) turns.append(longTurnWithSources(i));
+    controller()->messages.set(turns);
+    QTRY_COMPARE(view->sections().size(), int(turns.size()));
+    const auto settled = [&] {
+      const QList<ChatPromptSection*> sections = view->sections();
+      return std::all_of(sections.begin(), sections.end(), [](ChatPromptSection* s) {
+        return s->answerView()->isSettled() && !s->answerView()->isGrowing();
+      });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    QTest::qWait(100);
+    // The header of the fourth turn at the top of the view; the second turn is wholly above it.
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QWidget* viewport = view->scrollArea()->viewport();
+    ChatPromptSection* read = view->sections().at(3);
+    bar->setValue(bar->value() + rectIn(read->header(), viewport).top() - 40);
+    QTRY_COMPARE(rectIn(read->header(), viewport).top(), 40);
+    ChatPromptSection* above = view->sections().at(1);
+    QVERIFY(rectIn(above, viewport).bottom() < 0);
+    QString answer;
+    for (int p = 0; p < paragraphs; ++p) answer += QString("<p>Paragraph %1, now of another length.</p>").arg(p);
+    turns[1]->answer = answer;
+    emit controller()->turnChanged(turns[1], ChatController::answerChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(rectIn(read->header(), viewport).top(), 40);
+  }
+
   // A move of the user's while an animated scroll is on its way (the "Prompts" menu's two steps,
   // the scroll to an answer, the one to the end) ends that scroll and its hold on the turn: the
   // view stays where the user put it, past the end of the scroll's time and the menu's second step.
@@ -907,10 +947,13 @@ class TestChatView : public testing::BackendTest {
     for (int i = 0; i < TurnList::kAlwaysBuilt; ++i) turns.append(longTurnWithSources(i));
     controller()->messages.set(turns);
     QTRY_COMPARE(view->sections().size(), int(turns.size()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::all_of(view->sections().begin(), view->sections().end(),
-                    [](ChatPromptSection* s) { return s->answerView()->isSettled() && !s->answerView()->isGrowing(); }),
-        kWaitMs);
+    const auto settled = [&] {
+      const QList<ChatPromptSection*> sections = view->sections();
+      return std::all_of(sections.begin(), sections.end(), [](ChatPromptSection* s) {
+        return s->answerView()->isSettled() && !s->answerView()->isGrowing();
+      });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
     QScrollArea* area = view->scrollArea();
     QScrollBar* inner = area->verticalScrollBar();
     auto* drawn = view->findChild<QScrollBar*>("turnListBar");

@@ -278,7 +278,8 @@ void TurnList::relayout() {
   const FrameWork work;
   relayoutTimer_.stop();
   FrameClock::instance().cancel(this, FrameClock::Phase::layout);
-  // What is at the view's top stays there when turns above it trade estimates for real heights.
+  // What is at the view's top stays there when turns above it change their heights: estimates
+  // traded for real heights, or measured turns whose answers changed.
   int anchor = -1;
   for (int i = 0; i < entries_.size(); ++i)
     if (tops_.value(i) + entries_[i].height > windowTop_) {
@@ -294,7 +295,7 @@ void TurnList::relayout() {
     // While its answer renders a turn keeps at least its estimate, so that it does not shrink
     // and grow again.
     const int next = rest || e.measured ? h : std::max(h, e.height);
-    if (next != e.height && !e.measured && anchor >= 0 && i < anchor) shift += next - e.height;
+    if (next != e.height && anchor >= 0 && i < anchor) shift += next - e.height;
     e.height = next;
     if (rest) e.measured = true;
   }
