@@ -195,6 +195,25 @@ class TestChatView : public testing::BackendTest {
     QTest::keyClick(edit, Qt::Key_Return);
   }
   void signIn() { backend.fakeSignIn(); }
+  // Every built turn's answer rendered and no longer growing.
+  bool allSettled() {
+    const QList<ChatPromptSection*> sections = view->sections();
+    return std::all_of(sections.begin(), sections.end(), [](ChatPromptSection* s) {
+      return s->answerView()->isSettled() && !s->answerView()->isGrowing();
+    });
+  }
+  // A 1000 px chat holding as many long turns as are always built, each rendered and measured:
+  // what moves the view afterwards is the test, never a turn trading its estimate for its height.
+  QList<MessageModelPtr> openSettledThread() {
+    setAppWindowWidthOverride(1000);
+    open(1000, 700);
+    QList<MessageModelPtr> turns;
+    for (int i = 0; i < TurnList::kAlwaysBuilt; ++i) turns.append(longTurnWithSources(i));
+    controller()->messages.set(turns);
+    if (!QTest::qWaitFor([&] { return view->sections().size() == turns.size(); }, kWaitMs)) return {};
+    if (!QTest::qWaitFor([&] { return allSettled(); }, kWaitMs)) return {};
+    return turns;
+  }
 
  private slots:
   void initTestCase() { QVERIFY(backend.start(testing::Backend::Look::app)); }
@@ -888,19 +907,8 @@ class TestChatView : public testing::BackendTest {
   }
   void aTurnAboveThatChangesLeavesTheViewWhereItWas() {
     QFETCH(int, paragraphs);
-    setAppWindowWidthOverride(1000);
-    open(1000, 700);
-    QList<MessageModelPtr> turns;
-    for (int i = 0; i < TurnList::kAlwaysBuilt; ++i) turns.append(longTurnWithSources(i));
-    controller()->messages.set(turns);
-    QTRY_COMPARE(view->sections().size(), int(turns.size()));
-    const auto settled = [&] {
-      const QList<ChatPromptSection*> sections = view->sections();
-      return std::all_of(sections.begin(), sections.end(), [](ChatPromptSection* s) {
-        return s->answerView()->isSettled() && !s->answerView()->isGrowing();
-      });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    QList<MessageModelPtr> turns = openSettledThread();
+    QVERIFY(!turns.isEmpty());
     QTest::qWait(100);
     // The header of the fourth turn at the top of the view; the second turn is wholly above it.
     QScrollBar* bar = view->scrollArea()->verticalScrollBar();
@@ -914,7 +922,7 @@ class TestChatView : public testing::BackendTest {
     for (int p = 0; p < paragraphs; ++p) answer += QString("<p>Paragraph %1, now of another length.</p>").arg(p);
     turns[1]->answer = answer;
     emit controller()->turnChanged(turns[1], ChatController::answerChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(allSettled(), kWaitMs);
     QTest::qWait(200);
     QCOMPARE(rectIn(read->header(), viewport).top(), 40);
   }
@@ -939,21 +947,8 @@ class TestChatView : public testing::BackendTest {
   void theUsersMoveEndsAnAnimatedScroll() {
     QFETCH(QString, scroll);
     QFETCH(QString, move);
-    setAppWindowWidthOverride(1000);
-    open(1000, 700);
-    // Turns that are all built, rendered and measured before the scroll: what moves the view
-    // afterwards is the scroll or the user, never a turn trading its estimated height for its own.
-    QList<MessageModelPtr> turns;
-    for (int i = 0; i < TurnList::kAlwaysBuilt; ++i) turns.append(longTurnWithSources(i));
-    controller()->messages.set(turns);
-    QTRY_COMPARE(view->sections().size(), int(turns.size()));
-    const auto settled = [&] {
-      const QList<ChatPromptSection*> sections = view->sections();
-      return std::all_of(sections.begin(), sections.end(), [](ChatPromptSection* s) {
-        return s->answerView()->isSettled() && !s->answerView()->isGrowing();
-      });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(settled(), kWaitMs);
+    QList<MessageModelPtr> turns = openSettledThread();
+    QVERIFY(!turns.isEmpty());
     QScrollArea* area = view->scrollArea();
     QScrollBar* inner = area->verticalScrollBar();
     auto* drawn = view->findChild<QScrollBar*>("turnListBar");
