@@ -112,11 +112,15 @@ int main(int argc, char** argv) {
       window.resize(width, 800);
       window.show();
       QCoreApplication::processEvents();
+      // The bench's own picture of the window is made before the count: it is no memory of the page.
+      QPixmap canvas(window.size());
+      canvas.fill();
       const double before = bench::rssMb();
 
       // The page registers its controllers and loads the deals.
       QElapsedTimer clock;
       clock.start();
+      const double cpu = bench::cpuMs();
       auto* view = new DealsView(&window);
       view->resize(window.size());
       view->show();
@@ -127,9 +131,8 @@ int main(int argc, char** argv) {
           },
           30000);
       QCoreApplication::processEvents();
-      QPixmap canvas(window.size());
       window.render(&canvas);
-      const double firstCards = clock.nsecsElapsed() / 1e6;
+      const double firstCards = clock.nsecsElapsed() / 1e6, firstCpu = bench::cpuMs() - cpu;
       const double added = bench::rssMb() - before;
       if (view->controller()->filteredDeals().size() != stores) {
         std::printf("the deals did not load\n");
@@ -141,11 +144,11 @@ int main(int argc, char** argv) {
       const double firstGoal = stores <= 1000 ? 100 : 300;
       const double memoryGoal = 10.0 * stores / 1000;
       std::printf(
-          "%d px, %d stores: opening to first cards %.1f ms (goal %.0f), memory added %.1f MB (goal %.0f), "
+          "%d px, %d stores: opening to first cards %.1f ms (goal %.0f; %.1f ms processor time), memory added %.1f MB (goal %.0f), "
           "%d scroll frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms; slowest work "
           "between frames %.2f ms; in the UI thread's processor time the slowest frame %.2f ms, the slowest work "
           "between %.2f ms\n",
-          width, stores, firstCards, firstGoal, added, memoryGoal, sc.frames, sc.worst, sc.median, sc.p99,
+          width, stores, firstCards, firstGoal, firstCpu, added, memoryGoal, sc.frames, sc.worst, sc.median, sc.p99,
           sc.worstBetween, sc.worstCpu, sc.worstBetweenCpu);
       std::fflush(stdout);
       allMet =

@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   AppSettings::reload();
   QCoro::waitFor(_Store::init());
   themeService();
+  bench::loadClientFonts();
   // The page only reads the list; no request is made.
   SpaceController controller(nullptr);
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QList>
 #include <QPixmap>
 #include <QScrollArea>
@@ -23,6 +24,7 @@
 #include "app/data/local/user_provider.h"
 #include "app/data/remote/api_service/api_client.h"
 #include "app/data/remote/api_service/interceptors.h"
+#include "app/utils/app_texts_styles.h"
 #include "bench/support/bench_support.h"
 #include "devserver/src/server.h"
 
@@ -36,8 +38,22 @@ inline void prepareClientEnvironment(const QTemporaryDir& data) {
   qputenv("VARNEL_SECRET_STORE", "memory");
 }
 
-// Starts `server` and points the client at it: settings, logger, store, theme, the API client
-// with its authorization, and a signed-in bench user. False when the server did not start.
+// The fonts as the client has them when any page opens: its own font files registered and a line
+// of text drawn, as its first screen has (the font database read, the family loaded). A page's
+// bench that skips it counts that once-a-process work (some 55 million instructions, tens of
+// milliseconds and several MB) against the first page it opens, and draws in the system's fonts.
+inline void loadClientFonts() {
+  AppTextStyles::registerFonts();
+  QLabel line(QStringLiteral("Varnel"));
+  line.setFont(AppTextStyles::style16500Sans().font());
+  line.adjustSize();
+  QPixmap canvas(line.size());
+  line.render(&canvas);
+}
+
+// Starts `server` and points the client at it: settings, logger, store, theme, the fonts
+// (loadClientFonts), the API client with its authorization, and a signed-in bench user. False
+// when the server did not start.
 inline bool startSignedInClient(devserver::Server& server) {
   if (!server.start()) return false;
   qputenv("VARNEL_API_BASE_URL", server.baseUrl().c_str());
@@ -46,6 +62,7 @@ inline bool startSignedInClient(devserver::Server& server) {
   QCoro::waitFor(_Store::init());
   UserProvider::loadUser();
   themeService();
+  loadClientFonts();
   ApiClient::initialize({{"Accept", "application/json"}}, {std::make_shared<AuthInterceptor>()});
   UserEntity user;
   user.uid = "bench";

@@ -548,9 +548,11 @@ void DealsView::applyTheme() {
   dropdownCard_->setStyleSheet(QStringLiteral("#dealsDropdownCard { background: %1; border-radius: 8px; }")
                                    .arg(AppTheme::css(t.menuCardBackground)));
   applyShadow(dropdownCard_, t);
-  // The grid styles itself and its cards.
-  for (QWidget* w : {static_cast<QWidget*>(letterRow_), chipStrip_, gridScroll_->widget()})
+  // The grid and its cards draw themselves: no style sheet sits above them (it would make every
+  // widget of every card match its rules as it is shown).
+  for (QWidget* w : {static_cast<QWidget*>(letterRow_), chipStrip_})
     w->setStyleSheet(QStringLiteral("background: transparent;"));
+  gridScroll_->widget()->setAutoFillBackground(false);
   letterRow_->viewport()->setAutoFillBackground(false);
   gridScroll_->viewport()->setAutoFillBackground(false);
   for (QAbstractButton* b : {back_, forward_}) {

@@ -219,12 +219,11 @@ DealCard::DealCard(const Deal& deal, std::function<void()> onTap, QWidget* paren
     badge_->setToolTip(QStringLiteral("Up to ") + deal.cashback + QStringLiteral(" Cashback"));
   }
   // Its shadow is drawn by the grid beneath it (one picture for all cards of a size): an effect
-  // of its own blurred every card again at each frame of a scroll. In a grid its look comes from
-  // the grid's style sheet, parsed once for all its cards rather than once per card.
-  if (!qobject_cast<DealGrid*>(parent)) {
-    followTheme(this, [this] { applyTheme(); });
-    applyTheme();
-  }
+  // of its own blurred every card again at each frame of a scroll. It draws its own face and
+  // badge, and its labels take their colours from their palettes: a style sheet on it or above it
+  // made each of its widgets match the sheet's rules as it was shown, most of a card's cost.
+  followTheme(this, [this] { applyTheme(); });
+  applyTheme();
 }
 
 void DealCard::setDeal(const Deal& deal, std::function<void()> onTap) {
@@ -245,21 +244,39 @@ void DealCard::setDeal(const Deal& deal, std::function<void()> onTap) {
   placeBadge();
 }
 
-void DealCard::makeBadge() {
-  badge_ = new QLabel(this);
-  badge_->setObjectName(QStringLiteral("dealBadge"));
-  badge_->setFont(AppTextStyles::style10600Sans().font());
-}
+namespace {
+// The cashback badge: its text on a rounded field, 6 px in from each side.
+class DealBadge : public QLabel {
+ public:
+  explicit DealBadge(QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("dealBadge"));
+    setFont(AppTextStyles::style10600Sans().font());
+    setContentsMargins(6, 0, 6, 0);
+    applyTheme();
+  }
+  void applyTheme() {
+    const AppTheme& t = appTheme();
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, t.onAccent);
+    pal.setColor(QPalette::Window, t.positiveText);
+    setPalette(pal);
+  }
 
-QString DealCard::styleSheet() {
-  const AppTheme& t = appTheme();
-  return QStringLiteral(
-             "#dealCard { background: %1; border: 1px solid %2; border-radius: 10px; }"
-             "#dealName { color: %3; background: transparent; }"
-             "#dealBadge { background: %4; color: %5; border-radius: 8px; padding: 0 6px; }")
-      .arg(AppTheme::css(t.menuCardBackground), AppTheme::css(t.cardBorder), AppTheme::css(t.textColor),
-           AppTheme::css(t.positiveText), AppTheme::css(t.onAccent));
-}
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(palette().color(QPalette::Window));
+      p.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    QLabel::paintEvent(event);
+  }
+};
+}  // namespace
+
+void DealCard::makeBadge() { badge_ = new DealBadge(this); }
 
 void DealCard::resizeEvent(QResizeEvent* event) {
   TapCard::resizeEvent(event);
@@ -280,8 +297,21 @@ void DealCard::placeBadge() {
 }
 
 void DealCard::applyTheme() {
-  setStyleSheet(styleSheet());
+  QPalette pal = name_->palette();
+  pal.setColor(QPalette::WindowText, appTheme().textColor);
+  name_->setPalette(pal);
+  if (badge_) static_cast<DealBadge*>(badge_)->applyTheme();
   placeBadge();
+  update();
+}
+
+void DealCard::paintEvent(QPaintEvent*) {
+  const AppTheme& t = appTheme();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(t.cardBorder, 1));
+  p.setBrush(t.menuCardBackground);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
 // ---- SearchCard ---------------------------------------------------------------------------------
@@ -383,13 +413,8 @@ QPixmap cardShadow(QSize size, const QColor& color, qreal dpr, QPoint* origin) {
 
 DealGrid::DealGrid(QWidget* parent) : LazyGrid(2, 2.0, kGap, parent) {
   setObjectName(QStringLiteral("dealGrid"));
-  // Transparent itself, as the page's holder of it, and the look of every card it holds.
-  const auto applyTheme = [this] {
-    setStyleSheet(QStringLiteral("* { background: transparent; }") + DealCard::styleSheet());
-    update();
-  };
-  followTheme(this, applyTheme);
-  applyTheme();
+  // Transparent (it draws only the shadows); the cards draw their own faces.
+  followTheme(this, [this] { update(); });
 }
 
 void DealGrid::paintEvent(QPaintEvent* event) {

@@ -104,11 +104,11 @@ class DealCard : public TapCard {
   // nullptr when the deal has no offer.
   QLabel* badge() const { return badge_; }
   DealLogo* logo() const { return logo_; }
-  // The cards' look in the current theme; a card outside a DealGrid applies it to itself.
-  static QString styleSheet();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Its face: the card's fill and its rounded border.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void applyTheme();
