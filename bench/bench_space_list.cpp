@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
       window.resize(width, 800);
       window.show();
       QCoreApplication::processEvents();
+      // The bench's own picture of the window is made before the count: it is no memory of the page.
+      QPixmap canvas(window.size());
+      canvas.fill();
       const double before = bench::rssMb();
 
       QElapsedTimer clock;
@@ -118,7 +121,6 @@ int main(int argc, char** argv) {
       view->resize(window.size());
       view->show();
       QCoreApplication::processEvents();
-      QPixmap canvas(window.size());
       window.render(&canvas);
       const double first = clock.nsecsElapsed() / 1e6, firstCpu = bench::cpuMs() - cpu;
       const double added = bench::rssMb() - before;

@@ -93,7 +93,10 @@ inline Scroll scrollThrough(QScrollArea* scroll) {
   QScrollBar* bar = scroll->verticalScrollBar();
   bar->setValue(0);
   QCoreApplication::processEvents();
+  // Filled once before the first frame: a fresh picture's memory is mapped at its first write,
+  // which cost the first frame some 10 ms of the system's time that is no work of the page.
   QPixmap canvas(scroll->viewport()->size());
+  canvas.fill();
   QList<double> times, cpuTimes;
   Scroll s;
   const int step = std::max(120, bar->maximum() / 400);
