@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
       const double firstGoal = stores <= 1000 ? 100 : 300;
       const double memoryGoal = 10.0 * stores / 1000;
       std::printf(
-          "%d px, %d stores: opening to first cards %.1f ms (goal %.0f; %.1f ms processor time), memory added %.1f MB (goal %.0f), "
+          "%d px, %d stores: opening to first cards %.1f ms (goal %.0f; %.1f ms processor time), memory added %.1f MB "
+          "(goal %.0f), "
           "%d scroll frames, slowest %.2f ms (goal 16), median %.2f ms, 99th percentile %.2f ms; slowest work "
           "between frames %.2f ms; in the UI thread's processor time the slowest frame %.2f ms, the slowest work "
           "between %.2f ms\n",
