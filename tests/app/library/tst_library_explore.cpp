@@ -31,6 +31,7 @@
 #include "app/routes/app_routes.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/common_network_image/network_image_cache.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/dialogs/app_dialogs.h"
 #include "devserver/src/server.h"
@@ -43,6 +44,7 @@
 #include "platform/widgets/modal_overlay.h"
 #include "platform/widgets/svg_icon_button.h"
 #include "tests/support/app_window.h"
+#include "tests/support/fakes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/theme_check.h"
 
@@ -135,6 +137,28 @@ class TestLibraryExplore : public testing::AppTest {
     runTask(library()->fetchLibraryImages());
     QCOMPARE(int(library()->status()), status);
     QCOMPARE(library()->images().isEmpty(), status != int(LibraryStatus::success));
+  }
+
+  // A failed load says so in the Part's words and is not a dead end: Retry loads again.
+  void aFailedLoadCanBeRetried() {
+    QVERIFY(app.signInDemo());
+    LibraryView view(window);
+    view.resize(1280, 700);
+    view.show();
+    devserver::ReplyOverride failure;
+    failure.status = 500;
+    failure.body = R"({"success":false,"message":"Internal error"})";
+    server->overrideReply("/library", failure);
+    runTask(library()->fetchLibraryImages());
+    QTRY_COMPARE(view.currentContent(), view.errorState());
+    server->clearReplyOverrides();
+    auto* failed = qobject_cast<LoadFailedView*>(view.errorState());
+    QVERIFY(failed);
+    QCOMPARE(failed->message(), QString("Something went wrong!"));
+    QVERIFY(testing::visibleIn(failed->retryButton()));
+    QTest::mouseClick(failed->retryButton(), Qt::LeftButton);
+    QTRY_COMPARE(view.currentContent(), view.grid());
+    QVERIFY(!library()->images().isEmpty());
   }
 
   void aGuestKeepsLoadingAndSeesTheSignInState() {

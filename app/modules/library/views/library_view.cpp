@@ -16,6 +16,7 @@
 #include "app/modules/library/widgets/library_picture.h"
 #include "app/ui/components/app_loader.h"
 #include "app/ui/components/app_svg_widget.h"
+#include "app/ui/components/load_failed_view.h"
 #include "app/ui/components/sign_in_state.h"
 #include "app/ui/components/theme_follow.h"
 #include "app/ui/dialogs/app_dialogs.h"
@@ -51,7 +52,11 @@ LibraryView::LibraryView(QWidget* parent)
       stack_(new QStackedWidget(this)),
       loading_(new LoaderWidget(nullptr, nullptr, stack_)),
       empty_(new QWidget(stack_)),
-      error_(greyLine(QStringLiteral("Something went wrong!"), AppTextStyles::style14400Sans(), stack_)),
+      error_(new LoadFailedView(
+          [this] {
+            if (controller_) reactive::spawn(controller_->fetchLibraryImages(), "LibraryController.fetchLibraryImages");
+          },
+          stack_)),
       gridPage_(new QWidget(stack_)),
       scroll_(new QScrollArea(gridPage_)),
       content_(new QWidget),
@@ -65,6 +70,8 @@ LibraryView::LibraryView(QWidget* parent)
       greyLine(QStringLiteral("Instantly transform any idea into image, diagram, or visual—only on Varnel."),
                AppTextStyles::style14400Sans(), empty_));
   emptyColumn->addStretch(1);
+  // The Part's words, with the Retry every list page has: a failed load is never a dead end.
+  error_->setMessage(QStringLiteral("Something went wrong!"));
   error_->setObjectName(QStringLiteral("libraryError"));
   empty_->setObjectName(QStringLiteral("libraryEmpty"));
 
@@ -92,7 +99,8 @@ LibraryView::LibraryView(QWidget* parent)
   followTheme(this, [this] {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, currentTheme().mutedIcon);
-    for (QLabel* l : findChildren<QLabel*>()) l->setPalette(p);
+    for (QLabel* l : findChildren<QLabel*>())
+      if (!error_->isAncestorOf(l)) l->setPalette(p);  // the failure view keeps its own colours
     for (auto* b : findChildren<widgets::SvgIconButton*>()) b->setIconColor(currentTheme().textColor);
   });
   columns_ = columnsForWidth(appWindowWidth());

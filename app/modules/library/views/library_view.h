@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class QLabel;
+class LoadFailedView;
 class QScrollArea;
 class QStackedWidget;
 class LibraryController;
@@ -64,7 +65,7 @@ class LibraryView : public QWidget {
   QStackedWidget* stack_;
   QWidget* loading_;
   QWidget* empty_;
-  QLabel* error_;
+  LoadFailedView* error_;
   QWidget* gridPage_;
   QScrollArea* scroll_;
   QWidget* content_;  // as tall as all the rows; holds only the cells built now
