@@ -190,7 +190,9 @@ void LazyItems::moveEvent(QMoveEvent* event) {
 }
 
 bool LazyItems::eventFilter(QObject* watched, QEvent* event) {
-  if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize) refresh();
+  // The kind of event first: the viewport also reports while the scroll area around it is being
+  // destroyed, when `scroll_` may no longer be read as a scroll area.
+  if (event->type() == QEvent::Resize && scroll_ && watched == scroll_->viewport()) refresh();
   return QWidget::eventFilter(watched, event);
 }
 
