@@ -119,35 +119,31 @@ int main(int argc, char** argv) {
       server.overrideReply("/app/get_coins_data", reply);
       setAppWindowWidthOverride(width);
 
-      QWidget window;
-      window.resize(width, 800);
+      bench::PageWindow window(width, 800);
       auto* controller = new CoinsHistoryController;
-      auto* view = new CoinsHistoryView(controller, &window);
+      auto* view = new CoinsHistoryView(controller, window.widget());
       view->resize(window.size());
       window.show();
-      QCoreApplication::processEvents();
-      const double before = bench::rssMb();
 
       QElapsedTimer clock;
       clock.start();
       QCoro::waitFor(controller->fetchCoinData());
       const double replied = clock.nsecsElapsed() / 1e6;
       QCoreApplication::processEvents();
-      QPixmap canvas(window.size());
-      window.render(&canvas);
+      window.draw();
       const double firstRows = clock.nsecsElapsed() / 1e6;
       if (controller->coinData().coinsHistory.size() != rows) {
         std::printf("the record did not load\n");
         return 2;
       }
-      const double added = bench::rssMb() - before;
+      const double added = window.memoryAdded();
       const bench::Scroll transactions = bench::scrollThrough(view->scrollArea());
 
       QElapsedTimer tabClock;
       tabClock.start();
       view->tabBar()->setCurrentIndex(1);
       QCoreApplication::processEvents();
-      window.render(&canvas);
+      window.draw();
       const double tabSwitch = tabClock.nsecsElapsed() / 1e6;
       const bench::Scroll referrals = bench::scrollThrough(view->scrollArea());
 

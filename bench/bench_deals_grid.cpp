@@ -108,20 +108,14 @@ int main(int argc, char** argv) {
       server.overrideReply("/app/dealsData", reply);
       setAppWindowWidthOverride(width);
 
-      QWidget window;
-      window.resize(width, 800);
+      bench::PageWindow window(width, 800);
       window.show();
-      QCoreApplication::processEvents();
-      // The bench's own picture of the window is made before the count: it is no memory of the page.
-      QPixmap canvas(window.size());
-      canvas.fill();
-      const double before = bench::rssMb();
 
       // The page registers its controllers and loads the deals.
       QElapsedTimer clock;
       clock.start();
       const double cpu = bench::cpuMs();
-      auto* view = new DealsView(&window);
+      auto* view = new DealsView(window.widget());
       view->resize(window.size());
       view->show();
       bench::waitUntil(
@@ -131,9 +125,9 @@ int main(int argc, char** argv) {
           },
           30000);
       QCoreApplication::processEvents();
-      window.render(&canvas);
+      window.draw();
       const double firstCards = clock.nsecsElapsed() / 1e6, firstCpu = bench::cpuMs() - cpu;
-      const double added = bench::rssMb() - before;
+      const double added = window.memoryAdded();
       if (view->controller()->filteredDeals().size() != stores) {
         std::printf("the deals did not load\n");
         return 2;

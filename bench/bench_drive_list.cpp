@@ -27,6 +27,7 @@
 #include "app/modules/zur_uzire/widgets/drive_list_view.h"
 #include "app/utils/app_utils.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/client_bench.h"
 #include "devserver/src/server.h"
 #include "platform/reactive/deps.h"
 #include "platform/reactive/spawn.h"
@@ -76,14 +77,11 @@ int main(int argc, char** argv) {
     reply.body = listingOf(files);
     server.overrideReply("/varnelbox/drive/list", reply);
 
-    QWidget window;
-    window.resize(1280, 800);
+    bench::PageWindow window(1280, 800);
     auto* controller = new ZurUzireController;
-    auto* view = new ZurUzireView(controller, &window);
+    auto* view = new ZurUzireView(controller, window.widget());
     view->resize(window.size());
     window.show();
-    QCoreApplication::processEvents();
-    const double before = bench::rssMb();
 
     // The click on the tab: the listing is fetched with the loader, then shown.
     QElapsedTimer clock;
@@ -91,10 +89,9 @@ int main(int argc, char** argv) {
     view->onTabChange(1);
     zur_uzire::DriveListView* list = view->listOf(1);
     bench::waitUntil([&] { return !controller->isMyDriveLoading() && list->model()->rowCount() == files; }, 30000);
-    QPixmap canvas(window.size());
-    window.render(&canvas);
+    window.draw();
     const double firstRows = clock.nsecsElapsed() / 1e6;
-    const double added = bench::rssMb() - before;
+    const double added = window.memoryAdded();
 
     QListView* items = list->itemsView();
     QScrollBar* bar = items->verticalScrollBar();

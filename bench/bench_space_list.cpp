@@ -66,10 +66,7 @@ int main(int argc, char** argv) {
   QTemporaryDir data;
   bench::prepareClientEnvironment(data);
   QApplication app(argc, argv);
-  AppSettings::reload();
-  QCoro::waitFor(_Store::init());
-  themeService();
-  bench::loadClientFonts();
+  bench::startOfflineClient();
   // The page only reads the list; no request is made.
   SpaceController controller(nullptr);
 
@@ -105,25 +102,19 @@ int main(int argc, char** argv) {
       setAppWindowWidthOverride(width);
       const GetSpacesResponse spaces = spacesOf(count);
       controller.spacesResponse.set(spaces);
-      QWidget window;
-      window.resize(width, 800);
+      bench::PageWindow window(width, 800);
       window.show();
-      QCoreApplication::processEvents();
-      // The bench's own picture of the window is made before the count: it is no memory of the page.
-      QPixmap canvas(window.size());
-      canvas.fill();
-      const double before = bench::rssMb();
 
       QElapsedTimer clock;
       clock.start();
       const double cpu = bench::cpuMs();
-      auto* view = new SpaceView(&controller, &window);
+      auto* view = new SpaceView(&controller, window.widget());
       view->resize(window.size());
       view->show();
       QCoreApplication::processEvents();
-      window.render(&canvas);
+      window.draw();
       const double first = clock.nsecsElapsed() / 1e6, firstCpu = bench::cpuMs() - cpu;
-      const double added = bench::rssMb() - before;
+      const double added = window.memoryAdded();
       const int built = int(view->cards().size());
 
       const bench::Scroll sc = bench::scrollThrough(listScroll(view));

@@ -26,9 +26,7 @@ int main(int argc, char** argv) {
   QTemporaryDir data;
   bench::prepareClientEnvironment(data);
   QApplication app(argc, argv);
-  AppSettings::reload();
-  QCoro::waitFor(_Store::init());
-  themeService();
+  bench::startOfflineClient();
 
   bool allMet = true;
   for (const int width : {1280, 380}) {
@@ -46,21 +44,17 @@ int main(int argc, char** argv) {
         t.humanised = QStringLiteral("%1 days ago").arg(1 + i % 30);
         threads << t;
       }
-      QWidget window;
-      window.resize(width, 800);
+      bench::PageWindow window(width, 800);
       window.show();
-      QCoreApplication::processEvents();
-      const double before = bench::rssMb();
       QElapsedTimer clock;
       clock.start();
-      auto* list = new ThreadListWidget(threads, true, {}, true, &window);
+      auto* list = new ThreadListWidget(threads, true, {}, true, window.widget());
       list->resize(window.size());
       list->show();
       QCoreApplication::processEvents();
-      QPixmap canvas(window.size());
-      window.render(&canvas);
+      window.draw();
       const double first = clock.nsecsElapsed() / 1e6;
-      const double added = bench::rssMb() - before;
+      const double added = window.memoryAdded();
 
       auto* scroll = list->findChild<QScrollArea*>(QStringLiteral("threadScroll"));
       const bench::Scroll sc = bench::scrollThrough(scroll);

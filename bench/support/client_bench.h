@@ -51,6 +51,41 @@ inline void loadClientFonts() {
   line.render(&canvas);
 }
 
+// The client's start for a page that makes no request: settings, store, theme and the fonts
+// (loadClientFonts).
+inline void startOfflineClient() {
+  AppSettings::reload();
+  QCoro::waitFor(_Store::init());
+  themeService();
+  loadClientFonts();
+}
+
+// The window a page's bench shows the page in, and the bench's picture of it. show() makes the
+// picture and writes it once before it reads the memory the page's figure starts from: a fresh
+// picture's memory is mapped at its first write, and is neither the page's memory nor its time.
+class PageWindow {
+ public:
+  PageWindow(int width, int height) { window_.resize(width, height); }
+  QWidget* widget() { return &window_; }
+  QSize size() const { return window_.size(); }
+  void show() {
+    window_.show();
+    QCoreApplication::processEvents();
+    canvas_ = QPixmap(window_.size());
+    canvas_.fill();
+    before_ = rssMb();
+  }
+  // Draws the whole window, as a frame of it.
+  void draw() { window_.render(&canvas_); }
+  // The memory the process added since show().
+  double memoryAdded() const { return rssMb() - before_; }
+
+ private:
+  QWidget window_;
+  QPixmap canvas_;
+  double before_ = 0;
+};
+
 // Starts `server` and points the client at it: settings, logger, store, theme, the fonts
 // (loadClientFonts), the API client with its authorization, and a signed-in bench user. False
 // when the server did not start.
